@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the normal build, the
+# AddressSanitizer + UndefinedBehaviorSanitizer build, and the real SDL backend under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+bash scripts/build.sh build -DKORVANTA_WERROR=ON
+(cd build && ctest --output-on-failure)
+
+bash scripts/build.sh build-asan -DKORVANTA_WERROR=ON -DKORVANTA_SANITIZE=ON -DKORVANTA_BENCH=OFF
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure)
+
+# The backend players use: a real window under a virtual display, sound to the dummy driver.
+shot=$(mktemp --suffix=.png)
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+  ./build/korvanta --frames 300 --screenshot "$shot"
+read -r -a b <<<"$(od -An -tu1 -j16 -N8 "$shot")"
+w=$(( (b[0]<<24) | (b[1]<<16) | (b[2]<<8) | b[3] )); h=$(( (b[4]<<24) | (b[5]<<16) | (b[6]<<8) | b[7] ))
+[ "$(head -c 4 "$shot" | tail -c 3)" = "PNG" ] && [ "$w" = 800 ] && [ "$h" = 600 ] \
+  || { echo "SDL smoke run: bad screenshot (${w} x ${h})"; exit 1; }
+echo "SDL smoke run: 800 x 600 screenshot written"
+rm -f "$shot"

@@ -1,0 +1,173 @@
+// The engine object behind the free i* operations: one per program instance, bound to
+// the thread that runs its frames. Tests build a fresh one on the headless backend with
+// a manual clock, drive input and frames, and read the scene back through the views.
+#pragma once
+
+#include "engine/engine.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual uint32_t nowMs() = 0;
+};
+
+// Real time since construction.
+class SystemClock : public Clock {
+public:
+    SystemClock();
+    uint32_t nowMs() override;
+
+private:
+    uint64_t start_;
+};
+
+// Time that moves only when told to.
+class ManualClock : public Clock {
+public:
+    explicit ManualClock(uint32_t startMs = 1000) : now_(startMs) {}
+    uint32_t nowMs() override { return now_; }
+    void advance(uint32_t ms) { now_ += ms; }
+    void set(uint32_t ms) { now_ = ms; }
+
+private:
+    uint32_t now_;
+};
+
+enum class Backend { Headless, Sdl };
+enum class WindowState { Normal, Minimized, Maximized };
+
+struct WindowEvent {
+    enum Kind { Close, Minimize, Maximize, Restore, FocusGained, FocusLost, TitleDoubleClick };
+    Kind kind;
+};
+
+struct EngineConfig {
+    Backend backend = Backend::Headless;
+    bool fullscreen = false;
+    bool startMinimized = false;
+    std::string title = "Korvanta";
+    std::filesystem::path assetRoot;  // holds data/ and sound/
+    Clock* clock = nullptr;           // not owned; a SystemClock is used when null
+    bool vsync = true;
+};
+
+// Read-back views for tests, tools and the headless screenshot.
+struct SpriteView {
+    bool exists = false;
+    bool visible = false;
+    TVector2 location, scale;
+    int priority = 1;
+    float r = 1, g = 1, b = 1, a = 1;
+    float orientation = 0;
+    Handle texture = 0;       // the texture shown now
+    std::string texturePath;  // its file ("" when made from memory or none)
+};
+
+struct PrintView {
+    std::string text;
+    TVector2 position, scale;
+    float spacing = 0;
+    float r = 1, g = 1, b = 1, a = 1;
+    bool centered = false;
+};
+
+struct SoundView {
+    bool exists = false;
+    std::string path;
+    bool playing = false;
+    bool looping = false;
+    int starts = 0;  // how often it was started from the beginning
+};
+
+struct ParticleView {
+    bool exists = false;
+    bool visible = false;
+    int alive = 0;
+    TVector3 gravity;
+    TVector3 emitterLocation;  // of its first emitter
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The host. open() starts the backend (window, renderer, audio); false with a
+    // message on standard error when it cannot. frame() runs one fixed step: input,
+    // the init callback on the first frame after open(), the run callback, render.
+    struct Callbacks {
+        std::function<void()> init, run, exit;
+    };
+    void setCallbacks(Callbacks callbacks);
+    bool open();
+    void frame();
+    void close();  // runs the exit callback once and shuts the backend down
+    bool exitRequested() const;
+    // Runs frames at the iFrqSet step against the clock until iExit or close;
+    // between frames calls `between` (the form's timers and window events).
+    void runLoop(const std::function<void()>& between);
+
+    // Input, fed by the SDL backend or by tests and replays.
+    void keyDown(int scanCode);
+    void keyUp(int scanCode);
+    void mouseMove(float x, float y);  // 0..1 across and down the view
+    void mouseClick(int button);
+
+    // Window (SDL backend; the headless one keeps the state only).
+    std::vector<WindowEvent> takeWindowEvents();
+    WindowState windowState() const;
+    void minimizeWindow();
+    void restoreWindow();
+    bool fullscreen() const;
+
+    // Read-back.
+    Clock& clock();
+    uint64_t frameCount() const;
+    float frameStep() const;  // the iFrqSet period in seconds
+    SpriteView sprite(Handle h) const;
+    std::vector<Handle> spriteHandles() const;  // in creation order
+    std::vector<PrintView> prints() const;
+    SoundView sound(Handle h) const;
+    ParticleView particle(Handle h) const;
+    std::string texturePath(Handle texture) const;
+    int textureCount() const;  // live textures
+    int spriteCount() const;   // live sprites
+    TVector3 cameraLocation() const;
+    int imageDecodes() const;  // files decoded so far (each path once)
+    // Called after every drawn frame and every iRender, e.g. to watch a loading bar.
+    void setRenderObserver(std::function<void()> observer);
+    // Writes the current scene as an 800 x 600 PNG (software render); works headless.
+    bool screenshot(const std::filesystem::path& file);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    friend class EngineBinding;
+    friend Impl& current();
+};
+
+// Binds an engine to the calling thread for the i* operations during its lifetime.
+class EngineBinding {
+public:
+    explicit EngineBinding(Engine& engine);
+    ~EngineBinding();
+    EngineBinding(const EngineBinding&) = delete;
+    EngineBinding& operator=(const EngineBinding&) = delete;
+
+private:
+    Engine* previous_;
+};
+
+} // namespace engine

@@ -1,0 +1,106 @@
+// The engine's operations as the game calls them: free functions that act on the
+// engine bound to the calling thread (see EngineBinding in context.h). Handles are
+// 32-bit integers; 0 is never a valid handle, and every operation on 0 or on a
+// destroyed handle does nothing (readers return zero values).
+//
+// World units: x -16..16, y -12..12 fill the 800 x 600 view. Sprites are screen-space
+// quads of 1.6 x 1.6 units times their scale, centred on their location.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+using Handle = int32_t;
+
+struct TVector2 {
+    float x = 0, y = 0;
+};
+
+struct TVector3 {
+    float x = 0, y = 0, z = 0;
+};
+
+// Frame
+void iExit();                    // end the host loop after this frame
+void iRender();                  // draw the scene now (loading screens)
+void iEscEnable(int enable);     // 0: Esc does not end the engine
+void iFrqSet(float seconds);     // fixed frame step
+void iScreenWipe(float r, float g, float b);  // clear colour behind everything
+
+// Camera (only one is ever made; particles are seen through it)
+Handle iCameraCreate(int x, int y, float width, float height);
+void iCameraLocationSet(Handle camera, const TVector3& location);
+void iCameraFovSet(Handle camera, float degrees);
+
+// Textures. Paths are relative to the asset root, with '/' or '\' separators.
+Handle iTextureCreate(const std::string& file);
+Handle iTextureCreateFromMemory(const void* data, int size, int id);
+void iTextureDestroy(Handle texture);
+void iTextureMipLevelsSet(int levels);
+
+// Sprites
+Handle iSpriteCreate(const std::string& meshFile, Handle camera);
+Handle iSpriteCreateFromMemory(const void* data, int size, int, int, int id, Handle camera);
+void iSpriteDestroy(Handle sprite);
+void iSpriteShow(Handle sprite);
+void iSpriteHide(Handle sprite);
+void iSpriteLocationSet(Handle sprite, const TVector2& location);
+void iSpriteScaleSet(Handle sprite, const TVector2& scale);
+TVector2 iSpriteLocation(Handle sprite);
+void iSpriteTextureSet(Handle sprite, Handle texture);
+void iSpriteTextureSwap(Handle sprite, Handle texture);  // toggles texture in the sprite's list
+void iSpriteColorSet(Handle sprite, float r, float g, float b, float a);
+void iSpritePrioritySet(Handle sprite, int priority);  // lower is in front; default 1
+void iSpriteOrientationSet(Handle sprite, float degrees);
+void iSpriteTextureModeSet(Handle sprite, int mode);
+void iSpriteMipFilterModeSet(Handle sprite, int mode);
+
+// Particles: a system owns the particles, its emitters make them.
+Handle iParticleCreate(const std::string& textureFile, int capacity);
+void iParticleDestroy(Handle particle);
+void iParticleShow(Handle particle);
+void iParticleHide(Handle particle);
+void iParticleRenderModeSet(Handle particle, int mode);  // 1: additive
+void iParticleGravitySet(Handle particle, const TVector3& gravity);
+void iParticleAirResistanceSet(Handle particle, float resistance);
+void iParticleColorSet(Handle particle, const TVector3& birth, const TVector3& death);
+void iParticleLifeTimeSet(Handle particle, float seconds);
+void iParticleEnvMapCasterAdd(Handle particle);
+Handle iParticleEmitterCreate(Handle particle);
+void iParticleEmitterDestroy(Handle emitter);
+void iParticleEmitterLocationSet(Handle emitter, const TVector3& location);
+void iParticleEmitterDirectionSet(Handle emitter, const TVector3& from, const TVector3& to);
+void iParticleEmitterSpeedSet(Handle emitter, float from, float to);
+void iParticleEmitterScaleSet(Handle emitter, const TVector2& birth, const TVector2& death);
+void iParticleEmitterEmit(Handle emitter, float count, float strength);
+
+// Text: printed texts live until iPrintsHide.
+Handle iFontCreate(const std::string& file, Handle camera);
+void iPrint(const std::string& text, const TVector2& position, const TVector2& scale,
+            float spacing, Handle font);
+void iPrintCentered(const std::string& text, const TVector2& position, const TVector2& scale,
+                    float spacing, Handle font, int flags);
+void iPrintColorSet(float r, float g, float b, float a);
+void iPrintsHide();
+
+// Sound
+Handle iSoundCreate(const std::string& file, int flags);
+Handle iSoundOggCreate(const std::string& file, int, int);
+void iSoundPlayNow(Handle sound, int loop);  // from the start; loop -1 repeats endlessly
+void iSoundPlay(Handle sound, int loop);     // starts unless already playing
+int iSoundPlaying(Handle sound);
+void iSoundStop(Handle sound, int flags);
+void iSoundDestroy(Handle sound);
+
+// Input: DirectInput scan codes; a click is a key that went down this frame.
+int iKeyDown(int scanCode);
+int iKeyClick(int scanCode);
+float iMouseX();  // 0..1 across the view
+float iMouseY();  // 0..1 down the view
+int iMouseButtonClick(int button);
+void iMouseReset(const TVector2& position);
+void iWindowsMouseHide(int hide);
+double iSystemTimer();  // seconds
+
+// Platform clock in milliseconds, from the same clock as iSystemTimer.
+uint32_t GetTickCount();
