@@ -80,8 +80,16 @@ struct PrintView {
     bool centered = false;
 };
 
+struct TextureView {
+    bool exists = false;
+    bool loaded = false;  // false when the file was missing or could not be decoded
+    int width = 0, height = 0;
+    std::string path;
+};
+
 struct SoundView {
     bool exists = false;
+    bool loaded = false;
     std::string path;
     bool playing = false;
     bool looping = false;
@@ -141,6 +149,9 @@ public:
     SoundView sound(Handle h) const;
     ParticleView particle(Handle h) const;
     std::string texturePath(Handle texture) const;
+    TextureView texture(Handle texture) const;
+    bool fontLoaded(Handle font) const;
+    bool meshLoaded(Handle sprite) const;
     int textureCount() const;  // live textures
     int spriteCount() const;   // live sprites
     TVector3 cameraLocation() const;
