@@ -1,12 +1,125 @@
 // The game record: counters, the hero, the scenery and the object lists of a level.
 #pragma once
 
+#include "core/shell_assets.h"
+#include "engine/engine.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
 class Program;
+class THero;
+class TFirstPlaneThing;
+class TEnemy;
+class TBonus;
+
+// One tile of a scenery layer; Pos is the place last given to the engine.
+struct TTileSprite {
+    Handle Sprite = 0;
+    TVector2 Pos;
+};
+
+// A building (Kind 1..8) or a wagon (Kind 1..4) of the current level.
+struct TSceneryItem {
+    Handle Sprite = 0;
+    TVector2 Pos;
+    uint8_t Kind = 0;
+};
+
+// Indices into TGame::HudSlots: HUD sprites, the texture tables indexed by their counters,
+// textures shared by missiles, pop-ups and bonuses, and the current weapon.
+namespace hud {
+constexpr int EnergyTextures = 0;       // + energy 0..5
+constexpr int WeaponSignSprite = 6;     //
+constexpr int WeaponSignTextures = 6;   // + weapon 1..5
+constexpr int LivesSprite = 12;         //
+constexpr int LivesTextures = 12;       // + lives 1..9
+constexpr int ChargeSprite = 22;        //
+constexpr int ChargeTextures = 23;      // + charge 0..10
+constexpr int TerrMissileTextures = 33; // + terrorist kind 1..7
+constexpr int PopupTextures = 41;       // 16 pictures, see PopupTextureFiles
+constexpr int Weapon = 57;
+constexpr int Count = 58;
+} // namespace hud
 
 class TGame {
-public:
-    explicit TGame(Program& program) : P(program) {}
+  public:
+    explicit TGame(Program& program);
+    ~TGame();
+    TGame(const TGame&) = delete;
+    TGame& operator=(const TGame&) = delete;
 
-private:
+    // The counters are kept masked in memory; every read and write goes through these.
+    int32_t GetScore() const { return Unmask(MaskedScore); }
+    void SetScore(int32_t v) { MaskedScore = Unmask(v); }
+    int32_t GetLevel() const { return Unmask(MaskedLevel); }
+    void SetLevel(int32_t v) { MaskedLevel = Unmask(v); }
+    int32_t GetEnergy() const { return Unmask(MaskedEnergy); }
+    void SetEnergy(int32_t v) { MaskedEnergy = Unmask(v); }
+    int32_t GetLives() const { return Unmask(MaskedLives); }
+    void SetLives(int32_t v) { MaskedLives = Unmask(v); }
+    int32_t GetArmor() const { return Unmask(MaskedArmor); }
+    void SetArmor(int32_t v) { MaskedArmor = Unmask(v); }
+
+    // The hero's current weapon, 1..5 (A..E), kept in the last HUD slot.
+    int32_t Weapon() const { return HudSlots[hud::Weapon]; }
+    void SetWeapon(int32_t w) { HudSlots[hud::Weapon] = w; }
+
+    Handle WeaponSignSprite() const { return HudSlots[hud::WeaponSignSprite]; }
+    Handle LivesSprite() const { return HudSlots[hud::LivesSprite]; }
+    Handle ChargeSprite() const { return HudSlots[hud::ChargeSprite]; }
+    Handle EnergyTexture(int energy) const { return HudSlots[hud::EnergyTextures + energy]; }
+    Handle WeaponSignTexture(int weapon) const {
+        return HudSlots[hud::WeaponSignTextures + weapon];
+    }
+    Handle LivesTexture(int lives) const { return HudSlots[hud::LivesTextures + lives]; }
+    Handle ChargeTexture(int charge) const { return HudSlots[hud::ChargeTextures + charge]; }
+    Handle TerrMissileTexture(int kind) const { return HudSlots[hud::TerrMissileTextures + kind]; }
+    Handle PopupTexture(int i) const { return HudSlots[hud::PopupTextures + i]; } // 0..15
+
+    // The world as a whole.
+    void SetUpWorld();
+    void NewGame();
+    void ClearLevel();
+    void ShowGameSprites();
+    void HideGameSprites();
+    void RaiseMovingSprites();
+    void LowerMovingSprites();
+
+  private:
+    static constexpr uint32_t Mask = 0x6B3A9D25u;
+    static int32_t Unmask(int32_t v) {
+        return static_cast<int32_t>(static_cast<uint32_t>(v) ^ Mask);
+    }
+
     Program& P;
+    int32_t MaskedScore = 0, MaskedLevel = 0, MaskedEnergy = 0, MaskedLives = 0, MaskedArmor = 0;
+
+  public:
+    std::array<TTileSprite, 4> BackTiles{}, FrontTiles{};
+    std::vector<TSceneryItem> Buildings, Wagons;
+    std::vector<std::unique_ptr<TFirstPlaneThing>> Props;
+    std::vector<std::unique_ptr<TEnemy>> Enemies;
+    std::vector<std::unique_ptr<TBonus>> Bonuses;
+    uint8_t WorldReady = 0;
+    uint8_t TrainLevel = 0;
+    std::unique_ptr<THero> Hero;
+    // Indexed by kind: entry 0 is unused.
+    std::array<Handle, 9> BuildingTextures{};
+    std::array<TMemFile, 9> BuildingImages;
+    std::array<Handle, 5> WagonTextures{};
+    std::array<TMemFile, 5> WagonImages;
+    Handle BoxTexture = 0, BlackCarTexture = 0, YellowCarTexture = 0, TruckTexture = 0,
+           LowBeamTexture = 0;
+    // Fire particle textures are owned by the particle systems; nothing to share here.
+    Handle PanelTexture = 0;
+    Handle PanelSprite = 0;
+    Handle EnergySprite = 0;
+    std::array<int32_t, hud::Count> HudSlots{};
+
+    // Hides the main menu's own sprites when the game's sprites come up; set by the menus.
+    std::function<void()> HideMainMenuSprites;
 };

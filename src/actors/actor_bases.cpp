@@ -1,0 +1,27 @@
+#include "actors/bonus.h"
+#include "actors/enemy.h"
+#include "actors/score.h"
+
+TScore::~TScore() {
+    iSoundDestroy(BonusHitSound);
+    iSoundDestroy(TakeSound);
+}
+
+TEnemy::~TEnemy() {
+    for (Handle t : TexLeft) iTextureDestroy(t);
+    for (Handle t : TexRight) iTextureDestroy(t);
+    for (auto& m : Missiles) {
+        if (m) iSpriteDestroy(m->MissileSprite);
+        m.reset();
+    }
+    Popup.reset();
+    iSoundDestroy(DieSound);
+}
+
+TBonus::~TBonus() {
+    iSpriteDestroy(Sprite);
+    iSpriteDestroy(FlashSprite);
+    for (Handle t : FlashTextures) iTextureDestroy(t);
+    iSoundDestroy(BonusHitSound);
+    iSoundDestroy(TakeSound);
+}

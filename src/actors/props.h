@@ -1,0 +1,131 @@
+// Foreground props: solid boxes that stop walkers and missiles and carry whatever stands on
+// them, the invisible roof boxes of train wagons, and fires, which are only decoration and
+// which every collision test skips.
+#pragma once
+
+#include "engine/engine.h"
+
+#include <cstdint>
+
+class Program;
+
+// Kind numbers as the saved game stores them.
+enum class PropKind : uint8_t {
+    Box = 1,
+    BlackCar = 2,
+    YellowCar = 3,
+    Truck = 4,
+    LowBeam = 5,
+    VagonRectangle = 6,
+    WindowFire = 7,
+    RoundFire = 8,
+};
+
+class TFirstPlaneThing {
+  public:
+    explicit TFirstPlaneThing(Program& program) : P(program) {}
+    virtual ~TFirstPlaneThing() = default;
+    TFirstPlaneThing(const TFirstPlaneThing&) = delete;
+    TFirstPlaneThing& operator=(const TFirstPlaneThing&) = delete;
+
+    virtual void Build() = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void Place() = 0;
+
+    virtual PropKind Kind() const = 0;
+    virtual bool IsFire() const { return false; }
+
+    Handle Sprite = 0;
+    long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0;
+
+  protected:
+    Program& P;
+};
+
+// Boxes, cars, trucks and beams: one sprite each, one texture shared by the kind.
+class TSpriteProp : public TFirstPlaneThing {
+  public:
+    TSpriteProp(Program& program, PropKind kind) : TFirstPlaneThing(program), kind_(kind) {}
+    ~TSpriteProp() override;
+    void Build() override;
+    void Show() override;
+    void Hide() override;
+    void Place() override;
+    PropKind Kind() const override { return kind_; }
+
+  private:
+    PropKind kind_;
+};
+
+class TBox : public TSpriteProp {
+  public:
+    explicit TBox(Program& p) : TSpriteProp(p, PropKind::Box) {}
+};
+class TBlackCar : public TSpriteProp {
+  public:
+    explicit TBlackCar(Program& p) : TSpriteProp(p, PropKind::BlackCar) {}
+};
+class TYellowCar : public TSpriteProp {
+  public:
+    explicit TYellowCar(Program& p) : TSpriteProp(p, PropKind::YellowCar) {}
+};
+class TTruck : public TSpriteProp {
+  public:
+    explicit TTruck(Program& p) : TSpriteProp(p, PropKind::Truck) {}
+};
+class TLowBeam : public TSpriteProp {
+  public:
+    explicit TLowBeam(Program& p) : TSpriteProp(p, PropKind::LowBeam) {}
+};
+
+// The roof of a train wagon: a box with no picture.
+class TVagonRectangle : public TFirstPlaneThing {
+  public:
+    using TFirstPlaneThing::TFirstPlaneThing;
+    void Build() override;
+    void Show() override {}
+    void Hide() override {}
+    void Place() override {}
+    PropKind Kind() const override { return PropKind::VagonRectangle; }
+};
+
+// A fire burns in the particle space seen through the camera; its emitter is put there once
+// and then stays, so the flames drift back as the camera follows the scroll.
+class TFire : public TFirstPlaneThing {
+  public:
+    using TFirstPlaneThing::TFirstPlaneThing;
+    ~TFire() override;
+    void Build() override;
+    void Show() override;
+    void Hide() override;
+    void Place() override;
+    virtual void Emit();
+    bool IsFire() const override { return true; }
+
+    Handle Particle = 0;
+    Handle Emitter = 0;
+    TVector3 Gravity;
+    uint8_t FirstPlace = 0;
+
+  protected:
+    virtual const char* ParticleTexture() const = 0;
+};
+
+class TWindowFire : public TFire {
+  public:
+    using TFire::TFire;
+    PropKind Kind() const override { return PropKind::WindowFire; }
+
+  protected:
+    const char* ParticleTexture() const override { return "data/particle.dds"; }
+};
+
+class TRoundFire : public TFire {
+  public:
+    using TFire::TFire;
+    PropKind Kind() const override { return PropKind::RoundFire; }
+
+  protected:
+    const char* ParticleTexture() const override { return "data/particle_clot.dds"; }
+};

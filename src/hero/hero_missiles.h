@@ -1,0 +1,18 @@
+// The hero's missiles. Every kind is built the same way from its row of the kind table and
+// flies the same straight course; the weapons give E its alternating pictures and S its size.
+#pragma once
+
+#include "hero/missile.h"
+
+enum class HeroMissileKind { A, B, C, E, S };
+
+class THeroMissile : public TMissile {
+  public:
+    THeroMissile(Program& program, HeroMissileKind kind) : TMissile(program), Kind(kind) {}
+    void Build() override;
+    // One frame of flight: move, age, then the first terrorist, prop, pop-up or bonus met.
+    void Update() override;
+
+    const HeroMissileKind Kind;
+    uint8_t EFrame = 0; // weapon E: which of its two pictures shows
+};
