@@ -20,6 +20,7 @@ class TBonus;
 struct TTileSprite {
     Handle Sprite = 0;
     TVector2 Pos;
+    Handle Texture = 0; // the level's picture, released when the next level replaces it
 };
 
 // A building (Kind 1..8) or a wagon (Kind 1..4) of the current level.
@@ -71,14 +72,17 @@ class TGame {
     Handle WeaponSignSprite() const { return HudSlots[hud::WeaponSignSprite]; }
     Handle LivesSprite() const { return HudSlots[hud::LivesSprite]; }
     Handle ChargeSprite() const { return HudSlots[hud::ChargeSprite]; }
-    Handle EnergyTexture(int energy) const { return HudSlots[hud::EnergyTextures + energy]; }
+    // Entries of the HUD texture tables by counter value; 0 outside a table's range.
+    Handle EnergyTexture(int energy) const { return Entry(hud::EnergyTextures, 0, 5, energy); }
     Handle WeaponSignTexture(int weapon) const {
-        return HudSlots[hud::WeaponSignTextures + weapon];
+        return Entry(hud::WeaponSignTextures, 1, 5, weapon);
     }
-    Handle LivesTexture(int lives) const { return HudSlots[hud::LivesTextures + lives]; }
-    Handle ChargeTexture(int charge) const { return HudSlots[hud::ChargeTextures + charge]; }
-    Handle TerrMissileTexture(int kind) const { return HudSlots[hud::TerrMissileTextures + kind]; }
-    Handle PopupTexture(int i) const { return HudSlots[hud::PopupTextures + i]; } // 0..15
+    Handle LivesTexture(int lives) const { return Entry(hud::LivesTextures, 1, 9, lives); }
+    Handle ChargeTexture(int charge) const { return Entry(hud::ChargeTextures, 0, 10, charge); }
+    Handle TerrMissileTexture(int kind) const {
+        return Entry(hud::TerrMissileTextures, 1, 7, kind);
+    }
+    Handle PopupTexture(int i) const { return Entry(hud::PopupTextures, 0, 15, i); }
 
     // The world as a whole.
     void SetUpWorld();
@@ -93,6 +97,10 @@ class TGame {
     static constexpr uint32_t Mask = 0x6B3A9D25u;
     static int32_t Unmask(int32_t v) {
         return static_cast<int32_t>(static_cast<uint32_t>(v) ^ Mask);
+    }
+
+    Handle Entry(int base, int lo, int hi, int v) const {
+        return v < lo || v > hi ? 0 : HudSlots[base + v];
     }
 
     Program& P;

@@ -1,0 +1,20 @@
+#include "actors/hit_rect.h"
+
+namespace {
+bool Within(double v, double lo, double hi) {
+    return v >= lo && v <= hi;
+}
+
+// Some edge of `inner` lies within `outer` both across and up.
+bool EdgesWithin(const THitRect& inner, const THitRect& outer) {
+    const bool across =
+        Within(inner.Left, outer.Left, outer.Right) || Within(inner.Right, outer.Left, outer.Right);
+    if (!across) return false;
+    return Within(inner.Top, outer.Bottom, outer.Top) ||
+           Within(inner.Bottom, outer.Bottom, outer.Top);
+}
+} // namespace
+
+bool RectsIntersect(THitRect a, THitRect b) {
+    return EdgesWithin(b, a) || EdgesWithin(a, b);
+}

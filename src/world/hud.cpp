@@ -1,0 +1,158 @@
+#include "world/hud.h"
+
+#include "core/program.h"
+#include "hero/hero.h"
+
+#include <cstdio>
+#include <string>
+
+const char* const PopupTextureFiles[16] = {
+    "data/100fly.png",    "data/100down.png",    "data/energy+fly.png", "data/energy+down.png",
+    "data/armor+fly.png", "data/armor+down.png", "data/wAfly.png",      "data/wAdown.png",
+    "data/wBfly.png",     "data/wBdown.png",     "data/wCfly.png",      "data/wCdown.png",
+    "data/wDfly.png",     "data/wDdown.png",     "data/wEfly.png",      "data/wEdown.png",
+};
+
+namespace {
+
+const char* const WeaponSignFiles[5] = {"data/Awep_sign.png", "data/Bwep_sign.png",
+                                        "data/Cwep_sign.png", "data/Dwep_sign.png",
+                                        "data/Ewep_sign.png"};
+
+Handle TextureOfPattern(const char* pattern, int n) {
+    char name[48];
+    std::snprintf(name, sizeof name, pattern, n);
+    return iTextureCreate(name);
+}
+
+struct HudSpriteRow {
+    TVector2 scale, location;
+};
+constexpr HudSpriteRow PanelRow{{20.05f, 3.35f}, {0, 9.34f}};
+constexpr HudSpriteRow EnergyRow{{5.875f, 2.2f}, {-11, 10.3f}};
+constexpr HudSpriteRow WeaponRow{{0.55f, 0.7f}, {-4.8f, 10.3f}};
+constexpr HudSpriteRow LivesRow{{1.6f, 1.6f}, {-12, 11}};
+constexpr HudSpriteRow ChargeRow{{11.975f, 1.75f}, {6.55f, 10.6f}};
+
+Handle MakeHudSprite(Program& P, const HudSpriteRow& row) {
+    Handle s = iSpriteCreate("data/sprite.x", P.Shell.MainCamera);
+    iSpriteScaleSet(s, row.scale);
+    iSpriteLocationSet(s, row.location);
+    return s;
+}
+
+int32_t& Slot(Program& P, int i) {
+    return P.Game.HudSlots[i];
+}
+
+} // namespace
+
+void CreateHudTextures(Program& P) {
+    TGame& G = P.Game;
+    G.PanelTexture = iTextureCreate("data/Panel.png");
+    for (int e = 0; e <= 5; ++e)
+        Slot(P, hud::EnergyTextures + e) = TextureOfPattern("data/energy%d.png", e);
+    for (int c = 0; c <= 10; ++c)
+        Slot(P, hud::ChargeTextures + c) = TextureOfPattern("data/sw%d.png", c);
+    for (int l = 1; l <= 9; ++l)
+        Slot(P, hud::LivesTextures + l) = TextureOfPattern("data/LF%d.png", l);
+    for (int w = 1; w <= 5; ++w)
+        Slot(P, hud::WeaponSignTextures + w) = iTextureCreate(WeaponSignFiles[w - 1]);
+    for (int k = 1; k <= 7; ++k)
+        Slot(P, hud::TerrMissileTextures + k) = TextureOfPattern("data/terr%dm.png", k);
+    for (int i = 0; i < 16; ++i)
+        Slot(P, hud::PopupTextures + i) = iTextureCreate(PopupTextureFiles[i]);
+}
+
+void RecreateHud(Program& P) {
+    TGame& G = P.Game;
+    THero& H = *G.Hero;
+
+    iSpriteDestroy(G.PanelSprite);
+    G.PanelSprite = MakeHudSprite(P, PanelRow);
+    iSpriteTextureSet(G.PanelSprite, G.PanelTexture);
+    iSpriteTextureModeSet(G.PanelSprite, 3);
+
+    DestroyEnergySprite(P);
+    G.EnergySprite = MakeHudSprite(P, EnergyRow);
+    iSpriteTextureSwap(G.EnergySprite, G.EnergyTexture(G.GetEnergy()));
+
+    if (Handle s = G.WeaponSignSprite()) {
+        iSpriteTextureSwap(s, G.WeaponSignTexture(G.Weapon()));
+        iSpriteDestroy(s);
+    }
+    Slot(P, hud::WeaponSignSprite) = MakeHudSprite(P, WeaponRow);
+    G.SetWeapon(1);
+    iSpriteTextureSwap(G.WeaponSignSprite(), G.WeaponSignTexture(1));
+    iSpriteTextureModeSet(G.WeaponSignSprite(), 3);
+
+    if (Handle s = G.LivesSprite()) iSpriteHide(s);
+    DestroyLivesSprite(P);
+    Slot(P, hud::LivesSprite) = MakeHudSprite(P, LivesRow);
+    iSpriteTextureSwap(G.LivesSprite(), G.LivesTexture(G.GetLives()));
+    iSpriteTextureModeSet(G.LivesSprite(), 3);
+
+    if (Handle s = G.ChargeSprite()) {
+        iSpriteTextureSwap(s, G.ChargeTexture(H.Charge));
+        iSpriteDestroy(s);
+    }
+    Slot(P, hud::ChargeSprite) = MakeHudSprite(P, ChargeRow);
+    H.Charge = 0;
+    iSpriteTextureSwap(G.ChargeSprite(), G.ChargeTexture(0));
+    iSpriteTextureModeSet(G.ChargeSprite(), 3);
+}
+
+void ChangeEnergy(Program& P, int32_t energy) {
+    TGame& G = P.Game;
+    iSpriteTextureSwap(G.EnergySprite, G.EnergyTexture(G.GetEnergy()));
+    G.SetEnergy(energy);
+    iSpriteTextureSwap(G.EnergySprite, G.EnergyTexture(energy));
+}
+
+void ChangeWeapon(Program& P, int32_t weapon) {
+    TGame& G = P.Game;
+    iSpriteTextureSwap(G.WeaponSignSprite(), G.WeaponSignTexture(G.Weapon()));
+    G.SetWeapon(weapon);
+    iSpriteTextureSwap(G.WeaponSignSprite(), G.WeaponSignTexture(weapon));
+}
+
+void ChangeLives(Program& P, int32_t lives) {
+    TGame& G = P.Game;
+    iSpriteTextureSwap(G.LivesSprite(), G.LivesTexture(G.GetLives()));
+    G.SetLives(lives);
+    iSpriteTextureSwap(G.LivesSprite(), G.LivesTexture(lives));
+}
+
+void ChangeCharge(Program& P, int32_t charge) {
+    TGame& G = P.Game;
+    THero& H = *G.Hero;
+    iSpriteTextureSwap(G.ChargeSprite(), G.ChargeTexture(H.Charge));
+    H.Charge = charge;
+    iSpriteTextureSwap(G.ChargeSprite(), G.ChargeTexture(charge));
+}
+
+void DestroyEnergySprite(Program& P) {
+    TGame& G = P.Game;
+    if (G.EnergySprite == 0) return;
+    iSpriteTextureSwap(G.EnergySprite, G.EnergyTexture(G.GetEnergy()));
+    iSpriteDestroy(G.EnergySprite);
+    G.EnergySprite = 0;
+}
+
+void DestroyLivesSprite(Program& P) {
+    TGame& G = P.Game;
+    if (G.LivesSprite() == 0) return;
+    iSpriteTextureSwap(G.LivesSprite(), G.LivesTexture(G.GetLives()));
+    iSpriteDestroy(G.LivesSprite());
+    Slot(P, hud::LivesSprite) = 0;
+}
+
+void PrintHudLines(Program& P) {
+    const Handle font = P.Shell.MainFont;
+    iPrintColorSet(0, 1, 0, 1);
+    iPrint("LEVEL" + std::to_string(P.Game.GetLevel()), TVector2{9, 8.9f}, TVector2{0.35f, 0.35f},
+           0.1f, font);
+    iPrint(std::to_string(P.Game.GetScore()), TVector2{9.5f, 9.7f}, TVector2{0.35f, 0.35f}, 0.1f,
+           font);
+    iPrintColorSet(1, 1, 1, 1);
+}

@@ -1,0 +1,67 @@
+#include "world/image_cache.h"
+
+#include "core/program.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+// No picture or mesh of the game comes near this; a larger file is not one of ours.
+constexpr std::uintmax_t MaxCachedFile = 256u << 20;
+} // namespace
+
+bool LoadFileToMemory(TMemFile& target, const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::uintmax_t>(size) > MaxCachedFile) return false;
+    in.seekg(0, std::ios::beg);
+    std::vector<unsigned char> data(static_cast<size_t>(size), 0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(data.data()), size)) return false;
+    target.Data = std::move(data);
+    return true;
+}
+
+bool LoadAssetToMemory(Program& P, TMemFile& target, const std::string& relative) {
+    return LoadFileToMemory(target, P.config.assetRoot / relative);
+}
+
+void LoadBuildingImages(Program& P) {
+    char name[32];
+    for (int k = 1; k <= 8; ++k) {
+        std::snprintf(name, sizeof name, "data/Bld%d.png", k);
+        LoadAssetToMemory(P, P.Game.BuildingImages[k], name);
+    }
+}
+
+void LoadWagonImages(Program& P) {
+    char name[32];
+    for (int k = 1; k <= 4; ++k) {
+        std::snprintf(name, sizeof name, "data/vagon%d.png", k);
+        LoadAssetToMemory(P, P.Game.WagonImages[k], name);
+    }
+}
+
+namespace {
+Handle CachedTexture(Handle& slot, const TMemFile& image, int id) {
+    if (slot == 0) slot = iTextureCreateFromMemory(image.data(), image.Size(), id);
+    return slot;
+}
+} // namespace
+
+Handle BuildingTexture(Program& P, int kind) {
+    return CachedTexture(P.Game.BuildingTextures[kind], P.Game.BuildingImages[kind],
+                         BuildingTextureId(kind));
+}
+
+Handle WagonTexture(Program& P, int kind) {
+    return CachedTexture(P.Game.WagonTextures[kind], P.Game.WagonImages[kind],
+                         WagonTextureId(kind));
+}
+
+Handle MeshSprite(Program& P, int id) {
+    const TMemFile& mesh = P.Shell.SpriteMeshData;
+    return iSpriteCreateFromMemory(mesh.data(), mesh.Size(), 0, 0, id, P.Shell.MainCamera);
+}

@@ -1,0 +1,59 @@
+// The scenery: two endless layers of four tiles (background and foreground strips) and,
+// between them, a row of buildings (city levels) or wagons (train levels).
+//
+// Scrolling. While the hero walks on at its scroll line the world moves left under it, 0.2
+// units per step: buildings, wagons, props, bonuses and terrorists by 0.2, the background
+// tiles by 0.1 and the foreground tiles by 0.2, so the layers pass at different speeds. The
+// tiles move on a 0.1 grid, re-rounded at every step, so thousands of steps never drift.
+// Fires live in the particle space seen through the camera, so the camera follows the
+// scroll instead (0.2 world units are 0.06875 particle units). On a train level the layers
+// also move every frame by themselves. A tile that leaves the view on the left (x below -32)
+// goes round to the right end of its strip (+128).
+#pragma once
+
+#include "world/game.h"
+
+#include <cstdint>
+
+class Program;
+
+struct BuildingKind {
+    TVector2 scale;
+    float width;  // how far the generator's cursor advances
+    float centre; // the sprite's x relative to the cursor
+    float y;
+    bool mipZero; // drawn without mip levels
+};
+
+struct WagonKind {
+    TVector2 scale;
+    float width, centre, y;
+    bool roof; // has a roof box to stand on
+    long double roofHalfHeight, roofHalfWidth;
+    long double terroristLift; // a roof terrorist's y above the wagon's: its half height + this
+};
+
+// Indexed by kind; entry 0 is unused.
+extern const BuildingKind BuildingKinds[9];
+extern const WagonKind WagonKinds[5];
+
+// Level kind and the hero's ground line.
+constexpr bool IsTrainLevel(int32_t level) {
+    return level % 3 == 0 && level != 0;
+}
+constexpr long double GroundYOf(bool train) {
+    return train ? -6.0L : -8.0L;
+}
+
+// Pictures, sizes and places of the eight tiles for a city or a train level.
+void SetUpLayers(Program& P, bool train);
+
+// Adds a building or wagon of a kind at a place (the sprite's centre).
+TSceneryItem& AddBuilding(Program& P, uint8_t kind, TVector2 pos);
+TSceneryItem& AddWagon(Program& P, uint8_t kind, TVector2 pos);
+
+// Moves a tile n tenths to the left on the 0.1 grid.
+void StepTile(TTileSprite& tile, int n);
+
+void ScrollWorld(Program& P);
+void PlaceWorldSprites(Program& P);
