@@ -11,7 +11,7 @@ struct TSettings {
     uint8_t MusicOn = 1;
     uint8_t CountryLength = 0;
     std::array<char, 10> Country{};
-    uint16_t BossKey = 16;  // Q
+    uint16_t BossKey = 16; // Q
     uint8_t BossShift = 0;
     uint8_t BossAlt = 1;
     uint8_t BossCtrl = 0;

@@ -31,9 +31,47 @@ enum : uint8_t {
 // States in which a game is in progress (saved before a restart, restored after).
 constexpr bool InGameStates(uint8_t s) {
     switch (s) {
-    case gsPlaying: case gsPaused: case gsLevelIntro: case gsConfirmExitToMenu:
-    case gsLevelStart: case gsEntryForm: case gsEntryName: case gsEntryCountry:
-    case gsConfirmSendResult: case gsGameOver: case gsConnectFailed:
+    case gsPlaying:
+    case gsPaused:
+    case gsLevelIntro:
+    case gsConfirmExitToMenu:
+    case gsLevelStart:
+    case gsEntryForm:
+    case gsEntryName:
+    case gsEntryCountry:
+    case gsConfirmSendResult:
+    case gsGameOver:
+    case gsConnectFailed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The values above; a restart record naming anything else is damaged.
+constexpr bool KnownState(uint8_t s) {
+    switch (s) {
+    case gsPlaying:
+    case gsMainMenu:
+    case gsOptions:
+    case gsHelp:
+    case gsOptionsCountryEdit:
+    case gsOptionsKeyWait:
+    case gsConfirmExitGame:
+    case gsHighScores:
+    case gsConfirmClearScores:
+    case gsPaused:
+    case gsLevelIntro:
+    case gsConfirmExitToMenu:
+    case gsLevelStart:
+    case gsEntryForm:
+    case gsEntryName:
+    case gsEntryCountry:
+    case gsHeroDead:
+    case gsConfirmSendResult:
+    case gsGameOver:
+    case gsSending:
+    case gsConnectFailed:
         return true;
     default:
         return false;

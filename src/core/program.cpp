@@ -6,6 +6,7 @@ engine::EngineConfig engineConfig(const ProgramConfig& c) {
     e.backend = c.backend;
     e.assetRoot = c.assetRoot;
     e.clock = c.clock;
+    e.fullscreen = c.fullscreen;
     return e;
 }
 } // namespace

@@ -2,8 +2,11 @@
 // screens. Nothing of it is global, so a test can build a fresh one.
 #pragma once
 
+#include "app/form_state.h"
 #include "app/settings.h"
 #include "core/game_state.h"
+#include "core/hooks.h"
+#include "core/main_menu_highlights.h"
 #include "core/random.h"
 #include "core/shell_assets.h"
 #include "engine/context.h"
@@ -11,17 +14,23 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 struct ProgramConfig {
     engine::Backend backend = engine::Backend::Headless;
-    std::filesystem::path assetRoot;  // data/ and sound/ to read
-    std::filesystem::path saveRoot;   // where data/*.dat are written; assetRoot when empty
-    engine::Clock* clock = nullptr;   // not owned; real time when null
+    std::filesystem::path assetRoot; // data/ and sound/ to read
+    std::filesystem::path saveRoot;  // where data/*.dat are written; assetRoot when empty
+    engine::Clock* clock = nullptr;  // not owned; real time when null
     uint32_t seed = 1;
+    bool fullscreen = false; // the display mode the engine opens in
+    // The display mode for this run only (1 window, 0 full screen); the settings file
+    // keeps its own value unless the player changes the mode.
+    std::optional<uint8_t> windowedOverride;
 };
 
 class Program {
-public:
+  public:
     explicit Program(ProgramConfig config);
     ~Program();
     Program(const Program&) = delete;
@@ -30,18 +39,32 @@ public:
     ProgramConfig config;
     engine::Engine engine;
 
-private:
+  private:
     engine::EngineBinding binding_;
 
-public:
+  public:
     uint8_t GameState = 0;
     uint8_t InMenus = 1;
     uint8_t SoundSuspended = 0, SavedSoundOn = 0, SavedMusicOn = 0;
     TSettings Settings, OptSettings;
     TRestartRecord RestartRecord;
+    // Windowed as read from the settings file, written back in its place while the
+    // display mode is the one forced for this run.
+    uint8_t StoredWindowed = 1;
     ShellAssets Shell;
+    MainMenuHighlights MainMenu;
+    FormState Form;
+    GameHooks Hooks;
     TRandom Rng;
     TGame Game;
+
+    // Frames run so far by EngineRun, and the tick count at the start of the last one;
+    // the form's timers count from frame ticks so that a replay fires them in the same
+    // frames as the recorded run.
+    uint64_t Frames = 0;
+    uint32_t FrameTick = 0;
+    // Called at the start of every frame, before the input handlers (input recording).
+    std::function<void()> FrameObserver;
 
     // A path under the save root for files the game writes (settings, records, saves).
     std::filesystem::path SavePath(const std::string& relative) const;

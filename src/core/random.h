@@ -5,7 +5,7 @@
 #include <random>
 
 class TRandom {
-public:
+  public:
     explicit TRandom(uint32_t seed = 1) : gen_(seed) {}
     void Seed(uint32_t seed) { gen_.seed(seed); }
     int Random(int n) {
@@ -13,6 +13,6 @@ public:
         return static_cast<int>(gen_() % static_cast<uint32_t>(n));
     }
 
-private:
+  private:
     std::mt19937 gen_;
 };

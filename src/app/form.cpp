@@ -1,0 +1,146 @@
+#include "app/form.h"
+
+#include "app/settings_files.h"
+#include "core/engine_init.h"
+#include "core/frame.h"
+#include "core/program.h"
+
+#include <cstdio>
+
+namespace {
+
+void Call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+// The form closes; a new copy is started by the self-restart once there is one.
+void CloseForm(Program& p, int restartKind) {
+    if (p.Form.Closed) return;
+    p.Form.Closed = true;
+    p.Form.RestartKind = restartKind;
+}
+
+} // namespace
+
+bool StartEngine(Program& p) {
+    if (p.Form.EngineStarted) p.engine.close();
+    p.engine.setCallbacks(
+        {[&p] { EngineInit(p); }, [&p] { EngineRun(p); }, [&p] { EngineExit(p); }});
+    if (!p.engine.open()) return false;
+    p.Form.EngineStarted = true;
+    if (p.Settings.Windowed == 1) iWindowsMouseHide(-1);
+    return true;
+}
+
+bool FormCreate(Program& p) {
+    p.SoundSuspended = 0;
+    p.Rng.Seed(p.config.seed);
+    p.InMenus = 1;
+    LoadStartupFiles(p);
+    if (p.RestartRecord.Restarted == 0) p.GameState = gsMainMenu;
+    if (!StartEngine(p)) return false;
+    // A copy started to hide the game waits minimized for the player.
+    if (p.RestartRecord.Restarted == 1 && p.RestartRecord.StartShown == 0)
+        p.engine.minimizeWindow();
+    return true;
+}
+
+void PlayMusic(Program& p, const std::string& track) {
+    if (p.Settings.MusicOn == 0) return;
+    if (track == "1") {
+        iSoundStop(p.Shell.GameMusic, 0);
+        iSoundPlayNow(p.Shell.MenuMusic, -1);
+    } else if (track == "2") {
+        iSoundStop(p.Shell.MenuMusic, 0);
+        iSoundPlayNow(p.Shell.GameMusic, -1);
+    }
+}
+
+void StopMusic(Program& p, const std::string&) {
+    iSoundStop(p.Shell.MenuMusic, 0);
+    iSoundStop(p.Shell.GameMusic, 0);
+}
+
+void Interrupt(Program& p, int kind) {
+    if (kind < 1 || kind > 4) return;
+    EngineExit(p);
+    EnableTimer(p, kind);
+}
+
+void EnableTimer(Program& p, int timer) {
+    if (timer < 1 || timer > 7) return;
+    auto& t = p.Form.Timers[timer];
+    t.Enabled = true;
+    t.StartTick = p.FrameTick;
+}
+
+void DisableTimer(Program& p, int timer) {
+    if (timer >= 1 && timer <= 7) p.Form.Timers[timer].Enabled = false;
+}
+
+void RunTimers(Program& p, uint32_t now) {
+    using Handler = void (*)(Program&);
+    static constexpr Handler handlers[8] = {nullptr,     Timer1Timer, Timer2Timer, Timer3Timer,
+                                            Timer4Timer, Timer5Timer, Timer6Timer, Timer7Timer};
+    for (int i = 1; i <= 7; ++i) {
+        auto& t = p.Form.Timers[i];
+        if (!t.Enabled || now - t.StartTick < t.Interval) continue;
+        t.StartTick = now;
+        handlers[i](p);
+    }
+}
+
+// The four closing timers stop themselves, so one interrupt closes the form once.
+void Timer1Timer(Program& p) {
+    DisableTimer(p, 1);
+    CloseForm(p, 1);
+}
+
+void Timer2Timer(Program& p) {
+    DisableTimer(p, 2);
+    CloseForm(p, 2);
+}
+
+void Timer3Timer(Program& p) {
+    DisableTimer(p, 3);
+    CloseForm(p, 0);
+}
+
+void Timer4Timer(Program& p) {
+    DisableTimer(p, 4);
+    CloseForm(p, 4);
+}
+
+void Timer5Timer(Program& p) {
+    auto& s = p.Shell;
+    bool train = p.Hooks.GetLevel && (p.Hooks.GetLevel() + 1) % 3 == 0;
+    iSpriteShow(train ? s.TrainLoadingSprite : s.CityLoadingSprite);
+    SetLoadingBarStep(p, 1);
+    iSpriteShow(s.LoadingBarSprite);
+    iRender();
+    p.GameState = gsLevelStart;
+    DisableTimer(p, 5);
+}
+
+void Timer6Timer(Program& p) {
+    EnableTimer(p, 7);
+    p.GameState = gsGameOver;
+    DisableTimer(p, 6);
+}
+
+void Timer7Timer(Program& p) {
+    auto& h = p.Hooks;
+    iSpriteHide(p.Shell.GameOverSprite);
+    bool entered = h.CheckHighScore && h.CheckHighScore();
+    if (!entered) {
+        Call(h.HideGameSprites);
+        Call(h.NewGame);
+        p.GameState = gsMainMenu;
+        Call(h.MainMenu.ShowScreen);
+        p.InMenus = 1;
+        StopMusic(p, "2");
+        PlayMusic(p, "1");
+    }
+    DisableTimer(p, 7);
+    iSpriteShow(p.Shell.CursorSprite);
+}

@@ -1,0 +1,36 @@
+// The main form: its creation, the engine start, music, interrupts and the seven timers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Program;
+
+// Seeds the generator, reads the start-up files, sets the state and starts the engine in
+// the current display mode. False when the engine could not be started.
+bool FormCreate(Program& p);
+
+// Opens the engine with the form's callbacks (EngineInit, EngineRun, EngineExit).
+bool StartEngine(Program& p);
+
+// "1" the menu track, "2" the game track; nothing when music is off.
+void PlayMusic(Program& p, const std::string& track);
+// Stops both tracks, whatever the track named.
+void StopMusic(Program& p, const std::string& track);
+
+// Kind 1 hide in full screen, 2 display-mode change, 3 quit, 4 open a web page from full
+// screen: the engine stops and the timer of that number closes the form 100 ms later.
+void Interrupt(Program& p, int kind);
+
+void EnableTimer(Program& p, int timer);
+void DisableTimer(Program& p, int timer);
+// Fires every enabled timer whose interval has passed by `now`; called between frames.
+void RunTimers(Program& p, uint32_t now);
+
+void Timer1Timer(Program& p);
+void Timer2Timer(Program& p);
+void Timer3Timer(Program& p);
+void Timer4Timer(Program& p);
+void Timer5Timer(Program& p);
+void Timer6Timer(Program& p);
+void Timer7Timer(Program& p);

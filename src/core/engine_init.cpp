@@ -1,0 +1,235 @@
+#include "core/engine_init.h"
+
+#include "app/form.h"
+#include "core/program.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr const char* kMesh = "data/sprite.x";
+
+void Call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+std::string Numbered(const char* pattern, int n) {
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, n);
+    return name;
+}
+
+// A shell sprite seen through the main camera, showing one picture.
+Handle ShellSprite(Program& p, const std::string& image, TVector2 scale) {
+    Handle sprite = iSpriteCreate(kMesh, p.Shell.MainCamera);
+    iSpriteTextureSwap(sprite, iTextureCreate(image));
+    iSpriteScaleSet(sprite, scale);
+    return sprite;
+}
+
+// One step of the bar: its picture changes and is drawn at once.
+void BarStep(Program& p, int step) {
+    SetLoadingBarStep(p, step);
+    iRender();
+}
+
+// The screen each state shows at engine start.
+ScreenHooks GameHooks::*StartScreenOf(uint8_t state) {
+    switch (state) {
+    case gsMainMenu:
+        return &GameHooks::MainMenu;
+    case gsOptions:
+    case gsOptionsCountryEdit:
+        return &GameHooks::Options;
+    case gsHelp:
+        return &GameHooks::Help;
+    case gsConfirmExitGame:
+    case gsConfirmClearScores:
+    case gsConfirmSendResult:
+    case gsConnectFailed:
+        return &GameHooks::Dialog;
+    case gsHighScores:
+        return &GameHooks::HighScores;
+    case gsEntryForm:
+    case gsEntryName:
+    case gsEntryCountry:
+        return &GameHooks::EntryForm;
+    default:
+        return nullptr;
+    }
+}
+
+bool WorldOnScreen(uint8_t state) {
+    return state == gsPlaying || (state >= gsPaused && state <= gsLevelStart);
+}
+
+// Steps 10: a game interrupted by a restart is read back.
+void RestoreGame(Program& p) {
+    auto& h = p.Hooks;
+    if (!InGameStates(p.GameState)) return;
+    Call(h.SetUpWorld);
+    if (h.LoadGame && !h.LoadGame()) {
+        p.GameState = gsMainMenu;
+        p.InMenus = 1;
+        return;
+    }
+    if (p.GameState == gsLevelIntro) {
+        Call(h.SetUpWorld);
+        Call(h.StartLevel);
+        p.GameState = gsPlaying;
+    }
+}
+
+// A restart taken while a wait was running brings back no timer, and the sending client
+// is gone: start the wait again, or offer the send once more.
+void ResumeWaits(Program& p) {
+    switch (p.GameState) {
+    case gsHeroDead:
+        iSpriteShow(p.Shell.GameOverSprite);
+        EnableTimer(p, 6);
+        break;
+    case gsGameOver:
+        iSpriteShow(p.Shell.GameOverSprite);
+        EnableTimer(p, 7);
+        break;
+    case gsSending:
+        p.GameState = gsConnectFailed;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+Handle MakeImageSprite(const std::string& meshFile, const std::string& imageFile, float sx,
+                       float sy) {
+    Handle sprite = iSpriteCreate(meshFile, 0);
+    Handle texture = iTextureCreate(imageFile);
+    iSpriteTextureSwap(sprite, texture);
+    iSpriteScaleSet(sprite, {sx, sy});
+    return sprite;
+}
+
+void SetLoadingBarStep(Program& p, int step) {
+    auto& s = p.Shell;
+    if (step < 1 || step > 10) return;
+    if (s.LoadingBarStep >= 1)
+        iSpriteTextureSwap(s.LoadingBarSprite, s.LoadingBarTextures[s.LoadingBarStep]);
+    iSpriteTextureSwap(s.LoadingBarSprite, s.LoadingBarTextures[step]);
+    s.LoadingBarStep = step;
+}
+
+void EngineInit(Program& p) {
+    auto& s = p.Shell;
+    auto& h = p.Hooks;
+
+    iEscEnable(0);
+    s.MainCamera = iCameraCreate(0, 0, 1.0f, 1.0f);
+    s.CameraPos = {0, 0, -10};
+    iCameraLocationSet(s.MainCamera, s.CameraPos);
+    iCameraFovSet(s.MainCamera, 45.0f);
+    if (h.LoadFileToMemory) h.LoadFileToMemory(s.SpriteMeshData, kMesh);
+    iTextureMipLevelsSet(1);
+
+    s.GameMusic = iSoundOggCreate("sound/Game.ogg", 0, 0);
+    s.MenuMusic = iSoundOggCreate("sound/Menu.ogg", 0, 0);
+    PlayMusic(p, "1");
+
+    s.CityLoadingSprite = ShellSprite(p, "data/loading1.jpg", {20, 15});
+    iSpritePrioritySet(s.CityLoadingSprite, 1);
+    s.TrainLoadingSprite = ShellSprite(p, "data/loading2.jpg", {20, 15});
+    iSpritePrioritySet(s.TrainLoadingSprite, 1);
+    iSpriteShow(s.CityLoadingSprite);
+
+    s.LoadingBarTextures[1] = iTextureCreate("data/l1.png");
+    s.LoadingBarSprite = iSpriteCreate(kMesh, s.MainCamera);
+    iSpriteScaleSet(s.LoadingBarSprite, {13, 1.7f});
+    iSpriteLocationSet(s.LoadingBarSprite, {0, -7.35f});
+    iSpritePrioritySet(s.LoadingBarSprite, 1);
+    s.LoadingBarStep = 0;
+    SetLoadingBarStep(p, 1);
+    iSpriteShow(s.LoadingBarSprite);
+    iRender();
+
+    for (int i = 2; i <= 10; ++i)
+        s.LoadingBarTextures[i] = iTextureCreate(Numbered("data/l%d.png", i));
+    BarStep(p, 2);
+
+    s.MenuBackgroundSprite = MakeImageSprite(kMesh, "data/background.png", 1, 1);
+    iSpriteScaleSet(s.MenuBackgroundSprite, {20, 15});
+    iSpritePrioritySet(s.MenuBackgroundSprite, 2);
+    s.GameOverSprite = MakeImageSprite(kMesh, "data/GameOver.png", 1, 1);
+    iSpriteScaleSet(s.GameOverSprite, {20, 15});
+    iSpriteLocationSet(s.GameOverSprite, {0, 0});
+
+    RestoreGame(p);
+
+    BarStep(p, 3);
+    ScreenHooks GameHooks::*const menus[] = {&GameHooks::MainMenu,   &GameHooks::Help,
+                                             &GameHooks::HighScores, &GameHooks::Options,
+                                             &GameHooks::EntryForm,  &GameHooks::Dialog};
+    int step = 4;
+    for (auto menu : menus) {
+        Call((h.*menu).MakeSprites);
+        BarStep(p, step++);
+    }
+
+    iTextureMipLevelsSet(0);
+    s.MainFont = iFontCreate("data/_font/Haettenschweiler.wid", s.MainCamera);
+    BarStep(p, 10);
+    iTextureMipLevelsSet(1);
+
+    s.CursorSprite = iSpriteCreate(kMesh, s.MainCamera);
+    iMouseReset({0.5f, 0.5f});
+    for (int i = 1; i <= 15; ++i)
+        s.CursorTextures[i] = iTextureCreate(Numbered("data/cur%d.png", i));
+    s.CursorFrame = 1;
+    s.CursorFrameTick = GetTickCount();
+    iSpriteTextureSwap(s.CursorSprite, s.CursorTextures[1]);
+
+    p.OptSettings = p.Settings;
+
+    ResumeWaits(p);
+    if (auto screen = StartScreenOf(p.GameState)) Call((h.*screen).ShowScreen);
+    if (WorldOnScreen(p.GameState)) {
+        if (p.GameState == gsConfirmExitToMenu) Call(h.Dialog.ShowScreen);
+        if (p.GameState == gsLevelStart || p.GameState == gsLevelIntro) {
+            Call(h.SetUpWorld);
+            Call(h.StartLevel);
+            p.GameState = gsPlaying;
+        }
+        Call(h.ShowGameSprites);
+    }
+    if (p.InMenus == 1) iSpriteShow(s.MenuBackgroundSprite);
+
+    iSpriteLocationSet(s.CursorSprite, {0.5f, 0.5f});
+    iSpriteShow(s.CursorSprite);
+    iSpritePrioritySet(s.CursorSprite, 1);
+    if (WorldOnScreen(p.GameState)) iSpriteHide(s.CursorSprite);
+
+    struct SoundFile {
+        Handle ShellAssets::*handle;
+        const char* file;
+    };
+    static constexpr SoundFile sounds[] = {
+        {&ShellAssets::MenuChangeSound, "sound/mainmenuchg.WAV"},
+        {&ShellAssets::StepSound, "sound/step.WAV"},
+        {&ShellAssets::ShotGunSound, "sound/shot_gun.WAV"},
+        {&ShellAssets::ShotLaserSound, "sound/shot_laser.WAV"},
+        {&ShellAssets::FireSound, "sound/fire.WAV"},
+        {&ShellAssets::RailwaySound, "sound/railway.WAV"},
+        {&ShellAssets::HitSound, "sound/hit.WAV"},
+        {&ShellAssets::HeroDieSound, "sound/hero_die.WAV"},
+    };
+    for (const auto& sound : sounds) s.*sound.handle = iSoundCreate(sound.file, 0);
+
+    iSpriteHide(s.CityLoadingSprite);
+    iSpriteHide(s.LoadingBarSprite);
+    iFrqSet(0.015f);
+}
+
+void EngineExit(Program&) {
+    iExit();
+}
