@@ -113,7 +113,7 @@ void Timer4Timer(Program& p) {
 
 void Timer5Timer(Program& p) {
     auto& s = p.Shell;
-    bool train = p.Hooks.GetLevel && (p.Hooks.GetLevel() + 1) % 3 == 0;
+    bool train = (p.Game.GetLevel() + 1) % 3 == 0;
     iSpriteShow(train ? s.TrainLoadingSprite : s.CityLoadingSprite);
     SetLoadingBarStep(p, 1);
     iSpriteShow(s.LoadingBarSprite);
@@ -133,8 +133,8 @@ void Timer7Timer(Program& p) {
     iSpriteHide(p.Shell.GameOverSprite);
     bool entered = h.CheckHighScore && h.CheckHighScore();
     if (!entered) {
-        Call(h.HideGameSprites);
-        Call(h.NewGame);
+        p.Game.HideGameSprites();
+        p.Game.NewGame();
         p.GameState = gsMainMenu;
         Call(h.MainMenu.ShowScreen);
         p.InMenus = 1;

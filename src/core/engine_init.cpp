@@ -2,6 +2,7 @@
 
 #include "app/form.h"
 #include "core/program.h"
+#include "world/image_cache.h"
 
 #include <cstdio>
 #include <string>
@@ -68,14 +69,14 @@ bool WorldOnScreen(uint8_t state) {
 void RestoreGame(Program& p) {
     auto& h = p.Hooks;
     if (!InGameStates(p.GameState)) return;
-    Call(h.SetUpWorld);
+    p.Game.SetUpWorld();
     if (h.LoadGame && !h.LoadGame()) {
         p.GameState = gsMainMenu;
         p.InMenus = 1;
         return;
     }
     if (p.GameState == gsLevelIntro) {
-        Call(h.SetUpWorld);
+        p.Game.SetUpWorld();
         Call(h.StartLevel);
         p.GameState = gsPlaying;
     }
@@ -130,7 +131,7 @@ void EngineInit(Program& p) {
     s.CameraPos = {0, 0, -10};
     iCameraLocationSet(s.MainCamera, s.CameraPos);
     iCameraFovSet(s.MainCamera, 45.0f);
-    if (h.LoadFileToMemory) h.LoadFileToMemory(s.SpriteMeshData, kMesh);
+    LoadAssetToMemory(p, s.SpriteMeshData, kMesh);
     iTextureMipLevelsSet(1);
 
     s.GameMusic = iSoundOggCreate("sound/Game.ogg", 0, 0);
@@ -196,11 +197,11 @@ void EngineInit(Program& p) {
     if (WorldOnScreen(p.GameState)) {
         if (p.GameState == gsConfirmExitToMenu) Call(h.Dialog.ShowScreen);
         if (p.GameState == gsLevelStart || p.GameState == gsLevelIntro) {
-            Call(h.SetUpWorld);
+            p.Game.SetUpWorld();
             Call(h.StartLevel);
             p.GameState = gsPlaying;
         }
-        Call(h.ShowGameSprites);
+        p.Game.ShowGameSprites();
     }
     if (p.InMenus == 1) iSpriteShow(s.MenuBackgroundSprite);
 

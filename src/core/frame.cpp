@@ -1,10 +1,10 @@
 #include "core/frame.h"
 
+#include "actors/props.h"
 #include "app/form.h"
 #include "core/program.h"
 
 #include <array>
-#include <optional>
 #include <string>
 
 namespace {
@@ -64,11 +64,6 @@ bool Has(const Program& p, uint8_t flag) {
     return (RowOf(p.GameState).flags & flag) != 0;
 }
 
-std::optional<int> Read(const std::function<int()>& counter) {
-    if (!counter) return std::nullopt;
-    return counter();
-}
-
 void Call(const std::function<void()>& hook) {
     if (hook) hook();
 }
@@ -107,14 +102,14 @@ void ControlSounds(Program& p) {
             Stop(s.ShotGunSound);
             Stop(s.ShotLaserSound);
             Stop(s.FireSound);
-        } else if (auto weapon = Read(p.Hooks.Weapon); weapon && *weapon >= 1 && *weapon <= 5) {
-            const auto& keep = kWeaponSounds[*weapon];
+        } else if (int weapon = p.Game.Weapon(); weapon >= 1 && weapon <= 5) {
+            const auto& keep = kWeaponSounds[weapon];
             if (!keep.gun) Stop(s.ShotGunSound);
             if (!keep.laser) Stop(s.ShotLaserSound);
             if (!keep.fire) Stop(s.FireSound);
         }
     }
-    if (Has(p, kRailway) && Read(p.Hooks.GetLevel) == 3 && !iSoundPlaying(s.RailwaySound))
+    if (Has(p, kRailway) && p.Game.GetLevel() == 3 && !iSoundPlaying(s.RailwaySound))
         iSoundPlay(s.RailwaySound, -1);
 }
 
@@ -138,10 +133,9 @@ void ShowLevelCaption(Program& p) {
     // texts go first.
     if (Has(p, kDispatchPrints)) iPrintsHide();
     if (p.GameState != gsLevelIntro) return;
-    auto level = Read(p.Hooks.GetLevel);
-    if (!level) return;
     iPrintColorSet(1, 1, 1, 1);
-    iPrint("Level " + std::to_string(*level + 1), {-4, 0}, {1, 1}, 0.1f, p.Shell.MainFont);
+    iPrint("Level " + std::to_string(p.Game.GetLevel() + 1), {-4, 0}, {1, 1}, 0.1f,
+           p.Shell.MainFont);
     iPrintColorSet(1, 1, 1, 1);
 }
 
@@ -163,7 +157,9 @@ void ShowPauseCaption(Program& p) {
 }
 
 void EmitFireParticles(Program& p) {
-    if (Has(p, kWorldOnScreen)) Call(p.Hooks.EmitFires);
+    if (!Has(p, kWorldOnScreen)) return;
+    for (auto& prop : p.Game.Props)
+        if (prop->IsFire()) static_cast<TFire&>(*prop).Emit();
 }
 
 void FadeMainMenuHighlights(Program& p) {
@@ -183,12 +179,10 @@ void FadeMainMenuHighlights(Program& p) {
 
 void PrintHudLines(Program& p) {
     if (!Has(p, kWorldOnScreen)) return;
-    auto level = Read(p.Hooks.GetLevel);
-    auto score = Read(p.Hooks.GetScore);
     const TVector2 scale{0.35f, 0.35f};
     iPrintColorSet(0, 1, 0, 1);
-    if (level) iPrint("LEVEL" + std::to_string(*level), {9, 8.9f}, scale, 0.1f, p.Shell.MainFont);
-    if (score) iPrint(std::to_string(*score), {9.5f, 9.7f}, scale, 0.1f, p.Shell.MainFont);
+    iPrint("LEVEL" + std::to_string(p.Game.GetLevel()), {9, 8.9f}, scale, 0.1f, p.Shell.MainFont);
+    iPrint(std::to_string(p.Game.GetScore()), {9.5f, 9.7f}, scale, 0.1f, p.Shell.MainFont);
     iPrintColorSet(1, 1, 1, 1);
 }
 

@@ -1,10 +1,8 @@
-// Operations of the menus, the world and the high-score table that the frame dispatch,
+// Operations of the menus, the level and the high-score table that the frame dispatch,
 // the engine start and the form's timers call. Each member is named after the operation
 // it stands for; whoever builds that operation sets the member once (usually where the
 // Program is put together). An unset member is simply not called.
 #pragma once
-
-#include "core/shell_assets.h"
 
 #include <functional>
 #include <string>
@@ -31,20 +29,10 @@ struct GameHooks {
     std::function<void()> LoadHighScores;
     std::function<bool()> CheckHighScore;
 
-    // World.
-    std::function<void(TMemFile&, const std::string&)> LoadFileToMemory;
-    std::function<void()> SetUpWorld, NewGame, ClearLevel;
-    std::function<void()> ShowGameSprites, HideGameSprites;
-    std::function<void()> RaiseMovingSprites, LowerMovingSprites;
+    // Level start and world update.
     std::function<void()> StartLevel, UpdateWorld;
-    std::function<void()> EmitFires; // Emit of every fire in Game's Props, in index order
     // Saved game: LoadGame is false when the saved game could not be read whole (then no
     // world is left half built and the program opens at the main menu).
     std::function<void()> SaveGame;
     std::function<bool()> LoadGame;
-
-    // Counters of Game, read by the HUD lines, the level caption, sound control and the
-    // state dump.
-    std::function<int()> GetScore, GetLevel, GetEnergy, GetLives, GetArmor, Weapon;
-    std::function<int()> ScrollDistance; // the hero's
 };
