@@ -1,0 +1,115 @@
+// The korvanta program: the command line, the form and its run.
+#include "app/form.h"
+#include "app/options.h"
+#include "app/recording.h"
+#include "app/run.h"
+#include "app/settings_files.h"
+#include "core/files.h"
+#include "core/program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBadUsage = 2;
+
+int UsageError(const std::string& message) {
+    std::cerr << "korvanta: " << message << "\nTry 'korvanta --help' for the options.\n";
+    return kBadUsage;
+}
+
+std::filesystem::path ProgramFolder() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::filesystem::current_path(ec);
+    return exe.parent_path();
+}
+
+uint32_t ClockSeed() {
+    auto now = std::chrono::system_clock::now().time_since_epoch().count();
+    return static_cast<uint32_t>(now ^ (now >> 32) ^ (static_cast<uint64_t>(::getpid()) << 16));
+}
+
+bool WriteText(const std::filesystem::path& file, const std::string& text) {
+    auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (WriteFileAtomic(file, bytes)) return true;
+    std::cerr << "korvanta: cannot write " << file.string() << "\n";
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = ParseCommandLine(args);
+    if (!parsed.error.empty()) return UsageError(parsed.error);
+    const CommandLine& o = parsed.options;
+    if (o.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (o.version) {
+        std::cout << "korvanta " << KORVANTA_VERSION << "\n";
+        return 0;
+    }
+
+    std::filesystem::path root = o.dataDir.empty() ? ProgramFolder() : o.dataDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(root, ec))
+        return UsageError("no such folder: " + root.string());
+
+    std::optional<InputReplay> replay;
+    if (!o.replay.empty()) {
+        std::ifstream in(o.replay, std::ios::binary);
+        if (!in) return UsageError("cannot read " + o.replay.string());
+        std::stringstream text;
+        text << in.rdbuf();
+        auto recording = ParseRecording(text.str());
+        if (!recording.error.empty()) return UsageError(o.replay.string() + ": " + recording.error);
+        replay.emplace(std::move(recording.events));
+    }
+    if (!o.record.empty() && !WriteText(o.record, FormatRecording({})))
+        return UsageError("cannot write the recording " + o.record.string());
+
+    engine::ManualClock steppedClock(kFirstFrameTick);
+    bool stepped = o.headless || replay;
+    ProgramConfig config;
+    config.backend = o.headless ? engine::Backend::Headless : engine::Backend::Sdl;
+    config.assetRoot = root;
+    config.clock = stepped ? &steppedClock : nullptr;
+    config.seed = o.seed ? *o.seed : ClockSeed();
+    config.windowedOverride = o.windowed;
+    uint8_t windowed = 1;
+    if (o.windowed)
+        windowed = *o.windowed;
+    else if (auto settings = ReadSettingsFile(root / "data/settings.dat"))
+        windowed = settings->Windowed;
+    config.fullscreen = windowed == 0;
+
+    Program p(config);
+    if (!FormCreate(p)) return 1;
+
+    InputRecorder recorder;
+    RunControl control;
+    control.maxFrames = o.frames;
+    control.steppedClock = stepped ? &steppedClock : nullptr;
+    control.pace = stepped && !o.headless;
+    control.replay = replay ? &*replay : nullptr;
+    control.recorder = o.record.empty() ? nullptr : &recorder;
+    RunForm(p, control);
+
+    int status = 0;
+    if (!o.screenshot.empty() && !p.engine.screenshot(o.screenshot)) {
+        std::cerr << "korvanta: cannot write the screenshot " << o.screenshot.string() << "\n";
+        status = 1;
+    }
+    if (!o.dumpState.empty() && !WriteText(o.dumpState, StateJson(p))) status = 1;
+    if (!o.record.empty() && !WriteText(o.record, FormatRecording(recorder.Events()))) status = 1;
+    p.engine.close();
+    return status;
+}

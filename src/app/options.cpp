@@ -1,0 +1,119 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <limits>
+
+namespace {
+
+template <class T> std::optional<T> ParseNumber(const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+enum class Kind { Flag, Count, Seed, Path };
+
+struct OptionRow {
+    const char* name;
+    Kind kind;
+    // Where the option's value goes.
+    bool CommandLine::*flag = nullptr;
+    std::filesystem::path CommandLine::*path = nullptr;
+};
+
+const OptionRow kOptions[] = {
+    {"--help", Kind::Flag, &CommandLine::help},
+    {"--version", Kind::Flag, &CommandLine::version},
+    {"--headless", Kind::Flag, &CommandLine::headless},
+    {"--windowed", Kind::Flag},
+    {"--fullscreen", Kind::Flag},
+    {"--frames", Kind::Count},
+    {"--seed", Kind::Seed},
+    {"--screenshot", Kind::Path, nullptr, &CommandLine::screenshot},
+    {"--record", Kind::Path, nullptr, &CommandLine::record},
+    {"--replay", Kind::Path, nullptr, &CommandLine::replay},
+    {"--dump-state", Kind::Path, nullptr, &CommandLine::dumpState},
+    {"--data", Kind::Path, nullptr, &CommandLine::dataDir},
+};
+
+const OptionRow* Find(const std::string& name) {
+    for (const auto& row : kOptions)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
+    ParsedCommandLine result;
+    CommandLine& o = result.options;
+    auto fail = [&](std::string message) {
+        result.error = std::move(message);
+        return result;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (auto eq = name.find('='); name.starts_with("--") && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        const OptionRow* row = Find(name);
+        if (!row && !name.starts_with("-")) return fail("unexpected argument '" + name + "'");
+        if (!row) return fail("unknown option '" + name + "'");
+        if (row->kind == Kind::Flag) {
+            if (value) return fail("option '" + name + "' takes no value");
+            if (row->flag) o.*row->flag = true;
+            uint8_t mode = name == "--windowed" ? 1 : 0;
+            if (name == "--windowed" || name == "--fullscreen") {
+                if (o.windowed && *o.windowed != mode)
+                    return fail("--windowed and --fullscreen cannot be used together");
+                o.windowed = mode;
+            }
+            continue;
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) return fail("option '" + name + "' needs a value");
+            value = args[++i];
+        }
+        switch (row->kind) {
+        case Kind::Count:
+            o.frames = ParseNumber<uint64_t>(*value);
+            if (!o.frames)
+                return fail("--frames needs a whole number of frames, not '" + *value + "'");
+            break;
+        case Kind::Seed:
+            o.seed = ParseNumber<uint32_t>(*value);
+            if (!o.seed)
+                return fail("--seed needs a whole number from 0 to 4294967295, not '" + *value +
+                            "'");
+            break;
+        case Kind::Path:
+            if (value->empty()) return fail("option '" + name + "' needs a file or folder name");
+            o.*row->path = *value;
+            break;
+        case Kind::Flag:
+            break;
+        }
+    }
+    return result;
+}
+
+std::string UsageText() {
+    return "Usage: korvanta [options]\n"
+           "\n"
+           "  --help             show this text and exit\n"
+           "  --version          show the version and exit\n"
+           "  --headless         run without a window or sound (15 ms of game time per frame)\n"
+           "  --frames N         run N frames, then exit\n"
+           "  --screenshot FILE  after the last frame, write it to FILE as a PNG picture\n"
+           "  --windowed         play in a window this time (the setting is not changed)\n"
+           "  --fullscreen       play full screen this time (the setting is not changed)\n"
+           "  --seed N           start the random generator from N instead of the clock\n"
+           "  --record FILE      write the keys, mouse and frame times played to FILE\n"
+           "  --replay FILE      play the input recorded in FILE back\n"
+           "  --dump-state FILE  at exit, write the game's state to FILE as JSON\n"
+           "  --data DIR         read data/ and sound/ from DIR (default: beside the program)\n";
+}

@@ -1,0 +1,28 @@
+// The command line of the korvanta program.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+struct CommandLine {
+    bool help = false, version = false, headless = false;
+    std::optional<uint64_t> frames;   // run this many frames, then exit
+    std::filesystem::path screenshot; // PNG of the last frame
+    std::optional<uint8_t> windowed;  // 1 window, 0 full screen, for this run only
+    std::optional<uint32_t> seed;     // fixed seed instead of the clock
+    std::filesystem::path record, replay, dumpState, dataDir;
+};
+
+struct ParsedCommandLine {
+    CommandLine options;
+    std::string error; // empty when the line was understood
+};
+
+// The arguments after the program's name. Options take their value as the next argument
+// or after '='.
+ParsedCommandLine ParseCommandLine(std::span<const std::string> args);
+
+std::string UsageText();

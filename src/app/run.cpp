@@ -1,0 +1,75 @@
+#include "app/run.h"
+
+#include "app/form.h"
+#include "app/recording.h"
+#include "core/program.h"
+#include "hero/hero.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+bool ClosingTimerRunning(const Program& p) {
+    for (int i = 1; i <= 4; ++i)
+        if (p.Form.Timers[i].Enabled) return true;
+    return false;
+}
+
+bool BudgetSpent(const Program& p, const RunControl& c) {
+    return c.maxFrames && p.Frames >= *c.maxFrames;
+}
+
+void RunStepped(Program& p, const RunControl& c) {
+    auto& clock = *c.steppedClock;
+    auto start = std::chrono::steady_clock::now();
+    uint32_t tick = kFirstFrameTick - kFrameMs;
+    for (uint64_t step = 0; !p.Form.Closed; ++step) {
+        bool running = !p.engine.exitRequested();
+        if (running && BudgetSpent(p, c)) break;
+        if (running && !c.maxFrames && c.replay && p.Frames > c.replay->LastFrame()) break;
+        if (!running && !ClosingTimerRunning(p)) break;
+        tick = c.replay && running ? c.replay->Feed(p, p.Frames) : tick + kFrameMs;
+        clock.set(tick);
+        if (running) p.engine.frame();
+        RunTimers(p, running ? p.FrameTick : tick);
+        if (c.pace)
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(kFrameMs * (step + 1)));
+    }
+}
+
+void RunRealTime(Program& p, const RunControl& c) {
+    p.engine.runLoop([&] {
+        RunTimers(p, p.FrameTick);
+        if (p.Form.Closed || BudgetSpent(p, c)) iExit();
+    });
+    while (!p.Form.Closed && !BudgetSpent(p, c) && ClosingTimerRunning(p)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        RunTimers(p, p.engine.clock().nowMs());
+    }
+}
+
+} // namespace
+
+void RunForm(Program& p, const RunControl& c) {
+    if (c.recorder) p.FrameObserver = [&p, r = c.recorder] { r->Observe(p); };
+    if (c.steppedClock)
+        RunStepped(p, c);
+    else
+        RunRealTime(p, c);
+    p.FrameObserver = nullptr;
+}
+
+std::string StateJson(const Program& p) {
+    const TGame& g = p.Game;
+    bool world = g.WorldReady != 0;
+    auto counter = [&](int32_t v) { return world ? std::to_string(v) : std::string("null"); };
+    std::string scroll = g.Hero ? std::to_string(g.Hero->ScrollDistance) : "null";
+    return "{\"state\": " + std::to_string(p.GameState) +
+           ", \"in_menus\": " + std::to_string(p.InMenus) +
+           ", \"level\": " + counter(g.GetLevel()) + ", \"score\": " + counter(g.GetScore()) +
+           ", \"energy\": " + counter(g.GetEnergy()) + ", \"lives\": " + counter(g.GetLives()) +
+           ", \"armor\": " + counter(g.GetArmor()) + ", \"weapon\": " + counter(g.Weapon()) +
+           ", \"scroll_distance\": " + scroll + ", \"frames\": " + std::to_string(p.Frames) +
+           ", \"seed\": " + std::to_string(p.config.seed) + "}\n";
+}
