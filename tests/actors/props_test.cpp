@@ -1,0 +1,138 @@
+#include "world/world_fixture.h"
+
+namespace {
+
+class PropsTest : public WorldFixture {
+  protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        G().SetUpWorld();
+    }
+};
+
+struct SpriteRow {
+    PropKind kind;
+    const char* texture;
+    float scaleX, scaleY;
+    long double halfWidth, halfHeight, dx, dy;
+};
+
+TEST_F(PropsTest, EveryKindBuildsAndPlacesItsSprite) {
+    const SpriteRow rows[] = {
+        {PropKind::Box, "data/box.png", 6.4f, 6.4f, 1.5L, 1.2L, 0, -0.2L},
+        {PropKind::BlackCar, "data/BlackCar.png", 9.075f, 3.2f, 5.0L, 1.0L, 0, 0},
+        {PropKind::YellowCar, "data/YellowCar.png", 5.775f, 3.5f, 2.0L, 0.5L, 1.0L, 0},
+        {PropKind::Truck, "data/Truck.png", 13.025f, 5.9f, 3.0L, 3.4L, 3.0L, 1.6L},
+        {PropKind::LowBeam, "data/LowBeam.png", 22.5f, 5.25f, 15.0L, 0.5L, 0, -3.0L},
+    };
+    for (const SpriteRow& row : rows) {
+        std::unique_ptr<TFirstPlaneThing> prop;
+        switch (row.kind) {
+        case PropKind::Box:
+            prop = std::make_unique<TBox>(*P);
+            break;
+        case PropKind::BlackCar:
+            prop = std::make_unique<TBlackCar>(*P);
+            break;
+        case PropKind::YellowCar:
+            prop = std::make_unique<TYellowCar>(*P);
+            break;
+        case PropKind::Truck:
+            prop = std::make_unique<TTruck>(*P);
+            break;
+        default:
+            prop = std::make_unique<TLowBeam>(*P);
+            break;
+        }
+        prop->Build();
+        EXPECT_EQ(prop->Kind(), row.kind);
+        EXPECT_EQ(prop->X, 0);
+        EXPECT_EQ(prop->HalfWidth, row.halfWidth) << row.texture;
+        EXPECT_EQ(prop->HalfHeight, row.halfHeight) << row.texture;
+        prop->X = 10;
+        prop->Y = -8;
+        prop->Place();
+        const auto view = E().sprite(prop->Sprite);
+        EXPECT_EQ(view.texturePath, row.texture);
+        EXPECT_EQ(view.priority, 2);
+        EXPECT_FLOAT_EQ(view.scale.x, row.scaleX);
+        EXPECT_FLOAT_EQ(view.scale.y, row.scaleY);
+        EXPECT_FLOAT_EQ(view.location.x, static_cast<float>(10 + row.dx)) << row.texture;
+        EXPECT_FLOAT_EQ(view.location.y, static_cast<float>(-8 + row.dy)) << row.texture;
+        prop->Show();
+        EXPECT_TRUE(E().sprite(prop->Sprite).visible);
+        prop->Hide();
+        EXPECT_FALSE(E().sprite(prop->Sprite).visible);
+        const Handle sprite = prop->Sprite;
+        prop.reset();
+        EXPECT_FALSE(E().sprite(sprite).exists);
+    }
+}
+
+TEST_F(PropsTest, ABoxTextureIsMadeOnceAndKeptAcrossLevels) {
+    const int textures = E().textureCount();
+    TBox& first = AddProp<TBox>(0, -8);
+    const Handle texture = G().BoxTexture;
+    EXPECT_NE(texture, 0);
+    EXPECT_EQ(E().textureCount(), textures + 1);
+    AddProp<TBox>(10, -8);
+    EXPECT_EQ(E().textureCount(), textures + 1);
+    EXPECT_EQ(E().sprite(first.Sprite).texture, texture);
+    G().ClearLevel();
+    EXPECT_EQ(G().BoxTexture, texture);
+    EXPECT_TRUE(E().texture(texture).exists);
+    TBox& later = AddProp<TBox>(0, -8);
+    EXPECT_EQ(E().sprite(later.Sprite).texture, texture);
+}
+
+TEST_F(PropsTest, AWagonRoofIsAnInvisibleBox) {
+    const int sprites = E().spriteCount();
+    TVagonRectangle& roof = AddProp<TVagonRectangle>(5, -6);
+    EXPECT_EQ(roof.HalfWidth, 26.0L);
+    EXPECT_EQ(roof.HalfHeight, 5.6L);
+    roof.Show();
+    roof.Hide();
+    roof.Place();
+    EXPECT_EQ(roof.Sprite, 0);
+    EXPECT_EQ(E().spriteCount(), sprites);
+    EXPECT_FALSE(roof.IsFire());
+}
+
+TEST_F(PropsTest, AFireEmitterStaysWhereItsFirstPlacePutIt) {
+    TWindowFire& fire = AddProp<TWindowFire>(16, 3.2L);
+    EXPECT_TRUE(fire.IsFire());
+    EXPECT_EQ(fire.HalfWidth, 2.3L);
+    EXPECT_EQ(fire.HalfHeight, 1.6L);
+    auto view = E().particle(fire.Particle);
+    EXPECT_NEAR(view.emitterLocation.x, 16 * 5.5 / 16, 1e-5);
+    EXPECT_NEAR(view.emitterLocation.y, 3.2 * 5.5 / 16, 1e-5);
+    for (int i = 0; i < 50; ++i) ScrollWorld(*P);
+    PlaceWorldSprites(*P);
+    view = E().particle(fire.Particle);
+    EXPECT_NEAR(fire.X, 6, 1e-9);
+    EXPECT_NEAR(view.emitterLocation.x, 5.5, 1e-5);
+    EXPECT_NEAR(view.gravity.x, 6 * 4.4 / 16, 1e-5);
+    EXPECT_NEAR(view.gravity.y, 3.2 * 4.4 / 16 + 0.5, 1e-5);
+    EXPECT_NEAR(view.gravity.z, 8, 1e-6);
+    // The camera went with the scroll, so the flames are seen further left.
+    EXPECT_NEAR(E().cameraLocation().x, 50 * 0.06875, 1e-4);
+
+    fire.Show();
+    fire.Emit();
+    EXPECT_TRUE(E().particle(fire.Particle).visible);
+    EXPECT_GT(E().particle(fire.Particle).alive, 0);
+    fire.Hide();
+    EXPECT_FALSE(E().particle(fire.Particle).visible);
+
+    const Handle particle = fire.Particle;
+    G().ClearLevel();
+    EXPECT_FALSE(E().particle(particle).exists);
+}
+
+TEST_F(PropsTest, RoundFiresUseTheClotParticle) {
+    TRoundFire& fire = AddProp<TRoundFire>(0, 0);
+    EXPECT_EQ(fire.Kind(), PropKind::RoundFire);
+    EXPECT_TRUE(E().particle(fire.Particle).exists);
+}
+
+} // namespace

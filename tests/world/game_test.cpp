@@ -1,0 +1,290 @@
+#include "actors/bonus.h"
+#include "actors/enemy.h"
+#include "world/world_fixture.h"
+
+#include <climits>
+
+namespace {
+
+// Stand-ins for the terrorist and bonus kinds: they make engine objects the way the real
+// kinds do, so that clearing a level can be checked for what it releases.
+class TestMissile : public TMissile {
+  public:
+    using TMissile::TMissile;
+    void Build() override { MissileSprite = iSpriteCreate("data/sprite.x", 0); }
+    void Update() override {}
+};
+
+class TestPopup : public TScore {
+  public:
+    using TScore::TScore;
+    ~TestPopup() override { iSpriteDestroy(Sprite); }
+    void Build() override {
+        Sprite = iSpriteCreate("data/sprite.x", 0);
+        BonusHitSound = iSoundCreate("sound/bonus_hit.wav", 0);
+        TakeSound = iSoundCreate("sound/Score_take.wav", 0);
+    }
+    void Update(int32_t, int32_t) override {}
+    void Spawn() override {}
+};
+
+class TestEnemy : public TEnemy {
+  public:
+    using TEnemy::TEnemy;
+    void Build() override {
+        Sprite = iSpriteCreate("data/sprite.x", 0);
+        for (int i = 1; i <= 8; ++i) {
+            TexLeft[i] = iTextureCreate("data/terr1sl" + std::to_string(i) + ".png");
+            TexRight[i] = iTextureCreate("data/terr1sr" + std::to_string(i) + ".png");
+        }
+        for (int i = 0; i < 10; ++i) {
+            Missiles.push_back(std::make_unique<TestMissile>(P));
+            Missiles.back()->Build();
+        }
+        Popup = std::make_unique<TestPopup>(P);
+        Popup->Build();
+        DieSound = iSoundCreate("sound/terr1_die.wav", 0);
+    }
+    void Update(int32_t, int32_t) override {}
+    void Hit(int32_t) override {}
+};
+
+class TestBonus : public TBonus {
+  public:
+    using TBonus::TBonus;
+    void Build() override {
+        Sprite = iSpriteCreate("data/sprite.x", 0);
+        FlashSprite = iSpriteCreate("data/sprite.x", 0);
+        for (int i = 1; i <= 16; ++i)
+            FlashTextures[i] = iTextureCreate("data/be" + std::to_string(i) + ".png");
+        BonusHitSound = iSoundCreate("sound/bonus_hit.wav", 0);
+        TakeSound = iSoundCreate("sound/A_take.wav", 0);
+    }
+    void Spawn() override {}
+};
+
+class GameTest : public WorldFixture {
+  protected:
+    void AddActors() {
+        for (int i = 0; i < 3; ++i) {
+            G().Enemies.push_back(std::make_unique<TestEnemy>(*P));
+            G().Enemies.back()->Build();
+            G().Bonuses.push_back(std::make_unique<TestBonus>(*P));
+            G().Bonuses.back()->Build();
+        }
+    }
+};
+
+TEST(Counters, EveryValueReadsBack) {
+    engine::ManualClock clock;
+    ProgramConfig config;
+    config.clock = &clock;
+    Program p(config);
+    TGame& g = p.Game;
+    for (int32_t v : {0, 1, -1, 5, 100, 0x6B3A9D25, static_cast<int32_t>(0x94C562DA), INT_MAX,
+                      INT_MIN, INT_MIN + 1, 123456789, -987654321}) {
+        g.SetScore(v);
+        g.SetLevel(v ^ 1);
+        g.SetEnergy(v ^ 2);
+        g.SetLives(v ^ 4);
+        g.SetArmor(v ^ 8);
+        EXPECT_EQ(g.GetScore(), v);
+        EXPECT_EQ(g.GetLevel(), v ^ 1);
+        EXPECT_EQ(g.GetEnergy(), v ^ 2);
+        EXPECT_EQ(g.GetLives(), v ^ 4);
+        EXPECT_EQ(g.GetArmor(), v ^ 8);
+    }
+    g.SetWeapon(3);
+    EXPECT_EQ(g.Weapon(), 3);
+    EXPECT_EQ(g.HudSlots[hud::Weapon], 3);
+}
+
+TEST_F(GameTest, SetUpWorldStartsTheCountersAndBuildsOnce) {
+    G().SetUpWorld();
+    EXPECT_EQ(G().WorldReady, 1);
+    EXPECT_EQ(G().GetScore(), 0);
+    EXPECT_EQ(G().GetLevel(), 0);
+    EXPECT_EQ(G().GetEnergy(), 5);
+    EXPECT_EQ(G().GetLives(), 3);
+    EXPECT_EQ(G().GetArmor(), 0);
+    for (int k = 1; k <= 8; ++k) EXPECT_GT(G().BuildingImages[k].Size(), 0) << k;
+    for (int k = 1; k <= 4; ++k) EXPECT_GT(G().WagonImages[k].Size(), 0) << k;
+    EXPECT_EQ(E().texturePath(G().EnergyTexture(0)), "data/energy0.png");
+    EXPECT_EQ(E().texturePath(G().LivesTexture(9)), "data/LF9.png");
+    EXPECT_EQ(E().texturePath(G().ChargeTexture(10)), "data/sw10.png");
+    EXPECT_EQ(E().texturePath(G().WeaponSignTexture(5)), "data/Ewep_sign.png");
+    EXPECT_EQ(E().texturePath(G().TerrMissileTexture(7)), "data/terr7m.png");
+    EXPECT_EQ(E().texturePath(G().PopupTexture(15)), "data/wEdown.png");
+    for (int i = 0; i < hud::Weapon; ++i)
+        if (i != hud::WeaponSignSprite && i != hud::LivesSprite && i != hud::ChargeSprite)
+            EXPECT_TRUE(E().texture(G().HudSlots[i]).loaded) << "slot " << i;
+
+    const int sprites = E().spriteCount(), textures = E().textureCount();
+    G().SetUpWorld();
+    EXPECT_EQ(E().spriteCount(), sprites);
+    EXPECT_EQ(E().textureCount(), textures);
+}
+
+TEST_F(GameTest, NewGameBeforeAnyLevelOnlyResetsTheCounters) {
+    G().SetUpWorld();
+    G().SetScore(700);
+    G().SetLevel(4);
+    G().SetEnergy(1);
+    G().SetLives(1);
+    const int sprites = E().spriteCount();
+    G().NewGame();
+    EXPECT_EQ(E().spriteCount(), sprites);
+    EXPECT_EQ(G().GetScore(), 0);
+    EXPECT_EQ(G().GetLevel(), 0);
+    EXPECT_EQ(G().GetEnergy(), 5);
+    EXPECT_EQ(G().GetLives(), 3);
+}
+
+TEST_F(GameTest, TwoNewGamesInARowReuseTheWorld) {
+    G().SetUpWorld();
+    const Handle hero = H().BSprite, tile = G().BackTiles[0].Sprite;
+    BuildLevel(false);
+    G().SetScore(1234);
+    G().NewGame();
+    EXPECT_EQ(G().EnergySprite, 0);
+    EXPECT_EQ(G().LivesSprite(), 0);
+    BuildLevel(false);
+    G().NewGame();
+    EXPECT_EQ(H().BSprite, hero);
+    EXPECT_EQ(G().BackTiles[0].Sprite, tile);
+    EXPECT_TRUE(E().sprite(hero).exists);
+    EXPECT_EQ(G().GetScore(), 0);
+    EXPECT_EQ(G().GetLevel(), 0);
+    EXPECT_EQ(G().GetEnergy(), 5);
+    EXPECT_EQ(G().GetLives(), 3);
+}
+
+TEST_F(GameTest, ClearLevelReleasesTheLevelAndResetsHeroAndCamera) {
+    G().SetUpWorld();
+    RecreateHud(*P);
+    const int sprites = E().spriteCount(), textures = E().textureCount();
+
+    for (bool train : {false, true, false}) {
+        BuildLevel(train);
+        AddActors();
+        for (int i = 0; i < 30; ++i) ScrollWorld(*P);
+        H().SetAim(3);
+        H().StartWalk(0);
+        H().X = 7;
+        H().Retexture({HeroLayer::Die}, [&] { H().DieFrame = 4; });
+        H().Dying = 1;
+        G().ClearLevel();
+
+        EXPECT_TRUE(G().Buildings.empty());
+        EXPECT_TRUE(G().Wagons.empty());
+        EXPECT_TRUE(G().Props.empty());
+        EXPECT_TRUE(G().Enemies.empty());
+        EXPECT_TRUE(G().Bonuses.empty());
+        for (int k = 1; k <= 8; ++k) EXPECT_EQ(G().BuildingTextures[k], 0);
+        // What stays: the HUD and the hero, and the tiles' pictures of the last level;
+        // the wagon and prop textures are made once and kept for the run.
+        EXPECT_EQ(E().spriteCount(), sprites);
+        int kept = 8;
+        for (Handle t : G().WagonTextures) kept += t != 0;
+        for (Handle t : {G().BoxTexture, G().BlackCarTexture, G().YellowCarTexture,
+                         G().TruckTexture, G().LowBeamTexture})
+            kept += t != 0;
+        EXPECT_EQ(E().textureCount(), textures + kept) << "train " << train;
+
+        EXPECT_EQ(H().X, 0);
+        EXPECT_EQ(H().Y, -8);
+        EXPECT_EQ(H().ScrollDistance, 0);
+        EXPECT_EQ(H().Aim, 1);
+        EXPECT_EQ(H().FacingRight, 1);
+        EXPECT_EQ(H().DieFrame, 1);
+        EXPECT_EQ(E().sprite(H().DieSprite).texturePath, "data/hdr1.png");
+        EXPECT_EQ(E().sprite(H().BSprite).texturePath, "data/hbr1.png");
+        EXPECT_FALSE(H().Walking || H().Dying || H().Lying || H().Falling || H().Rising);
+        EXPECT_EQ(E().cameraLocation().x, 0);
+        EXPECT_EQ(E().cameraLocation().z, -10);
+        EXPECT_FALSE(E().sprite(H().BSprite).visible);
+        EXPECT_FALSE(E().sprite(G().PanelSprite).visible);
+    }
+}
+
+TEST_F(GameTest, ClearLevelWithEmptyListsStillResetsHeroAndCamera) {
+    G().SetUpWorld();
+    H().X = 3;
+    H().ScrollDistance = 40;
+    P->Shell.CameraPos.x = 5;
+    iCameraLocationSet(P->Shell.MainCamera, P->Shell.CameraPos);
+    G().ClearLevel();
+    EXPECT_EQ(H().X, 0);
+    EXPECT_EQ(H().ScrollDistance, 0);
+    EXPECT_EQ(E().cameraLocation().x, 0);
+}
+
+TEST_F(GameTest, ClearLevelStandsALyingHeroUp) {
+    G().SetUpWorld();
+    BuildLevel(false);
+    H().HideOnFoot();
+    iSpriteShow(H().LieSprite);
+    H().Lying = 1;
+    H().Crawling = 1;
+    H().Retexture({HeroLayer::Lie}, [&] { H().LieFrame = 2; });
+    G().ClearLevel();
+    EXPECT_EQ(H().Lying, 0);
+    EXPECT_EQ(H().Crawling, 0);
+    EXPECT_EQ(H().LieFrame, 1);
+    EXPECT_EQ(E().sprite(H().LieSprite).texturePath, "data/hlr1.png");
+    EXPECT_EQ(H().HalfHeight, 1.9L);
+    EXPECT_EQ(H().HalfWidth, 1.5L);
+}
+
+TEST_F(GameTest, ShowAndHideTheGame) {
+    G().SetUpWorld();
+    BuildLevel(false);
+    G().Hero->Lying = 0;
+    for (Handle s :
+         {G().BackTiles[2].Sprite, G().FrontTiles[3].Sprite, G().Buildings[0].Sprite,
+          G().Props[0]->Sprite, H().BSprite, H().ShSprite, G().PanelSprite, G().EnergySprite,
+          G().WeaponSignSprite(), G().ChargeSprite(), G().LivesSprite()})
+        EXPECT_TRUE(E().sprite(s).visible) << s;
+    EXPECT_FALSE(E().sprite(H().LieSprite).visible);
+    EXPECT_FALSE(E().sprite(H().MissilesA[0]->MissileSprite).visible);
+
+    G().HideGameSprites();
+    for (Handle h : E().spriteHandles()) EXPECT_FALSE(E().sprite(h).visible) << h;
+}
+
+TEST_F(GameTest, RaiseAndLowerMoveOnlyTheMovingSprites) {
+    G().SetUpWorld();
+    BuildLevel(false);
+    AddActors();
+    G().RaiseMovingSprites();
+    EXPECT_EQ(E().sprite(H().BSprite).priority, 2);
+    EXPECT_EQ(E().sprite(H().MissilesS[4]->MissileSprite).priority, 2);
+    EXPECT_EQ(E().sprite(G().Enemies[0]->Missiles[9]->MissileSprite).priority, 2);
+    EXPECT_EQ(E().sprite(G().Bonuses[2]->FlashSprite).priority, 2);
+    EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);
+    G().LowerMovingSprites();
+    EXPECT_EQ(E().sprite(H().ArmorSprite).priority, 0);
+    EXPECT_EQ(E().sprite(G().Enemies[1]->Popup->Sprite).priority, 0);
+    EXPECT_EQ(E().sprite(G().BackTiles[0].Sprite).priority, 2);
+    EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);
+}
+
+// Run under AddressSanitizer, this shows that no object of a level outlives it.
+TEST_F(GameTest, RepeatedCyclesLeakNothing) {
+    for (int round = 0; round < 2; ++round) {
+        G().SetUpWorld();
+        int sprites = -1;
+        for (int level = 0; level < 4; ++level) {
+            BuildLevel(level % 3 == 2);
+            AddActors();
+            PlaceWorldSprites(*P);
+            G().ClearLevel();
+            if (sprites < 0) sprites = E().spriteCount();
+            EXPECT_EQ(E().spriteCount(), sprites);
+        }
+        G().NewGame();
+        MakeProgram();
+    }
+}
+
+} // namespace

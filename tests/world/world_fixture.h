@@ -1,0 +1,97 @@
+// A fresh program on the headless engine with what the world needs from the engine start:
+// the camera and the sprite mesh in memory. Levels are put together by hand here; the
+// generators and the level start build them in the game.
+#pragma once
+
+#include "actors/props.h"
+#include "core/program.h"
+#include "hero/hero.h"
+#include "world/game.h"
+#include "world/hud.h"
+#include "world/image_cache.h"
+#include "world/scenery.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class WorldFixture : public ::testing::Test {
+  protected:
+    void SetUp() override { MakeProgram(); }
+
+    void MakeProgram() {
+        P.reset();
+        ProgramConfig config;
+        config.backend = engine::Backend::Headless;
+        config.assetRoot = KORVANTA_BUILD_DIR;
+        config.clock = &clock;
+        P = std::make_unique<Program>(config);
+        ShellAssets& s = P->Shell;
+        s.MainCamera = iCameraCreate(0, 0, 1.0f, 1.0f);
+        iCameraFovSet(s.MainCamera, 45);
+        s.CameraPos = TVector3{0, 0, -10};
+        iCameraLocationSet(s.MainCamera, s.CameraPos);
+        ASSERT_TRUE(LoadAssetToMemory(*P, s.SpriteMeshData, "data/sprite.x"));
+    }
+
+    TGame& G() { return P->Game; }
+    THero& H() { return *P->Game.Hero; }
+    engine::Engine& E() { return P->engine; }
+
+    template <class T> T& AddProp(long double x, long double y) {
+        auto prop = std::make_unique<T>(*P);
+        prop->Build();
+        prop->X = x;
+        prop->Y = y;
+        prop->Place();
+        T& ref = *prop;
+        G().Props.push_back(std::move(prop));
+        return ref;
+    }
+
+    // What the level start does for the scenery and the HUD, with a hand-made row of
+    // buildings or wagons and a few props.
+    void BuildLevel(bool train) {
+        G().SetLevel(G().GetLevel() + 1);
+        G().TrainLevel = train ? 1 : 0;
+        H().GroundY = GroundYOf(train);
+        H().Y = H().GroundY;
+        H().SupportLift = 0;
+        SetUpLayers(*P, train);
+        if (train) {
+            float cursor = -20;
+            for (uint8_t kind : {2, 1, 4, 3}) {
+                const WagonKind& k = WagonKinds[kind];
+                AddWagon(*P, kind, TVector2{cursor + k.centre, k.y});
+                if (k.roof) {
+                    auto& roof = AddProp<TVagonRectangle>(cursor + k.centre, k.y);
+                    roof.HalfHeight = k.roofHalfHeight;
+                    roof.HalfWidth = k.roofHalfWidth;
+                }
+                cursor += k.width;
+            }
+        } else {
+            float cursor = -16;
+            for (uint8_t kind : {1, 3, 2, 8}) {
+                const BuildingKind& k = BuildingKinds[kind];
+                AddBuilding(*P, kind, TVector2{cursor + k.centre, k.y});
+                cursor += k.width;
+            }
+            // Props are placed as the generator places them: centred on the ground line.
+            const long double ground = H().GroundY;
+            AddProp<TBox>(6, ground);
+            AddProp<TYellowCar>(-9, ground);
+            AddProp<TTruck>(13, ground);
+            AddProp<TLowBeam>(30, ground + 5);
+            AddProp<TWindowFire>(-2, 2);
+        }
+        H().PlaceLayers();
+        RecreateHud(*P);
+        G().LowerMovingSprites();
+        G().ShowGameSprites();
+        PlaceWorldSprites(*P);
+    }
+
+    engine::ManualClock clock;
+    std::unique_ptr<Program> P;
+};
