@@ -115,9 +115,10 @@ TEST_F(GameTest, SetUpWorldStartsTheCountersAndBuildsOnce) {
     EXPECT_EQ(E().texturePath(G().WeaponSignTexture(5)), "data/Ewep_sign.png");
     EXPECT_EQ(E().texturePath(G().TerrMissileTexture(7)), "data/terr7m.png");
     EXPECT_EQ(E().texturePath(G().PopupTexture(15)), "data/wEdown.png");
-    for (int i = 0; i < hud::Weapon; ++i)
-        if (i != hud::WeaponSignSprite && i != hud::LivesSprite && i != hud::ChargeSprite)
-            EXPECT_TRUE(E().texture(G().HudSlots[i]).loaded) << "slot " << i;
+    for (int i = 0; i < hud::Weapon; ++i) {
+        if (i == hud::WeaponSignSprite || i == hud::LivesSprite || i == hud::ChargeSprite) continue;
+        EXPECT_TRUE(E().texture(G().HudSlots[i]).loaded) << "slot " << i;
+    }
 
     const int sprites = E().spriteCount(), textures = E().textureCount();
     G().SetUpWorld();
