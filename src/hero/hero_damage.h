@@ -1,0 +1,15 @@
+// Hits on the hero, the armor it wears, the gap behind a train wagon and the dying sequence.
+#pragma once
+
+#include <cstdint>
+
+class Program;
+
+// A terrorist missile reached the hero: armor takes the hit whole while there is any, else
+// the energy falls; at 0 the hero starts dying. Nothing while already dead or dying.
+void DamageHero(Program& P, int32_t amount);
+
+// Train levels: true when the hero touches the gap behind a wagon (it then starts dying).
+bool WagonGapTest(Program& P);
+// One frame of the dying animation; at its end another try at the level or the game over.
+void DyingStep(Program& P);
