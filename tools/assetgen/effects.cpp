@@ -1,0 +1,157 @@
+// Shots, muzzle flashes, bursts, the armor glow and the two particle textures.
+
+#include "palette.h"
+#include "registry.h"
+
+#include <cmath>
+#include <string>
+
+namespace assetgen {
+namespace {
+
+void glowBall(Canvas& c, double r, Rgb core, Rgb edge) {
+    c.circle(0, 0, r);
+    c.radialFill(
+        0, 0, r,
+        {{0, {1, 1, 1, 1}}, {0.3, core}, {0.7, withAlpha(edge, 0.7)}, {1, withAlpha(edge, 0)}});
+}
+
+void bolt(Canvas& c, double halfL, double halfH, Rgb col) {
+    c.ellipse(0, 0, halfL, halfH);
+    c.radialFill(0, 0, halfL, {{0, withAlpha(col, 0.9)}, {1, withAlpha(col, 0)}});
+    c.ellipse(0, 0, halfL * 0.85, halfH * 0.35);
+    c.fill({1, 1, 1, 0.95});
+}
+
+void plasma(Canvas& c, int frame) {
+    Rgb col = weaponColour(5);
+    for (int i = 0; i < 3; ++i) {
+        double x = 1.0 - i * 0.8 + (frame == 2 ? 0.25 : 0);
+        c.save();
+        c.translate(x, 0);
+        c.scale(0.35, 1);
+        c.circle(0, 0, 0.42 - i * 0.06);
+        c.stroke(withAlpha(col, 0.95 - i * 0.25), 0.35);
+        c.restore();
+    }
+    c.ellipse(0.6, 0, 0.6, frame == 1 ? 0.18 : 0.26);
+    c.fill({1, 1, 1, 0.9});
+}
+
+void chargeBall(Canvas& c, int step) {
+    double r = 0.44 * step + 0.15;
+    glowBall(c, r, hex(0xc080ff), hex(0x6040ff));
+    for (int i = 0; i < 6 + step; ++i) {
+        double a = i * 2.4;
+        c.moveTo(0.3 * r * std::cos(a), 0.3 * r * std::sin(a));
+        c.lineTo(0.75 * r * std::cos(a + 0.3), 0.75 * r * std::sin(a + 0.3));
+        c.lineTo(0.95 * r * std::cos(a), 0.95 * r * std::sin(a));
+        c.stroke({1, 1, 1, 0.7}, 0.06);
+    }
+}
+
+// Muzzle flash pointing along +x from the left edge of the picture.
+void muzzleFlash(Canvas& c, double halfW, double halfH, Rgb outer) {
+    double x0 = -halfW;
+    c.poly({{x0, 0.25 * halfH},
+            {x0 + 0.5 * halfW, halfH * 0.95},
+            {x0 + 0.8 * halfW, 0.45 * halfH},
+            {x0 + 2 * halfW, 0.0},
+            {x0 + 0.8 * halfW, -0.45 * halfH},
+            {x0 + 0.5 * halfW, -halfH * 0.95},
+            {x0, -0.25 * halfH}});
+    c.fill(withAlpha(outer, 0.85));
+    c.poly({{x0, 0.15 * halfH},
+            {x0 + 0.6 * halfW, 0.5 * halfH},
+            {x0 + 1.5 * halfW, 0.0},
+            {x0 + 0.6 * halfW, -0.5 * halfH},
+            {x0, -0.15 * halfH}});
+    c.fill(hex(0xfff4c0, 0.95));
+}
+
+void burst(Canvas& c, int frame) {
+    double t = (frame - 1) / 15.0; // 0..1
+    double r = 0.4 + 2.1 * std::sqrt(t);
+    double a = std::max(0.0, 1.0 - t * 1.05);
+    if (a <= 0) return;
+    c.circle(0, 0, r);
+    c.radialFill(0, 0, r,
+                 {{0, hex(0xffffff, a)}, {0.5, hex(0xffe070, a * 0.8)}, {1, hex(0xff7020, 0)}});
+    c.circle(0, 0, r * 1.05);
+    c.stroke(hex(0xfff0b0, a * 0.8), 0.12);
+    for (int i = 0; i < 10; ++i) {
+        double ang = i * M_PI / 5 + 0.3;
+        double r0 = r * 0.9, r1 = r * 0.9 + 0.5 + 0.4 * (i % 2);
+        c.moveTo(r0 * std::cos(ang), r0 * std::sin(ang));
+        c.lineTo(r1 * std::cos(ang), r1 * std::sin(ang));
+        c.stroke(hex(0xffe070, a), 0.12);
+    }
+}
+
+void armorGlow(Canvas& c) {
+    c.ellipse(0, 0, 2.6, 3.0);
+    c.radialFill(0, 0, 3.0,
+                 {{0, withAlpha(kArmor, 0.0)},
+                  {0.7, withAlpha(kArmor, 0.08)},
+                  {0.92, withAlpha(kArmor, 0.45)},
+                  {1, withAlpha(kArmor, 0)}});
+    c.ellipse(0, 0, 2.5, 2.9);
+    c.stroke(withAlpha(lighter(kArmor, 0.5), 0.6), 0.06);
+    for (int i = 0; i < 6; ++i) {
+        double a = i * M_PI / 3 + 0.4;
+        c.circle(2.45 * std::cos(a), 2.85 * std::sin(a), 0.1);
+        c.fill({1, 1, 1, 0.7});
+    }
+}
+
+Bytes particle(bool clot) {
+    Canvas c(64, 64);
+    c.world(2.0, 2.0);
+    if (!clot) {
+        c.circle(0, 0, 1.0);
+        c.radialFill(0, 0, 1.0,
+                     {{0, {1, 1, 1, 1}}, {0.35, {1, 1, 0.95, 0.6}}, {1, {1, 1, 0.9, 0}}});
+    } else {
+        const Pt blobs[5] = {{0, 0}, {0.35, 0.2}, {-0.3, 0.3}, {-0.2, -0.35}, {0.3, -0.3}};
+        for (Pt b : blobs) {
+            c.circle(b.x, b.y, 0.6);
+            c.radialFill(b.x, b.y, 0.6, {{0, {1, 1, 1, 0.7}}, {1, {1, 1, 0.9, 0}}});
+        }
+    }
+    Surface s = c.take();
+    return encodeDds(s.get());
+}
+
+} // namespace
+
+void addEffects(Registry& r) {
+    r.picture(
+        "data/hmA.png",
+        [](Canvas& c, const Kit&) { glowBall(c, 0.44, hex(0xffe060), hex(0xff9020)); }, 2.0);
+    r.picture(
+        "data/hmB.png",
+        [](Canvas& c, const Kit&) { glowBall(c, 0.36, hex(0xffa040), hex(0xff4010)); }, 2.0);
+    r.picture(
+        "data/hmC.png", [](Canvas& c, const Kit&) { bolt(c, 1.5, 0.36, weaponColour(3)); }, 2.0);
+    r.picture(
+        "data/hmE1.png", [](Canvas& c, const Kit&) { plasma(c, 1); }, 2.0);
+    r.picture(
+        "data/hmE2.png", [](Canvas& c, const Kit&) { plasma(c, 2); }, 2.0);
+    for (int s = 1; s <= 5; ++s)
+        r.picture("data/hmS" + std::to_string(s) + ".png",
+                  [s](Canvas& c, const Kit&) { chargeBall(c, s); });
+    r.picture(
+        "data/SplashABE.png",
+        [](Canvas& c, const Kit&) { muzzleFlash(c, 1.52, 0.94, hex(0xff9a20)); }, 2.0);
+    r.picture(
+        "data/SplashC.png",
+        [](Canvas& c, const Kit&) { muzzleFlash(c, 1.34, 0.86, weaponColour(3)); }, 2.0);
+    for (int f = 1; f <= 16; ++f)
+        r.picture("data/be" + std::to_string(f) + ".png",
+                  [f](Canvas& c, const Kit&) { burst(c, f); });
+    r.picture("data/armor.png", [](Canvas& c, const Kit&) { armorGlow(c); });
+    r.bytes("data/particle.dds", [](const Kit&) { return particle(false); });
+    r.bytes("data/particle_clot.dds", [](const Kit&) { return particle(true); });
+}
+
+} // namespace assetgen
