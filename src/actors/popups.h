@@ -1,0 +1,20 @@
+// The "100" pop-up a dying terrorist releases: it rises and fades; shot, it falls as a token
+// that the hero collects for 100 points.
+#pragma once
+
+#include "actors/score.h"
+
+class TScore100 : public TScore {
+  public:
+    using TScore::TScore;
+    ~TScore100() override;
+    void Build() override;
+    void Update(int32_t a, int32_t b) override;
+    void Spawn() override;
+};
+
+// Lets the pop-up go from (x, y): active, rising, shown there.
+void ReleasePopup(TScore& popup, long double x, long double y);
+
+// The hero has touched a shot-down pop-up: hide it, play its sound, add its worth.
+void CollectPopup(Program& P, TScore& popup);

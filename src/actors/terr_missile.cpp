@@ -1,0 +1,77 @@
+#include "actors/terr_missile.h"
+
+#include "actors/hit_rect.h"
+#include "actors/props.h"
+#include "core/program.h"
+#include "hero/hero.h"
+#include "hero/hero_damage.h"
+#include "world/image_cache.h"
+
+#include <cmath>
+
+namespace {
+constexpr int FirstMeshId = 1000030; // + kind
+constexpr long double Speed = 0.5L;
+constexpr int32_t Range = 80; // frames of flight before the missile is spent
+} // namespace
+
+void TTerrMissile::Build() {
+    MissileSprite = MeshSprite(P, FirstMeshId + Kind);
+    iSpriteTextureSet(MissileSprite, P.Game.TerrMissileTexture(Kind));
+    MissileX = MissileY = 0;
+    iSpriteLocationSet(MissileSprite, TVector2{0, 0});
+    MissileHalfHeight = MissileHalfWidth = 0.48L;
+    iSpriteScaleSet(MissileSprite, TVector2{static_cast<float>(MissileHalfWidth * 0.625L * 2),
+                                            static_cast<float>(MissileHalfHeight * 0.625L * 2)});
+    MissileAge = 0;
+    MissileFree = 0;
+}
+
+void TTerrMissile::Update() {
+    TGame& G = P.Game;
+    MissileX += std::cos(MissileAngle) * Speed;
+    MissileY += std::sin(MissileAngle) * Speed;
+    iSpriteLocationSet(MissileSprite,
+                       TVector2{static_cast<float>(MissileX), static_cast<float>(MissileY)});
+    // The last frame of range still counts: the checks below run in it.
+    if (++MissileAge > Range) MissileFree = 1;
+
+    const THitRect box = MakeHitRect(MissileX, MissileY, MissileHalfWidth, MissileHalfHeight);
+    const THero& H = *G.Hero;
+    if (RectsIntersect(box, MakeHitRect(H.X, H.Y, H.HalfWidth, H.HalfHeight))) {
+        MissileFree = 1;
+        DamageHero(P, 1);
+    } else {
+        for (auto& prop : G.Props) {
+            if (prop->IsFire()) continue;
+            if (RectsIntersect(box,
+                               MakeHitRect(prop->X, prop->Y, prop->HalfWidth, prop->HalfHeight))) {
+                MissileFree = 1;
+                break;
+            }
+        }
+    }
+    if (MissileY < -10 || MissileY > 14) MissileFree = 1;
+    if (MissileFree) iSpriteHide(MissileSprite);
+}
+
+std::unique_ptr<TMissile> MakeTerrMissile(Program& P, int kind) {
+    switch (kind) {
+    case 1:
+        return std::make_unique<TTerr1Missile>(P);
+    case 2:
+        return std::make_unique<TTerr2Missile>(P);
+    case 3:
+        return std::make_unique<TTerr3Missile>(P);
+    case 4:
+        return std::make_unique<TTerr4Missile>(P);
+    case 5:
+        return std::make_unique<TTerr5Missile>(P);
+    case 6:
+        return std::make_unique<TTerr6Missile>(P);
+    case 7:
+        return std::make_unique<TTerr7Missile>(P);
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,190 @@
+#include "actors/terrorists.h"
+
+#include "actors/effects.h"
+#include "actors/hit_rect.h"
+#include "actors/popups.h"
+#include "actors/props.h"
+#include "actors/terr_missile.h"
+#include "core/program.h"
+#include "hero/hero.h"
+
+#include <cstdio>
+#include <numbers>
+
+const TerrKindRow TerrKinds[8] = {
+    {},
+    {8, 3.0f, 181, false, 1.5L, 0.4L},
+    {9, 3.0f, 101, true, 1.5L, 0.4L},
+    {9, 3.0f, 101, true, 1.5L, 0.4L},
+    {7, 3.0f, 181, false, 1.8L, 0.7L},
+    {7, 3.2f, 181, false, 1.5L, 0.9L},
+    {7, 3.2f, 181, false, 1.5L, 0.9L},
+    {8, 3.2f, 101, true, 1.5L, 0.4L},
+};
+
+namespace {
+
+constexpr int PoolSize = 10;
+constexpr int32_t StartEnergy = 20;
+constexpr uint32_t WalkStepMs = 100; // more than this between walk frames
+constexpr uint32_t ShotGapMs = 400;  // more than this between shot decisions
+constexpr long double Sight = 16;    // the hero is seen closer than this, in front
+constexpr long double Pace = 0.2L;
+constexpr long double WorldEdge = 1000;
+
+Handle TextureOfPattern(const char* pattern, int kind, int frame) {
+    char name[48];
+    std::snprintf(name, sizeof name, pattern, kind, frame);
+    return iTextureCreate(name);
+}
+
+} // namespace
+
+void TTerrorist::Build() {
+    const TerrKindRow& row = Row();
+    Sprite = iSpriteCreate("data/sprite.x", P.Shell.MainCamera);
+    iSpriteScaleSet(Sprite, TVector2{row.scale, row.scale});
+    for (int i = 1; i <= row.frames; ++i)
+        TexLeft[i] = TextureOfPattern("data/terr%dsl%d.png", Kind, i);
+    for (int i = 1; i <= row.frames; ++i)
+        TexRight[i] = TextureOfPattern("data/terr%dsr%d.png", Kind, i);
+    FacingRight = 1;
+    iSpriteTextureSwap(Sprite, TexRight[1]);
+    Frame = 1;
+    Walking = 1;
+    HalfWidth = 1.0L;
+    HalfHeight = 1.5L;
+    X = 0;
+    Y = P.Game.Hero->GroundY - 0.2L;
+    iSpriteLocationSet(Sprite, TVector2{static_cast<float>(X), static_cast<float>(Y)});
+    Dying = 0;
+    Energy = StartEnergy;
+    Missiles.clear();
+    Missiles.reserve(PoolSize);
+    for (int i = 0; i < PoolSize; ++i) {
+        Missiles.push_back(MakeTerrMissile(P, Kind));
+        Missiles.back()->Build();
+        Missiles.back()->MissileFree = 1;
+    }
+    Popup = std::make_unique<TScore100>(P);
+    Popup->Build();
+    char sound[40];
+    std::snprintf(sound, sizeof sound, "sound/terr%d_die.wav", Kind);
+    DieSound = iSoundCreate(sound, 0);
+}
+
+void TTerrorist::ShowFrame(uint8_t facingRight, int32_t frame) {
+    iSpriteTextureSwap(Sprite, TextureOf(Frame));
+    FacingRight = facingRight;
+    Frame = frame;
+    iSpriteTextureSwap(Sprite, TextureOf(Frame));
+}
+
+void TTerrorist::Update(int32_t a, int32_t b) {
+    if (Popup && Popup->Active) Popup->Update(a, b);
+    if (Dying) {
+        DeathStep();
+        return;
+    }
+    for (auto& m : Missiles)
+        if (!m->MissileFree) m->Update();
+    TryShot();
+    if (Walking) Walk();
+}
+
+void TTerrorist::DeathStep() {
+    if (Frame >= Row().frames) {
+        if (Row().vanishes) iSpriteHide(Sprite);
+        return;
+    }
+    const uint32_t now = GetTickCount();
+    if (now - AnimTick >= Row().deathStepMs) {
+        AnimTick = now;
+        ShowFrame(FacingRight, Frame + 1);
+    }
+}
+
+void TTerrorist::TryShot() {
+    const uint32_t now = GetTickCount();
+    const long double d = X - P.Game.Hero->X;
+    const bool inFront = (d > 0 && !FacingRight) || (d < 0 && FacingRight);
+    if (now - ShotTick <= ShotGapMs || !(d < Sight && d > -Sight) || !inFront) return;
+    ShotTick = now;
+    for (int i = PoolSize - 1; i >= 0; --i) {
+        TMissile& m = *Missiles[i];
+        if (!m.MissileFree) continue;
+        const TerrKindRow& row = Row();
+        m.MissileX = FacingRight ? X + row.gunX : X - row.gunX;
+        m.MissileY = Y + row.gunY;
+        m.MissileAngle = FacingRight ? 0 : std::numbers::pi_v<long double>;
+        m.MissileFree = 0;
+        m.MissileAge = 0;
+        iSpriteLocationSet(m.MissileSprite, TVector2{static_cast<float>(m.MissileX),
+                                                     static_cast<float>(m.MissileY)});
+        iSpriteShow(m.MissileSprite);
+        return;
+    }
+}
+
+void TTerrorist::Walk() {
+    if (BlockedAhead()) {
+        ShowFrame(FacingRight ? 0 : 1, 1);
+        return;
+    }
+    X += FacingRight ? Pace : -Pace;
+    const uint32_t now = GetTickCount();
+    if (now - AnimTick > WalkStepMs) {
+        AnimTick = now;
+        ShowFrame(FacingRight, Frame >= 4 ? 1 : Frame + 1);
+    }
+}
+
+bool TTerrorist::BlockedAhead() const {
+    const long double shift = FacingRight ? Pace : -Pace;
+    const THitRect ahead{
+        static_cast<double>(Y + HalfHeight), static_cast<double>(X - HalfWidth + shift),
+        static_cast<double>(Y - HalfHeight), static_cast<double>(X + HalfWidth + shift)};
+    for (auto& prop : P.Game.Props) {
+        if (prop->IsFire()) continue;
+        if (RectsIntersect(ahead, MakeHitRect(prop->X, prop->Y, prop->HalfWidth, prop->HalfHeight)))
+            return true;
+    }
+    return X < -WorldEdge || X > WorldEdge;
+}
+
+void TTerrorist::Hit(int32_t damage) {
+    Energy -= damage;
+    PlayEffect(P, P.Shell.HitSound);
+    if (Energy > 0) return;
+    PlayEffect(P, DieSound);
+    Dying = 1;
+    ShowFrame(FacingRight, 5);
+    for (auto& m : Missiles) iSpriteHide(m->MissileSprite);
+    if (Popup) ReleasePopup(*Popup, X, Y + 3.0L);
+}
+
+std::unique_ptr<TEnemy> MakeTerrorist(Program& P, int kind) {
+    switch (kind) {
+    case 1:
+        return std::make_unique<TTerr1>(P);
+    case 2:
+        return std::make_unique<TTerr2>(P);
+    case 3:
+        return std::make_unique<TTerr3>(P);
+    case 4:
+        return std::make_unique<TTerr4>(P);
+    case 5:
+        return std::make_unique<TTerr5>(P);
+    case 6:
+        return std::make_unique<TTerr6>(P);
+    case 7:
+        return std::make_unique<TTerr7>(P);
+    default:
+        return nullptr;
+    }
+}
+
+int TerroristKind(const TEnemy& enemy) {
+    const auto* t = dynamic_cast<const TTerrorist*>(&enemy);
+    return t ? t->Kind : 0;
+}
