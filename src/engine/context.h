@@ -15,30 +15,30 @@
 namespace engine {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual uint32_t nowMs() = 0;
 };
 
 // Real time since construction.
 class SystemClock : public Clock {
-public:
+  public:
     SystemClock();
     uint32_t nowMs() override;
 
-private:
+  private:
     uint64_t start_;
 };
 
 // Time that moves only when told to.
 class ManualClock : public Clock {
-public:
+  public:
     explicit ManualClock(uint32_t startMs = 1000) : now_(startMs) {}
     uint32_t nowMs() override { return now_; }
     void advance(uint32_t ms) { now_ += ms; }
     void set(uint32_t ms) { now_ = ms; }
 
-private:
+  private:
     uint32_t now_;
 };
 
@@ -55,8 +55,8 @@ struct EngineConfig {
     bool fullscreen = false;
     bool startMinimized = false;
     std::string title = "Korvanta";
-    std::filesystem::path assetRoot;  // holds data/ and sound/
-    Clock* clock = nullptr;           // not owned; a SystemClock is used when null
+    std::filesystem::path assetRoot; // holds data/ and sound/
+    Clock* clock = nullptr;          // not owned; a SystemClock is used when null
     bool vsync = true;
 };
 
@@ -68,8 +68,8 @@ struct SpriteView {
     int priority = 1;
     float r = 1, g = 1, b = 1, a = 1;
     float orientation = 0;
-    Handle texture = 0;       // the texture shown now
-    std::string texturePath;  // its file ("" when made from memory or none)
+    Handle texture = 0;      // the texture shown now
+    std::string texturePath; // its file ("" when made from memory or none)
 };
 
 struct PrintView {
@@ -82,7 +82,7 @@ struct PrintView {
 
 struct TextureView {
     bool exists = false;
-    bool loaded = false;  // false when the file was missing or could not be decoded
+    bool loaded = false; // false when the file was missing or could not be decoded
     int width = 0, height = 0;
     std::string path;
 };
@@ -93,7 +93,7 @@ struct SoundView {
     std::string path;
     bool playing = false;
     bool looping = false;
-    int starts = 0;  // how often it was started from the beginning
+    int starts = 0; // how often it was started from the beginning
 };
 
 struct ParticleView {
@@ -101,11 +101,11 @@ struct ParticleView {
     bool visible = false;
     int alive = 0;
     TVector3 gravity;
-    TVector3 emitterLocation;  // of its first emitter
+    TVector3 emitterLocation; // of its first emitter
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -120,7 +120,7 @@ public:
     void setCallbacks(Callbacks callbacks);
     bool open();
     void frame();
-    void close();  // runs the exit callback once and shuts the backend down
+    void close(); // runs the exit callback once and shuts the backend down
     bool exitRequested() const;
     // Runs frames at the iFrqSet step against the clock until iExit or close;
     // between frames calls `between` (the form's timers and window events).
@@ -129,7 +129,7 @@ public:
     // Input, fed by the SDL backend or by tests and replays.
     void keyDown(int scanCode);
     void keyUp(int scanCode);
-    void mouseMove(float x, float y);  // 0..1 across and down the view
+    void mouseMove(float x, float y); // 0..1 across and down the view
     void mouseClick(int button);
 
     // Window (SDL backend; the headless one keeps the state only).
@@ -142,9 +142,10 @@ public:
     // Read-back.
     Clock& clock();
     uint64_t frameCount() const;
-    float frameStep() const;  // the iFrqSet period in seconds
+    float frameStep() const; // the iFrqSet period in seconds
     SpriteView sprite(Handle h) const;
-    std::vector<Handle> spriteHandles() const;  // in creation order
+    std::vector<Handle> spriteHandles() const; // in creation order
+    std::vector<Handle> drawOrder() const;     // visible sprites, back to front
     std::vector<PrintView> prints() const;
     SoundView sound(Handle h) const;
     ParticleView particle(Handle h) const;
@@ -152,10 +153,10 @@ public:
     TextureView texture(Handle texture) const;
     bool fontLoaded(Handle font) const;
     bool meshLoaded(Handle sprite) const;
-    int textureCount() const;  // live textures
-    int spriteCount() const;   // live sprites
+    int textureCount() const; // live textures
+    int spriteCount() const;  // live sprites
     TVector3 cameraLocation() const;
-    int imageDecodes() const;  // files decoded so far (each path once)
+    int imageDecodes() const; // files decoded so far (each path once)
     // Called after every drawn frame and every iRender, e.g. to watch a loading bar.
     void setRenderObserver(std::function<void()> observer);
     // Writes the current scene as an 800 x 600 PNG (software render); works headless.
@@ -163,7 +164,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
     friend class EngineBinding;
     friend Impl& current();
@@ -171,13 +172,13 @@ private:
 
 // Binds an engine to the calling thread for the i* operations during its lifetime.
 class EngineBinding {
-public:
+  public:
     explicit EngineBinding(Engine& engine);
     ~EngineBinding();
     EngineBinding(const EngineBinding&) = delete;
     EngineBinding& operator=(const EngineBinding&) = delete;
 
-private:
+  private:
     Engine* previous_;
 };
 

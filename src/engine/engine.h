@@ -21,11 +21,11 @@ struct TVector3 {
 };
 
 // Frame
-void iExit();                    // end the host loop after this frame
-void iRender();                  // draw the scene now (loading screens)
-void iEscEnable(int enable);     // 0: Esc does not end the engine
-void iFrqSet(float seconds);     // fixed frame step
-void iScreenWipe(float r, float g, float b);  // clear colour behind everything
+void iExit();                                // end the host loop after this frame
+void iRender();                              // draw the scene now (loading screens)
+void iEscEnable(int enable);                 // 0: Esc does not end the engine
+void iFrqSet(float seconds);                 // fixed frame step
+void iScreenWipe(float r, float g, float b); // clear colour behind everything
 
 // Camera (only one is ever made; particles are seen through it)
 Handle iCameraCreate(int x, int y, float width, float height);
@@ -48,9 +48,9 @@ void iSpriteLocationSet(Handle sprite, const TVector2& location);
 void iSpriteScaleSet(Handle sprite, const TVector2& scale);
 TVector2 iSpriteLocation(Handle sprite);
 void iSpriteTextureSet(Handle sprite, Handle texture);
-void iSpriteTextureSwap(Handle sprite, Handle texture);  // toggles texture in the sprite's list
+void iSpriteTextureSwap(Handle sprite, Handle texture); // toggles texture in the sprite's list
 void iSpriteColorSet(Handle sprite, float r, float g, float b, float a);
-void iSpritePrioritySet(Handle sprite, int priority);  // lower is in front; default 1
+void iSpritePrioritySet(Handle sprite, int priority); // lower is in front; default 1
 void iSpriteOrientationSet(Handle sprite, float degrees);
 void iSpriteTextureModeSet(Handle sprite, int mode);
 void iSpriteMipFilterModeSet(Handle sprite, int mode);
@@ -60,7 +60,7 @@ Handle iParticleCreate(const std::string& textureFile, int capacity);
 void iParticleDestroy(Handle particle);
 void iParticleShow(Handle particle);
 void iParticleHide(Handle particle);
-void iParticleRenderModeSet(Handle particle, int mode);  // 1: additive
+void iParticleRenderModeSet(Handle particle, int mode); // 1: additive
 void iParticleGravitySet(Handle particle, const TVector3& gravity);
 void iParticleAirResistanceSet(Handle particle, float resistance);
 void iParticleColorSet(Handle particle, const TVector3& birth, const TVector3& death);
@@ -76,8 +76,8 @@ void iParticleEmitterEmit(Handle emitter, float count, float strength);
 
 // Text: printed texts live until iPrintsHide.
 Handle iFontCreate(const std::string& file, Handle camera);
-void iPrint(const std::string& text, const TVector2& position, const TVector2& scale,
-            float spacing, Handle font);
+void iPrint(const std::string& text, const TVector2& position, const TVector2& scale, float spacing,
+            Handle font);
 void iPrintCentered(const std::string& text, const TVector2& position, const TVector2& scale,
                     float spacing, Handle font, int flags);
 void iPrintColorSet(float r, float g, float b, float a);
@@ -86,8 +86,8 @@ void iPrintsHide();
 // Sound
 Handle iSoundCreate(const std::string& file, int flags);
 Handle iSoundOggCreate(const std::string& file, int, int);
-void iSoundPlayNow(Handle sound, int loop);  // from the start; loop -1 repeats endlessly
-void iSoundPlay(Handle sound, int loop);     // starts unless already playing
+void iSoundPlayNow(Handle sound, int loop); // from the start; loop -1 repeats endlessly
+void iSoundPlay(Handle sound, int loop);    // starts unless already playing
 int iSoundPlaying(Handle sound);
 void iSoundStop(Handle sound, int flags);
 void iSoundDestroy(Handle sound);
@@ -95,12 +95,12 @@ void iSoundDestroy(Handle sound);
 // Input: DirectInput scan codes; a click is a key that went down this frame.
 int iKeyDown(int scanCode);
 int iKeyClick(int scanCode);
-float iMouseX();  // 0..1 across the view
-float iMouseY();  // 0..1 down the view
+float iMouseX(); // 0..1 across the view
+float iMouseY(); // 0..1 down the view
 int iMouseButtonClick(int button);
 void iMouseReset(const TVector2& position);
 void iWindowsMouseHide(int hide);
-double iSystemTimer();  // seconds
+double iSystemTimer(); // seconds
 
 // Platform clock in milliseconds, from the same clock as iSystemTimer.
 uint32_t GetTickCount();

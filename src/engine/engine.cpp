@@ -1,0 +1,297 @@
+#include "engine/mixer.h"
+#include "engine/render.h"
+#include "engine/video.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+namespace engine {
+namespace {
+thread_local Engine* tBound = nullptr;
+}
+
+Engine::Impl& current() {
+    return *tBound->impl_;
+}
+
+Engine::Impl* bound() {
+    return tBound ? &current() : nullptr;
+}
+
+SystemClock::SystemClock()
+    : start_(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count())) {}
+
+uint32_t SystemClock::nowMs() {
+    uint64_t now = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count());
+    // Start above zero, as a tick counter would, so "now - last > N" works at once.
+    return uint32_t(now - start_ + 1000);
+}
+
+EngineBinding::EngineBinding(Engine& engine) : previous_(tBound) {
+    tBound = &engine;
+}
+EngineBinding::~EngineBinding() {
+    tBound = previous_;
+}
+
+Engine::Impl::Impl(EngineConfig c) : config(std::move(c)) {
+    clock = config.clock ? config.clock : &systemClock;
+}
+
+Engine::Impl::~Impl() = default;
+
+std::string Engine::Impl::resolve(const std::string& file) const {
+    std::string p = file;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (config.assetRoot.empty()) return p;
+    return (config.assetRoot / p).string();
+}
+
+void Engine::Impl::reportOnce(const std::string& file, const std::string& why) {
+    if (reported.insert(file).second) std::cerr << "Cannot load " << file << ": " << why << "\n";
+}
+
+void Engine::Impl::releaseAudio() {
+    for (auto& [h, s] : sounds) {
+        stopSound(s);
+        s.chunk.reset();
+        s.stream.reset();
+    }
+    mixer.reset();
+}
+
+Sprite* Engine::Impl::sprite(Handle h) {
+    auto it = sprites.find(h);
+    return it == sprites.end() ? nullptr : &it->second;
+}
+
+const std::vector<Sprite*>& Engine::Impl::orderedSprites() {
+    if (drawListDirty) {
+        drawList.clear();
+        for (auto& [h, s] : sprites) drawList.push_back(&s);
+        // Back to front: higher priority numbers first, then older sprites first.
+        std::sort(drawList.begin(), drawList.end(), [](const Sprite* a, const Sprite* b) {
+            if (a->priority != b->priority) return a->priority > b->priority;
+            return a->handle < b->handle;
+        });
+        drawListDirty = false;
+    }
+    return drawList;
+}
+
+void Engine::Impl::refreshShownTexture(Sprite& s) {
+    s.shown = s.swapped.empty() ? s.setTexture : s.swapped.back();
+    auto it = textures.find(s.shown);
+    s.image = it == textures.end() ? nullptr : it->second;
+}
+
+// ---- Engine ----
+
+Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+
+Engine::~Engine() {
+    // The game's objects may be gone by now, so the exit callback is not run here.
+    if (tBound == this) tBound = nullptr;
+    impl_->releaseAudio();
+    impl_->video.reset();
+}
+
+void Engine::setCallbacks(Callbacks callbacks) {
+    impl_->callbacks = std::move(callbacks);
+}
+
+bool Engine::exitRequested() const {
+    return impl_->exitFlag;
+}
+
+void Engine::keyDown(int scanCode) {
+    if (scanCode <= 0 || scanCode >= kKeyCount) return;
+    auto& in = impl_->input;
+    if (!in.held[size_t(scanCode)]) in.pending[size_t(scanCode)] = true;
+    in.held[size_t(scanCode)] = true;
+}
+
+void Engine::keyUp(int scanCode) {
+    if (scanCode <= 0 || scanCode >= kKeyCount) return;
+    impl_->input.held[size_t(scanCode)] = false;
+}
+
+void Engine::mouseMove(float x, float y) {
+    impl_->input.mouseX = std::clamp(x, 0.0f, 1.0f);
+    impl_->input.mouseY = std::clamp(y, 0.0f, 1.0f);
+}
+
+void Engine::mouseClick(int button) {
+    if (button >= 0 && button < 3) impl_->input.mousePending[size_t(button)] = true;
+}
+
+std::vector<WindowEvent> Engine::takeWindowEvents() {
+    std::vector<WindowEvent> out;
+    out.swap(impl_->windowEvents);
+    return out;
+}
+
+WindowState Engine::windowState() const {
+    return impl_->windowState;
+}
+
+void Engine::minimizeWindow() {
+    impl_->windowState = WindowState::Minimized;
+    if (impl_->video) impl_->video->minimize();
+}
+
+void Engine::restoreWindow() {
+    impl_->windowState = WindowState::Normal;
+    if (impl_->video) impl_->video->restore();
+}
+
+bool Engine::fullscreen() const {
+    return impl_->config.fullscreen;
+}
+
+Clock& Engine::clock() {
+    return *impl_->clock;
+}
+uint64_t Engine::frameCount() const {
+    return impl_->frames;
+}
+float Engine::frameStep() const {
+    return impl_->step;
+}
+
+SpriteView Engine::sprite(Handle h) const {
+    SpriteView v;
+    const Sprite* s = impl_->sprite(h);
+    if (!s) return v;
+    v.exists = true;
+    v.visible = s->visible;
+    v.location = s->location;
+    v.scale = s->scale;
+    v.priority = s->priority;
+    v.r = s->r;
+    v.g = s->g;
+    v.b = s->b;
+    v.a = s->a;
+    v.orientation = s->orientation;
+    v.texture = s->shown;
+    if (s->shown && s->image) v.texturePath = s->image->path;
+    return v;
+}
+
+std::vector<Handle> Engine::spriteHandles() const {
+    std::vector<Handle> out;
+    for (auto& [h, s] : impl_->sprites) out.push_back(h);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<Handle> Engine::drawOrder() const {
+    std::vector<Handle> out;
+    for (const Sprite* s : impl_->orderedSprites())
+        if (s->visible) out.push_back(s->handle);
+    return out;
+}
+
+std::vector<PrintView> Engine::prints() const {
+    std::vector<PrintView> out;
+    for (auto& p : impl_->prints) out.push_back(p.view);
+    return out;
+}
+
+SoundView Engine::sound(Handle h) const {
+    SoundView v;
+    auto it = impl_->sounds.find(h);
+    if (it == impl_->sounds.end()) return v;
+    Sound& s = it->second;
+    v.exists = true;
+    v.loaded = s.loaded;
+    v.path = s.path;
+    v.playing = impl_->soundPlaying(s);
+    v.looping = s.looping;
+    v.starts = s.starts;
+    return v;
+}
+
+ParticleView Engine::particle(Handle h) const {
+    ParticleView v;
+    auto it = impl_->particleSystems.find(h);
+    if (it == impl_->particleSystems.end()) return v;
+    ParticleSystem& ps = it->second;
+    impl_->expire(ps);
+    v.exists = true;
+    v.visible = ps.visible;
+    v.alive = int(ps.count);
+    v.gravity = ps.gravity;
+    if (!ps.emitters.empty()) {
+        auto e = impl_->emitters.find(ps.emitters.front());
+        if (e != impl_->emitters.end()) v.emitterLocation = e->second.location;
+    }
+    return v;
+}
+
+std::string Engine::texturePath(Handle texture) const {
+    return this->texture(texture).path;
+}
+
+TextureView Engine::texture(Handle h) const {
+    TextureView v;
+    auto it = impl_->textures.find(h);
+    if (it == impl_->textures.end()) return v;
+    v.exists = true;
+    v.path = it->second->path;
+    if (SDL_Surface* s = it->second->surface.get()) {
+        v.loaded = true;
+        v.width = s->w;
+        v.height = s->h;
+    }
+    return v;
+}
+
+bool Engine::fontLoaded(Handle font) const {
+    auto it = impl_->fonts.find(font);
+    return it != impl_->fonts.end() && it->second->data != nullptr;
+}
+
+bool Engine::meshLoaded(Handle sprite) const {
+    const Sprite* s = impl_->sprite(sprite);
+    return s && s->mesh;
+}
+
+int Engine::textureCount() const {
+    return int(impl_->textures.size());
+}
+int Engine::spriteCount() const {
+    return int(impl_->sprites.size());
+}
+TVector3 Engine::cameraLocation() const {
+    return impl_->camera.location;
+}
+int Engine::imageDecodes() const {
+    return impl_->decodes;
+}
+
+void Engine::setRenderObserver(std::function<void()> observer) {
+    impl_->renderObserver = std::move(observer);
+}
+
+bool Engine::screenshot(const std::filesystem::path& file) {
+    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!target) return false;
+    setRenderHints();
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target.get());
+    if (!r) return false;
+    {
+        SceneRenderer scene(r);
+        scene.draw(*impl_);
+        SDL_RenderPresent(r);
+    }
+    SDL_DestroyRenderer(r);
+    return savePng(target.get(), file.string());
+}
+
+} // namespace engine

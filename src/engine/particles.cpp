@@ -1,0 +1,88 @@
+#include "engine/particles.h"
+#include "engine/impl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kUnitsAtReference = 16.0f / 5.5f; // at distance 10 with a 45 degree view
+constexpr float kReferenceDistance = 10.0f;
+
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+
+float axis(float p0, float v0, float g, float k, float t) {
+    if (k <= 0) return p0 + v0 * t + 0.5f * g * t * t;
+    // Drag proportional to velocity: v approaches g / k.
+    float terminal = g / k;
+    return p0 + terminal * t + (v0 - terminal) * (1 - std::exp(-k * t)) / k;
+}
+
+} // namespace
+
+ParticleSample sampleParticle(const ParticleSystem& ps, const Particle& p, float age) {
+    float k = ps.airResistance;
+    float f = std::clamp(age / ps.lifeTime, 0.0f, 1.0f);
+    ParticleSample s;
+    s.position = {axis(p.p0.x, p.v0.x, p.g.x, k, age), axis(p.p0.y, p.v0.y, p.g.y, k, age),
+                  axis(p.p0.z, p.v0.z, p.g.z, k, age)};
+    s.size = {lerp(p.sizeBirth.x, p.sizeDeath.x, f), lerp(p.sizeBirth.y, p.sizeDeath.y, f)};
+    s.color = {lerp(ps.colorBirth.x, ps.colorDeath.x, f), lerp(ps.colorBirth.y, ps.colorDeath.y, f),
+               lerp(ps.colorBirth.z, ps.colorDeath.z, f)};
+    s.alpha = 1 - f; // fire fades out as it dies
+    return s;
+}
+
+float worldUnitsPerParticleUnit(const Camera& camera, float distance) {
+    float reference = std::tan(22.5f * kPi / 180);
+    float half = std::tan(camera.fovDegrees * 0.5f * kPi / 180);
+    return kUnitsAtReference * (kReferenceDistance / distance) * (reference / half);
+}
+
+// A full system replaces its oldest particles, so a steady emitter keeps a steady flow.
+void Engine::Impl::emit(Emitter& e, ParticleSystem& ps, float count, float strength) {
+    if (ps.capacity <= 0 || !(count > 0) || !std::isfinite(count)) return;
+    expire(ps);
+    float total = std::min(count + e.carry, float(ps.capacity));
+    int n = int(total);
+    e.carry = total - float(n);
+    if (ps.ring.empty()) ps.ring.resize(size_t(ps.capacity));
+    const uint32_t born = nowMs();
+    const size_t cap = ps.ring.size();
+    for (int i = 0; i < n; ++i) {
+        Particle p;
+        p.born = born;
+        p.p0 = e.location;
+        float speed = lerp(e.speedFrom, e.speedTo, rng.unit()) * strength;
+        p.v0 = {lerp(e.directionFrom.x, e.directionTo.x, rng.unit()) * speed,
+                lerp(e.directionFrom.y, e.directionTo.y, rng.unit()) * speed,
+                lerp(e.directionFrom.z, e.directionTo.z, rng.unit()) * speed};
+        p.g = ps.gravity;
+        p.sizeBirth = e.sizeBirth;
+        p.sizeDeath = e.sizeDeath;
+        if (ps.count == cap) {
+            ps.ring[ps.first] = p;
+            ps.first = (ps.first + 1) % cap;
+        } else {
+            ps.ring[(ps.first + ps.count) % cap] = p;
+            ++ps.count;
+        }
+    }
+}
+
+void Engine::Impl::expire(ParticleSystem& ps) {
+    if (ps.count == 0) return;
+    const uint32_t now = nowMs();
+    const uint32_t lifeMs = uint32_t(ps.lifeTime * 1000.0f);
+    // All particles of a system share one life time, so they die in birth order.
+    while (ps.count > 0 && now - ps.ring[ps.first].born >= lifeMs) {
+        ps.first = (ps.first + 1) % ps.ring.size();
+        --ps.count;
+    }
+}
+
+} // namespace engine

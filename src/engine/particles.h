@@ -1,0 +1,28 @@
+// Particles live in a 3-D space seen through the camera (perspective, looking along +z).
+// Each particle keeps its birth state, so its place at any age is a closed formula: a
+// frame costs only the emission and expiry of particles, and places are worked out only
+// when a picture is drawn.
+//
+// Projection: at z = 0 with the camera at z = -10 and a 45 degree field of view, one
+// particle unit is 16 / 5.5 world units; it shrinks as 10 / (z - camera z) and as the
+// tangent of half the field of view grows.
+#pragma once
+
+#include "engine/scene.h"
+
+namespace engine {
+
+struct ParticleSample {
+    TVector3 position;
+    TVector2 size;
+    TVector3 color;
+    float alpha;
+};
+
+// The particle's state at `age` seconds.
+ParticleSample sampleParticle(const ParticleSystem& ps, const Particle& p, float age);
+
+// World units per particle unit at depth `distance` in front of the camera.
+float worldUnitsPerParticleUnit(const Camera& camera, float distance);
+
+} // namespace engine

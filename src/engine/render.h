@@ -1,0 +1,39 @@
+// Draws the scene onto any SDL_Renderer: the window's, or a software one for pictures.
+// Textures are converted once per renderer and kept in a table indexed by image slot.
+#pragma once
+
+#include "engine/impl.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class SceneRenderer {
+  public:
+    explicit SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    void draw(Engine::Impl& engine); // clears to the wipe colour, draws everything
+    SDL_Texture* texture(const Image& image, bool linear);
+
+  private:
+    void drawSprites(Engine::Impl& engine);
+    void drawSprite(const Sprite& s);
+    void drawParticles(Engine::Impl& engine);
+    void drawPrints(Engine::Impl& engine);
+
+    SDL_Renderer* renderer_;
+    std::vector<SDL_Texture*> textures_; // two per image slot: nearest, linear
+};
+
+bool savePng(SDL_Surface* surface, const std::string& file);
+
+// Sets the hints every renderer of ours wants; call before creating one.
+void setRenderHints();
+
+} // namespace engine

@@ -1,0 +1,122 @@
+// The scene model shared by both backends: what the game has made and set, with no
+// knowledge of how it is shown.
+#pragma once
+
+#include "engine/context.h"
+#include "engine/engine.h"
+#include "engine/readers.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace engine {
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// A decoded picture, shared by every texture made from the same file or memory id.
+struct Image {
+    int slot = 0; // index into each renderer's texture cache
+    std::string path;
+    SurfacePtr surface; // ARGB8888; null when the file could not be read
+};
+
+struct Sprite {
+    Handle handle = 0;
+    bool visible = false;
+    TVector2 location{0, 0}, scale{1, 1};
+    int priority = 1;
+    float r = 1, g = 1, b = 1, a = 1;
+    float orientation = 0;
+    int textureMode = 0, mipFilter = 1;
+    Handle setTexture = 0;
+    std::vector<Handle> swapped; // most recent last; the last one is shown
+    Handle shown = 0;
+    std::shared_ptr<Image> image; // of the shown texture
+    std::shared_ptr<const MeshData> mesh;
+};
+
+struct Camera {
+    TVector3 location{0, 0, -10};
+    float fovDegrees = 45;
+};
+
+struct Font {
+    std::shared_ptr<const FontData> data; // null when the file could not be read
+    std::shared_ptr<Image> atlas;
+    std::array<int, 256> latin{}; // glyph index + 1 for codepoints below 256
+    std::unordered_map<uint32_t, int> others;
+
+    const Glyph* glyph(uint32_t codepoint) const;
+};
+
+struct GlyphQuad {
+    SDL_Rect src;
+    SDL_FRect dst; // pixels of the 800 x 600 view
+};
+
+struct Print {
+    PrintView view;
+    std::shared_ptr<Font> font;
+    std::vector<GlyphQuad> quads;
+};
+
+// One particle's state at birth; its place at any later time follows from it.
+struct Particle {
+    uint32_t born; // engine clock, ms
+    TVector3 p0, v0, g;
+    TVector2 sizeBirth, sizeDeath;
+};
+
+struct ParticleSystem {
+    std::shared_ptr<Image> image;
+    int capacity = 0;
+    TVector3 gravity{0, 0, 0};
+    float airResistance = 0;
+    TVector3 colorBirth{1, 1, 1}, colorDeath{1, 1, 1};
+    float lifeTime = 1;
+    int renderMode = 0;
+    bool visible = true;
+    std::vector<Particle> ring; // grows up to capacity
+    size_t first = 0, count = 0;
+    std::vector<Handle> emitters;
+
+    const Particle& at(size_t i) const { return ring[(first + i) % ring.size()]; }
+};
+
+struct Emitter {
+    Handle system = 0;
+    TVector3 location{0, 0, 0}, directionFrom{0, 0, 0}, directionTo{0, 0, 0};
+    float speedFrom = 1, speedTo = 1;
+    TVector2 sizeBirth{1, 1}, sizeDeath{1, 1};
+    float carry = 0; // fractional particles owed from earlier emits
+};
+
+struct Sound {
+    std::string path;
+    bool loaded = false;
+    bool music = false;
+    bool knownLength = false;
+    uint32_t lengthMs = 0;
+    uint32_t playMs = 0; // this play's length, repeats included
+    bool playing = false;
+    bool looping = false;
+    uint32_t startMs = 0;
+    int starts = 0;
+    std::shared_ptr<Mix_Chunk> chunk;
+    std::shared_ptr<Mix_Music> stream;
+    int channel = -1;
+};
+
+} // namespace engine

@@ -1,0 +1,156 @@
+#include "engine/keymap.h"
+#include "engine/render.h"
+#include "engine/video.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace engine {
+namespace {
+
+constexpr int kViewW = 800, kViewH = 600;
+
+class SdlVideo : public Video {
+  public:
+    ~SdlVideo() override {
+        scene_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool open(Engine::Impl& e) override {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::cerr << "Cannot start the video: " << SDL_GetError() << "\n";
+            return false;
+        }
+        started_ = true;
+        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+        if (e.config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (e.config.startMinimized) flags |= SDL_WINDOW_MINIMIZED;
+        window_ = SDL_CreateWindow(e.config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, kViewW, kViewH, flags);
+        if (!window_) {
+            std::cerr << "Cannot open the window: " << SDL_GetError() << "\n";
+            return false;
+        }
+        setRenderHints();
+        Uint32 rflags = e.config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) {
+            std::cerr << "Cannot create the renderer: " << SDL_GetError() << "\n";
+            return false;
+        }
+        SDL_RenderSetLogicalSize(renderer_, kViewW, kViewH);
+        scene_ = std::make_unique<SceneRenderer>(renderer_);
+        e.windowState = e.config.startMinimized ? WindowState::Minimized : WindowState::Normal;
+        return true;
+    }
+
+    void poll(Engine::Impl& e) override {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+            case SDL_QUIT:
+                e.windowEvents.push_back({WindowEvent::Close});
+                break;
+            case SDL_KEYDOWN:
+                if (!ev.key.repeat) key(e, ev.key.keysym.scancode, true);
+                break;
+            case SDL_KEYUP:
+                key(e, ev.key.keysym.scancode, false);
+                break;
+            case SDL_MOUSEMOTION:
+                mouse(e, ev.motion.x, ev.motion.y);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                mouse(e, ev.button.x, ev.button.y);
+                if (ev.button.button == SDL_BUTTON_LEFT) e.input.mousePending[0] = true;
+                if (ev.button.button == SDL_BUTTON_RIGHT) e.input.mousePending[1] = true;
+                if (ev.button.button == SDL_BUTTON_MIDDLE) e.input.mousePending[2] = true;
+                break;
+            case SDL_WINDOWEVENT:
+                windowEvent(e, ev.window.event);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void present(Engine::Impl& e) override {
+        if (e.windowState == WindowState::Minimized) return;
+        scene_->draw(e);
+        SDL_RenderPresent(renderer_);
+    }
+
+    void warpMouse(float x, float y) override {
+        int wx = 0, wy = 0;
+        SDL_RenderLogicalToWindow(renderer_, x * kViewW, y * kViewH, &wx, &wy);
+        SDL_WarpMouseInWindow(window_, wx, wy);
+    }
+
+    void showCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+    void minimize() override { SDL_MinimizeWindow(window_); }
+    void restore() override { SDL_RestoreWindow(window_); }
+
+  private:
+    static void key(Engine::Impl& e, SDL_Scancode sc, bool down) {
+        int code = directInputCode(sc);
+        if (code <= 0) return;
+        auto i = size_t(code);
+        if (down && !e.input.held[i]) e.input.pending[i] = true;
+        e.input.held[i] = down;
+    }
+
+    // With a logical size set, SDL reports the pointer in view pixels, letterbox removed.
+    static void mouse(Engine::Impl& e, int x, int y) {
+        e.input.mouseX = std::clamp(float(x) / kViewW, 0.0f, 1.0f);
+        e.input.mouseY = std::clamp(float(y) / kViewH, 0.0f, 1.0f);
+    }
+
+    static void windowEvent(Engine::Impl& e, Uint8 what) {
+        auto push = [&](WindowEvent::Kind k) { e.windowEvents.push_back({k}); };
+        switch (what) {
+        case SDL_WINDOWEVENT_CLOSE:
+            push(WindowEvent::Close);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            e.windowState = WindowState::Minimized;
+            push(WindowEvent::Minimize);
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            e.windowState = WindowState::Maximized;
+            push(WindowEvent::Maximize);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            e.windowState = WindowState::Normal;
+            push(WindowEvent::Restore);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            push(WindowEvent::FocusGained);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            push(WindowEvent::FocusLost);
+            break;
+        default:
+            break;
+        }
+    }
+
+    bool started_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SceneRenderer> scene_;
+};
+
+} // namespace
+
+std::unique_ptr<Video> makeSdlVideo() {
+    return std::make_unique<SdlVideo>();
+}
+
+} // namespace engine

@@ -1,0 +1,80 @@
+// Sounds keep a playing state from the engine's clock (a sound plays from its start until
+// its length has passed; a looping one until stopped), so the headless backend and a
+// missing file behave like a real device. With a device, the device's own state is used.
+#include "engine/impl.h"
+#include "engine/mixer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+namespace {
+
+std::optional<uint32_t> lengthOfFile(const std::string& path, bool music) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto wav = wavDurationMs(bytes);
+    if (wav || !music) return wav;
+    return oggDurationMs(bytes);
+}
+
+bool readable(const std::string& path) {
+    return std::ifstream(path, std::ios::binary).good();
+}
+
+} // namespace
+
+Handle Engine::Impl::createSound(const std::string& file, bool music) {
+    Handle h = newHandle();
+    Sound& s = sounds[h];
+    s.path = file;
+    s.music = music;
+    std::string path = resolve(file);
+    if (mixer) {
+        if (music)
+            s.stream = mixer->stream(path);
+        else
+            s.chunk = mixer->chunk(path);
+        s.loaded = s.stream || s.chunk;
+    } else {
+        s.loaded = readable(path);
+    }
+    if (s.loaded) {
+        auto length = lengthOfFile(path, music);
+        s.knownLength = length.has_value();
+        s.lengthMs = length.value_or(0);
+    } else {
+        // Silence of no length: it has finished as soon as it starts.
+        s.knownLength = !music;
+        reportOnce(path, mixer ? "cannot decode the sound" : "cannot read the file");
+    }
+    return h;
+}
+
+void Engine::Impl::startSound(Sound& s, int loop) {
+    s.playing = true;
+    s.looping = loop < 0;
+    s.startMs = nowMs();
+    ++s.starts;
+    s.playMs = loop > 0 ? s.lengthMs * uint32_t(std::min(loop + 1, 1000)) : s.lengthMs;
+    if (mixer && s.loaded) mixer->start(s, loop);
+}
+
+void Engine::Impl::stopSound(Sound& s) {
+    s.playing = false;
+    if (mixer && s.loaded) mixer->stop(s);
+}
+
+bool Engine::Impl::soundPlaying(Sound& s) {
+    if (!s.playing) return false;
+    if (mixer && s.loaded) {
+        s.playing = mixer->playing(s);
+    } else if (!s.looping && s.knownLength && nowMs() - s.startMs >= s.playMs) {
+        s.playing = false;
+    }
+    return s.playing;
+}
+
+} // namespace engine

@@ -1,0 +1,26 @@
+// The window side of a backend: the SDL one shows the scene in a window and feeds SDL
+// input; the headless one has no window and takes its input from the engine's callers.
+#pragma once
+
+#include "engine/impl.h"
+
+#include <memory>
+
+namespace engine {
+
+class Video {
+  public:
+    virtual ~Video() = default;
+    virtual bool open(Engine::Impl& engine) = 0;
+    virtual void poll(Engine::Impl& engine) = 0;    // input and window events
+    virtual void present(Engine::Impl& engine) = 0; // draw the scene now
+    virtual void warpMouse(float, float) {}
+    virtual void showCursor(bool) {}
+    virtual void minimize() {}
+    virtual void restore() {}
+};
+
+std::unique_ptr<Video> makeHeadlessVideo();
+std::unique_ptr<Video> makeSdlVideo();
+
+} // namespace engine
