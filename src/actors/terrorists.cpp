@@ -74,6 +74,7 @@ void TTerrorist::Build() {
 }
 
 void TTerrorist::ShowFrame(uint8_t facingRight, int32_t frame) {
+    if (frame < 1 || frame > Row().frames) return;
     iSpriteTextureSwap(Sprite, TextureOf(Frame));
     FacingRight = facingRight;
     Frame = frame;

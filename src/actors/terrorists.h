@@ -31,11 +31,13 @@ class TTerrorist : public TEnemy {
 
     const int Kind; // 1..7, as the saved game stores it
 
+    // Shows another frame (1..frames of the kind) and facing with the swap-out / swap-in
+    // pair; the saved-game reader uses it to restore what it read.
+    void ShowFrame(uint8_t facingRight, int32_t frame);
+
   private:
     const TerrKindRow& Row() const { return TerrKinds[Kind]; }
     Handle TextureOf(int frame) const { return FacingRight ? TexRight[frame] : TexLeft[frame]; }
-    // Shows another frame or facing with the swap-out / swap-in pair.
-    void ShowFrame(uint8_t facingRight, int32_t frame);
     void DeathStep();
     void TryShot();
     void Walk();
