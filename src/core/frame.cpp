@@ -3,6 +3,7 @@
 #include "actors/props.h"
 #include "app/form.h"
 #include "core/program.h"
+#include "world/hud.h"
 
 #include <array>
 #include <string>
@@ -177,13 +178,8 @@ void FadeMainMenuHighlights(Program& p) {
     }
 }
 
-void PrintHudLines(Program& p) {
-    if (!Has(p, kWorldOnScreen)) return;
-    const TVector2 scale{0.35f, 0.35f};
-    iPrintColorSet(0, 1, 0, 1);
-    iPrint("LEVEL" + std::to_string(p.Game.GetLevel()), {9, 8.9f}, scale, 0.1f, p.Shell.MainFont);
-    iPrint(std::to_string(p.Game.GetScore()), {9.5f, 9.7f}, scale, 0.1f, p.Shell.MainFont);
-    iPrintColorSet(1, 1, 1, 1);
+void PrintHudStep(Program& p) {
+    if (Has(p, kWorldOnScreen)) PrintHudLines(p);
 }
 
 void UndoSelfMinimize(Program& p) {
@@ -209,7 +205,7 @@ void EngineRun(Program& p) {
     ShowPauseCaption(p);
     EmitFireParticles(p);
     FadeMainMenuHighlights(p);
-    PrintHudLines(p);
+    PrintHudStep(p);
     UndoSelfMinimize(p);
     ++p.Frames;
 }

@@ -16,5 +16,5 @@ void UpdateWorldStep(Program& p);
 void ShowPauseCaption(Program& p);
 void EmitFireParticles(Program& p);
 void FadeMainMenuHighlights(Program& p);
-void PrintHudLines(Program& p);
+void PrintHudStep(Program& p);
 void UndoSelfMinimize(Program& p);
