@@ -44,6 +44,10 @@ void THeroMissile::Build() {
 
 void THeroMissile::Update() {
     TGame& G = P.Game;
+    if (Kind == HeroMissileKind::E) {
+        EFrame = EFrame == 1 ? 2 : 1;
+        iSpriteTextureSet(MissileSprite, G.Hero->MissileTexE[EFrame]);
+    }
     MissileX += std::cos(MissileAngle) * 0.5L;
     MissileY += std::sin(MissileAngle) * 0.5L;
     iSpriteLocationSet(MissileSprite,
@@ -56,7 +60,8 @@ void THeroMissile::Update() {
             if (e->Dying) continue;
             if (RectsIntersect(box, MakeHitRect(e->X, e->Y, e->HalfWidth, e->HalfHeight))) {
                 e->Hit(10);
-                MissileFree = 1;
+                // The ball goes through, hurting again in every frame it overlaps.
+                if (Kind != HeroMissileKind::S) MissileFree = 1;
                 return;
             }
         }

@@ -1,0 +1,87 @@
+#include "hero/flame.h"
+
+#include "actors/bonus.h"
+#include "actors/enemy.h"
+#include "actors/hit_rect.h"
+#include "core/program.h"
+#include "hero/hero.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr long double Pi = std::numbers::pi_v<long double>;
+
+// The flame's particles live in the camera's particle space: world units scaled by
+// 5.5 / 16 and shifted by how far the camera has followed the scroll.
+constexpr long double ParticleScale = 5.5L / 16;
+
+void BurnAt(Program& P, const THitRect& box) {
+    TGame& G = P.Game;
+    for (auto& e : G.Enemies) {
+        if (e->Dying) continue;
+        if (RectsIntersect(box, MakeHitRect(e->X, e->Y, e->HalfWidth, e->HalfHeight))) {
+            e->Hit(10);
+            return;
+        }
+    }
+    for (auto& e : G.Enemies) {
+        TScore* s = e->Popup.get();
+        if (!s || !s->Active || s->Falling) continue;
+        if (RectsIntersect(box, MakeHitRect(s->X, s->Y, s->HalfWidth, s->HalfHeight))) {
+            s->Spawn();
+            return;
+        }
+    }
+    for (auto& b : G.Bonuses) {
+        if (!b->Active || b->Falling) continue;
+        if (RectsIntersect(box, MakeHitRect(b->X, b->Y, b->HalfWidth, b->HalfHeight))) {
+            b->Spawn();
+            return;
+        }
+    }
+}
+
+} // namespace
+
+long double FlameAimAngle(int32_t aim, bool facingRight) {
+    static constexpr long double Right[6] = {0, 0, Pi / 4, Pi / 2, -Pi / 4, -Pi / 2};
+    static constexpr long double Left[6] = {0, Pi, 3 * Pi / 4, Pi / 2, 5 * Pi / 4, 3 * Pi / 2};
+    return (facingRight ? Right : Left)[aim >= 1 && aim <= 5 ? aim : 1];
+}
+
+void FlameStep(Program& P, TFlameThrowlerMissile& f) {
+    const THero& H = *P.Game.Hero;
+    const long double target = FlameAimAngle(H.Aim, H.FacingRight);
+    long double& a = f.FlameAngle;
+    // An element still pointing to the other side after a turn jumps round at once.
+    const bool wrongSide =
+        H.FacingRight ? (Pi / 2 < a && a < 3 * Pi / 2) : (-Pi / 2 < a && a < Pi / 2);
+    if (wrongSide) a = target;
+    if (std::fabs(a - target) < f.TurnRate)
+        a = target;
+    else
+        a += a < target ? f.TurnRate : -f.TurnRate;
+
+    const long double ca = std::cos(a), sa = std::sin(a);
+    iParticleEmitterLocationSet(
+        f.Emitter,
+        TVector3{static_cast<float>((ca * (f.Reach + 2.5L) + H.ScrollDistance / 10.0L + H.X) *
+                                    ParticleScale),
+                 static_cast<float>((sa * (f.Reach + 1.8L) + H.Y + 0.35L) * ParticleScale), 0});
+    f.Gravity = TVector3{static_cast<float>((ca * 15 + H.X) * 4.4L / 16),
+                         static_cast<float>((sa * 5 + H.Y) * ParticleScale + 0.7L), 8};
+    iParticleGravitySet(f.Particle, f.Gravity);
+    iParticleEmitterEmit(f.Emitter, 10, 1);
+    f.FlameX = ca * (f.Reach + 2.5L) + H.X;
+    f.FlameY = sa * (f.Reach + 1.8L) + H.Y + 0.35L;
+    BurnAt(P, MakeHitRect(f.FlameX, f.FlameY, f.FlameHalfWidth, f.FlameHalfHeight));
+}
+
+void FlameThrowerStep(Program& P) {
+    for (auto& f : P.Game.Hero->Flames) {
+        if (!iSoundPlaying(P.Shell.FireSound)) iSoundPlayNow(P.Shell.FireSound, -1);
+        FlameStep(P, f);
+    }
+}

@@ -1,0 +1,117 @@
+#include "hero/hero_damage.h"
+
+#include "actors/hit_rect.h"
+#include "app/form.h"
+#include "core/program.h"
+#include "hero/hero.h"
+#include "world/hud.h"
+
+namespace {
+
+// Every hero sprite but the dying pose goes; the dying pose shows the current facing.
+void ShowDyingPose(THero& H) {
+    H.Dying = 1;
+    H.HideOnFoot();
+    iSpriteHide(H.LieSprite);
+    iSpriteHide(H.SitSprite);
+    iSpriteShow(H.DieSprite);
+}
+
+// The gap behind a wagon, a thin strip at its back end: tall between two tall wagons,
+// short before a low one. Kind 4 is coupled without a gap.
+bool GapStrip(const std::vector<TSceneryItem>& wagons, size_t i, THitRect& strip) {
+    const TSceneryItem& w = wagons[i];
+    const long double x = w.Pos.x, y = w.Pos.y;
+    switch (w.Kind) {
+    case 1:
+        strip = THitRect{static_cast<double>(y + 2.1L), static_cast<double>(x + 12.4L),
+                         static_cast<double>(y - 2.3L), static_cast<double>(x + 12.6L)};
+        return true;
+    case 2:
+    case 3: {
+        // Behind the last wagon of the train there is no next one to step onto: the strip is
+        // the full one, as before any wagon that is not low.
+        const bool lowNext = i + 1 < wagons.size() && wagons[i + 1].Kind == 1;
+        const long double top = lowNext ? 0.1L : 4.1L, bottom = lowNext ? 0.3L : 4.3L;
+        strip = THitRect{static_cast<double>(y + top), static_cast<double>(x + 12.4L),
+                         static_cast<double>(y - bottom), static_cast<double>(x + 12.5L)};
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void EndOfDeath(Program& P) {
+    TGame& G = P.Game;
+    if (G.GetLives() <= 1) {
+        P.GameState = gsHeroDead;
+        EnableTimer(P, 6);
+        iSpriteShow(P.Shell.GameOverSprite);
+        return;
+    }
+    // The level start counts the level up again, so the same level is played once more.
+    G.SetLevel(G.GetLevel() - 1);
+    ChangeEnergy(P, 5);
+    if (Handle lives = G.LivesSprite()) iSpriteHide(lives);
+    DestroyLivesSprite(P);
+    G.SetLives(G.GetLives() - 1);
+    G.ClearLevel();
+    EnableTimer(P, 5);
+    P.GameState = gsLevelIntro;
+    G.HideGameSprites();
+    iSpriteHide(P.Shell.MenuBackgroundSprite);
+}
+
+} // namespace
+
+void DamageHero(Program& P, int32_t amount) {
+    TGame& G = P.Game;
+    THero& H = *G.Hero;
+    // A dying hero is out of reach, also one that fell into a wagon gap with energy left.
+    if (G.GetEnergy() <= 0 || H.Dying) return;
+    iSoundPlayNow(P.Shell.HitSound, 0);
+    if (G.GetArmor() > 0) {
+        G.SetArmor(G.GetArmor() - amount);
+        if (G.GetArmor() <= 0) {
+            G.SetArmor(0);
+            iSpriteHide(H.ArmorSprite);
+        }
+        return;
+    }
+    int32_t energy = G.GetEnergy() - amount;
+    if (energy <= 0) {
+        iSoundPlayNow(P.Shell.HeroDieSound, 0);
+        energy = 0;
+        ShowDyingPose(H);
+    }
+    ChangeEnergy(P, energy);
+}
+
+bool WagonGapTest(Program& P) {
+    TGame& G = P.Game;
+    THero& H = *G.Hero;
+    THitRect feet = MakeHitRect(H.X, H.Y, H.HalfWidth, H.HalfHeight);
+    feet.Bottom = static_cast<double>(H.Y - H.HalfHeight - 0.1L);
+    for (size_t i = 0; i < G.Wagons.size(); ++i) {
+        THitRect strip;
+        if (!GapStrip(G.Wagons, i, strip) || !RectsIntersect(feet, strip)) continue;
+        ShowDyingPose(H);
+        H.Y -= 1;
+        H.PlaceLayers();
+        return true;
+    }
+    return false;
+}
+
+void DyingStep(Program& P) {
+    THero& H = *P.Game.Hero;
+    const uint32_t now = GetTickCount();
+    if (now - H.DieTick <= 200) return;
+    H.DieTick = now;
+    if (H.DieFrame >= 4) {
+        EndOfDeath(P);
+        return;
+    }
+    H.Retexture({HeroLayer::Die}, [&] { ++H.DieFrame; });
+}
