@@ -58,7 +58,7 @@ void drawHead(Canvas& c, const FigureStyle& st, Pt h, double tilt) {
     };
     auto hairCap = [&]() {
         c.moveTo(-r, 0.02);
-        cairo_arc(c.cr(), 0, 0, r, M_PI, M_PI * 0.22);
+        cairo_arc_negative(c.cr(), 0, 0, r, M_PI, M_PI * 0.22);
         c.curveTo(0.2, 0.28, -0.1, 0.2, -0.3, -0.22);
         c.close();
         c.outlined(st.hair, kRim);
@@ -84,7 +84,7 @@ void drawHead(Canvas& c, const FigureStyle& st, Pt h, double tilt) {
     case Headgear::Beanie:
         hairCap();
         c.moveTo(-r * 1.05, 0.08);
-        cairo_arc(c.cr(), 0, 0.06, r * 1.05, M_PI, 0);
+        cairo_arc_negative(c.cr(), 0, 0.06, r * 1.05, M_PI, 0);
         c.close();
         c.outlined(st.headgear, kRim);
         c.roundRect(-0.44, 0.02, 0.88, 0.14, 0.05);
@@ -104,7 +104,7 @@ void drawHead(Canvas& c, const FigureStyle& st, Pt h, double tilt) {
     case Headgear::Helmet:
         eye(kInk);
         c.moveTo(-0.5, 0.02);
-        cairo_arc(c.cr(), 0, 0.04, 0.48, M_PI, 0);
+        cairo_arc_negative(c.cr(), 0, 0.04, 0.48, M_PI, 0);
         c.lineTo(0.55, 0.0);
         c.lineTo(-0.5, 0.0);
         c.close();
@@ -138,7 +138,7 @@ void drawHead(Canvas& c, const FigureStyle& st, Pt h, double tilt) {
     case Headgear::Cap:
         hairCap();
         c.moveTo(-0.42, 0.06);
-        cairo_arc(c.cr(), 0, 0.06, 0.42, M_PI, 0);
+        cairo_arc_negative(c.cr(), 0, 0.06, 0.42, M_PI, 0);
         c.close();
         c.outlined(st.headgear, kRim);
         c.poly({{-0.38, 0.1}, {-0.7, 0.04}, {-0.68, 0.12}, {-0.34, 0.18}});

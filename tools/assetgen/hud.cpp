@@ -88,7 +88,7 @@ void drawLives(Canvas& c, const Kit& kit, int lives) {
     c.circle(-0.35, 0.3, 0.72);
     c.outlined(hex(0xe2a878), 0.06);
     c.moveTo(-1.07, 0.35);
-    cairo_arc(c.cr(), -0.35, 0.3, 0.72, M_PI, 0.25 * M_PI);
+    cairo_arc_negative(c.cr(), -0.35, 0.3, 0.72, M_PI, 0.25 * M_PI);
     c.curveTo(0.0, 0.7, -0.6, 0.5, -0.9, -0.2);
     c.close();
     c.outlined(hex(0x2a1e16), 0.05);

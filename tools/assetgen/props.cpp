@@ -150,7 +150,7 @@ void drawTruck(Canvas& c) {
     }
     c.rect(-3.05, 0.2, 0.3, 0.35);
     c.outlined(hex(0xfff0b0), kRim * 0.6);
-    c.rect(3.0, 2.9, 0.3, 2.0);
+    c.rect(3.0, 1.0, 0.3, 2.3); // exhaust, kept below the roof that things stand on
     c.outlined(hex(0x50545a), kRim * 0.7);
     wheel(c, -1.2, 0.85);
     wheel(c, 6.6, 0.85);

@@ -229,6 +229,7 @@ void drawBuilding(Canvas& c, const BuildingKind& k) {
         for (int i = 0; i < cols; ++i) {
             double wx = x0 + i * pitch;
             double wh = k.floorH * 0.55;
+            if (fy < base + 3.0 && std::abs(wx + k.windowW / 2) < k.windowW / 2 + 1.3) continue;
             bool lit = d.next() < 0.25;
             c.rect(wx, fy, k.windowW, wh);
             c.outlined(lit ? hex(0xf3d88a) : hex(0x3a4a66), kRim * 0.7);

@@ -90,7 +90,8 @@ void smoke(Canvas& c, double t, double cx, double cy) {
         double r = (0.45 + 0.12 * (i % 3)) * (0.6 + 0.9 * t);
         double x = cx + blobs[i].x * (0.6 + t), y = cy + blobs[i].y * (0.6 + t) + t * 0.6;
         c.circle(x, y, r);
-        c.fill(withAlpha(mix(hex(0x8a8a8a), hex(0xd8d0c0), t), 0.85 * (1 - t)));
+        c.outlined(withAlpha(mix(hex(0x6a6a6a), hex(0xb8b0a0), t), 0.95 * (1 - 0.7 * t)), 0.05,
+                   withAlpha(kInk, 0.6 * (1 - t)));
     }
     if (t < 0.5) {
         c.circle(cx, cy, 0.7 * (1 - t));
@@ -133,9 +134,12 @@ void drawTerrorist(Canvas& c, const TerroristKind& k, int frame) {
 
 void drawBullet(Canvas& c, uint32_t colour) {
     Rgb col = hex(colour);
-    c.radialFill(0, 0, 0.48, {{0, {1, 1, 1, 1}}, {0.35, col}, {1, withAlpha(col, 0)}});
-    c.circle(0, 0, 0.16);
-    c.fill({1, 1, 1, 0.95});
+    c.circle(0, 0, 0.48);
+    c.radialFill(0, 0, 0.48, {{0, col}, {0.55, col}, {1, withAlpha(col, 0)}});
+    c.circle(0, 0, 0.26);
+    c.outlined(col, 0.04, darker(col, 0.5));
+    c.circle(-0.06, 0.06, 0.09);
+    c.fill({1, 1, 1, 0.9});
 }
 
 } // namespace

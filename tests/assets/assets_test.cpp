@@ -1,0 +1,227 @@
+// The generated assets: every listed file exists, the engine's own loaders accept it, pictures
+// have their sprite's proportions and put objects where their hit boxes are, loops are long
+// and seamless, and the generator gives the same bytes on every run.
+
+#include "engine/context.h"
+#include "engine/engine.h"
+#include "engine/readers.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Row {
+    std::string path, kind;
+    double scaleX = 0, scaleY = 0;
+    int width = 0, height = 0;
+};
+
+fs::path sourceDir() {
+    if (const char* env = std::getenv("KORVANTA_SOURCE_DIR")) return env;
+    return fs::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+std::vector<Row> assetList() {
+    std::ifstream in(sourceDir() / "tools/assetgen/assets.tsv");
+    std::vector<Row> rows;
+    std::string line;
+    std::getline(in, line); // header
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string s; std::getline(ss, s, '\t');) f.push_back(s);
+        Row r;
+        r.path = f.at(0);
+        r.kind = f.at(1);
+        if (f.at(2) != "-") {
+            r.scaleX = std::stod(f.at(2));
+            r.scaleY = std::stod(f.at(3));
+            auto x = f.at(4).find('x');
+            r.width = std::stoi(f.at(4).substr(0, x));
+            r.height = std::stoi(f.at(4).substr(x + 1));
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<uint8_t> readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Opaque extent of a picture, in rows from the top (alpha at least half).
+struct Extent {
+    int top = -1, bottom = -1, height = 0;
+};
+
+Extent opaqueRows(const fs::path& file) {
+    SDL_Surface* raw = IMG_Load(file.string().c_str());
+    if (!raw) return {};
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    Extent e;
+    e.height = s->h;
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x)
+            if (row[x * 4 + 3] >= 128) {
+                if (e.top < 0) e.top = y;
+                e.bottom = y;
+                break;
+            }
+    }
+    SDL_FreeSurface(s);
+    return e;
+}
+
+// 16-bit mono PCM samples of one of our WAV files (fixed 44-byte header).
+std::vector<int16_t> wavSamples(const fs::path& file) {
+    auto bytes = readAll(file);
+    std::vector<int16_t> out;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+        out.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
+    return out;
+}
+
+class AssetsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::EngineConfig config;
+        config.assetRoot = fs::current_path();
+        config.clock = &clock;
+        eng = std::make_unique<engine::Engine>(config);
+        binding = std::make_unique<engine::EngineBinding>(*eng);
+    }
+    engine::ManualClock clock;
+    std::unique_ptr<engine::Engine> eng;
+    std::unique_ptr<engine::EngineBinding> binding;
+};
+
+TEST_F(AssetsTest, EveryListedFileLoadsWithTheEngine) {
+    auto rows = assetList();
+    ASSERT_EQ(rows.size(), 402u);
+    Handle camera = iCameraCreate(0, 0, 1.0f, 1.0f);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        ASSERT_TRUE(fs::exists(r.path));
+        if (r.kind.rfind("image/", 0) == 0) {
+            Handle t = iTextureCreate(r.path);
+            auto view = eng->texture(t);
+            ASSERT_TRUE(view.loaded);
+            if (r.scaleX > 0) {
+                EXPECT_GE(view.width, r.width);
+                EXPECT_GE(view.height, r.height);
+                double want = r.scaleX / r.scaleY, got = double(view.width) / view.height;
+                EXPECT_NEAR(got / want, 1.0, 0.03);
+            }
+        } else if (r.kind == "font") {
+            EXPECT_TRUE(eng->fontLoaded(iFontCreate(r.path, camera)));
+        } else if (r.kind == "mesh") {
+            EXPECT_TRUE(eng->meshLoaded(iSpriteCreate(r.path, camera)));
+        } else if (r.kind == "audio/wav") {
+            EXPECT_TRUE(eng->sound(iSoundCreate(r.path, 0)).loaded);
+        } else if (r.kind == "audio/ogg") {
+            EXPECT_TRUE(eng->sound(iSoundOggCreate(r.path, 0, 0)).loaded);
+        } else {
+            ADD_FAILURE() << "unknown kind " << r.kind;
+        }
+    }
+}
+
+TEST(Assets, FontCoversPrintableAsciiAtTheStatedCapHeight) {
+    auto bytes = readAll("data/_font/Haettenschweiler.wid");
+    auto font = engine::parseWid(bytes);
+    ASSERT_TRUE(font.value) << font.error;
+    EXPECT_EQ(font.value->glyphs.size(), 95u);
+    EXPECT_EQ(font.value->capHeightPx, 48u);
+    for (const auto& g : font.value->glyphs) {
+        if (g.codepoint == 'H') {
+            EXPECT_NEAR(g.height, 48, 3); // caps fill the cap height
+            EXPECT_NEAR(g.bearingY + g.height, int(font.value->baselinePx), 2); // on the baseline
+        }
+        if (g.codepoint != ' ') EXPECT_GT(g.width, 0) << char(g.codepoint);
+    }
+}
+
+TEST(Assets, MusicLoopsLastAtLeastThirtySeconds) {
+    for (const char* f : {"sound/Menu.ogg", "sound/Game.ogg"}) {
+        auto ms = engine::oggDurationMs(readAll(f));
+        ASSERT_TRUE(ms) << f;
+        EXPECT_GE(*ms, 30000u) << f;
+    }
+}
+
+TEST(Assets, LoopedSoundsJoinWithoutAJump) {
+    for (const char* f : {"sound/step.WAV", "sound/shot_gun.WAV", "sound/shot_laser.WAV",
+                          "sound/fire.WAV", "sound/railway.WAV"}) {
+        auto s = wavSamples(f);
+        ASSERT_GT(s.size(), 1000u) << f;
+        // The step from the last sample back to the first is no bigger than the signal's own
+        // largest step between neighbours.
+        int maxStep = 0;
+        for (size_t i = 1; i < s.size(); ++i)
+            maxStep = std::max(maxStep, std::abs(s[i] - s[i - 1]));
+        EXPECT_LE(std::abs(s.front() - s.back()), maxStep) << f;
+    }
+}
+
+// Where the opaque part of an object's picture begins and ends, in world y, against what the
+// game expects there: a thing's top is what others stand on, its bottom is the street.
+TEST(Assets, ObjectsSitOnTheirHitBoxes) {
+    struct Case {
+        const char* file;
+        double spriteY, scaleY; // sprite centre and scale for an object whose box centre is y
+        double top, bottom;     // expected world y of the opaque top and bottom
+    };
+    const double street = -9.9;
+    const Case cases[] = {
+        {"data/box.png", -8.2, 6.4, -6.8, street},       // box centre -8, half height 1.2
+        {"data/BlackCar.png", -8.0, 3.2, -7.0, street},  // half height 1.0
+        {"data/YellowCar.png", -8.0, 3.5, -7.5, street}, // half height 0.5
+        {"data/Truck.png", -6.4, 5.9, -4.6, street},     // half height 3.4
+        {"data/LowBeam.png", -6.0, 5.25, -2.5, street},  // beam at ground + 5, half 0.5
+        {"data/hsr1.png", -9.0, 1.75, -7.6, street},     // hero legs: soles at Y - 1.9
+        {"data/terr1sr1.png", -8.2, 3.0, -6.7, -9.7},    // terrorist box half height 1.5
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Extent e = opaqueRows(c.file);
+        ASSERT_GT(e.height, 0);
+        double unitsPerRow = 1.6 * c.scaleY / e.height;
+        double top = c.spriteY + 0.8 * c.scaleY - e.top * unitsPerRow;
+        double bottom = c.spriteY + 0.8 * c.scaleY - (e.bottom + 1) * unitsPerRow;
+        EXPECT_NEAR(bottom, c.bottom, 0.12);
+        if (std::string(c.file).find("hsr") == std::string::npos) EXPECT_NEAR(top, c.top, 0.15);
+    }
+}
+
+TEST(Assets, GeneratorGivesTheSameBytesOnEveryRun) {
+    fs::path again = fs::temp_directory_path() / ("assetgen-again-" + std::to_string(::getpid()));
+    fs::remove_all(again);
+    std::string cmd = "./assetgen --out " + again.string() + " --list " +
+                      (sourceDir() / "tools/assetgen/assets.tsv").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (const Row& r : assetList()) {
+        SCOPED_TRACE(r.path);
+        EXPECT_TRUE(readAll(r.path) == readAll(again / r.path));
+    }
+    fs::remove_all(again);
+}
+
+} // namespace
