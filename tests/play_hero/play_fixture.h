@@ -1,0 +1,144 @@
+// A hand-built level to play the hero on: a fresh program on the headless engine with the
+// manual clock, the world set up, the shell's sounds and pictures the hero uses, and a
+// city or train level with no scenery but what a test places. Frames are run by calling the
+// hero's step directly, 15 ms apart.
+#pragma once
+
+#include "actors/bonus.h"
+#include "actors/enemy.h"
+#include "app/form.h"
+#include "hero/hero_control.h"
+#include "hero/hero_keys.h"
+#include "world/world_fixture.h"
+
+#include <vector>
+
+// Stands in for a terrorist: stands still and counts the hits it takes.
+class TargetDummy : public TEnemy {
+  public:
+    using TEnemy::TEnemy;
+    void Build() override {
+        HalfWidth = 1.0L;
+        HalfHeight = 1.5L;
+        Energy = 20;
+    }
+    void Update(int32_t, int32_t) override {}
+    void Hit(int32_t damage) override { Hits.push_back(damage); }
+    std::vector<int32_t> Hits;
+};
+
+// A pop-up or bonus that records being shot down.
+class PopupDummy : public TScore {
+  public:
+    using TScore::TScore;
+    void Build() override {
+        HalfWidth = 1.0L;
+        HalfHeight = 0.5L;
+    }
+    void Update(int32_t, int32_t) override {}
+    void Spawn() override {
+        ++Spawns;
+        Falling = 1;
+        Collectable = 1;
+    }
+    int Spawns = 0;
+};
+
+class BonusDummy : public TBonus {
+  public:
+    using TBonus::TBonus;
+    void Build() override {
+        HalfWidth = 1.0L;
+        HalfHeight = 0.5L;
+    }
+    void Spawn() override {
+        ++Spawns;
+        Falling = 1;
+        Collectable = 1;
+    }
+    int Spawns = 0;
+};
+
+class PlayHero : public WorldFixture {
+  protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        G().SetUpWorld();
+        ShellAssets& s = P->Shell;
+        s.StepSound = iSoundCreate("sound/step.WAV", 0);
+        s.ShotGunSound = iSoundCreate("sound/shot_gun.WAV", 0);
+        s.ShotLaserSound = iSoundCreate("sound/shot_laser.WAV", 0);
+        s.FireSound = iSoundCreate("sound/fire.WAV", 0);
+        s.HitSound = iSoundCreate("sound/hit.WAV", 0);
+        s.HeroDieSound = iSoundCreate("sound/hero_die.WAV", 0);
+        s.GameOverSprite = iSpriteCreate("data/sprite.x", s.MainCamera);
+        s.MenuBackgroundSprite = iSpriteCreate("data/sprite.x", s.MainCamera);
+        StartLevel(false);
+    }
+
+    // What the level start does for the hero and the HUD, without generating anything.
+    void StartLevel(bool train) {
+        G().SetLevel(G().GetLevel() + 1);
+        G().TrainLevel = train ? 1 : 0;
+        H().GroundY = GroundYOf(train);
+        H().Y = H().GroundY;
+        H().SupportLift = 0;
+        G().SetArmor(0);
+        RecreateHud(*P);
+        G().ShowGameSprites();
+        P->GameState = gsPlaying;
+    }
+
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(15);
+            UpdateHero(*P);
+        }
+    }
+    void Press(int key) { E().keyDown(key); }
+    void Release(int key) { E().keyUp(key); }
+
+    bool Visible(Handle sprite) { return E().sprite(sprite).visible; }
+    std::string Shows(Handle sprite) { return E().sprite(sprite).texturePath; }
+
+    TargetDummy& AddTerrorist(long double x, long double y) {
+        auto e = std::make_unique<TargetDummy>(*P);
+        e->Build();
+        e->X = x;
+        e->Y = y;
+        TargetDummy& ref = *e;
+        G().Enemies.push_back(std::move(e));
+        return ref;
+    }
+
+    BonusDummy& AddBonus(long double x, long double y, int flyPicture) {
+        auto b = std::make_unique<BonusDummy>(*P);
+        b->Build();
+        b->Sprite = iSpriteCreate("data/sprite.x", P->Shell.MainCamera);
+        b->FlashSprite = iSpriteCreate("data/sprite.x", P->Shell.MainCamera);
+        b->TakeSound = iSoundCreate("sound/A_take.wav", 0);
+        b->FlyTexture = G().PopupTexture(flyPicture);
+        b->X = x;
+        b->Y = y;
+        b->Active = 1;
+        BonusDummy& ref = *b;
+        G().Bonuses.push_back(std::move(b));
+        return ref;
+    }
+
+    // A solid wall of the given size standing at x.
+    TFirstPlaneThing& AddWall(long double x, long double halfWidth, long double halfHeight) {
+        auto& wall = AddProp<TBox>(x, H().GroundY);
+        wall.HalfWidth = halfWidth;
+        wall.HalfHeight = halfHeight;
+        return wall;
+    }
+
+    // The flying missiles of a pool.
+    std::vector<TMissile*> Flying(std::vector<std::unique_ptr<TMissile>>& pool) {
+        std::vector<TMissile*> out;
+        for (auto& m : pool)
+            if (!m->MissileFree) out.push_back(m.get());
+        return out;
+    }
+};
