@@ -7,9 +7,15 @@
 #include "core/game_state.h"
 #include "core/hooks.h"
 #include "core/main_menu_highlights.h"
+#include "core/mouse.h"
 #include "core/random.h"
 #include "core/shell_assets.h"
 #include "engine/context.h"
+#include "menus/exit_menu.h"
+#include "menus/help_menu.h"
+#include "menus/main_menu.h"
+#include "menus/opt_menu.h"
+#include "menus/score_links.h"
 #include "world/game.h"
 
 #include <cstdint>
@@ -57,6 +63,14 @@ class Program {
     GameHooks Hooks;
     TRandom Rng;
     TGame Game;
+    // The menu screens (their sprites are made at every engine start) and what the
+    // mouse handlers remember between frames.
+    TMainMenu MainMenuObj{*this};
+    THelpMenu HelpMenuObj{*this};
+    TExitMenu ExitMenuObj{*this};
+    TOptMenu OptMenuObj{*this};
+    ScoreScreenLinks ScoreLinks;
+    PointerState Pointer;
 
     // Frames run so far by EngineRun, and the tick count at the start of the last one;
     // the form's timers count from frame ticks so that a replay fires them in the same

@@ -1,0 +1,175 @@
+#include "menus/exit_menu.h"
+
+#include "app/form.h"
+#include "core/program.h"
+#include "menus/menu_common.h"
+
+namespace {
+
+struct DialogLine {
+    const char* text;
+    float y;
+};
+
+struct DialogText {
+    uint8_t state;
+    DialogLine lines[3];
+    float scale;
+    bool red;
+};
+
+constexpr DialogText kTexts[] = {
+    {gsConfirmExitGame, {{"Exit The Game?", 1}}, 0.5f, false},
+    {gsConfirmExitToMenu, {{"Exit To Menu?", 1}}, 0.5f, false},
+    {gsConfirmSendResult,
+     {{"Send The Result", 2}, {"To World's", 1}, {"Highscores page?", 0}},
+     0.4f,
+     false},
+    {gsConfirmClearScores,
+     {{"Do You Want To", 2}, {"Clear The High", 1}, {"Scores Table?", 0}},
+     0.5f,
+     false},
+    {gsSending, {{"Please wait...", 0}}, 0.5f, true},
+    {gsConnectFailed, {{"Can't connect", 1}, {"to server!", 0}}, 0.4f, true},
+};
+
+constexpr float kTextX = -3.5f;
+constexpr TVector2 kButtonScale{3.2f, 1.6f};
+constexpr TVector2 kYesAt{-2, -2.5f}, kNoAt{2.5f, -2.5f};
+
+// The Yes and No of each state that has them.
+struct DialogAnswers {
+    uint8_t state;
+    void (TExitMenu::*yes)();
+    void (TExitMenu::*no)();
+};
+
+} // namespace
+
+void TExitMenu::MakeSprites() {
+    using menus::MakeMenuSprite;
+    FrameSprite = MakeMenuSprite({"data/Query.png", {8, 6}, {0.2f, -1}});
+    YesSprite = MakeMenuSprite({"data/PEMYes.png", kButtonScale, kYesAt});
+    NoSprite = MakeMenuSprite({"data/PEMNo.png", kButtonScale, kNoAt});
+    YesLitSprite = MakeMenuSprite({"data/AEMYes.png", kButtonScale, kYesAt});
+    NoLitSprite = MakeMenuSprite({"data/AEMNo.png", kButtonScale, kNoAt});
+    Selected = dcYes;
+    // No starts lit and fades out while Yes lights up.
+    YesHighlight = 0;
+    NoHighlight = 1;
+    menus::SetLight(YesLitSprite, YesHighlight);
+    menus::SetLight(NoLitSprite, NoHighlight);
+}
+
+void TExitMenu::ShowScreen() {
+    const Handle all[] = {FrameSprite, YesSprite, YesLitSprite, NoSprite, NoLitSprite};
+    menus::ShowSprites(all);
+}
+
+void TExitMenu::HideScreen() {
+    const Handle all[] = {FrameSprite, YesSprite, YesLitSprite, NoSprite, NoLitSprite};
+    menus::HideSprites(all);
+}
+
+void TExitMenu::DrawScreen() {
+    iPrintsHide();
+    menus::PrintGrey();
+    for (const DialogText& t : kTexts) {
+        if (t.state != P.GameState) continue;
+        if (t.red) iPrintColorSet(1, 0, 0, 1);
+        for (const DialogLine& line : t.lines)
+            if (line.text)
+                iPrint(line.text, {kTextX, line.y}, {t.scale, t.scale}, 0.1f, P.Shell.MainFont);
+        if (t.red) iPrintColorSet(1, 1, 1, 1);
+        break;
+    }
+    menus::FadeLight(YesHighlight, Selected == dcYes);
+    menus::FadeLight(NoHighlight, Selected == dcNo);
+    menus::SetLight(YesLitSprite, YesHighlight);
+    menus::SetLight(NoLitSprite, NoHighlight);
+}
+
+void TExitMenu::ToggleChoice() {
+    if (Selected == dcYes)
+        Selected = dcNo;
+    else if (Selected == dcNo)
+        Selected = dcYes;
+    menus::PlayChangeSound(P);
+}
+
+void TExitMenu::ExitGameYes() {
+    Interrupt(P, 3);
+}
+
+void TExitMenu::ExitGameNo() {
+    iPrintsHide();
+    HideScreen();
+    P.MainMenuObj.ShowScreen();
+    P.GameState = gsMainMenu;
+}
+
+void TExitMenu::ExitToMenuYes() {
+    if (!ScoreEntersTable(P)) {
+        P.Game.HideGameSprites();
+        P.Game.NewGame();
+        P.GameState = gsMainMenu;
+        P.MainMenuObj.ShowScreen();
+        P.InMenus = 1;
+    }
+    HideScreen();
+    if (P.Settings.MusicOn == 1) PlayMusic(P, "1");
+}
+
+void TExitMenu::ExitToMenuNo() {
+    iPrintsHide();
+    HideScreen();
+    P.GameState = gsPlaying;
+    P.Game.LowerMovingSprites();
+    iSpriteHide(P.Shell.CursorSprite);
+}
+
+void TExitMenu::ClearScoresYes() {
+    menus::Call(P.ScoreLinks.ResetHighScores);
+}
+
+void TExitMenu::ClearScoresNo() {
+    iPrintsHide();
+    P.GameState = gsHighScores;
+    HideScreen();
+    menus::Call(P.Hooks.HighScores.ShowScreen);
+}
+
+void TExitMenu::SendResultYes() {
+    P.GameState = gsSending;
+    menus::Call(P.ScoreLinks.StartSending);
+}
+
+void TExitMenu::SendResultNo() {
+    iPrintsHide();
+    HideScreen();
+    P.MainMenuObj.ShowScreen();
+    P.Game.HideGameSprites();
+    P.Game.NewGame();
+    P.GameState = gsMainMenu;
+    P.MainMenuObj.ShowScreen();
+    P.InMenus = 1;
+    if (P.Settings.MusicOn == 1) PlayMusic(P, "1");
+    P.GameState = gsHighScores;
+    menus::Call(P.Hooks.HighScores.ShowScreen);
+}
+
+void TExitMenu::Answer(uint8_t choice) {
+    static constexpr DialogAnswers kAnswers[] = {
+        {gsConfirmExitGame, &TExitMenu::ExitGameYes, &TExitMenu::ExitGameNo},
+        {gsConfirmClearScores, &TExitMenu::ClearScoresYes, &TExitMenu::ClearScoresNo},
+        {gsConfirmExitToMenu, &TExitMenu::ExitToMenuYes, &TExitMenu::ExitToMenuNo},
+        {gsConfirmSendResult, &TExitMenu::SendResultYes, &TExitMenu::SendResultNo},
+        {gsConnectFailed, &TExitMenu::SendResultYes, &TExitMenu::SendResultNo},
+    };
+    for (const DialogAnswers& a : kAnswers) {
+        if (a.state != P.GameState) continue;
+        if (choice == dcYes) (this->*a.yes)();
+        if (choice == dcNo) (this->*a.no)();
+        return;
+    }
+}

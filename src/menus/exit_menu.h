@@ -1,0 +1,45 @@
+// The one dialog of the game: a framed box with Yes and No and one to three lines of
+// text chosen by the game state (exit the game, exit to the menu, clear the high-score
+// table, send a result, and the online client's two states).
+#pragma once
+
+#include "engine/engine.h"
+
+#include <cstdint>
+
+class Program;
+
+enum DialogChoice : uint8_t { dcYes = 1, dcNo = 2 };
+
+class TExitMenu {
+  public:
+    explicit TExitMenu(Program& program) : P(program) {}
+
+    uint8_t Selected = dcYes;
+    Handle FrameSprite = 0, YesSprite = 0, NoSprite = 0, YesLitSprite = 0, NoLitSprite = 0;
+    long double YesHighlight = 0, NoHighlight = 1;
+
+    void MakeSprites();
+    void ShowScreen();
+    void HideScreen();
+    void DrawScreen();
+    void ToggleChoice();
+
+    void ExitGameYes();
+    void ExitGameNo();
+    void ExitToMenuYes();
+    void ExitToMenuNo();
+    void ClearScoresYes();
+    void ClearScoresNo();
+    // The send-result dialog (and its retry after a failed connection).
+    void SendResultYes();
+    void SendResultNo();
+    // Yes and No of the state the dialog is in (the send-result and online-client states
+    // included); nothing in a state without buttons.
+    void Answer(uint8_t choice);
+    // Enter: the answer of the selected button.
+    void AnswerSelected() { Answer(Selected); }
+
+  private:
+    Program& P;
+};

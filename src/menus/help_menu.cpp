@@ -1,0 +1,73 @@
+#include "menus/help_menu.h"
+
+#include "core/program.h"
+#include "menus/menu_common.h"
+
+#include <string>
+
+namespace {
+constexpr TVector2 kButtonScale{5, 2.5f};
+constexpr TVector2 kNextAt{-5, -7.8f}, kPreviousAt{-10, -7.8f};
+} // namespace
+
+void THelpMenu::MakeSprites() {
+    using menus::MakeMenuSprite;
+    FrameSprite = MakeMenuSprite({"data/Frame.png", {12.5f, 10}, {-7, -2}});
+    LabelSprite = MakeMenuSprite({"data/HelpLabel.png", {11.25f, 5}, {8, 8}});
+    NextSprite = MakeMenuSprite({"data/PHMNext.png", kButtonScale, kNextAt});
+    PreviousSprite = MakeMenuSprite({"data/PHMPrevious.png", kButtonScale, kPreviousAt});
+    NextLitSprite = MakeMenuSprite({"data/AHMNext.png", kButtonScale, kNextAt});
+    PreviousLitSprite = MakeMenuSprite({"data/AHMPrevious.png", kButtonScale, kPreviousAt});
+    for (int i = 0; i < PageCount; ++i) {
+        std::string file = "data/over" + std::to_string(i + 1) + ".png";
+        PageSprites[i] = MakeMenuSprite({file.c_str(), {10, 7}, {-7, -1}});
+    }
+    Selected = hbNext;
+    Page = 1;
+    // Both start lit; the unselected one fades out in the first frames of the screen.
+    NextLight = PreviousLight = 1.0;
+    menus::SetLight(NextLitSprite, NextLight);
+    menus::SetLight(PreviousLitSprite, PreviousLight);
+}
+
+void THelpMenu::ShowScreen() {
+    iSpriteShow(FrameSprite);
+    Page = 1;
+    iSpriteShow(PageSprites[0]);
+    const Handle rest[] = {LabelSprite, NextSprite, PreviousSprite, NextLitSprite,
+                           PreviousLitSprite};
+    menus::ShowSprites(rest);
+}
+
+void THelpMenu::HideScreen() {
+    const Handle all[] = {FrameSprite,    LabelSprite,   NextSprite,
+                          PreviousSprite, NextLitSprite, PreviousLitSprite};
+    menus::HideSprites(all);
+    menus::HideSprites(PageSprites);
+}
+
+void THelpMenu::DrawScreen() {
+    menus::FadeLight(NextLight, Selected == hbNext);
+    menus::FadeLight(PreviousLight, Selected == hbPrevious);
+    menus::SetLight(NextLitSprite, NextLight);
+    menus::SetLight(PreviousLitSprite, PreviousLight);
+}
+
+void THelpMenu::ToggleButton() {
+    Selected = Selected == hbNext ? hbPrevious : hbNext;
+}
+
+void THelpMenu::TurnPage(bool forward) {
+    if (forward)
+        Page = Page >= PageCount ? 1 : Page + 1;
+    else
+        Page = Page <= 1 ? PageCount : Page - 1;
+    menus::HideSprites(PageSprites);
+    iSpriteShow(PageSprites[Page - 1]);
+}
+
+void THelpMenu::LeaveHelp() {
+    HideScreen();
+    P.MainMenuObj.ShowScreen();
+    P.GameState = gsMainMenu;
+}

@@ -1,0 +1,33 @@
+#include "menus/key_names.h"
+
+#include <array>
+
+namespace {
+
+struct KeyRange {
+    int first;
+    std::array<std::string_view, 12> names;
+};
+
+constexpr KeyRange kKeyNames[] = {
+    {1, {"ESCAPE"}},
+    {2, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"}},
+    {12, {"-", "=", "BACKSPACE", "TAB"}},
+    {16, {"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "[", "]"}},
+    {30, {"A", "S", "D", "F", "G", "H", "J", "K", "L"}},
+    {44, {"Z", "X", "C", "V", "B", "N", "M"}},
+    {59, {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"}},
+    {87, {"F11", "F12"}},
+};
+
+} // namespace
+
+std::string_view KeyName(int scanCode) {
+    for (const KeyRange& r : kKeyNames) {
+        int i = scanCode - r.first;
+        // A range's unused slots are empty: the next range may start there.
+        if (i >= 0 && i < static_cast<int>(r.names.size()) && !r.names[i].empty())
+            return r.names[i];
+    }
+    return {};
+}

@@ -1,0 +1,177 @@
+#include "menus/main_menu.h"
+
+#include "app/form.h"
+#include "app/settings_files.h"
+#include "core/engine_init.h"
+#include "core/program.h"
+#include "menus/menu_common.h"
+#include "menus/open_url.h"
+#include "menus/web_links.h"
+
+namespace {
+
+struct MainButton {
+    uint8_t item;
+    const char* passive;
+    const char* active;
+    TVector2 location;
+};
+
+// In the order the pictures are made; HighlightSlot maps items onto it.
+constexpr MainButton kButtons[6] = {
+    {miStart, "data/PMMStart.png", "data/AMMStart.png", {9, 3}},
+    {miOptions, "data/PMMOptions.png", "data/AMMOptions.png", {9.4f, -2}},
+    {miHighScores, "data/PMMHigh.png", "data/AMMHigh.png", {9.4f, -4.5f}},
+    {miHelp, "data/PMMHelp.png", "data/AMMHelp.png", {9.25f, 0.5f}},
+    {miWeb, "data/PMMWeb.png", "data/AMMWeb.png", {9.25f, -7}},
+    {miExit, "data/PMMExit.png", "data/AMMExit.png", {9, -9.5f}},
+};
+
+constexpr TVector2 kButtonScale{8.75f, 2};
+
+} // namespace
+
+TMainMenu::TMainMenu(Program& program) : OpenPage(OpenWebPage), P(program) {}
+
+uint8_t TMainMenu::Selected() const {
+    return P.MainMenu.Selected;
+}
+
+void TMainMenu::Select(uint8_t item) {
+    if (HighlightSlot(item) >= 0) P.MainMenu.Selected = item;
+}
+
+Handle TMainMenu::ActiveSprite(uint8_t item) const {
+    int slot = HighlightSlot(item);
+    return slot < 0 ? 0 : P.MainMenu.ActiveSprites[slot];
+}
+
+double TMainMenu::HighlightOf(uint8_t item) const {
+    int slot = HighlightSlot(item);
+    return slot < 0 ? 0.0 : P.MainMenu.Highlight[slot];
+}
+
+void TMainMenu::MakeSprites() {
+    for (size_t i = 0; i < std::size(kButtons); ++i)
+        PassiveSprites[i] =
+            menus::MakeMenuSprite({kButtons[i].passive, kButtonScale, kButtons[i].location});
+    for (size_t i = 0; i < std::size(kButtons); ++i)
+        P.MainMenu.ActiveSprites[i] =
+            menus::MakeMenuSprite({kButtons[i].active, kButtonScale, kButtons[i].location});
+    P.MainMenu.Selected = miStart;
+    // Options starts lit, so it fades out over the first frames while Start lights up.
+    for (size_t i = 0; i < std::size(kButtons); ++i) {
+        P.MainMenu.Highlight[i] = kButtons[i].item == miOptions ? 1.0 : 0.0;
+        menus::SetLight(P.MainMenu.ActiveSprites[i], P.MainMenu.Highlight[i]);
+    }
+}
+
+void TMainMenu::ShowScreen() {
+    menus::ShowSprites(PassiveSprites);
+    menus::ShowSprites(P.MainMenu.ActiveSprites);
+}
+
+void TMainMenu::HideScreen() {
+    menus::HideSprites(PassiveSprites);
+    menus::HideSprites(P.MainMenu.ActiveSprites);
+}
+
+void TMainMenu::MoveSelection(bool up) {
+    uint8_t& s = P.MainMenu.Selected;
+    if (up)
+        s = s <= miStart ? miExit : s - 1;
+    else
+        s = s >= miExit ? miStart : s + 1;
+    menus::PlayChangeSound(P);
+    if (s == miStart || s == miWeb || s == miExit) {
+        P.OptMenuObj.HideScreen();
+        P.HelpMenuObj.HideScreen();
+        menus::Call(P.Hooks.HighScores.HideScreen);
+    }
+}
+
+void TMainMenu::ChooseStart() {
+    iSpriteHide(P.Shell.CursorSprite);
+    HideScreen();
+    iPrintsHide();
+    P.GameState = gsLevelStart;
+    iSpriteHide(P.Shell.MenuBackgroundSprite);
+    iSpriteShow(P.Shell.CityLoadingSprite);
+    iSpriteShow(P.Shell.LoadingBarSprite);
+    SetLoadingBarStep(P, 1);
+    iRender();
+    if (P.Settings.MusicOn == 1) PlayMusic(P, "2");
+    if (P.Game.WorldReady == 0) P.Game.SetUpWorld();
+    P.HelpMenuObj.HideScreen();
+    P.OptMenuObj.HideScreen();
+    menus::Call(P.Hooks.HighScores.HideScreen);
+    P.InMenus = 0;
+}
+
+void TMainMenu::ChooseHelp() {
+    P.OptMenuObj.HideScreen();
+    menus::Call(P.Hooks.HighScores.HideScreen);
+    HideScreen();
+    ShowScreen();
+    P.HelpMenuObj.ShowScreen();
+    P.GameState = gsHelp;
+}
+
+void TMainMenu::ChooseOptions() {
+    P.HelpMenuObj.HideScreen();
+    menus::Call(P.Hooks.HighScores.HideScreen);
+    HideScreen();
+    ShowScreen();
+    P.OptMenuObj.ShowScreen();
+    P.GameState = gsOptions;
+    P.OptSettings = P.Settings;
+}
+
+void TMainMenu::ChooseHighScores() {
+    P.HelpMenuObj.HideScreen();
+    P.OptMenuObj.HideScreen();
+    HideScreen();
+    ShowScreen();
+    menus::Call(P.Hooks.HighScores.ShowScreen);
+    P.GameState = gsHighScores;
+    P.MainMenu.Selected = miHighScores;
+}
+
+void TMainMenu::ChooseWeb() {
+    if (P.Settings.Windowed == 1) {
+        P.engine.minimizeWindow();
+        OpenPage(kHomePageUrl);
+        return;
+    }
+    // The engine cannot give way to a browser in full screen: restart, and the new copy
+    // opens the page.
+    P.RestartRecord.SavedState = P.GameState;
+    P.RestartRecord.OpenHomePage = 1;
+    P.RestartRecord.SavedInMenus = 1;
+    WriteRestartRecordFile(P);
+    Interrupt(P, 4);
+}
+
+void TMainMenu::ChooseExit() {
+    // A side screen left up behind the dialog would still show after "No".
+    P.HelpMenuObj.HideScreen();
+    P.OptMenuObj.HideScreen();
+    menus::Call(P.Hooks.HighScores.HideScreen);
+    HideScreen();
+    ShowScreen();
+    P.ExitMenuObj.ShowScreen();
+    P.GameState = gsConfirmExitGame;
+}
+
+void TMainMenu::Choose(uint8_t item) {
+    static constexpr void (TMainMenu::*kActions[7])() = {
+        nullptr,
+        &TMainMenu::ChooseStart,
+        &TMainMenu::ChooseHelp,
+        &TMainMenu::ChooseOptions,
+        &TMainMenu::ChooseHighScores,
+        &TMainMenu::ChooseWeb,
+        &TMainMenu::ChooseExit,
+    };
+    if (item >= miStart && item <= miExit) (this->*kActions[item])();
+}

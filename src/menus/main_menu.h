@@ -1,0 +1,59 @@
+// The main menu: six picture buttons on the right half of the screen. It stays up while
+// the options, help and high-score screens are open beside it, so those are left by
+// choosing another item.
+#pragma once
+
+#include "engine/engine.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class Program;
+
+// Items in screen order, top to bottom.
+enum MainMenuItem : uint8_t {
+    miStart = 1,
+    miHelp = 2,
+    miOptions = 3,
+    miHighScores = 4,
+    miWeb = 5,
+    miExit = 6,
+};
+
+class TMainMenu {
+  public:
+    explicit TMainMenu(Program& program);
+
+    // The plain pictures in the order of the button table (Start, Options, High scores,
+    // Help, Web, Exit). The selected item, the lit pictures and their alphas are in
+    // Program::MainMenu, where the frame dispatch fades them.
+    std::array<Handle, 6> PassiveSprites{};
+
+    uint8_t Selected() const;
+    void Select(uint8_t item);
+
+    // Opens a web page from the window (tests put a recorder here).
+    std::function<void(const std::string&)> OpenPage;
+
+    void MakeSprites();
+    void ShowScreen();
+    void HideScreen();
+    void MoveSelection(bool up);
+    // The lit picture and its alpha of an item 1..6.
+    Handle ActiveSprite(uint8_t item) const;
+    double HighlightOf(uint8_t item) const;
+
+    void ChooseStart();
+    void ChooseHelp();
+    void ChooseOptions();
+    void ChooseHighScores();
+    void ChooseWeb();
+    void ChooseExit();
+    // The action of an item 1..6; other values do nothing.
+    void Choose(uint8_t item);
+
+  private:
+    Program& P;
+};

@@ -1,0 +1,107 @@
+// Keys of the main menu, options, help and dialog states. Within a state the rows run
+// in order, each on its own key, until one of them leaves the state.
+#include "app/form.h"
+#include "core/keyboard.h"
+#include "core/program.h"
+#include "menus/key_names.h"
+#include "menus/menu_input.h"
+
+namespace {
+
+bool Clicked(int a, int b) {
+    return iKeyClick(a) || iKeyClick(b);
+}
+
+// Ends the typing or the key wait: back to the options lines, applied.
+void BackToOptions(Program& p, bool moveUp) {
+    p.GameState = gsOptions;
+    // Up and Down both move the selection up here.
+    if (moveUp) p.OptMenuObj.MoveSelection(true);
+    p.OptMenuObj.ApplyOptions();
+}
+
+} // namespace
+
+void MainMenuKeys(Program& p) {
+    TMainMenu& menu = p.MainMenuObj;
+    for (bool up : {true, false}) {
+        if (iKeyClick(up ? scan::Up : scan::Down)) {
+            menu.MoveSelection(up);
+            menu.HideScreen();
+            menu.ShowScreen();
+        }
+    }
+    if (iKeyClick(scan::Enter)) {
+        menu.Choose(menu.Selected());
+        return;
+    }
+    if (iKeyClick(scan::Esc)) menu.ChooseExit();
+}
+
+void OptionsKeys(Program& p) {
+    TOptMenu& opt = p.OptMenuObj;
+    if (iKeyClick(scan::Esc)) {
+        opt.LeaveOptions();
+        return;
+    }
+    if (iKeyClick(scan::Up)) opt.MoveSelection(true);
+    if (iKeyClick(scan::Down)) opt.MoveSelection(false);
+    if (Clicked(scan::Left, scan::Right) && opt.Selected <= olSound) {
+        opt.FlipLine(opt.Selected);
+        opt.ApplyOptions();
+    }
+    if (p.GameState != gsOptions || !iKeyClick(scan::Enter)) return;
+    if (opt.Selected <= olSound)
+        opt.FlipLine(opt.Selected);
+    else if (opt.Selected == olCountry)
+        p.GameState = gsOptionsCountryEdit;
+    else if (opt.Selected == olHideKey)
+        p.GameState = gsOptionsKeyWait;
+}
+
+void CountryEditKeys(Program& p) {
+    if (iKeyClick(scan::Esc)) {
+        p.OptMenuObj.LeaveOptions();
+        return;
+    }
+    const int code = LowestClickedKey();
+    TSettings& s = p.OptSettings;
+    if (TypeKey(code, ModifierSet() & modShift, s.CountryLength, s.Country) == TypedKey::Enter)
+        BackToOptions(p, false);
+    else if (code == scan::Up || code == scan::Down)
+        BackToOptions(p, true);
+}
+
+void KeyWaitKeys(Program& p) {
+    const int code = LowestClickedKey();
+    if (IsBindableKey(code)) {
+        const int held = ModifierSet();
+        TSettings& s = p.OptSettings;
+        s.BossKey = static_cast<uint16_t>(code);
+        s.BossAlt = held & modAlt ? 1 : 0;
+        s.BossShift = held & modShift ? 1 : 0;
+        s.BossCtrl = held & modCtrl ? 1 : 0;
+        BackToOptions(p, false);
+    } else if (code == scan::Up || code == scan::Down) {
+        BackToOptions(p, true);
+    } else if (code == scan::Enter) {
+        BackToOptions(p, false);
+    }
+}
+
+void HelpKeys(Program& p) {
+    THelpMenu& help = p.HelpMenuObj;
+    if (Clicked(scan::Left, scan::Right)) help.ToggleButton();
+    if (iKeyClick(scan::Enter)) help.TurnSelected();
+    if (iKeyClick(scan::Esc)) help.LeaveHelp();
+}
+
+void DialogKeys(Program& p) {
+    TExitMenu& dialog = p.ExitMenuObj;
+    if (Clicked(scan::Up, scan::Down) || Clicked(scan::Left, scan::Right)) dialog.ToggleChoice();
+    if (iKeyClick(scan::Enter)) {
+        dialog.AnswerSelected();
+        return;
+    }
+    if (iKeyClick(scan::Esc)) dialog.Answer(dcNo);
+}

@@ -1,0 +1,141 @@
+// Hover and clicks of the main menu, options, help and dialog, with their hit areas.
+#include "core/program.h"
+#include "menus/hit_area.h"
+#include "menus/menu_common.h"
+#include "menus/menu_input.h"
+
+namespace {
+
+// Main-menu items 1..6 in screen order.
+constexpr HitArea kMainMenuAreas[] = {
+    {3.4, 15, 2, 3.5},       {4.3, 14.4, -0.6, 1},    {5.1, 13.7, -3, -1.3},
+    {5.1, 13.7, -5.6, -3.8}, {4.3, 14.4, -8.1, -6.3}, {3.4, 15, -10.6, -8.8},
+};
+
+// Options lines 1..5 (hover; the last two are also the fields' click areas).
+constexpr HitArea kOptionsLines[] = {
+    {-14, 0, 3.2, 4.1}, {-14, 0, 1.2, 2.4},    {-14, 0, -0.8, 0.2},
+    {-14, 0, -4, -2.5}, {-13, -1, -7.6, -6.4},
+};
+
+struct OptionsButtonArea {
+    OptionsButton button;
+    HitArea area;
+};
+
+constexpr OptionsButtonArea kOptionsButtons[] = {
+    {obWindow, {-9.1, -5.8, 2.9, 4.4}}, {obFull, {-5.1, -1.2, 2.9, 4.4}},
+    {obMusicOn, {-7.6, -6, 0.9, 2.1}},  {obMusicOff, {-5.1, -2.1, 0.9, 2.1}},
+    {obSoundOn, {-7.6, -6, -0.8, 0.2}}, {obSoundOff, {-5.1, -2.1, -0.8, 0.2}},
+};
+
+// Help buttons by their number: 1 Next, 2 Previous.
+constexpr HitArea kHelpButtons[] = {{-7, -2, -9, -6.7}, {-13, -7.8, -9, -6.7}};
+
+// Dialog buttons by their number: 1 Yes, 2 No. Clicks in the clear-table dialog take
+// a lower top edge.
+constexpr HitArea kDialogButtons[] = {{-3, 0, -3.3, -2}, {1, 4, -3.3, -2}};
+constexpr HitArea kClearDialogClicks[] = {{-3, 0, -3, -2}, {1, 4, -3, -2}};
+
+uint8_t MainMenuItemAt(double x, double y) {
+    return static_cast<uint8_t>(AreaAt(kMainMenuAreas, x, y));
+}
+
+// Beside a side screen the main-menu item under the pointer becomes the selected one,
+// silently.
+void SelectMainMenuItemAt(Program& p, double x, double y) {
+    if (uint8_t item = MainMenuItemAt(x, y)) p.MainMenuObj.Select(item);
+}
+
+} // namespace
+
+void MainMenuHover(Program& p, double x, double y) {
+    TMainMenu& menu = p.MainMenuObj;
+    const uint8_t item = MainMenuItemAt(x, y);
+    if (item != 0 && item != menu.Selected()) {
+        menu.Select(item);
+        menus::PlayChangeSound(p);
+    }
+    menu.HideScreen();
+    menu.ShowScreen();
+}
+
+void MainMenuClick(Program& p, double x, double y) {
+    p.MainMenuObj.Choose(MainMenuItemAt(x, y));
+}
+
+void OptionsHover(Program& p, double x, double y) {
+    TOptMenu& opt = p.OptMenuObj;
+    const uint8_t before = opt.Selected;
+    if (int line = AreaAt(kOptionsLines, x, y)) opt.Selected = static_cast<uint8_t>(line);
+    // Up then down: re-places the underline on the line.
+    opt.MoveSelection(true);
+    opt.MoveSelection(false);
+    if (opt.Selected != before) menus::PlayChangeSound(p);
+    SelectMainMenuItemAt(p, x, y);
+}
+
+void OptionsClick(Program& p, double x, double y) {
+    TOptMenu& opt = p.OptMenuObj;
+    for (const OptionsButtonArea& b : kOptionsButtons) {
+        if (b.area.Contains(x, y)) {
+            opt.SetButton(b.button);
+            return;
+        }
+    }
+    if (kOptionsLines[olCountry - 1].Contains(x, y)) {
+        p.GameState = gsOptionsCountryEdit;
+        return;
+    }
+    if (kOptionsLines[olHideKey - 1].Contains(x, y)) {
+        p.GameState = gsOptionsKeyWait;
+        return;
+    }
+    const uint8_t item = MainMenuItemAt(x, y);
+    if (item != 0 && item != miOptions) {
+        opt.ApplyOptions();
+        p.MainMenuObj.Choose(item);
+    }
+}
+
+void HelpHover(Program& p, double x, double y) {
+    THelpMenu& help = p.HelpMenuObj;
+    if (int button = AreaAt(kHelpButtons, x, y); button != 0 && button != help.Selected) {
+        help.Selected = static_cast<uint8_t>(button);
+        menus::PlayChangeSound(p);
+    }
+    SelectMainMenuItemAt(p, x, y);
+}
+
+void HelpClick(Program& p, double x, double y) {
+    switch (AreaAt(kHelpButtons, x, y)) {
+    case hbNext:
+        p.HelpMenuObj.TurnPage(true);
+        return;
+    case hbPrevious:
+        p.HelpMenuObj.TurnPage(false);
+        return;
+    default:
+        p.MainMenuObj.Choose(MainMenuItemAt(x, y));
+        return;
+    }
+}
+
+void HighScoresHover(Program& p, double x, double y) {
+    SelectMainMenuItemAt(p, x, y);
+}
+
+void HighScoresClick(Program& p, double x, double y) {
+    p.MainMenuObj.Choose(MainMenuItemAt(x, y));
+}
+
+void DialogHover(Program& p, double x, double y) {
+    if (int button = AreaAt(kDialogButtons, x, y))
+        p.ExitMenuObj.Selected = static_cast<uint8_t>(button);
+}
+
+void DialogClick(Program& p, double x, double y) {
+    const bool clearing = p.GameState == gsConfirmClearScores;
+    if (int button = clearing ? AreaAt(kClearDialogClicks, x, y) : AreaAt(kDialogButtons, x, y))
+        p.ExitMenuObj.Answer(static_cast<uint8_t>(button));
+}

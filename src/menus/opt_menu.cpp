@@ -1,0 +1,178 @@
+#include "menus/opt_menu.h"
+
+#include "app/form.h"
+#include "app/settings_files.h"
+#include "core/program.h"
+#include "menus/key_names.h"
+#include "menus/menu_common.h"
+
+namespace {
+
+struct OptButtonSpec {
+    const char* plain;
+    const char* lit;
+    TVector2 location;
+    TVector2 scale;
+    uint8_t TSettings::*field;
+    uint8_t value; // the value the button stands for
+};
+
+constexpr TVector2 kSmall{2.5f, 1.25f}, kWide{5, 1.25f};
+
+constexpr OptButtonSpec kButtons[obCount] = {
+    {"data/POn.png", "data/AOn.png", {-7, 1.8f}, kSmall, &TSettings::MusicOn, 1},
+    {"data/POff.png", "data/AOff.png", {-4.5f, 1.75f}, kSmall, &TSettings::MusicOn, 0},
+    {"data/POn.png", "data/AOn.png", {-7, -0.1f}, kSmall, &TSettings::SoundOn, 1},
+    {"data/POff.png", "data/AOff.png", {-4.5f, -0.15f}, kSmall, &TSettings::SoundOn, 0},
+    {"data/PWindow.png", "data/AWindow.png", {-7.5f, 3.7f}, kWide, &TSettings::Windowed, 1},
+    {"data/PFull.png", "data/AFull.png", {-3.3f, 3.65f}, kWide, &TSettings::Windowed, 0},
+};
+
+// The underline's place for lines 1..5.
+constexpr TVector2 kUnderlineAt[6] = {
+    {}, {-7.8f, 3.1f}, {-7.8f, 1.2f}, {-7.8f, -0.7f}, {-7.1f, -3.9f}, {-7.2f, -7.5f}};
+
+// The field each of lines 1..3 flips.
+constexpr uint8_t TSettings::*kLineField[4] = {nullptr, &TSettings::Windowed, &TSettings::MusicOn,
+                                               &TSettings::SoundOn};
+
+// Lit when the setting holds the button's value (only 1 counts as on).
+bool ButtonLit(const TSettings& s, const OptButtonSpec& b) {
+    return (s.*b.field == 1) == (b.value == 1);
+}
+
+uint8_t Flipped(uint8_t v) {
+    return v == 1 ? 0 : 1;
+}
+
+constexpr TVector2 kTextScale{0.5f, 0.5f};
+
+} // namespace
+
+void TOptMenu::MakeSprites() {
+    using menus::MakeMenuSprite;
+    PanelSprite = MakeMenuSprite({"data/Options.png", {12.5f, 10}, {-7, -2}});
+    UnderlineSprite = MakeMenuSprite({"data/Underline.png", {7, 0.05f}, kUnderlineAt[1]});
+    LabelSprite = MakeMenuSprite({"data/OptionsLabel.png", {11.25f, 5}, {8, 8}});
+    for (int i = 0; i < obCount; ++i)
+        ButtonSprites[i] =
+            MakeMenuSprite({kButtons[i].plain, kButtons[i].scale, kButtons[i].location});
+    for (int i = 0; i < obCount; ++i)
+        LitSprites[i] = MakeMenuSprite({kButtons[i].lit, kButtons[i].scale, kButtons[i].location});
+    Selected = olDisplayMode;
+    ModeChanged = 0;
+    BlinkTime = 0;
+    BlinkInterval = 0.5;
+    BlinkOn = 1;
+    for (int i = 0; i < obCount; ++i) {
+        LitLevels[i] = ButtonLit(P.Settings, kButtons[i]) ? 1.0L : 0.0L;
+        menus::SetLight(LitSprites[i], LitLevels[i]);
+    }
+    Shown_ = false;
+}
+
+void TOptMenu::ShowScreen() {
+    const Handle frame[] = {PanelSprite, LabelSprite};
+    menus::ShowSprites(frame);
+    menus::ShowSprites(ButtonSprites);
+    menus::ShowSprites(LitSprites);
+    iSpriteShow(UnderlineSprite);
+    Shown_ = true;
+}
+
+void TOptMenu::HideScreen() {
+    const Handle frame[] = {PanelSprite, LabelSprite, UnderlineSprite};
+    menus::HideSprites(frame);
+    menus::HideSprites(ButtonSprites);
+    menus::HideSprites(LitSprites);
+    // Applying from a screen that was not up would put a stale working copy over
+    // settings changed since (the country stored by the high-score entry form).
+    if (!Shown_) return;
+    Shown_ = false;
+    ApplyOptions();
+}
+
+void TOptMenu::DrawScreen() {
+    iPrintsHide();
+    // Music and sound lights follow the running settings; the display-mode lights keep
+    // their levels, since a change of mode restarts the program.
+    for (int i = obMusicOn; i <= obSoundOff; ++i) {
+        menus::FadeLight(LitLevels[i], ButtonLit(P.Settings, kButtons[i]));
+        menus::SetLight(LitSprites[i], LitLevels[i]);
+    }
+
+    std::string country = P.OptSettings.CountryText();
+    const float countryX = -7 - 0.3f * static_cast<float>(country.size());
+    if (P.GameState == gsOptionsCountryEdit) {
+        long double now = iSystemTimer();
+        if (now - BlinkTime > BlinkInterval) {
+            BlinkTime = now;
+            BlinkOn = BlinkOn ? 0 : 1;
+        }
+        menus::PrintWhite();
+        iPrint(BlinkOn ? country + "I" : country, {countryX, -3.3f}, kTextScale, 0.1f,
+               P.Shell.MainFont);
+    } else {
+        Selected == olCountry ? menus::PrintWhite() : menus::PrintGrey();
+        iPrint(country, {countryX, -3.3f}, kTextScale, 0.1f, P.Shell.MainFont);
+    }
+
+    std::string key = P.GameState == gsOptionsKeyWait ? "..." : HideKeyText();
+    Selected == olHideKey ? menus::PrintWhite() : menus::PrintGrey();
+    iPrint(key, {-7 - 0.3f * static_cast<float>(key.size()), -6.9f}, kTextScale, 0.1f,
+           P.Shell.MainFont);
+}
+
+std::string TOptMenu::HideKeyText() const {
+    std::string text(KeyName(P.OptSettings.BossKey));
+    if (P.OptSettings.BossShift == 1) text += "+SHIFT";
+    if (P.OptSettings.BossAlt == 1) text += "+ALT";
+    if (P.OptSettings.BossCtrl == 1) text += "+CTRL";
+    return text;
+}
+
+void TOptMenu::MoveSelection(bool up) {
+    if (up)
+        Selected = Selected <= olDisplayMode ? olHideKey : Selected - 1;
+    else
+        Selected = Selected >= olHideKey ? olDisplayMode : Selected + 1;
+    iSpriteShow(UnderlineSprite);
+    iSpriteLocationSet(UnderlineSprite, kUnderlineAt[Selected]);
+    if (P.Settings.SoundOn == 1) iSoundPlay(P.Shell.MenuChangeSound, 0);
+}
+
+void TOptMenu::ApplyOptions() {
+    WriteSettings(P, P.OptSettings);
+    if (P.OptSettings.MusicOn == 0) {
+        StopMusic(P, "1");
+    } else if (P.Settings.MusicOn == 0) {
+        P.Settings.MusicOn = 1;
+        PlayMusic(P, "1");
+    }
+    P.Settings = P.OptSettings;
+    if (ModeChanged == 1) Interrupt(P, 2);
+    iPrintsHide();
+}
+
+void TOptMenu::LeaveOptions() {
+    iPrintsHide();
+    HideScreen();
+    P.GameState = gsMainMenu;
+    P.MainMenuObj.ShowScreen();
+}
+
+void TOptMenu::FlipLine(uint8_t line) {
+    if (line < olDisplayMode || line > olSound) return;
+    uint8_t& value = P.OptSettings.*kLineField[line];
+    value = Flipped(value);
+    if (line == olDisplayMode) ModeChanged = Flipped(ModeChanged);
+}
+
+void TOptMenu::SetButton(OptionsButton button) {
+    if (button >= obCount) return;
+    const OptButtonSpec& b = kButtons[button];
+    P.OptSettings.*b.field = b.value;
+    if (b.field == &TSettings::Windowed) ModeChanged = P.Settings.Windowed != b.value ? 1 : 0;
+    P.GameState = gsOptions;
+    ApplyOptions();
+}

@@ -1,0 +1,68 @@
+// The options screen beside the main menu: display mode, music, sound, the player's
+// country and the key that hides the game. It edits OptSettings, a working copy of the
+// settings; ApplyOptions stores and applies it.
+#pragma once
+
+#include "app/settings.h"
+#include "engine/engine.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class Program;
+
+enum OptionsLine : uint8_t {
+    olDisplayMode = 1,
+    olMusic = 2,
+    olSound = 3,
+    olCountry = 4,
+    olHideKey = 5,
+};
+
+// The six two-state buttons, in the order their lit levels are kept.
+enum OptionsButton : uint8_t {
+    obMusicOn,
+    obMusicOff,
+    obSoundOn,
+    obSoundOff,
+    obWindow,
+    obFull,
+    obCount,
+};
+
+class TOptMenu {
+  public:
+    explicit TOptMenu(Program& program) : P(program) {}
+
+    uint8_t Selected = olDisplayMode;
+    Handle PanelSprite = 0, LabelSprite = 0, UnderlineSprite = 0;
+    std::array<Handle, obCount> ButtonSprites{}, LitSprites{};
+    std::array<long double, obCount> LitLevels{};
+    uint8_t ModeChanged = 0;
+    long double BlinkTime = 0, BlinkInterval = 0.5;
+    uint8_t BlinkOn = 1;
+
+    void MakeSprites();
+    void ShowScreen();
+    // Hides the screen and applies the options when it was up: every way out of the
+    // options screen comes through here.
+    void HideScreen();
+    void DrawScreen();
+    void MoveSelection(bool up);
+    void ApplyOptions();
+    void LeaveOptions();
+
+    // Enter on lines 1-3: flips the line's value in the working copy only.
+    void FlipLine(uint8_t line);
+    // A click on a button: sets its value and applies at once.
+    void SetButton(OptionsButton button);
+    // The key line as shown: the key's name and its modifiers.
+    std::string HideKeyText() const;
+
+    bool Shown() const { return Shown_; }
+
+  private:
+    Program& P;
+    bool Shown_ = false;
+};

@@ -1,0 +1,104 @@
+// Keys of the high-score table and the entry form. The screens themselves belong to the
+// scores module and are reached through Program::ScoreLinks.
+#include "app/form.h"
+#include "core/keyboard.h"
+#include "core/program.h"
+#include "menus/menu_common.h"
+#include "menus/menu_input.h"
+
+namespace {
+
+void MoveEntry(Program& p, bool up) {
+    if (p.ScoreLinks.MoveEntrySelection) p.ScoreLinks.MoveEntrySelection(up);
+    menus::PlayChangeSound(p);
+}
+
+// Up / Down in the three entry states. True when one was pressed.
+bool EntryArrows(Program& p) {
+    bool moved = false;
+    for (bool up : {true, false}) {
+        if (iKeyClick(up ? scan::Up : scan::Down)) {
+            MoveEntry(p, up);
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+// Typing into the name or the country line; Enter ends it.
+void EntryTyping(Program& p, const std::function<TextFieldRef()>& line) {
+    const int code = LowestClickedKey();
+    TextFieldRef field = line ? line() : TextFieldRef{};
+    if (!field) return;
+    if (TypeKey(code, ModifierSet() & modShift, *field.Length, *field.Chars) == TypedKey::Enter)
+        p.GameState = gsEntryForm;
+}
+
+void EntryLineKeys(Program& p, const std::function<TextFieldRef()>& line) {
+    const uint8_t state = p.GameState;
+    EntryArrows(p);
+    if (p.GameState != state) return;
+    if (iKeyClick(scan::Esc)) {
+        AbandonEntry(p);
+        return;
+    }
+    EntryTyping(p, line);
+}
+
+} // namespace
+
+void AbandonEntry(Program& p) {
+    p.Game.HideGameSprites();
+    menus::Call(p.ScoreLinks.HideEntryForm);
+    p.Game.NewGame();
+    p.GameState = gsMainMenu;
+    p.MainMenuObj.ShowScreen();
+    p.InMenus = 1;
+    if (p.Settings.MusicOn == 1) PlayMusic(p, "1");
+}
+
+void HighScoresKeys(Program& p) {
+    const ScoreScreenLinks& links = p.ScoreLinks;
+    if (iKeyClick(scan::Up) || iKeyClick(scan::Right)) menus::Call(links.ToggleTableButton);
+    if (iKeyClick(scan::Down) || iKeyClick(scan::Left)) menus::Call(links.ToggleTableButton);
+    if (iKeyClick(scan::Enter)) {
+        const uint8_t button = links.TableSelection ? links.TableSelection() : 1;
+        menus::Call(button == 1 ? links.AskClearTable : links.OpenWorldPage);
+        if (p.GameState != gsHighScores) return;
+    }
+    if (iKeyClick(scan::Esc)) menus::Call(links.LeaveTable);
+}
+
+void EntryFormKeys(Program& p) {
+    if (iKeyClick(scan::Esc)) {
+        AbandonEntry(p);
+        return;
+    }
+    EntryArrows(p);
+    if (p.GameState != gsEntryForm || !iKeyClick(scan::Enter)) return;
+    const ScoreScreenLinks& links = p.ScoreLinks;
+    switch (links.EntrySelection ? links.EntrySelection() : 0) {
+    case 1:
+        p.GameState = gsEntryName;
+        break;
+    case 2:
+        p.GameState = gsEntryCountry;
+        break;
+    case 3:
+        menus::Call(links.StoreResult);
+        break;
+    case 4:
+        AbandonEntry(p);
+        break;
+    default:
+        break;
+    }
+}
+
+void EntryNameKeys(Program& p) {
+    EntryLineKeys(p, p.ScoreLinks.NameLine);
+}
+
+void EntryCountryKeys(Program& p) {
+    EntryLineKeys(p, p.ScoreLinks.CountryLine);
+}

@@ -1,0 +1,7 @@
+#include "menus/score_links.h"
+
+#include "core/program.h"
+
+bool ScoreEntersTable(Program& p) {
+    return p.Hooks.CheckHighScore && p.Hooks.CheckHighScore();
+}

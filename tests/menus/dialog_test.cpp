@@ -1,0 +1,199 @@
+#include "menu_fixture.h"
+
+namespace {
+
+using DialogTest = MenuFixture;
+
+// What the window's close command does outside play.
+void CloseCommand(Program& p) {
+    p.MainMenuObj.HideScreen();
+    p.ExitMenuObj.Selected = dcNo;
+    p.ExitMenuObj.ShowScreen();
+    p.GameState = gsConfirmExitGame;
+}
+
+TEST_F(DialogTest, CloseCommandAsksWithNoLitAndEnterReturns) {
+    CloseCommand(*P);
+    Frame(25);
+    const TExitMenu& d = P->ExitMenuObj;
+    EXPECT_TRUE(Visible(d.FrameSprite));
+    EXPECT_NEAR(E().sprite(d.NoLitSprite).a, 1.0f, 1e-6);
+    EXPECT_NEAR(E().sprite(d.YesLitSprite).a, 0.0f, 1e-6);
+    const auto text = Printed("Exit The Game?");
+    EXPECT_EQ(text.text, "Exit The Game?");
+    EXPECT_FLOAT_EQ(text.position.x, -3.5f);
+    EXPECT_FLOAT_EQ(text.position.y, 1);
+    EXPECT_FLOAT_EQ(text.r, 0.8f);
+
+    Press(scan::Enter);
+    EXPECT_EQ(State(), gsMainMenu);
+    EXPECT_FALSE(Visible(d.FrameSprite));
+    EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
+    EXPECT_FALSE(Restarting(3));
+}
+
+TEST_F(DialogTest, YesEndsTheGame) {
+    P->MainMenuObj.ChooseExit();
+    P->ExitMenuObj.Selected = dcNo;
+    const int before = ChangeSoundStarts();
+    Press(scan::Left);
+    EXPECT_EQ(P->ExitMenuObj.Selected, dcYes);
+    EXPECT_EQ(ChangeSoundStarts(), before + 1);
+    Press(scan::Enter);
+    EXPECT_TRUE(Restarting(3));
+    EXPECT_TRUE(E().exitRequested());
+}
+
+TEST_F(DialogTest, EscInTheExitDialogIsNo) {
+    P->MainMenuObj.ChooseExit();
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Esc);
+    EXPECT_EQ(State(), gsMainMenu);
+    EXPECT_FALSE(Restarting(3));
+}
+
+class ExitToMenuTest : public MenuFixture {
+  protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        Press(scan::Enter); // Start
+        ASSERT_EQ(State(), gsPlaying);
+        Press(scan::Esc);
+        ASSERT_EQ(State(), gsConfirmExitToMenu);
+    }
+};
+
+TEST_F(ExitToMenuTest, EscDuringPlayOpensTheDialogOverTheWorld) {
+    EXPECT_TRUE(Visible(P->ExitMenuObj.FrameSprite));
+    EXPECT_TRUE(Visible(P->Shell.CursorSprite));
+    EXPECT_EQ(Printed("Exit To Menu?").text, "Exit To Menu?");
+}
+
+TEST_F(ExitToMenuTest, YesWithoutAHighScoreGoesBackToTheMainMenu) {
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter);
+    EXPECT_EQ(State(), gsMainMenu);
+    EXPECT_EQ(P->InMenus, 1);
+    EXPECT_FALSE(Visible(P->ExitMenuObj.FrameSprite));
+    EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
+    EXPECT_TRUE(Visible(P->Shell.MenuBackgroundSprite));
+    EXPECT_TRUE(E().sound(P->Shell.MenuMusic).playing);
+}
+
+TEST_F(ExitToMenuTest, YesWithAHighScoreLeavesTheStateToTheEntryForm) {
+    P->Hooks.CheckHighScore = [this] {
+        P->GameState = gsEntryName;
+        return true;
+    };
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter);
+    EXPECT_EQ(State(), gsEntryName);
+    EXPECT_FALSE(Visible(P->ExitMenuObj.FrameSprite));
+    EXPECT_FALSE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
+}
+
+TEST_F(ExitToMenuTest, NoGoesBackToPlay) {
+    P->ExitMenuObj.Selected = dcNo;
+    Press(scan::Enter);
+    EXPECT_EQ(State(), gsPlaying);
+    EXPECT_FALSE(Visible(P->ExitMenuObj.FrameSprite));
+    EXPECT_FALSE(Visible(P->Shell.CursorSprite));
+}
+
+TEST_F(ExitToMenuTest, ClickOnNoGoesBackToPlay) {
+    ClickAt(2.5, -2.5);
+    EXPECT_EQ(State(), gsPlaying);
+}
+
+struct DialogTextCase {
+    uint8_t state;
+    std::vector<std::string> lines;
+    float scale;
+    float red; // the red component of the lines' colour
+};
+
+class DialogTexts : public MenuFixture, public ::testing::WithParamInterface<DialogTextCase> {};
+
+TEST_P(DialogTexts, PrintsTheLinesOfTheState) {
+    const DialogTextCase& c = GetParam();
+    P->GameState = c.state;
+    P->ExitMenuObj.ShowScreen();
+    Frame();
+    // The dialog prints first; the HUD lines may follow over the world.
+    auto prints = E().prints();
+    ASSERT_GE(prints.size(), c.lines.size());
+    prints.resize(c.lines.size());
+    for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(prints[i].text, c.lines[i]);
+    for (const auto& view : prints) {
+        EXPECT_FLOAT_EQ(view.scale.x, c.scale);
+        EXPECT_FLOAT_EQ(view.r, c.red);
+        EXPECT_FLOAT_EQ(view.g, c.red == 1 ? 0 : 0.8f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, DialogTexts,
+    ::testing::Values(DialogTextCase{gsConfirmExitGame, {"Exit The Game?"}, 0.5f, 0.8f},
+                      DialogTextCase{gsConfirmExitToMenu, {"Exit To Menu?"}, 0.5f, 0.8f},
+                      DialogTextCase{gsConfirmSendResult,
+                                     {"Send The Result", "To World's", "Highscores page?"},
+                                     0.4f,
+                                     0.8f},
+                      DialogTextCase{gsConfirmClearScores,
+                                     {"Do You Want To", "Clear The High", "Scores Table?"},
+                                     0.5f,
+                                     0.8f},
+                      DialogTextCase{gsSending, {"Please wait..."}, 0.5f, 1},
+                      DialogTextCase{gsConnectFailed, {"Can't connect", "to server!"}, 0.4f, 1}));
+
+TEST_F(DialogTest, SendingTakesNoKeysOrClicks) {
+    P->GameState = gsSending;
+    P->ExitMenuObj.ShowScreen();
+    P->ExitMenuObj.Selected = dcNo;
+    Press(scan::Left);
+    Press(scan::Enter);
+    Press(scan::Esc);
+    ClickAt(2.5, -2.5);
+    EXPECT_EQ(State(), gsSending);
+    EXPECT_EQ(P->ExitMenuObj.Selected, dcNo);
+}
+
+TEST_F(DialogTest, SendNoShowsTheTable) {
+    bool tableShown = false;
+    P->Hooks.HighScores.ShowScreen = [&] { tableShown = true; };
+    Press(scan::Enter); // a game is on before its result is sent
+    ASSERT_EQ(State(), gsPlaying);
+    P->GameState = gsConnectFailed;
+    P->ExitMenuObj.ShowScreen();
+    Press(scan::Esc);
+    EXPECT_EQ(State(), gsHighScores);
+    EXPECT_TRUE(tableShown);
+    EXPECT_EQ(P->InMenus, 1);
+    EXPECT_FALSE(Visible(P->ExitMenuObj.FrameSprite));
+}
+
+TEST_F(DialogTest, SendYesStartsTheClient) {
+    int runs = 0;
+    P->ScoreLinks.StartSending = [&] { ++runs; };
+    P->GameState = gsConfirmSendResult;
+    P->ExitMenuObj.ShowScreen();
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter);
+    EXPECT_EQ(State(), gsSending);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(DialogTest, ClearDialogClicksUseTheLowerTopEdge) {
+    int resets = 0;
+    P->ScoreLinks.ResetHighScores = [&] { ++resets; };
+    P->GameState = gsConfirmClearScores;
+    P->ExitMenuObj.ShowScreen();
+    // Inside the Yes area of the other dialogs, but above this one's click area.
+    ClickAt(-1.5, -3.1);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(State(), gsConfirmClearScores);
+    ClickAt(-1.5, -2.5);
+    EXPECT_EQ(resets, 1);
+}
+
+} // namespace

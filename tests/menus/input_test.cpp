@@ -1,0 +1,162 @@
+// The keys that work in every state, play keys, and the pointer.
+#include "app/settings_files.h"
+#include "core/mouse.h"
+#include "menu_fixture.h"
+#include "menus/key_names.h"
+
+namespace {
+
+TEST(KeyNames, NamesByScanCode) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "ESCAPE"}, {2, "1"},    {11, "0"},   {12, "-"},   {14, "BACKSPACE"}, {15, "TAB"},
+        {16, "Q"},     {27, "]"},   {30, "A"},   {38, "L"},   {44, "Z"},         {50, "M"},
+        {59, "F1"},    {68, "F10"}, {87, "F11"}, {88, "F12"}, {0, ""},           {28, ""},
+        {39, ""},      {69, ""},    {200, ""},   {-1, ""},    {1000, ""},
+    };
+    for (auto [code, name] : cases) EXPECT_EQ(KeyName(code), name) << code;
+}
+
+TEST(KeyNames, TypingAField) {
+    uint8_t length = 0;
+    std::array<char, 10> chars{};
+    EXPECT_EQ(TypeKey(30, true, length, chars), TypedKey::Letter);
+    EXPECT_EQ(TypeKey(48, false, length, chars), TypedKey::Letter);
+    EXPECT_EQ(TypeKey(2, false, length, chars), TypedKey::None);
+    EXPECT_EQ(TypeKey(scan::Enter, false, length, chars), TypedKey::Enter);
+    ASSERT_EQ(length, 2);
+    EXPECT_EQ(std::string(chars.data(), 2), "Ab");
+    EXPECT_EQ(TypeKey(scan::Backspace, false, length, chars), TypedKey::Backspace);
+    EXPECT_EQ(TypeKey(scan::Backspace, false, length, chars), TypedKey::Backspace);
+    EXPECT_EQ(TypeKey(scan::Backspace, false, length, chars), TypedKey::Backspace);
+    EXPECT_EQ(length, 0);
+}
+
+using GlobalKeysTest = MenuFixture;
+
+TEST_F(GlobalKeysTest, AltTabHeldKeepsTheSoundSettingsSavedFirst) {
+    E().keyDown(scan::LAlt);
+    E().keyDown(scan::Tab);
+    Frame(3);
+    E().keyUp(scan::Tab);
+    E().keyUp(scan::LAlt);
+    EXPECT_EQ(E().windowState(), engine::WindowState::Minimized);
+    EXPECT_EQ(P->SavedMusicOn, 1);
+    EXPECT_EQ(P->SavedSoundOn, 1);
+    E().restoreWindow();
+    Frame();
+    EXPECT_EQ(P->Settings.MusicOn, 1);
+    EXPECT_EQ(P->Settings.SoundOn, 1);
+    EXPECT_EQ(P->SoundSuspended, 0);
+}
+
+TEST_F(GlobalKeysTest, HideKeyInFullScreenRestartsMinimized) {
+    P->Settings.Windowed = 0;
+    Press(16, {scan::LAlt});
+    EXPECT_TRUE(Restarting(1));
+    EXPECT_EQ(P->RestartRecord.StartShown, 0);
+    EXPECT_EQ(P->RestartRecord.SavedState, gsMainMenu);
+    EXPECT_TRUE(std::filesystem::exists(saveRoot / "data/boss.dat"));
+}
+
+TEST_F(GlobalKeysTest, HideKeyDoesNothingAfterTheLastLife) {
+    P->GameState = gsHeroDead;
+    Press(16, {scan::LAlt});
+    EXPECT_EQ(E().windowState(), engine::WindowState::Normal);
+    EXPECT_EQ(State(), gsHeroDead);
+}
+
+TEST_F(GlobalKeysTest, HideKeyIsNotTypedIntoAField) {
+    P->MainMenuObj.ChooseOptions();
+    P->GameState = gsOptionsCountryEdit;
+    Press(16, {scan::LAlt});
+    EXPECT_EQ(P->OptSettings.CountryLength, 0);
+    EXPECT_EQ(E().windowState(), engine::WindowState::Minimized);
+}
+
+TEST_F(GlobalKeysTest, AltEnterFlipsTheModeSavesAndRestarts) {
+    int saves = 0;
+    P->Hooks.SaveGame = [&] { ++saves; };
+    Press(scan::Enter); // Start
+    ASSERT_EQ(State(), gsPlaying);
+    Press(scan::Pause);
+    ASSERT_EQ(State(), gsPaused);
+    E().keyDown(scan::RAlt);
+    E().keyDown(scan::Enter);
+    Frame();
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(Restarting(2));
+    EXPECT_EQ(P->Settings.Windowed, 0);
+    EXPECT_EQ(P->RestartRecord.StartShown, 1);
+    EXPECT_EQ(P->RestartRecord.SavedState, gsPaused);
+    auto stored = ReadSettingsFile(saveRoot / "data/settings.dat");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Windowed, 0);
+}
+
+TEST_F(GlobalKeysTest, PauseTogglesDuringPlay) {
+    Press(scan::Enter);
+    ASSERT_EQ(State(), gsPlaying);
+    Press(scan::Pause);
+    EXPECT_EQ(State(), gsPaused);
+    Press(scan::Esc);
+    EXPECT_EQ(State(), gsPaused);
+    Press(scan::Pause);
+    EXPECT_EQ(State(), gsPlaying);
+}
+
+using PointerTest = MenuFixture;
+
+TEST_F(PointerTest, ThePointerMapsToWorldUnits) {
+    E().mouseMove(0.25f, 0.75f);
+    const WorldPoint at = PointerPosition();
+    EXPECT_DOUBLE_EQ(at.x, -8);
+    EXPECT_DOUBLE_EQ(at.y, -6);
+    Frame();
+    EXPECT_FLOAT_EQ(E().sprite(P->Shell.CursorSprite).location.x, -8);
+    EXPECT_FLOAT_EQ(E().sprite(P->Shell.CursorSprite).location.y, -6);
+}
+
+TEST_F(PointerTest, HoverSelectsWithTheChangeSound) {
+    const int before = ChangeSoundStarts();
+    PointAt(9, -4.5);
+    EXPECT_EQ(P->MainMenuObj.Selected(), miHighScores);
+    EXPECT_EQ(ChangeSoundStarts(), before + 1);
+    PointAt(9.5, -4.5);
+    EXPECT_EQ(ChangeSoundStarts(), before + 1);
+    // Off every item the selection stays.
+    PointAt(-10, 0);
+    EXPECT_EQ(P->MainMenuObj.Selected(), miHighScores);
+}
+
+TEST_F(PointerTest, APointerExactlyOnAnEdgeSelectsNothing) {
+    P->MainMenuObj.Select(miHelp);
+    // x = 15 is Start's right edge (0.96875 and 0.375 are exact in binary).
+    E().mouseMove(0.96875f, 0.375f);
+    E().mouseClick(0);
+    Frame();
+    EXPECT_EQ(P->MainMenuObj.Selected(), miHelp);
+    EXPECT_EQ(State(), gsMainMenu);
+    // Just inside, it does.
+    PointAt(14.9, 3);
+    EXPECT_EQ(P->MainMenuObj.Selected(), miStart);
+}
+
+TEST_F(PointerTest, ClickChoosesTheItemUnderThePointer) {
+    ClickAt(9.4, -4.5);
+    EXPECT_EQ(State(), gsHighScores);
+    EXPECT_EQ(P->MainMenuObj.Selected(), miHighScores);
+    ClickAt(9, -9.5);
+    EXPECT_EQ(State(), gsConfirmExitGame);
+}
+
+TEST_F(PointerTest, DialogHoverChoosesSilently) {
+    P->MainMenuObj.ChooseExit();
+    const int before = ChangeSoundStarts();
+    PointAt(-1.5, -2.5);
+    EXPECT_EQ(P->ExitMenuObj.Selected, dcYes);
+    PointAt(2.5, -2.5);
+    EXPECT_EQ(P->ExitMenuObj.Selected, dcNo);
+    EXPECT_EQ(ChangeSoundStarts(), before);
+}
+
+} // namespace

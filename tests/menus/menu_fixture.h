@@ -1,0 +1,113 @@
+// A fresh program on the headless engine with a manual clock, started as the player
+// starts it (form creation, engine start, first frame), with the menus installed.
+// Helpers press keys and move and click the pointer the way the engine's input does.
+#pragma once
+
+#include "app/form.h"
+#include "core/keyboard.h"
+#include "core/program.h"
+#include "menus/install.h"
+#include "menus/web_links.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+class MenuFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saveRoot = std::filesystem::temp_directory_path() /
+                   ("korvanta_menus_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(saveRoot);
+        std::filesystem::create_directories(saveRoot / "data");
+        Start();
+    }
+
+    void TearDown() override {
+        P.reset();
+        std::filesystem::remove_all(saveRoot);
+    }
+
+    // Builds and starts a new program over the same save folder.
+    void Start() {
+        P.reset();
+        ProgramConfig config;
+        config.backend = engine::Backend::Headless;
+        config.assetRoot = KORVANTA_BUILD_DIR;
+        config.saveRoot = saveRoot;
+        config.clock = &clock;
+        P = std::make_unique<Program>(config);
+        InstallMenus(*P);
+        P->MainMenuObj.OpenPage = [this](const std::string& url) { openedPages.push_back(url); };
+        ASSERT_TRUE(FormCreate(*P));
+        Frame();
+    }
+
+    void Frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(15);
+            E().frame();
+        }
+    }
+
+    // A key goes down for one frame and comes up again, with modifiers held around it.
+    void Press(int key, std::initializer_list<int> held = {}) {
+        for (int m : held) E().keyDown(m);
+        E().keyDown(key);
+        Frame();
+        E().keyUp(key);
+        for (int m : held) E().keyUp(m);
+        Frame();
+    }
+
+    void PressAll(std::initializer_list<int> keys) {
+        for (int k : keys) Press(k);
+    }
+
+    // The pointer at a point of the world (x -16..16, y 12..-12).
+    void PointAt(double x, double y) {
+        E().mouseMove(static_cast<float>((x + 16) / 32), static_cast<float>((12 - y) / 24));
+        Frame();
+    }
+
+    void ClickAt(double x, double y) {
+        E().mouseMove(static_cast<float>((x + 16) / 32), static_cast<float>((12 - y) / 24));
+        E().mouseClick(0);
+        Frame();
+    }
+
+    engine::Engine& E() { return P->engine; }
+    uint8_t State() const { return P->GameState; }
+
+    int ChangeSoundStarts() { return E().sound(P->Shell.MenuChangeSound).starts; }
+
+    std::vector<std::string> PrintedTexts() {
+        std::vector<std::string> texts;
+        for (const auto& p : E().prints()) texts.push_back(p.text);
+        return texts;
+    }
+
+    // The printed text, or an empty view when it is not on screen.
+    engine::PrintView Printed(const std::string& text) {
+        for (const auto& p : E().prints())
+            if (p.text == text) return p;
+        return {};
+    }
+
+    bool Visible(Handle sprite) { return E().sprite(sprite).visible; }
+
+    bool Restarting(int kind) const { return P->Form.Timers[kind].Enabled; }
+
+    engine::ManualClock clock;
+    std::filesystem::path saveRoot;
+    std::unique_ptr<Program> P;
+    std::vector<std::string> openedPages;
+};
