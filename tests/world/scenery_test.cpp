@@ -65,10 +65,11 @@ TEST_F(SceneryTest, ATrainLandscapeMovesWithTheHeroStandingStill) {
     BuildLevel(true);
     const float wagon = G().Wagons[0].Pos.x;
     const long double roof = G().Props[0]->X;
+    const float back = G().BackTiles[0].Pos.x, front = G().FrontTiles[0].Pos.x;
     for (int frame = 0; frame < 10; ++frame) PlaceWorldSprites(*P);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_NEAR(G().BackTiles[i].Pos.x, 32 * i - 1.0, 1e-4);
-        EXPECT_NEAR(G().FrontTiles[i].Pos.x, 32 * i - 2.0, 1e-4);
+        EXPECT_NEAR(G().BackTiles[i].Pos.x, back + 32 * i - 1.0, 1e-4);
+        EXPECT_NEAR(G().FrontTiles[i].Pos.x, front + 32 * i - 2.0, 1e-4);
         EXPECT_FLOAT_EQ(E().sprite(G().BackTiles[i].Sprite).location.x, G().BackTiles[i].Pos.x);
     }
     EXPECT_EQ(G().Wagons[0].Pos.x, wagon);
@@ -85,8 +86,9 @@ TEST_F(SceneryTest, ACityLandscapeStandsStillWithoutTheHero) {
 
 TEST_F(SceneryTest, TilesStayOnTheGridAndWrapBelowMinus32) {
     BuildLevel(true);
-    // Background tiles step one tenth a frame: tile 1 reaches -32 after 320 frames.
-    for (int frame = 0; frame < 320; ++frame) PlaceWorldSprites(*P);
+    // Background tiles step one tenth a frame: tile 1 reaches -32 after 320 frames (the
+    // level start placed them once already).
+    for (int frame = 1; frame < 320; ++frame) PlaceWorldSprites(*P);
     EXPECT_NEAR(G().BackTiles[0].Pos.x, -32, 1e-4);
     PlaceWorldSprites(*P); // -32.1 goes round in the same frame
     EXPECT_NEAR(G().BackTiles[0].Pos.x, 95.9, 1e-4);
