@@ -332,7 +332,10 @@ void Keys(Program& P, const HeldKeys& k) {
         if (k.hold) {
             H.SetAim(k.left || k.right ? 4 : 5);
         } else {
-            if (!k.left && !k.right && !H.Falling && !H.Rising && !H.Lying) LieDown(P);
+            // Up and Down together: a take-off that has just begun wins, or the hero would
+            // crouch and lie at once and then rise while lying.
+            if (!k.left && !k.right && !H.Falling && !H.Rising && !H.Lying && !H.JumpCrouch)
+                LieDown(P);
             if (H.Walking) H.SetAim(4);
         }
     }
