@@ -1,11 +1,16 @@
 // The korvanta program: the command line, the form and its run.
 #include "app/form.h"
+#include "app/launcher.h"
 #include "app/options.h"
 #include "app/recording.h"
 #include "app/run.h"
 #include "app/settings_files.h"
+#include "app/window_commands.h"
 #include "core/files.h"
 #include "core/program.h"
+#include "menus/install.h"
+#include "world/level.h"
+#include "world/savegame.h"
 
 #include <chrono>
 #include <cstdio>
@@ -92,7 +97,13 @@ int main(int argc, char** argv) {
     config.fullscreen = windowed == 0;
 
     Program p(config);
+    InstallMenus(p);
+    InstallLevels(p);
+    InstallSaveGame(p);
     if (!FormCreate(p)) return 1;
+    // Without a window nobody can bring a minimized copy back: it goes on at once.
+    if (o.headless) FormActivate(p);
+    if (o.start) StartGameAtLaunch(p);
 
     InputRecorder recorder;
     RunControl control;
@@ -111,5 +122,6 @@ int main(int argc, char** argv) {
     if (!o.dumpState.empty() && !WriteText(o.dumpState, StateJson(p))) status = 1;
     if (!o.record.empty() && !WriteText(o.record, FormatRecording(recorder.Events()))) status = 1;
     p.engine.close();
+    EndProgram(p, args);
     return status;
 }

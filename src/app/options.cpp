@@ -27,6 +27,7 @@ const OptionRow kOptions[] = {
     {"--help", Kind::Flag, &CommandLine::help},
     {"--version", Kind::Flag, &CommandLine::version},
     {"--headless", Kind::Flag, &CommandLine::headless},
+    {"--start", Kind::Flag, &CommandLine::start},
     {"--windowed", Kind::Flag},
     {"--fullscreen", Kind::Flag},
     {"--frames", Kind::Count},
@@ -107,6 +108,7 @@ std::string UsageText() {
            "  --help             show this text and exit\n"
            "  --version          show the version and exit\n"
            "  --headless         run without a window or sound (15 ms of game time per frame)\n"
+           "  --start            begin a new game at once instead of showing the main menu\n"
            "  --frames N         run N frames, then exit\n"
            "  --screenshot FILE  after the last frame, write it to FILE as a PNG picture\n"
            "  --windowed         play in a window this time (the setting is not changed)\n"

@@ -9,6 +9,7 @@
 
 struct CommandLine {
     bool help = false, version = false, headless = false;
+    bool start = false; // a new game begins at once, as the main menu's Start begins one
     std::optional<uint64_t> frames;   // run this many frames, then exit
     std::filesystem::path screenshot; // PNG of the last frame
     std::optional<uint8_t> windowed;  // 1 window, 0 full screen, for this run only

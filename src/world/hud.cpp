@@ -64,7 +64,7 @@ void CreateHudTextures(Program& P) {
         Slot(P, hud::PopupTextures + i) = iTextureCreate(PopupTextureFiles[i]);
 }
 
-void RecreateHud(Program& P) {
+void RecreateHud(Program& P, const std::function<void()>& afterPanel) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
 
@@ -72,6 +72,7 @@ void RecreateHud(Program& P) {
     G.PanelSprite = MakeHudSprite(P, PanelRow);
     iSpriteTextureSet(G.PanelSprite, G.PanelTexture);
     iSpriteTextureModeSet(G.PanelSprite, 3);
+    if (afterPanel) afterPanel();
 
     DestroyEnergySprite(P);
     G.EnergySprite = MakeHudSprite(P, EnergyRow);

@@ -5,13 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class Program;
 
 // Loads the panel and every texture table of the HUD slots (once per process).
 void CreateHudTextures(Program& P);
 // Destroys and re-makes the HUD sprites (level start, restore); weapon A and charge 0.
-void RecreateHud(Program& P);
+// afterPanel runs once the panel is made (the level start advances its loading bar there).
+void RecreateHud(Program& P, const std::function<void()>& afterPanel = nullptr);
 
 void ChangeEnergy(Program& P, int32_t energy); // 0..5
 void ChangeWeapon(Program& P, int32_t weapon); // 1..5

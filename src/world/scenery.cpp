@@ -62,25 +62,26 @@ const LayerRow Layers[2][2] = {
       -9.2f}},
 };
 
-void SetUpLayer(const LayerRow& row, std::array<TTileSprite, 4>& tiles) {
-    for (int i = 0; i < 4; ++i) {
-        TTileSprite& t = tiles[i];
-        // The previous level's picture goes; a swapped-in one is swapped out first.
-        if (t.Texture != 0) {
-            if (row.swap) iSpriteTextureSwap(t.Sprite, t.Texture);
-            iTextureDestroy(t.Texture);
-        }
-        t.Texture = iTextureCreate(row.pictures[i]);
-        if (row.swap)
-            iSpriteTextureSwap(t.Sprite, t.Texture);
-        else
-            iSpriteTextureSet(t.Sprite, t.Texture);
-        iSpriteScaleSet(t.Sprite, row.scale);
-        t.Pos = TVector2{32.0f * static_cast<float>(i), row.y};
-        iSpriteLocationSet(t.Sprite, t.Pos);
-        iSpritePrioritySet(t.Sprite, 2);
-        iSpriteTextureModeSet(t.Sprite, 3);
+void SetUpTile(const LayerRow& row, TTileSprite& t, int i) {
+    // The previous level's picture goes; a swapped-in one is swapped out first.
+    if (t.Texture != 0) {
+        if (row.swap) iSpriteTextureSwap(t.Sprite, t.Texture);
+        iTextureDestroy(t.Texture);
     }
+    t.Texture = iTextureCreate(row.pictures[i]);
+    if (row.swap)
+        iSpriteTextureSwap(t.Sprite, t.Texture);
+    else
+        iSpriteTextureSet(t.Sprite, t.Texture);
+    iSpriteScaleSet(t.Sprite, row.scale);
+    t.Pos = TVector2{32.0f * static_cast<float>(i), row.y};
+    iSpriteLocationSet(t.Sprite, t.Pos);
+    iSpritePrioritySet(t.Sprite, 2);
+    iSpriteTextureModeSet(t.Sprite, 3);
+}
+
+void SetUpLayer(const LayerRow& row, std::array<TTileSprite, 4>& tiles) {
+    for (int i = 0; i < 4; ++i) SetUpTile(row, tiles[i], i);
 }
 
 TSceneryItem& AddItem(Program& P, std::vector<TSceneryItem>& list, uint8_t kind, TVector2 scale,
@@ -113,6 +114,12 @@ template <class F> void ForEachTile(TGame& G, F f) {
 void SetUpLayers(Program& P, bool train) {
     SetUpLayer(Layers[train][0], P.Game.BackTiles);
     SetUpLayer(Layers[train][1], P.Game.FrontTiles);
+}
+
+void SetUpLayerTile(Program& P, bool train, bool foreground, int tile) {
+    if (tile < 1 || tile > 4) return;
+    auto& tiles = foreground ? P.Game.FrontTiles : P.Game.BackTiles;
+    SetUpTile(Layers[train][foreground], tiles[tile - 1], tile - 1);
 }
 
 TSceneryItem& AddBuilding(Program& P, uint8_t kind, TVector2 pos) {

@@ -47,6 +47,9 @@ constexpr long double GroundYOf(bool train) {
 
 // Pictures, sizes and places of the eight tiles for a city or a train level.
 void SetUpLayers(Program& P, bool train);
+// One tile (1..4) of the background or foreground layer, as SetUpLayers sets it up; the level
+// start sets them up one by one between the steps of its loading bar.
+void SetUpLayerTile(Program& P, bool train, bool foreground, int tile);
 
 // Adds a building or wagon of a kind at a place (the sprite's centre).
 TSceneryItem& AddBuilding(Program& P, uint8_t kind, TVector2 pos);

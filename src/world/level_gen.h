@@ -1,0 +1,32 @@
+// Random levels. Each generator walks a cursor from a little left of the screen to x = 520
+// and at each stop places one item (a building or a gap, a prop, a bonus, a wagon) whose
+// size decides how far the cursor moves on; fires go on buildings and cars, a terrorist on
+// or beside every prop and on every wagon. Nothing is stored: every level is new.
+#pragma once
+
+#include "engine/engine.h"
+
+class Program;
+class TFire;
+
+// Every object of a level lies left of this x (a building or a wagon may reach past it).
+constexpr long double LevelLength = 520;
+
+// Fire sizes: the emitter's particle size at birth and at death. A negative first number
+// of a pair asks for the default (1, 2) and (2, 4).
+struct FireSizes {
+    TVector2 first{-1, -1}, second{-1, -1};
+};
+
+TFire& AddWindowFire(Program& P, long double x, long double y, FireSizes sizes = {});
+TFire& AddRoundFire(Program& P, long double x, long double y, FireSizes sizes = {});
+
+// City levels: the row of buildings with their window fires; the street props with the fires
+// of cars and trucks; one terrorist on or beside each prop (run after the props).
+void GenerateBuildings(Program& P);
+void GenerateProps(Program& P);
+void GenerateTerrorists(Program& P);
+// City and train levels: the bonuses in the sky, hidden until the scroll brings them near.
+void GenerateBonuses(Program& P);
+// Train levels: the wagons, the roof boxes and one terrorist on each wagon.
+void GenerateTrain(Program& P);

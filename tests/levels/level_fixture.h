@@ -1,0 +1,95 @@
+// A fresh program on the headless engine with a manual clock, started as the player starts it
+// (form creation, engine start, first frame) with the menus and the levels installed. Frames
+// run as the program's own loop runs them: the clock moves 15 ms, a frame, then the form's
+// timers.
+#pragma once
+
+#include "actors/bonuses.h"
+#include "actors/props.h"
+#include "actors/terrorists.h"
+#include "app/form.h"
+#include "core/program.h"
+#include "hero/hero.h"
+#include "menus/install.h"
+#include "world/level.h"
+#include "world/level_gen.h"
+#include "world/scenery.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+class LevelFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saveRoot = std::filesystem::temp_directory_path() /
+                   ("korvanta_levels_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(saveRoot);
+        std::filesystem::create_directories(saveRoot / "data");
+    }
+
+    void TearDown() override {
+        P.reset();
+        std::filesystem::remove_all(saveRoot);
+    }
+
+    // With startGame the program begins a new game at once, as the --start option asks.
+    void Start(uint32_t seed = 1, bool startGame = false) {
+        P.reset();
+        ProgramConfig config;
+        config.backend = engine::Backend::Headless;
+        config.assetRoot = KORVANTA_BUILD_DIR;
+        config.saveRoot = saveRoot;
+        config.clock = &clock;
+        config.seed = seed;
+        P = std::make_unique<Program>(config);
+        InstallMenus(*P);
+        InstallLevels(*P);
+        ASSERT_TRUE(FormCreate(*P));
+        if (startGame) StartGameAtLaunch(*P);
+        Frame();
+    }
+
+    void Frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(15);
+            E().frame();
+            RunTimers(*P, P->FrameTick);
+        }
+    }
+
+    // The main menu's Start, then the frame that builds level 1.
+    void NewGame() {
+        P->MainMenuObj.ChooseStart();
+        Frame();
+    }
+
+    // Builds the level after `previous` straight away, without a frame of play after it.
+    void BuildLevelAfter(int32_t previous) {
+        if (G().WorldReady == 0) G().SetUpWorld();
+        G().ClearLevel();
+        G().SetLevel(previous);
+        StartLevel(*P);
+    }
+
+    TGame& G() { return P->Game; }
+    THero& H() { return *P->Game.Hero; }
+    engine::Engine& E() { return P->engine; }
+    bool Visible(Handle sprite) { return E().sprite(sprite).visible; }
+
+    std::vector<std::string> PrintedTexts() {
+        std::vector<std::string> texts;
+        for (const auto& p : E().prints()) texts.push_back(p.text);
+        return texts;
+    }
+
+    engine::ManualClock clock;
+    std::filesystem::path saveRoot;
+    std::unique_ptr<Program> P;
+};

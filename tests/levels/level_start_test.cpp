@@ -1,0 +1,271 @@
+#include "level_fixture.h"
+
+#include "app/options.h"
+#include "core/keyboard.h"
+#include "hero/hero_damage.h"
+
+#include <algorithm>
+
+namespace {
+
+struct KindCase {
+    int32_t previous; // the level left before this one
+    bool train;
+};
+
+class LevelStartBar : public LevelFixture, public ::testing::WithParamInterface<KindCase> {};
+
+// What each drawn frame showed of the loading screen.
+struct Drawn {
+    Handle bar;
+    bool barShown, cityShown, trainShown, tilesShown;
+};
+
+TEST_P(LevelStartBar, PassesThroughAllTenPicturesInOrderEachDrawn) {
+    Start();
+    G().SetUpWorld();
+    G().SetLevel(GetParam().previous);
+    const ShellAssets& s = P->Shell;
+    std::vector<Drawn> drawn;
+    E().setRenderObserver([&] {
+        drawn.push_back({E().sprite(s.LoadingBarSprite).texture, Visible(s.LoadingBarSprite),
+                         Visible(s.CityLoadingSprite), Visible(s.TrainLoadingSprite),
+                         Visible(G().BackTiles[0].Sprite)});
+    });
+    // The caption's timer brings up the loading picture; the next frame builds the level.
+    P->GameState = gsLevelIntro;
+    Timer5Timer(*P);
+    ASSERT_EQ(P->GameState, gsLevelStart);
+    Frame();
+    E().setRenderObserver(nullptr);
+
+    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(G().GetLevel(), GetParam().previous + 1);
+    EXPECT_EQ(G().TrainLevel, GetParam().train ? 1 : 0);
+
+    // Every frame drawn while the level was made shows the bar over the right picture.
+    std::vector<Handle> steps;
+    for (const Drawn& d : drawn) {
+        if (!d.barShown) break;
+        EXPECT_EQ(d.trainShown, GetParam().train);
+        EXPECT_EQ(d.cityShown, !GetParam().train);
+        EXPECT_FALSE(d.tilesShown);
+        if (steps.empty() || steps.back() != d.bar) steps.push_back(d.bar);
+    }
+    std::vector<Handle> expected(s.LoadingBarTextures.begin() + 1, s.LoadingBarTextures.end());
+    EXPECT_EQ(steps, expected);
+
+    // Then the world is on screen and the loading screen gone.
+    ASSERT_FALSE(drawn.empty());
+    const Drawn& last = drawn.back();
+    EXPECT_FALSE(last.barShown);
+    EXPECT_FALSE(last.cityShown || last.trainShown);
+    EXPECT_TRUE(last.tilesShown);
+    EXPECT_TRUE(Visible(G().PanelSprite));
+    EXPECT_EQ(G().GetArmor(), 0);
+    EXPECT_EQ(G().Weapon(), 1);
+    EXPECT_FALSE(Visible(H().ArmorSprite));
+    EXPECT_EQ(H().Y, H().GroundY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LevelStartBar,
+                         ::testing::Values(KindCase{0, false}, KindCase{2, true},
+                                           KindCase{3, false}, KindCase{5, true}));
+
+TEST_F(LevelFixture, TheStepsOfBothKindsBuildEveryTileOnceAndMoveTheBarEightTimes) {
+    for (bool train : {false, true}) {
+        const auto steps = LevelStartSteps(train);
+        for (LevelStep tile :
+             {LevelStep::Background1, LevelStep::Background2, LevelStep::Background3,
+              LevelStep::Background4, LevelStep::Foreground1, LevelStep::Foreground2,
+              LevelStep::Foreground3, LevelStep::Foreground4})
+            EXPECT_EQ(std::count(steps.begin(), steps.end(), tile), 1);
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), LevelStep::BarStep), 8);
+    }
+}
+
+struct NumberCase {
+    int32_t level;
+    bool train;
+};
+
+class LevelKind : public LevelFixture, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(LevelKind, EveryThirdLevelIsATrainLevel) {
+    Start();
+    BuildLevelAfter(GetParam().level - 1);
+    const bool train = GetParam().train;
+    EXPECT_EQ(G().TrainLevel, train ? 1 : 0);
+    EXPECT_EQ(H().GroundY, train ? -6 : -8);
+    EXPECT_EQ(G().Wagons.empty(), !train);
+    EXPECT_EQ(G().Buildings.empty(), train);
+    const std::string picture = E().sprite(G().BackTiles[0].Sprite).texturePath;
+    EXPECT_NE(picture.find(train ? "BackgroundTrain1" : "BackgroundCity1"), std::string::npos)
+        << picture;
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, LevelKind,
+                         ::testing::Values(NumberCase{1, false}, NumberCase{2, false},
+                                           NumberCase{3, true}, NumberCase{4, false},
+                                           NumberCase{5, false}, NumberCase{6, true},
+                                           NumberCase{9, true}));
+
+class LevelFlow : public LevelFixture {
+  protected:
+    // Plays the frames of the hero's dying animation to its end.
+    void Die() {
+        DamageHero(*P, 5 + G().GetArmor());
+        ASSERT_EQ(H().Dying, 1);
+        for (int i = 0; i < 200 && P->GameState == gsPlaying; ++i) Frame();
+    }
+
+    // Frames until the caption's two seconds are over and the next level is built.
+    void WaitForNextLevel() {
+        for (int i = 0; i < 200 && P->GameState == gsLevelIntro; ++i) Frame();
+        ASSERT_EQ(P->GameState, gsLevelStart);
+        Frame();
+        ASSERT_EQ(P->GameState, gsPlaying);
+    }
+
+    bool Captioned(const std::string& text) {
+        const auto texts = PrintedTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+};
+
+TEST_F(LevelFlow, NewGameStartsCityLevel1AndTheLevelEndCaptionsLevel2) {
+    Start();
+    NewGame();
+    ASSERT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(G().GetLevel(), 1);
+    EXPECT_EQ(G().TrainLevel, 0);
+    EXPECT_TRUE(Captioned("LEVEL1"));
+
+    // Walk past the end of the level.
+    H().ScrollDistance = 4958;
+    E().keyDown(scan::Right);
+    for (int i = 0; i < 5 && P->GameState == gsPlaying; ++i) Frame();
+    E().keyUp(scan::Right);
+    ASSERT_EQ(P->GameState, gsLevelIntro);
+    EXPECT_TRUE(G().Enemies.empty());
+    Frame();
+    EXPECT_TRUE(Captioned("Level 2"));
+    EXPECT_FALSE(Visible(G().PanelSprite));
+    WaitForNextLevel();
+    EXPECT_EQ(G().GetLevel(), 2);
+    EXPECT_EQ(G().TrainLevel, 0);
+    EXPECT_FALSE(Captioned("Level 2"));
+    EXPECT_TRUE(Captioned("LEVEL2"));
+    EXPECT_FALSE(G().Buildings.empty());
+    EXPECT_LT(H().ScrollDistance, 10); // a new level, walked from its start
+}
+
+TEST_F(LevelFlow, LosingALifeOnLevel3ReplaysATrainLevel3WithOneLifeLess) {
+    Start();
+    NewGame();
+    // Level 2 was just left.
+    G().ClearLevel();
+    G().SetLevel(2);
+    P->GameState = gsLevelIntro;
+    Timer5Timer(*P);
+    Frame();
+    ASSERT_EQ(G().GetLevel(), 3);
+    ASSERT_EQ(G().TrainLevel, 1);
+    Frame();
+    EXPECT_TRUE(E().sound(P->Shell.RailwaySound).playing);
+    ASSERT_EQ(G().GetLives(), 3);
+
+    Die();
+    ASSERT_EQ(P->GameState, gsLevelIntro);
+    EXPECT_EQ(G().GetLevel(), 2);
+    EXPECT_EQ(G().GetLives(), 2);
+    EXPECT_EQ(G().GetEnergy(), 5);
+    Frame();
+    EXPECT_TRUE(Captioned("Level 3"));
+    EXPECT_FALSE(E().sound(P->Shell.RailwaySound).playing);
+
+    bool trainPictureShown = false;
+    E().setRenderObserver([&] { trainPictureShown |= Visible(P->Shell.TrainLoadingSprite); });
+    WaitForNextLevel();
+    E().setRenderObserver(nullptr);
+    EXPECT_TRUE(trainPictureShown);
+    EXPECT_EQ(G().GetLevel(), 3);
+    EXPECT_EQ(G().TrainLevel, 1);
+    EXPECT_FALSE(G().Wagons.empty());
+    EXPECT_EQ(G().GetLives(), 2);
+    EXPECT_EQ(E().sprite(G().LivesSprite()).texture, G().LivesTexture(2));
+    EXPECT_TRUE(Visible(G().LivesSprite()));
+    EXPECT_EQ(E().sprite(G().EnergySprite).texture, G().EnergyTexture(5));
+    Frame();
+    EXPECT_TRUE(E().sound(P->Shell.RailwaySound).playing);
+}
+
+TEST_F(LevelFlow, LosingTheLastLifeKeepsTheLevelAndShowsGameOver) {
+    Start();
+    NewGame();
+    G().SetLives(1);
+    Die();
+    EXPECT_EQ(P->GameState, gsHeroDead);
+    EXPECT_EQ(G().GetLevel(), 1);
+    EXPECT_TRUE(Visible(P->Shell.GameOverSprite));
+}
+
+TEST_F(LevelFlow, RailwayNoiseOnLevel3OnlyNotOnLevel6) {
+    Start();
+    NewGame();
+    for (int32_t previous : {2, 5}) {
+        G().ClearLevel();
+        G().SetLevel(previous);
+        P->GameState = gsLevelIntro;
+        Timer5Timer(*P);
+        Frame(2);
+        ASSERT_EQ(G().TrainLevel, 1);
+        EXPECT_EQ(E().sound(P->Shell.RailwaySound).playing, previous == 2) << previous + 1;
+    }
+}
+
+TEST_F(LevelFlow, ABonusComesIntoPlayOnlyOnceItIsNearerThan17) {
+    Start();
+    NewGame();
+    TBonus& b = *G().Bonuses.front();
+    b.X = 17;
+    Frame();
+    EXPECT_EQ(b.Active, 0);
+    EXPECT_FALSE(Visible(b.Sprite));
+    b.X = 16.9L;
+    Frame();
+    EXPECT_EQ(b.Active, 1);
+    EXPECT_EQ(b.Flying, 1);
+    EXPECT_TRUE(Visible(b.Sprite));
+    // From the next frame on it flies left.
+    Frame();
+    EXPECT_NEAR(static_cast<double>(b.X), 16.5, 1e-6);
+    EXPECT_NEAR(E().sprite(b.Sprite).location.x, 16.5, 1e-4);
+    // A taken one never comes back.
+    TBonus& taken = *G().Bonuses[1];
+    taken.X = 0;
+    taken.Taken = 1;
+    Frame();
+    EXPECT_EQ(taken.Active, 0);
+    EXPECT_FALSE(Visible(taken.Sprite));
+}
+
+TEST_F(LevelFlow, StartOptionBeginsANewGameOnTheFirstFrame) {
+    const std::vector<std::string> args{"--headless", "--start"};
+    const auto parsed = ParseCommandLine(args);
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_TRUE(parsed.options.start);
+
+    Start(1, parsed.options.start);
+    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(P->InMenus, 0);
+    EXPECT_EQ(G().GetLevel(), 1);
+    EXPECT_EQ(G().TrainLevel, 0);
+    EXPECT_FALSE(Visible(P->Shell.MenuBackgroundSprite));
+    EXPECT_FALSE(Visible(P->Shell.CursorSprite));
+    EXPECT_TRUE(Visible(G().BackTiles[0].Sprite));
+    Frame();
+    EXPECT_TRUE(Captioned("LEVEL1"));
+}
+
+} // namespace
