@@ -1,6 +1,8 @@
 #include "app/form.h"
 
+#include "app/restart.h"
 #include "app/settings_files.h"
+#include "app/window_commands.h"
 #include "core/engine_init.h"
 #include "core/frame.h"
 #include "core/program.h"
@@ -13,7 +15,9 @@ void Call(const std::function<void()>& hook) {
     if (hook) hook();
 }
 
-// The form closes; a new copy is started by the self-restart once there is one.
+// The form closes. The new copy of a restart is started once the engine has shut down
+// (EndProgram), so the two never hold the screen or the sound device together; the form
+// closes only once, so one interrupt starts one copy at most.
 void CloseForm(Program& p, int restartKind) {
     if (p.Form.Closed) return;
     p.Form.Closed = true;
@@ -24,11 +28,38 @@ void CloseForm(Program& p, int restartKind) {
 
 bool StartEngine(Program& p) {
     if (p.Form.EngineStarted) p.engine.close();
-    p.engine.setCallbacks(
-        {[&p] { EngineInit(p); }, [&p] { EngineRun(p); }, [&p] { EngineExit(p); }});
+    FormState& f = p.Form;
+    f.InitDeferred = false;
+    // While the form waits minimized, the engine's start is held back until the first
+    // frame after the window comes back.
+    auto init = [&p] {
+        if (p.Form.AwaitingActivation)
+            p.Form.InitDeferred = true;
+        else
+            EngineInit(p);
+    };
+    auto run = [&p] {
+        FormState& form = p.Form;
+        if (form.AwaitingActivation) return;
+        if (form.InitDeferred) {
+            form.InitDeferred = false;
+            EngineInit(p);
+        }
+        EngineRun(p);
+    };
+    p.engine.setCallbacks({init, run, [&p] { EngineExit(p); }});
     if (!p.engine.open()) return false;
-    p.Form.EngineStarted = true;
-    if (p.Settings.Windowed == 1) iWindowsMouseHide(-1);
+    f.EngineStarted = true;
+    return true;
+}
+
+bool StartEngineInCurrentMode(Program& p) {
+    if (!StartEngine(p)) return false;
+    // The window opens centred on the screen, the full screen shows the 800 x 600 picture
+    // letterboxed; either way the game draws its own cursor over a hidden system one, which
+    // starts in the middle of the picture.
+    iMouseReset({0.5f, 0.5f});
+    iWindowsMouseHide(-1);
     return true;
 }
 
@@ -37,12 +68,22 @@ bool FormCreate(Program& p) {
     p.Rng.Seed(p.config.seed);
     p.InMenus = 1;
     LoadStartupFiles(p);
-    if (p.RestartRecord.Restarted == 0) p.GameState = gsMainMenu;
-    if (!StartEngine(p)) return false;
-    // A copy started to hide the game waits minimized for the player.
-    if (p.RestartRecord.Restarted == 1 && p.RestartRecord.StartShown == 0)
+    p.Game.WorldReady = 0;
+    if (p.RestartRecord.Restarted == 0) {
+        p.GameState = gsMainMenu;
+        return StartEngineInCurrentMode(p);
+    }
+    bool started = true;
+    if (p.RestartRecord.StartShown == 0) {
+        // A copy started to hide the game waits minimized for the player.
+        p.Form.AwaitingActivation = true;
+        started = StartEngine(p);
         p.engine.minimizeWindow();
-    return true;
+    } else {
+        started = StartEngineInCurrentMode(p);
+    }
+    OpenRequestedPages(p);
+    return started;
 }
 
 void PlayMusic(Program& p, const std::string& track) {
@@ -79,6 +120,8 @@ void DisableTimer(Program& p, int timer) {
 }
 
 void RunTimers(Program& p, uint32_t now) {
+    // The window's commands arrive between frames too, before the timers.
+    HandleWindowEvents(p);
     using Handler = void (*)(Program&);
     static constexpr Handler handlers[8] = {nullptr,     Timer1Timer, Timer2Timer, Timer3Timer,
                                             Timer4Timer, Timer5Timer, Timer6Timer, Timer7Timer};
@@ -133,8 +176,11 @@ void Timer7Timer(Program& p) {
     iSpriteHide(p.Shell.GameOverSprite);
     bool entered = h.CheckHighScore && h.CheckHighScore();
     if (!entered) {
-        p.Game.HideGameSprites();
-        p.Game.NewGame();
+        // A restart during the death wait brings no world back: there is none to reset.
+        if (p.Game.WorldReady) {
+            p.Game.HideGameSprites();
+            p.Game.NewGame();
+        }
         p.GameState = gsMainMenu;
         Call(h.MainMenu.ShowScreen);
         p.InMenus = 1;

@@ -7,11 +7,17 @@
 class Program;
 
 // Seeds the generator, reads the start-up files, sets the state and starts the engine in
-// the current display mode. False when the engine could not be started.
+// the current display mode, or, for a copy restarted to hide the game, minimized and
+// waiting for the player; then opens a page the restart asked for. False when the engine
+// could not be started.
 bool FormCreate(Program& p);
 
-// Opens the engine with the form's callbacks (EngineInit, EngineRun, EngineExit).
+// Opens the engine with the form's callbacks (EngineInit, EngineRun, EngineExit); a
+// running engine is closed first, so this also restarts it.
 bool StartEngine(Program& p);
+// The engine in the display mode of the settings: the system pointer placed in the middle
+// of the picture and hidden.
+bool StartEngineInCurrentMode(Program& p);
 
 // "1" the menu track, "2" the game track; nothing when music is off.
 void PlayMusic(Program& p, const std::string& track);
@@ -24,7 +30,8 @@ void Interrupt(Program& p, int kind);
 
 void EnableTimer(Program& p, int timer);
 void DisableTimer(Program& p, int timer);
-// Fires every enabled timer whose interval has passed by `now`; called between frames.
+// Handles the window's pending commands, then fires every enabled timer whose interval
+// has passed by `now`; called between frames.
 void RunTimers(Program& p, uint32_t now);
 
 void Timer1Timer(Program& p);

@@ -1,8 +1,13 @@
-// The main form's own state: its seven timers and whether it has closed.
+// The main form's own state: its seven timers, whether the engine runs, and whether the
+// form has closed.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 // A timer fires between two frames on the frame thread once its interval has passed
 // since it was enabled (or since it last fired), until it is disabled.
@@ -23,8 +28,16 @@ struct FormState {
                                      {false, 1000},
                                      {false, 2000}}};
     bool EngineStarted = false;
+    // A copy restarted to hide the game waits minimized: its window exists, but the engine
+    // makes nothing and runs no frame until the player brings the window back.
+    bool AwaitingActivation = false;
+    bool InitDeferred = false;
     bool Closed = false; // the form has closed: the program ends
     // The interrupt kind that closed the form when it asks for a new copy (1, 2 or 4),
     // else 0.
     int RestartKind = 0;
+    // How programs and pages are started; empty for the real thing. Tests put recorders
+    // here.
+    std::function<bool(const std::filesystem::path&, const std::vector<std::string>&)> Spawn;
+    std::function<void(const std::string&)> Open;
 };

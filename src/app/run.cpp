@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +24,7 @@ bool BudgetSpent(const Program& p, const RunControl& c) {
 void RunStepped(Program& p, const RunControl& c) {
     auto& clock = *c.steppedClock;
     auto start = std::chrono::steady_clock::now();
-    uint32_t tick = kFirstFrameTick - kFrameMs;
+    uint32_t tick = clock.nowMs() - kFrameMs;
     for (uint64_t step = 0; !p.Form.Closed; ++step) {
         bool running = !p.engine.exitRequested();
         if (running && BudgetSpent(p, c)) break;
@@ -71,5 +72,8 @@ std::string StateJson(const Program& p) {
            ", \"energy\": " + counter(g.GetEnergy()) + ", \"lives\": " + counter(g.GetLives()) +
            ", \"armor\": " + counter(g.GetArmor()) + ", \"weapon\": " + counter(g.Weapon()) +
            ", \"scroll_distance\": " + scroll + ", \"frames\": " + std::to_string(p.Frames) +
-           ", \"seed\": " + std::to_string(p.config.seed) + "}\n";
+           ", \"seed\": " + std::to_string(p.config.seed) +
+           ", \"windowed\": " + std::to_string(p.Settings.Windowed) +
+           ", \"restarted\": " + std::to_string(p.RestartRecord.Restarted) +
+           ", \"pid\": " + std::to_string(::getpid()) + "}\n";
 }

@@ -70,6 +70,8 @@ class Program {
     TExitMenu ExitMenuObj{*this};
     TOptMenu OptMenuObj{*this};
     ScoreScreenLinks ScoreLinks;
+    // The place in the high-score table whose entry is being typed (0 when none).
+    int32_t EntryPosition = 0;
     PointerState Pointer;
 
     // Frames run so far by EngineRun, and the tick count at the start of the last one;

@@ -1,0 +1,24 @@
+#include "app/restart.h"
+
+#include "app/form.h"
+#include "app/launcher.h"
+#include "app/settings_files.h"
+#include "core/program.h"
+#include "menus/web_links.h"
+
+void RestartInOtherMode(Program& p) {
+    WriteRestartRecord(p, 1);
+    if (InGameStates(p.GameState) && p.Hooks.SaveGame) p.Hooks.SaveGame();
+    Interrupt(p, 2);
+    p.Settings.Windowed = p.Settings.Windowed == 1 ? 0 : 1;
+    WriteSettings(p, p.Settings);
+}
+
+std::string ScoresPageUrl() {
+    return std::string(kScoreServiceUrl) + "/cgi/version.pl?prg=Korvanta&show&type=0";
+}
+
+void OpenRequestedPages(Program& p) {
+    if (p.RestartRecord.OpenHomePage == 1) OpenDocument(p, kHomePageUrl);
+    if (p.RestartRecord.OpenScoresPage == 1) OpenDocument(p, ScoresPageUrl());
+}

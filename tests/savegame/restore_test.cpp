@@ -1,0 +1,282 @@
+#include "save_fixture.h"
+
+#include "actors/terrorists.h"
+#include "engine/engine.h"
+#include "hero/hero_control.h"
+#include "world/save_bytes.h"
+#include "world/scenery.h"
+
+#include <map>
+
+namespace {
+
+class Restore : public SaveFixture {
+  protected:
+    // What a restored level must keep of the saved one.
+    struct Snapshot {
+        int32_t level, score, energy, lives, scroll, lineOffset;
+        uint8_t train;
+        size_t buildings, wagons, props, enemies;
+        std::vector<std::pair<float, float>> back, front;
+        std::vector<long double> enemyX;
+    };
+
+    Snapshot Take() {
+        Snapshot s{G().GetLevel(),
+                   G().GetScore(),
+                   G().GetEnergy(),
+                   G().GetLives(),
+                   H().ScrollDistance,
+                   H().LineOffset,
+                   G().TrainLevel,
+                   G().Buildings.size(),
+                   G().Wagons.size(),
+                   G().Props.size(),
+                   G().Enemies.size(),
+                   {},
+                   {},
+                   {}};
+        for (auto& t : G().BackTiles) s.back.emplace_back(t.Pos.x, t.Pos.y);
+        for (auto& t : G().FrontTiles) s.front.emplace_back(t.Pos.x, t.Pos.y);
+        for (auto& e : G().Enemies) s.enemyX.push_back(e->X);
+        return s;
+    }
+
+    void ExpectRestored(const Snapshot& s) {
+        EXPECT_EQ(P->GameState, gsPlaying);
+        EXPECT_EQ(P->InMenus, 0);
+        EXPECT_EQ(G().GetLevel(), s.level);
+        EXPECT_EQ(G().GetScore(), s.score);
+        EXPECT_EQ(G().GetEnergy(), s.energy);
+        EXPECT_EQ(G().GetLives(), s.lives);
+        EXPECT_EQ(G().TrainLevel, s.train);
+        EXPECT_EQ(H().ScrollDistance, s.scroll);
+        EXPECT_EQ(H().LineOffset, s.lineOffset);
+        EXPECT_EQ(G().Buildings.size(), s.buildings);
+        EXPECT_EQ(G().Wagons.size(), s.wagons);
+        // A wagon's roof box comes back once, from the props.
+        EXPECT_EQ(G().Props.size(), s.props);
+        ASSERT_EQ(G().Enemies.size(), s.enemies);
+        // The restored program has run one frame since: walking terrorists and the tiles of
+        // a train level have moved on by one step.
+        const double step = s.train == 1 ? 0.21 : 0.0;
+        for (size_t i = 0; i < s.enemies; ++i) {
+            const TEnemy& e = *G().Enemies[i];
+            if (e.Walking == 0 && e.Dying == 0)
+                EXPECT_EQ(e.X, s.enemyX[i]);
+            else
+                EXPECT_NEAR(static_cast<double>(e.X), static_cast<double>(s.enemyX[i]), 0.21);
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(G().BackTiles[i].Pos.x, s.back[i].first, step);
+            EXPECT_EQ(G().BackTiles[i].Pos.y, s.back[i].second);
+            EXPECT_NEAR(G().FrontTiles[i].Pos.x, s.front[i].first, step);
+            EXPECT_EQ(G().FrontTiles[i].Pos.y, s.front[i].second);
+        }
+        // Weapon A, charge 0 and no armor, whatever was in use.
+        EXPECT_EQ(G().Weapon(), 1);
+        EXPECT_EQ(H().Charge, 0);
+        EXPECT_EQ(G().GetArmor(), 0);
+        EXPECT_FALSE(E().sprite(H().ArmorSprite).visible);
+        EXPECT_EQ(E().sprite(G().WeaponSignSprite()).texture, G().WeaponSignTexture(1));
+        for (auto& e : G().Enemies)
+            if (e->Walking == 0) {
+                EXPECT_EQ(e->FacingRight, 0);
+                EXPECT_EQ(E().sprite(e->Sprite).texture, e->TexLeft[1]);
+            }
+        EXPECT_FALSE(std::filesystem::exists(File("data/bld.dat")));
+        EXPECT_FALSE(std::filesystem::exists(File("data/vgn.dat")));
+    }
+
+    // Walks right until the level ends; the frames it took.
+    int WalkToTheEnd(int limit) {
+        E().keyDown(205);
+        int frames = 0;
+        while (P->GameState == gsPlaying && frames < limit) {
+            Frame();
+            ++frames;
+        }
+        E().keyUp(205);
+        return frames;
+    }
+
+    // Something in use that is not kept: another weapon, charge, armor.
+    void UseWhatIsNotKept() {
+        G().SetWeapon(4);
+        H().Charge = 6;
+        G().SetArmor(3);
+        G().SetScore(4321);
+    }
+};
+
+TEST_F(Restore, CityLevelPlaysOnWithTheSameWalkAndNoBonuses) {
+    Start();
+    StartPlaying();
+    E().keyDown(205);
+    Frame(15);
+    E().keyUp(205);
+    Frame();
+    ASSERT_EQ(P->GameState, gsPlaying);
+    ASSERT_GT(H().ScrollDistance, 0);
+    H().FacingRight = 1;
+    ASSERT_FALSE(BlockedAhead(*P)) << "the way on must be free for the walk below";
+    UseWhatIsNotKept();
+    ASSERT_EQ(G().TrainLevel, 0);
+    ASSERT_FALSE(G().Buildings.empty());
+    // Two tenths short of the end of the level.
+    H().ScrollDistance = 4958;
+    const Snapshot saved = Take();
+
+    SaveAndRestart();
+    EXPECT_TRUE(std::filesystem::exists(File("data/game.dat")));
+    ExpectRestored(saved);
+    EXPECT_TRUE(G().Bonuses.empty());
+    EXPECT_FALSE(E().sprite(P->Shell.CursorSprite).visible);
+
+    // The walk goes on from where it was: the next steps end the level.
+    const int frames = WalkToTheEnd(40);
+    EXPECT_EQ(P->GameState, gsLevelIntro) << "after " << frames << " frames";
+    EXPECT_GE(H().ScrollDistance, 0);
+}
+
+TEST_F(Restore, TrainLevelGetsFreshBonusesAndStandingTerroristsFacingLeft) {
+    Start();
+    StartPlaying();
+    PlayLevelAfter(2);
+    Frame(5);
+    ASSERT_EQ(G().TrainLevel, 1);
+    ASSERT_FALSE(G().Wagons.empty());
+    // Turn the standing terrorists about, so the restore has something to undo.
+    int standing = 0;
+    for (auto& e : G().Enemies)
+        if (e->Walking == 0) {
+            static_cast<TTerrorist&>(*e).ShowFrame(1, 1);
+            ++standing;
+        }
+    ASSERT_GT(standing, 0);
+    UseWhatIsNotKept();
+    const Snapshot saved = Take();
+
+    SaveAndRestart();
+    ExpectRestored(saved);
+    EXPECT_FALSE(G().Bonuses.empty());
+    EXPECT_EQ(H().GroundY, GroundYOf(true));
+    Frame(30);
+    EXPECT_EQ(P->GameState, gsPlaying);
+}
+
+TEST_F(Restore, CitySaveThenTrainSaveRestoresNoBuildings) {
+    Start();
+    StartPlaying();
+    ASSERT_TRUE(SaveGame(*P));
+    ASSERT_TRUE(std::filesystem::exists(File("data/bld.dat")));
+    EXPECT_FALSE(std::filesystem::exists(File("data/vgn.dat")));
+    PlayLevelAfter(2);
+    SaveAndRestart();
+    EXPECT_TRUE(G().Buildings.empty());
+    EXPECT_FALSE(G().Wagons.empty());
+}
+
+TEST_F(Restore, HeroComesBackBitForBit) {
+    Start();
+    StartPlaying();
+    THero& h = H();
+    h.X = -3.0L / 7.0L;
+    h.Y = -8.0L + 1.0L / 3.0L;
+    h.HalfHeight = 1.9L;
+    h.HalfWidth = 1.5L;
+    h.DieFrame = 2;
+    h.CrawlFrames = 5;
+    h.JumpStep = 7;
+    h.StandCooldown = 1;
+    h.PoseTick = 111;
+    h.DieTick = 222;
+    h.FireTick = 333;
+    h.JumpHoldTick = 444;
+    h.ScrollDistance = 1234;
+    h.LineOffset = 30;
+    h.Falling = 1;
+    h.CrawlReady = 1;
+    h.SupportLift = 0.1L;
+    long double v = 0.3L;
+    int age = 0;
+    h.ForEachMissile([&](TMissile& m) {
+        m.MissileX = v += 1.0L / 9.0L;
+        m.MissileY = -v;
+        m.MissileAngle = v / 7.0L;
+        m.MissileAge = ++age;
+        m.MissileFree = age % 3 == 0 ? 0 : 1;
+    });
+    RecordWriter before;
+    std::vector<std::array<uint8_t, 10>> missiles;
+    h.ForEachMissile([&](TMissile& m) {
+        for (long double x : {m.MissileX, m.MissileY, m.MissileAngle})
+            missiles.push_back(EncodeExtended(x));
+    });
+    auto reals = [](THero& x) {
+        std::vector<std::array<uint8_t, 10>> out;
+        for (long double r : {x.X, x.Y, x.HalfHeight, x.HalfWidth, x.GroundY, x.SupportLift})
+            out.push_back(EncodeExtended(r));
+        return out;
+    };
+    const auto heroReals = reals(h);
+
+    SaveAndRestart(gsPaused);
+    EXPECT_EQ(P->GameState, gsPaused);
+    THero& r = H();
+    EXPECT_EQ(reals(r), heroReals);
+    std::vector<std::array<uint8_t, 10>> after;
+    std::vector<int32_t> ages;
+    std::vector<uint8_t> frees;
+    r.ForEachMissile([&](TMissile& m) {
+        for (long double x : {m.MissileX, m.MissileY, m.MissileAngle})
+            after.push_back(EncodeExtended(x));
+        ages.push_back(m.MissileAge);
+        frees.push_back(m.MissileFree);
+    });
+    EXPECT_EQ(after, missiles);
+    ASSERT_EQ(ages.size(), 95u);
+    EXPECT_EQ(ages.back(), 95);
+    EXPECT_EQ(frees[2], 0);
+    EXPECT_EQ(r.DieFrame, 2);
+    EXPECT_EQ(r.CrawlFrames, 5);
+    EXPECT_EQ(r.JumpStep, 7);
+    EXPECT_EQ(r.StandCooldown, 1);
+    EXPECT_EQ(r.PoseTick, 111u);
+    EXPECT_EQ(r.DieTick, 222u);
+    EXPECT_EQ(r.FireTick, 333u);
+    EXPECT_EQ(r.JumpHoldTick, 444u);
+    EXPECT_EQ(r.ScrollDistance, 1234);
+    EXPECT_EQ(r.LineOffset, 30);
+    EXPECT_EQ(r.Falling, 1);
+    EXPECT_EQ(r.CrawlReady, 1);
+    // The death picture follows the restored frame.
+    EXPECT_EQ(E().sprite(r.DieSprite).texture, r.ShownTexture(HeroLayer::Die));
+}
+
+// The states a restart resumes.
+TEST_F(Restore, RestartedStatesComeBackAsThePlayerLeftThem) {
+    struct Case {
+        uint8_t saved, expected;
+        int levelStep; // the level number the restored game shows, relative to the saved one
+    };
+    const Case cases[] = {
+        {gsPaused, gsPaused, 0},
+        {gsConfirmExitToMenu, gsConfirmExitToMenu, 0},
+        {gsLevelIntro, gsPlaying, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.saved));
+        Start();
+        StartPlaying();
+        G().SetScore(900);
+        const int32_t level = G().GetLevel();
+        SaveAndRestart(c.saved);
+        EXPECT_EQ(P->GameState, c.expected);
+        EXPECT_EQ(G().GetLevel(), level + c.levelStep);
+        EXPECT_EQ(G().GetScore(), 900);
+        EXPECT_EQ(G().WorldReady, 1);
+    }
+}
+
+} // namespace

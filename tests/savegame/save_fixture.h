@@ -1,0 +1,121 @@
+// Programs on the headless engine with a manual clock over one save folder: one plays and
+// saves, the next is started from the restart record and restores, as two processes would.
+#pragma once
+
+#include "actors/bonus.h"
+#include "actors/enemy.h"
+#include "actors/props.h"
+#include "app/form.h"
+#include "app/settings_files.h"
+#include "core/files.h"
+#include "core/program.h"
+#include "hero/hero.h"
+#include "menus/install.h"
+#include "world/level.h"
+#include "world/savegame.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+class SaveFixture : public ::testing::Test {
+  public:
+    using Bytes = std::vector<uint8_t>;
+
+    void SetUp() override {
+        saveRoot = std::filesystem::temp_directory_path() /
+                   ("korvanta_save_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(saveRoot);
+        std::filesystem::create_directories(saveRoot / "data");
+    }
+
+    void TearDown() override {
+        P.reset();
+        std::filesystem::remove_all(saveRoot);
+    }
+
+    // A fresh program with everything installed, created and through its first frame.
+    void Start(uint32_t seed = 7) {
+        P.reset();
+        ProgramConfig config;
+        config.backend = engine::Backend::Headless;
+        config.assetRoot = KORVANTA_BUILD_DIR;
+        config.saveRoot = saveRoot;
+        config.clock = &clock;
+        config.seed = seed;
+        P = std::make_unique<Program>(config);
+        InstallMenus(*P);
+        InstallLevels(*P);
+        InstallSaveGame(*P);
+        ASSERT_TRUE(FormCreate(*P));
+        Frame();
+    }
+
+    void Frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(15);
+            P->engine.frame();
+            RunTimers(*P, P->FrameTick);
+        }
+    }
+
+    // A game from the main menu's Start, playing level 1.
+    void StartPlaying() {
+        P->MainMenuObj.ChooseStart();
+        Frame();
+        ASSERT_EQ(P->GameState, gsPlaying);
+    }
+
+    // Builds the level after `previous` at once and plays it.
+    void PlayLevelAfter(int32_t previous) {
+        TGame& g = P->Game;
+        g.ClearLevel();
+        g.SetLevel(previous);
+        StartLevel(*P);
+        P->GameState = gsPlaying;
+    }
+
+    // What the old process leaves before it restarts in `state`.
+    void LeaveRestartRecord(uint8_t state) {
+        TRestartRecord r;
+        r.StartShown = 1;
+        r.SavedState = state;
+        r.SavedInMenus = 0;
+        ASSERT_TRUE(WriteFileAtomic(File("data/boss.dat"), EncodeRestartRecord(r)));
+    }
+
+    // Saves the game of the running program and starts the next one from it.
+    void SaveAndRestart(uint8_t state = gsPlaying) {
+        P->GameState = state;
+        ASSERT_TRUE(SaveGame(*P));
+        LeaveRestartRecord(state);
+        Start();
+    }
+
+    std::filesystem::path File(const std::string& name) const { return saveRoot / name; }
+
+    Bytes Read(const std::string& name) const {
+        std::ifstream in(File(name), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void Put(const std::string& name, const Bytes& bytes) {
+        ASSERT_TRUE(WriteFileAtomic(File(name), bytes));
+    }
+
+    TGame& G() { return P->Game; }
+    THero& H() { return *P->Game.Hero; }
+    engine::Engine& E() { return P->engine; }
+
+    std::filesystem::path saveRoot;
+    engine::ManualClock clock{1000};
+    std::unique_ptr<Program> P;
+};
