@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -55,6 +56,7 @@ class SaveFixture : public ::testing::Test {
         InstallMenus(*P);
         InstallLevels(*P);
         InstallSaveGame(*P);
+        if (beforeCreate) beforeCreate(*P);
         ASSERT_TRUE(FormCreate(*P));
         Frame();
     }
@@ -115,6 +117,8 @@ class SaveFixture : public ::testing::Test {
     THero& H() { return *P->Game.Hero; }
     engine::Engine& E() { return P->engine; }
 
+    // Runs between the program's construction and its form's creation.
+    std::function<void(Program&)> beforeCreate;
     std::filesystem::path saveRoot;
     engine::ManualClock clock{1000};
     std::unique_ptr<Program> P;

@@ -1,0 +1,219 @@
+#include "app/launcher.h"
+#include "app/restart.h"
+#include "app/run.h"
+#include "app/window_commands.h"
+#include "menus/web_links.h"
+#include "savegame/save_fixture.h"
+
+namespace {
+
+using engine::WindowEvent;
+
+class Shell : public SaveFixture {
+  public:
+    void SetUp() override {
+        SaveFixture::SetUp();
+        beforeCreate = [this](Program& p) {
+            p.Form.Spawn = [this](const std::filesystem::path& exe,
+                                  const std::vector<std::string>& args) {
+                spawned.push_back({exe, args});
+                return true;
+            };
+            p.Form.Open = [this](const std::string& target) { opened.push_back(target); };
+        };
+    }
+
+    // Runs the form as the program does until it closes (or the frame budget is spent).
+    void RunUntilClosed(uint64_t frames = 200) {
+        RunControl control;
+        control.maxFrames = P->Frames + frames;
+        control.steppedClock = &clock;
+        RunForm(*P, control);
+    }
+
+    void PressAltEnter() {
+        E().keyDown(56);
+        E().keyDown(28);
+    }
+
+    struct Spawned {
+        std::filesystem::path exe;
+        std::vector<std::string> args;
+    };
+    std::vector<Spawned> spawned;
+    std::vector<std::string> opened;
+};
+
+TEST_F(Shell, AltEnterFlipsTheModeWritesTheRecordAndRestartsOnce) {
+    Start();
+    ASSERT_EQ(P->GameState, gsMainMenu);
+    ASSERT_EQ(Read("data/settings.dat")[0], 1);
+    PressAltEnter(); // held over many frames
+    RunUntilClosed();
+    EXPECT_TRUE(P->Form.Closed);
+    EXPECT_EQ(P->Form.RestartKind, 2);
+    EXPECT_EQ(Read("data/settings.dat")[0], 0);
+    EXPECT_EQ(Read("data/boss.dat"), (Bytes{1, gsMainMenu, 1, 0, 0, 0}));
+    // No game in progress: nothing saved.
+    EXPECT_FALSE(std::filesystem::exists(File("data/game.dat")));
+
+    const std::vector<std::string> args = {"--headless", "--replay", "keys.txt",  "--frames",
+                                           "50",         "--start",  "--windowed"};
+    EndProgram(*P, args);
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0].exe, std::filesystem::read_symlink("/proc/self/exe"));
+    EXPECT_EQ(spawned[0].args,
+              (std::vector<std::string>{"--headless", "--frames", "50", "--fullscreen"}));
+}
+
+TEST_F(Shell, AltEnterWhilePausedSavesTheGameAndComesBackPaused) {
+    Start();
+    StartPlaying();
+    G().SetScore(2500);
+    P->GameState = gsPaused;
+    PressAltEnter();
+    RunUntilClosed();
+    EXPECT_EQ(P->Form.RestartKind, 2);
+    EXPECT_EQ(Read("data/boss.dat"), (Bytes{1, gsPaused, 0, 0, 0, 0}));
+    EXPECT_EQ(Read("data/game.dat").size(), 40u);
+    EXPECT_EQ(Read("data/hero.dat").size(), 3952u);
+
+    Start(); // the new copy, in full screen now
+    EXPECT_EQ(P->Settings.Windowed, 0);
+    EXPECT_EQ(P->GameState, gsPaused);
+    EXPECT_EQ(G().GetScore(), 2500);
+    EXPECT_FALSE(std::filesystem::exists(File("data/boss.dat")));
+}
+
+TEST_F(Shell, RestartRecordIsDeletedAndItsBytesTravelOn) {
+    Put("data/boss.dat", {1, gsOptions, 1, 0, 1, 0});
+    Start();
+    EXPECT_FALSE(std::filesystem::exists(File("data/boss.dat")));
+    EXPECT_EQ(P->GameState, gsOptions);
+    EXPECT_EQ(P->InMenus, 1);
+    EXPECT_EQ(opened, (std::vector<std::string>{kHomePageUrl}));
+    PressAltEnter();
+    RunUntilClosed();
+    // Restarted and the home page's byte travel on as they stand in memory.
+    EXPECT_EQ(Read("data/boss.dat"), (Bytes{1, gsOptions, 1, 1, 1, 0}));
+}
+
+TEST_F(Shell, ScoresPageIsOpenedWhenTheRestartAsksForIt) {
+    Put("data/boss.dat", {1, gsHighScores, 1, 0, 0, 1});
+    Start();
+    EXPECT_EQ(opened, (std::vector<std::string>{ScoresPageUrl()}));
+    EXPECT_EQ(ScoresPageUrl(),
+              std::string(kScoreServiceUrl) + "/cgi/version.pl?prg=Korvanta&show&type=0");
+}
+
+TEST_F(Shell, CloseIsIgnoredDuringAGameAndAsksInTheMenus) {
+    Start();
+    StartPlaying();
+    for (uint8_t state : {gsPlaying, gsPaused, gsConfirmExitToMenu, gsLevelIntro}) {
+        P->GameState = state;
+        HandleWindowEvent(*P, {WindowEvent::Close});
+        EXPECT_EQ(P->GameState, state);
+    }
+    Frame(5);
+    EXPECT_FALSE(P->Form.Closed);
+
+    Start();
+    P->MainMenuObj.ChooseOptions();
+    ASSERT_EQ(P->GameState, gsOptions);
+    HandleWindowEvent(*P, {WindowEvent::Close});
+    EXPECT_EQ(P->GameState, gsConfirmExitGame);
+    EXPECT_EQ(P->ExitMenuObj.Selected, dcNo);
+    Frame(5);
+    EXPECT_FALSE(P->Form.Closed);
+}
+
+TEST_F(Shell, MinimizeDuringPlayPausesButNotWhenTheGameHidesItself) {
+    Start();
+    StartPlaying();
+    HandleWindowEvent(*P, {WindowEvent::Minimize});
+    EXPECT_EQ(P->GameState, gsPaused);
+    HandleWindowEvent(*P, {WindowEvent::Restore});
+    Frame(3);
+    EXPECT_EQ(P->GameState, gsPaused);
+
+    P->GameState = gsPlaying;
+    P->SoundSuspended = 1; // the hide key minimized the window
+    HandleWindowEvent(*P, {WindowEvent::Minimize});
+    EXPECT_EQ(P->GameState, gsPlaying);
+}
+
+TEST_F(Shell, MaximizeRestartsInFullScreenOnlyFromAWindow) {
+    Start();
+    HandleWindowEvent(*P, {WindowEvent::Maximize});
+    EXPECT_TRUE(E().exitRequested());
+    EXPECT_TRUE(P->Form.Timers[2].Enabled);
+    EXPECT_EQ(P->Settings.Windowed, 0);
+    EXPECT_EQ(Read("data/boss.dat"), (Bytes{1, gsMainMenu, 1, 0, 0, 0}));
+    // A second report while the engine stops changes nothing more.
+    HandleWindowEvent(*P, {WindowEvent::Maximize});
+    EXPECT_EQ(P->Settings.Windowed, 0);
+
+    std::filesystem::remove(File("data/boss.dat"));
+    Start(); // full screen now
+    ASSERT_EQ(P->Settings.Windowed, 0);
+    HandleWindowEvent(*P, {WindowEvent::Maximize});
+    EXPECT_FALSE(E().exitRequested());
+    EXPECT_FALSE(std::filesystem::exists(File("data/boss.dat")));
+}
+
+TEST_F(Shell, MinimizedRestartWaitsUntilTheWindowComesBack) {
+    Start();
+    StartPlaying();
+    G().SetScore(800);
+    ASSERT_TRUE(SaveGame(*P));
+    Put("data/boss.dat", {0, gsPaused, 0, 0, 0, 0});
+    Start();
+    Frame(10);
+    EXPECT_EQ(E().windowState(), engine::WindowState::Minimized);
+    EXPECT_EQ(P->Shell.MainFont, 0) << "nothing is made while minimized";
+    EXPECT_EQ(P->Frames, 0u);
+    HandleWindowEvent(*P, {WindowEvent::Restore});
+    Frame(2);
+    EXPECT_EQ(E().windowState(), engine::WindowState::Normal);
+    EXPECT_NE(P->Shell.MainFont, 0);
+    EXPECT_EQ(P->GameState, gsPaused);
+    EXPECT_EQ(G().GetScore(), 800);
+    EXPECT_TRUE(E().sound(P->Shell.MenuMusic).playing);
+}
+
+TEST_F(Shell, QuittingStartsNoCopyAndPlayUrlIsOpenedAtEveryExit) {
+    Start();
+    Interrupt(*P, 3);
+    RunUntilClosed();
+    EXPECT_TRUE(P->Form.Closed);
+    EXPECT_EQ(P->Form.RestartKind, 0);
+    EndProgram(*P, {});
+    EXPECT_TRUE(spawned.empty());
+    EXPECT_TRUE(opened.empty()) << "no play.url, nothing opened";
+
+    Put("play.url", {'x'});
+    EndProgram(*P, {});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (std::filesystem::absolute(File("play.url"))).string());
+}
+
+TEST(RelaunchArguments, DropsWhatBelongsToThisRunOnly) {
+    struct Case {
+        std::vector<std::string> in;
+        bool windowed;
+        std::vector<std::string> out;
+    };
+    const Case cases[] = {
+        {{}, true, {"--windowed"}},
+        {{"--fullscreen"}, true, {"--windowed"}},
+        {{"--replay=a.txt", "--record", "b.txt", "--seed", "5"},
+         false,
+         {"--seed", "5", "--fullscreen"}},
+        {{"--data", "/d", "--dump-state", "s.json", "--frames=9"},
+         true,
+         {"--data", "/d", "--dump-state", "s.json", "--frames=9", "--windowed"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RelaunchArguments(c.in, c.windowed), c.out);
+}
+
+} // namespace
