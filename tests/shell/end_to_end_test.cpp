@@ -1,0 +1,118 @@
+// The real program restarting itself: a headless korvanta plays, Alt+Enter comes from a
+// recording, and a second process must come up in the other display mode with the game
+// where the first one left it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A number of the state dump ("key": value); nothing when the key is missing.
+std::optional<long long> Field(const std::string& json, const std::string& key) {
+    const std::string tag = "\"" + key + "\": ";
+    const auto at = json.find(tag);
+    if (at == std::string::npos) return std::nullopt;
+    try {
+        return std::stoll(json.substr(at + tag.size()));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+class EndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("korvanta_e2e_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        // The build's pictures and sounds, but a data folder of its own for the files the
+        // game writes.
+        fs::create_directories(root / "data");
+        for (const auto& entry : fs::directory_iterator(fs::current_path() / "data")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".dat") != std::string::npos) continue;
+            fs::create_symlink(entry.path(), root / "data" / name);
+        }
+        fs::create_directory_symlink(fs::current_path() / "sound", root / "sound");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    fs::path root;
+};
+
+TEST_F(EndToEnd, AltEnterRestartsTheProgramInTheOtherModeAndPlaysOn) {
+    const fs::path exe = fs::current_path() / "korvanta";
+    ASSERT_TRUE(fs::exists(exe)) << "build the korvanta program first";
+    // Walk and shoot for a while, then Alt+Enter (scan codes 56 and 28).
+    std::ofstream(root / "keys.txt") << "5 down 205\n5 down 29\n40 up 29\n70 up 205\n"
+                                        "100 down 56\n101 down 28\n";
+    const fs::path dump = root / "state.json";
+    std::vector<std::string> args = {exe.string(),   "--headless", "--start",
+                                     "--windowed",   "--seed",     "5",
+                                     "--frames",     "300",        "--data",
+                                     root.string(),  "--replay",   (root / "keys.txt").string(),
+                                     "--dump-state", dump.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t first = 0;
+    ASSERT_EQ(posix_spawn(&first, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string before = ReadText(dump);
+    ASSERT_EQ(Field(before, "pid"), first) << before;
+    EXPECT_EQ(Field(before, "state"), 2) << before;
+    EXPECT_LT(Field(before, "frames").value_or(300), 300) << "the first run ended at Alt+Enter";
+    EXPECT_GT(Field(before, "scroll_distance").value_or(0), 0) << before;
+    EXPECT_EQ(ReadText(root / "data/settings.dat")[0], 0) << "the mode was flipped";
+
+    // The second process runs its own 300 frames and writes the dump again at its end.
+    std::string after;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        after = ReadText(dump);
+        const auto pid = Field(after, "pid");
+        if (pid && *pid != first) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const auto second = Field(after, "pid");
+    ASSERT_TRUE(second && *second != first) << "no second process reported: " << after;
+    EXPECT_EQ(Field(after, "restarted"), 1) << after;
+    EXPECT_EQ(Field(after, "windowed"), 0) << after;
+    EXPECT_EQ(Field(after, "state"), 2) << after;
+    EXPECT_EQ(Field(after, "frames"), 300) << "the frame budget travelled: " << after;
+    for (const char* key : {"level", "score", "lives", "scroll_distance"})
+        EXPECT_EQ(Field(after, key), Field(before, key)) << key << "\n" << before << after;
+    // The restart record was read and deleted; the second process ends without a third.
+    EXPECT_FALSE(fs::exists(root / "data/boss.dat"));
+    for (int i = 0; i < 50 && ::kill(static_cast<pid_t>(*second), 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(::kill(static_cast<pid_t>(*second), 0), 0) << "the second process has ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Field(ReadText(dump), "pid"), second) << "no third process";
+}
+
+} // namespace
