@@ -125,6 +125,8 @@ void SetLoadingBarStep(Program& p, int step) {
 void EngineInit(Program& p) {
     auto& s = p.Shell;
     auto& h = p.Hooks;
+    // Timers enabled here count from this frame.
+    p.FrameTick = GetTickCount();
 
     iEscEnable(0);
     s.MainCamera = iCameraCreate(0, 0, 1.0f, 1.0f);

@@ -1,0 +1,161 @@
+#include "app/recording.h"
+#include "app/run.h"
+#include "core/core_fixture.h"
+#include "core/engine_init.h"
+
+#include <fstream>
+
+namespace {
+
+class Form : public CoreFixture {
+  protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        Start();
+    }
+    bool Visible(Handle sprite) { return E().sprite(sprite).visible; }
+    bool Playing(Handle sound) { return E().sound(sound).playing; }
+};
+
+TEST_F(Form, CreationOpensTheMainMenuWithTheSettingsFileWritten) {
+    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(P->InMenus, 1);
+    EXPECT_TRUE(std::filesystem::exists(saveRoot / "data/settings.dat"));
+    EXPECT_TRUE(P->Form.EngineStarted);
+}
+
+TEST_F(Form, LevelCaptionEndsAfterTwoSecondsBehindTheLoadingPicture) {
+    P->Game.SetLevel(2); // the next level is 3: a train level
+    P->GameState = gsLevelIntro;
+    EnableTimer(*P, 5);
+    std::vector<bool> trainShownAtRender;
+    E().setRenderObserver(
+        [&] { trainShownAtRender.push_back(Visible(P->Shell.TrainLoadingSprite)); });
+    Frame(133); // 1995 ms
+    EXPECT_EQ(P->GameState, gsLevelIntro);
+    Frame(1);
+    // Set by the timer between frames, then built by the next frame.
+    EXPECT_TRUE(P->GameState == gsLevelStart || P->GameState == gsPlaying);
+    EXPECT_FALSE(P->Form.Timers[5].Enabled);
+    EXPECT_TRUE(Visible(P->Shell.TrainLoadingSprite));
+    EXPECT_FALSE(Visible(P->Shell.CityLoadingSprite));
+    EXPECT_TRUE(Visible(P->Shell.LoadingBarSprite));
+    EXPECT_EQ(P->Shell.LoadingBarStep, 1);
+    ASSERT_FALSE(trainShownAtRender.empty());
+    EXPECT_TRUE(trainShownAtRender.back()) << "the loading picture is drawn at once";
+}
+
+TEST_F(Form, DeathWaitLeadsToTheGameOverWaitAndBackToTheMenu) {
+    int menuShown = 0, checks = 0;
+    P->Hooks.MainMenu.ShowScreen = [&] { ++menuShown; };
+    P->Hooks.CheckHighScore = [&] {
+        ++checks;
+        return false;
+    };
+    P->Game.SetUpWorld();
+    P->Game.SetScore(300);
+    P->InMenus = 0;
+    P->GameState = gsHeroDead;
+    iSpriteShow(P->Shell.GameOverSprite);
+    iSpriteHide(P->Shell.CursorSprite);
+    EnableTimer(*P, 6);
+    Frame(67); // 1005 ms
+    EXPECT_EQ(P->GameState, gsGameOver);
+    EXPECT_TRUE(P->Form.Timers[7].Enabled);
+    EXPECT_FALSE(P->Form.Timers[6].Enabled);
+    Frame(134);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(menuShown, 1);
+    EXPECT_EQ(P->InMenus, 1);
+    EXPECT_EQ(P->Game.GetScore(), 0) << "a new game was set up";
+    EXPECT_FALSE(Visible(P->Shell.GameOverSprite));
+    EXPECT_TRUE(Visible(P->Shell.CursorSprite));
+    EXPECT_TRUE(Playing(P->Shell.MenuMusic));
+    EXPECT_FALSE(Playing(P->Shell.GameMusic));
+    EXPECT_FALSE(P->Form.Timers[7].Enabled);
+}
+
+TEST_F(Form, ScoreThatEntersTheTableLeavesTheStateToTheEntryForm) {
+    P->Hooks.CheckHighScore = [&] {
+        P->GameState = gsEntryName;
+        return true;
+    };
+    P->GameState = gsGameOver;
+    EnableTimer(*P, 7);
+    Frame(140);
+    EXPECT_EQ(P->GameState, gsEntryName);
+    EXPECT_TRUE(Visible(P->Shell.CursorSprite));
+}
+
+TEST_F(Form, QuitStopsTheEngineAndClosesTheFormOnce) {
+    Interrupt(*P, 3);
+    EXPECT_TRUE(E().exitRequested());
+    EXPECT_TRUE(P->Form.Timers[3].Enabled);
+    for (int i = 0; i < 20 && !P->Form.Closed; ++i) {
+        clock.advance(15);
+        RunTimers(*P, clock.nowMs());
+    }
+    EXPECT_TRUE(P->Form.Closed);
+    EXPECT_EQ(P->Form.RestartKind, 0);
+    EXPECT_FALSE(P->Form.Timers[3].Enabled);
+
+    Interrupt(*P, 0); // not a kind: nothing
+    Interrupt(*P, 5);
+    for (int i = 0; i <= 7; ++i) {
+        if (i == 3) continue;
+        EXPECT_FALSE(P->Form.Timers[i].Enabled) << i;
+    }
+}
+
+TEST_F(Form, MusicFollowsTheTrackAndTheSetting) {
+    auto& s = P->Shell;
+    PlayMusic(*P, "2");
+    EXPECT_TRUE(Playing(s.GameMusic));
+    EXPECT_FALSE(Playing(s.MenuMusic));
+    PlayMusic(*P, "3");
+    EXPECT_TRUE(Playing(s.GameMusic));
+    StopMusic(*P, "1");
+    EXPECT_FALSE(Playing(s.GameMusic));
+    EXPECT_FALSE(Playing(s.MenuMusic));
+    P->Settings.MusicOn = 0;
+    PlayMusic(*P, "1");
+    EXPECT_FALSE(Playing(s.MenuMusic));
+}
+
+TEST_F(Form, HeadlessRunEndsAfterItsFramesWithAFullSizePicture) {
+    RunControl control;
+    control.maxFrames = P->Frames + 60;
+    control.steppedClock = &clock;
+    RunForm(*P, control);
+    EXPECT_EQ(P->Frames, *control.maxFrames);
+    auto png = saveRoot / "shot.png";
+    ASSERT_TRUE(E().screenshot(png));
+    std::ifstream in(png, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(header[1], 'P');
+    auto be32 = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
+    EXPECT_EQ(be32(16), 800);
+    EXPECT_EQ(be32(20), 600);
+    std::string json = StateJson(*P);
+    EXPECT_NE(json.find("\"state\": 3"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"level\": null"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"frames\": " + std::to_string(P->Frames)), std::string::npos);
+}
+
+TEST_F(Form, QuittingEndsTheRunAfterTheCloseTimer) {
+    P->Hooks.HandleKeys = [&] {
+        if (P->Frames == 10) Interrupt(*P, 3);
+    };
+    RunControl control;
+    control.maxFrames = 1000;
+    control.steppedClock = &clock;
+    RunForm(*P, control);
+    EXPECT_TRUE(P->Form.Closed);
+    EXPECT_EQ(P->Frames, 11u);
+}
+
+} // namespace

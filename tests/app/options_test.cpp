@@ -1,0 +1,60 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+ParsedCommandLine Parse(std::vector<std::string> args) {
+    return ParseCommandLine(args);
+}
+
+TEST(CommandLine, UnderstandsEveryOption) {
+    auto r = Parse({"--headless", "--frames", "600", "--screenshot", "f.png", "--seed=42",
+                    "--fullscreen", "--record", "in.txt", "--replay=out.txt", "--dump-state",
+                    "s.json", "--data", "/opt/k"});
+    ASSERT_EQ(r.error, "");
+    const auto& o = r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 600u);
+    EXPECT_EQ(o.screenshot, "f.png");
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.windowed, 0);
+    EXPECT_EQ(o.record, "in.txt");
+    EXPECT_EQ(o.replay, "out.txt");
+    EXPECT_EQ(o.dumpState, "s.json");
+    EXPECT_EQ(o.dataDir, "/opt/k");
+
+    auto plain = Parse({});
+    EXPECT_EQ(plain.error, "");
+    EXPECT_FALSE(plain.options.frames);
+    EXPECT_FALSE(plain.options.windowed);
+    EXPECT_TRUE(Parse({"--help"}).options.help);
+    EXPECT_TRUE(Parse({"--version"}).options.version);
+    EXPECT_EQ(Parse({"--windowed"}).options.windowed, 1);
+    EXPECT_EQ(Parse({"--seed", "4294967295"}).options.seed, 4294967295u);
+}
+
+TEST(CommandLine, RejectsBadLinesWithAReason) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--fly"}, "unknown option '--fly'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--frames"}, "needs a value"},
+        {{"--frames", "ten"}, "whole number"},
+        {{"--frames", "-5"}, "whole number"},
+        {{"--frames", "5x"}, "whole number"},
+        {{"--frames="}, "whole number"},
+        {{"--seed", "4294967296"}, "4294967295"},
+        {{"--screenshot", ""}, "needs a file"},
+        {{"--headless=yes"}, "takes no value"},
+        {{"--windowed", "--fullscreen"}, "cannot be used together"},
+    };
+    for (const auto& [args, reason] : cases) {
+        auto r = ParseCommandLine(args);
+        EXPECT_NE(r.error.find(reason), std::string::npos) << args[0] << ": " << r.error;
+    }
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "app/settings_files.h"
+#include "core/core_fixture.h"
+#include "core/files.h"
+
+#include <fstream>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class SettingsFiles : public CoreFixture {
+  protected:
+    std::filesystem::path Settings() { return saveRoot / "data/settings.dat"; }
+    std::filesystem::path Boss() { return saveRoot / "data/boss.dat"; }
+
+    Bytes Read(const std::filesystem::path& f) { return ReadFileBytes(f, 1000).value_or(Bytes{}); }
+    void Put(const std::filesystem::path& f, const Bytes& b) {
+        std::ofstream(f, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+
+    static Bytes Defaults() {
+        return {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 1, 0, 0};
+    }
+};
+
+TEST_F(SettingsFiles, FirstRunWritesTheDefaultsByteForByte) {
+    Make();
+    LoadStartupFiles(*P);
+    EXPECT_EQ(Read(Settings()), Defaults());
+    EXPECT_EQ(P->Settings, TSettings{});
+    EXPECT_FALSE(std::filesystem::exists(Settings().string() + ".tmp"));
+}
+
+TEST_F(SettingsFiles, EveryFieldRoundTripsInItsPlace) {
+    TSettings s;
+    s.Windowed = 0;
+    s.SoundOn = 0;
+    s.MusicOn = 1;
+    s.CountryLength = 5;
+    std::copy_n("Spain", 5, s.Country.begin());
+    s.BossKey = 0x3B; // F1
+    s.BossShift = 1;
+    s.BossAlt = 0;
+    s.BossCtrl = 1;
+    auto bytes = EncodeSettings(s);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()),
+              (Bytes{0, 0, 1, 5, 'S', 'p', 'a', 'i', 'n', 0, 0, 0, 0, 0, 0x3B, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(DecodeSettings(bytes), s);
+    EXPECT_EQ(DecodeSettings(EncodeSettings(TSettings{})), TSettings{});
+}
+
+TEST_F(SettingsFiles, DamagedSettingsAreKeptAsideAndTheDefaultsUsed) {
+    struct Case {
+        const char* why;
+        Bytes bytes;
+    };
+    Bytes longCountry = Defaults(), badFlag = Defaults(), wideKey = Defaults();
+    longCountry[3] = 11;
+    badFlag[0] = 2;
+    wideKey[15] = 1;
+    Bytes oversized = Defaults(), shortened = Defaults();
+    oversized.push_back(0);
+    shortened.pop_back();
+    const Case cases[] = {{"empty", {}},
+                          {"short", shortened},
+                          {"oversized", oversized},
+                          {"country longer than ten", longCountry},
+                          {"flag neither 0 nor 1", badFlag},
+                          {"key beyond one byte", wideKey}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Put(Settings(), c.bytes);
+        Make();
+        P->Settings.SoundOn = 0;
+        testing::internal::CaptureStderr();
+        LoadStartupFiles(*P);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(P->Settings, TSettings{});
+        EXPECT_EQ(Read(Settings()), Defaults());
+        EXPECT_EQ(Read(Settings().string() + ".bad"), c.bytes);
+        EXPECT_NE(err.find("settings.dat"), std::string::npos);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    }
+}
+
+TEST_F(SettingsFiles, RestartRecordIsReadOnceAndDeleted) {
+    Put(Boss(), {0, gsPaused, 0, 0, 1, 0});
+    Make();
+    LoadStartupFiles(*P);
+    EXPECT_FALSE(std::filesystem::exists(Boss()));
+    EXPECT_EQ(P->GameState, gsPaused);
+    EXPECT_EQ(P->InMenus, 0);
+    EXPECT_EQ(P->RestartRecord.Restarted, 1);
+    EXPECT_EQ(P->RestartRecord.StartShown, 0);
+    EXPECT_EQ(P->RestartRecord.OpenHomePage, 1);
+
+    // The next restart carries the bytes it did not set on (the home page is asked again).
+    P->GameState = gsOptions;
+    P->InMenus = 1;
+    ASSERT_TRUE(WriteRestartRecord(*P, 1));
+    EXPECT_EQ(Read(Boss()), (Bytes{1, gsOptions, 1, 1, 1, 0}));
+
+    Make(); // a second start reads it, then nothing
+    LoadStartupFiles(*P);
+    EXPECT_EQ(P->GameState, gsOptions);
+    Make();
+    LoadStartupFiles(*P);
+    EXPECT_EQ(P->RestartRecord.Restarted, 0);
+    EXPECT_EQ(P->GameState, 0);
+}
+
+TEST_F(SettingsFiles, DamagedRestartRecordStartsAtTheMainMenu) {
+    const Bytes cases[] = {{1, gsPaused, 0, 0, 0},
+                           {1, gsPaused, 0, 0, 0, 0, 0},
+                           {1, 99, 0, 0, 0, 0},
+                           {1, gsPaused, 7, 0, 0, 0}};
+    for (const auto& bytes : cases) {
+        Put(Boss(), bytes);
+        Make();
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(FormCreate(*P));
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(P->GameState, gsMainMenu);
+        EXPECT_EQ(P->RestartRecord.Restarted, 0);
+        EXPECT_FALSE(std::filesystem::exists(Boss()));
+        EXPECT_EQ(Read(Boss().string() + ".bad"), bytes);
+        EXPECT_NE(err.find("boss.dat"), std::string::npos);
+    }
+}
+
+TEST_F(SettingsFiles, DisplayModeForcedForOneRunIsNotSaved) {
+    Put(Settings(), Defaults());
+    ProgramConfig config;
+    config.assetRoot = KORVANTA_BUILD_DIR;
+    config.saveRoot = saveRoot;
+    config.clock = &clock;
+    config.windowedOverride = 0;
+    P = std::make_unique<Program>(config);
+    LoadStartupFiles(*P);
+    EXPECT_EQ(P->Settings.Windowed, 0);
+    P->Settings.MusicOn = 0;
+    ASSERT_TRUE(WriteSettings(*P, P->Settings));
+    auto bytes = Read(Settings());
+    EXPECT_EQ(bytes[0], 1) << "the stored display mode stays";
+    EXPECT_EQ(bytes[2], 0) << "other changes are stored";
+}
+
+} // namespace

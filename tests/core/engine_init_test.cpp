@@ -1,0 +1,176 @@
+#include "app/settings_files.h"
+#include "core/engine_init.h"
+#include "core/files.h"
+#include "core_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class EngineStart : public CoreFixture {
+  protected:
+    // A restart record as the previous process leaves it.
+    void LeaveRestartRecord(uint8_t state, uint8_t inMenus) {
+        TRestartRecord r;
+        r.StartShown = 1;
+        r.SavedState = state;
+        r.SavedInMenus = inMenus;
+        ASSERT_TRUE(WriteFileAtomic(saveRoot / "data/boss.dat", EncodeRestartRecord(r)));
+    }
+
+    bool Visible(Handle sprite) { return E().sprite(sprite).visible; }
+};
+
+TEST_F(EngineStart, LoadingBarPassesThroughItsTenPicturesEachDrawn) {
+    Make();
+    std::vector<std::string> drawn;
+    E().setRenderObserver([&] {
+        auto bar = E().sprite(P->Shell.LoadingBarSprite);
+        if (!bar.exists || !bar.visible) return;
+        if (drawn.empty() || drawn.back() != bar.texturePath) drawn.push_back(bar.texturePath);
+    });
+    std::vector<int> stepAtMakeSprites;
+    auto note = [&] { stepAtMakeSprites.push_back(P->Shell.LoadingBarStep); };
+    for (auto screen : {&GameHooks::MainMenu, &GameHooks::Help, &GameHooks::HighScores,
+                        &GameHooks::Options, &GameHooks::EntryForm, &GameHooks::Dialog})
+        (P->Hooks.*screen).MakeSprites = note;
+    Start();
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 10; ++i) expected.push_back("data/l" + std::to_string(i) + ".png");
+    EXPECT_EQ(drawn, expected);
+    // Each menu makes its sprites behind its own step of the bar.
+    EXPECT_EQ(stepAtMakeSprites, (std::vector<int>{3, 4, 5, 6, 7, 8}));
+    EXPECT_FALSE(Visible(P->Shell.LoadingBarSprite));
+    EXPECT_FALSE(Visible(P->Shell.CityLoadingSprite));
+}
+
+TEST_F(EngineStart, BuildsTheSharedObjectsAndOpensTheMainMenu) {
+    int mainMenuShown = 0;
+    Make();
+    P->Hooks.MainMenu.ShowScreen = [&] { ++mainMenuShown; };
+    Start();
+    const auto& s = P->Shell;
+    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(mainMenuShown, 1);
+    EXPECT_TRUE(E().fontLoaded(s.MainFont));
+    EXPECT_TRUE(Visible(s.MenuBackgroundSprite));
+    EXPECT_FALSE(Visible(s.GameOverSprite));
+    EXPECT_EQ(E().sprite(s.MenuBackgroundSprite).priority, 2);
+    EXPECT_TRUE(Visible(s.CursorSprite));
+    EXPECT_EQ(E().sprite(s.CursorSprite).texturePath, "data/cur1.png");
+    EXPECT_GT(s.SpriteMeshData.Size(), 0);
+    EXPECT_FLOAT_EQ(E().frameStep(), 0.015f);
+    EXPECT_EQ(P->OptSettings, P->Settings);
+    const std::pair<Handle, const char*> sounds[] = {{s.MenuChangeSound, "sound/mainmenuchg.WAV"},
+                                                     {s.StepSound, "sound/step.WAV"},
+                                                     {s.ShotGunSound, "sound/shot_gun.WAV"},
+                                                     {s.ShotLaserSound, "sound/shot_laser.WAV"},
+                                                     {s.FireSound, "sound/fire.WAV"},
+                                                     {s.RailwaySound, "sound/railway.WAV"},
+                                                     {s.HitSound, "sound/hit.WAV"},
+                                                     {s.HeroDieSound, "sound/hero_die.WAV"}};
+    for (const auto& [handle, file] : sounds) {
+        EXPECT_TRUE(E().sound(handle).loaded) << file;
+        EXPECT_EQ(E().sound(handle).path, file);
+    }
+    // Music is on by default: the menu track plays from the start.
+    EXPECT_TRUE(E().sound(s.MenuMusic).playing);
+    EXPECT_FALSE(E().sound(s.GameMusic).playing);
+}
+
+TEST_F(EngineStart, RestartWhilePausedComesBackPausedWithTheGameLoadedOnce) {
+    LeaveRestartRecord(gsPaused, 0);
+    int loads = 0;
+    Make();
+    P->Hooks.LoadGame = [&] {
+        ++loads;
+        return true;
+    };
+    Start();
+    Frame(3);
+    EXPECT_EQ(P->GameState, gsPaused);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(P->Game.WorldReady, 1);
+    EXPECT_FALSE(Visible(P->Shell.CursorSprite));
+    EXPECT_FALSE(Visible(P->Shell.MenuBackgroundSprite));
+    EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/boss.dat"));
+}
+
+TEST_F(EngineStart, RestartInTheLevelCaptionStartsTheNextLevel) {
+    LeaveRestartRecord(gsLevelIntro, 0);
+    std::vector<std::string> calls;
+    Make();
+    P->Hooks.LoadGame = [&] {
+        calls.push_back("load");
+        P->Game.SetLevel(2);
+        return true;
+    };
+    P->Hooks.StartLevel = [&] {
+        calls.push_back("start");
+        P->Game.SetLevel(P->Game.GetLevel() + 1);
+    };
+    Start();
+    EXPECT_EQ(calls, (std::vector<std::string>{"load", "start"}));
+    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(P->Game.GetLevel(), 3);
+}
+
+TEST_F(EngineStart, SavedGameThatCannotBeReadOpensTheMainMenu) {
+    LeaveRestartRecord(gsPlaying, 0);
+    int menuShown = 0;
+    Make();
+    P->Hooks.LoadGame = [] { return false; };
+    P->Hooks.MainMenu.ShowScreen = [&] { ++menuShown; };
+    Start();
+    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(P->InMenus, 1);
+    EXPECT_EQ(menuShown, 1);
+    EXPECT_TRUE(Visible(P->Shell.MenuBackgroundSprite));
+    EXPECT_TRUE(Visible(P->Shell.CursorSprite));
+}
+
+TEST_F(EngineStart, RestartInTheEntryFormShowsTheFormOverTheHiddenWorld) {
+    LeaveRestartRecord(gsEntryForm, 0);
+    int shown = 0;
+    Make();
+    P->Hooks.LoadGame = [] { return true; };
+    P->Hooks.EntryForm.ShowScreen = [&] {
+        ++shown;
+        P->GameState = gsEntryName;
+    };
+    Start();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(P->GameState, gsEntryName);
+    EXPECT_TRUE(Visible(P->Shell.CursorSprite));
+}
+
+TEST_F(EngineStart, RestartDuringAWaitStartsTheWaitAgain) {
+    // Without a running timer nothing would move these states on.
+    LeaveRestartRecord(gsHeroDead, 0);
+    Start();
+    EXPECT_TRUE(Visible(P->Shell.GameOverSprite));
+    Frame(70); // a second and a bit
+    EXPECT_EQ(P->GameState, gsGameOver);
+
+    P.reset();
+    LeaveRestartRecord(gsSending, 0);
+    int dialog = 0;
+    Make();
+    P->Hooks.Dialog.ShowScreen = [&] { ++dialog; };
+    Start();
+    EXPECT_EQ(P->GameState, gsConnectFailed);
+    EXPECT_EQ(dialog, 1);
+}
+
+TEST_F(EngineStart, MakeImageSpriteShowsThePictureAtItsScaleHidden) {
+    Start();
+    Handle sprite = MakeImageSprite("data/sprite.x", "data/GameOver.png", 2, 3);
+    auto view = E().sprite(sprite);
+    EXPECT_FALSE(view.visible);
+    EXPECT_EQ(view.texturePath, "data/GameOver.png");
+    EXPECT_FLOAT_EQ(view.scale.x, 2);
+    EXPECT_FLOAT_EQ(view.scale.y, 3);
+}
+
+} // namespace
