@@ -164,14 +164,15 @@ void TMainMenu::ChooseExit() {
 }
 
 void TMainMenu::Choose(uint8_t item) {
-    static constexpr void (TMainMenu::*kActions[7])() = {
+    using Action = void (*)(TMainMenu&);
+    static constexpr Action kActions[7] = {
         nullptr,
-        &TMainMenu::ChooseStart,
-        &TMainMenu::ChooseHelp,
-        &TMainMenu::ChooseOptions,
-        &TMainMenu::ChooseHighScores,
-        &TMainMenu::ChooseWeb,
-        &TMainMenu::ChooseExit,
+        [](TMainMenu& m) { m.ChooseStart(); },
+        [](TMainMenu& m) { m.ChooseHelp(); },
+        [](TMainMenu& m) { m.ChooseOptions(); },
+        [](TMainMenu& m) { m.ChooseHighScores(); },
+        [](TMainMenu& m) { m.ChooseWeb(); },
+        [](TMainMenu& m) { m.ChooseExit(); },
     };
-    if (item >= miStart && item <= miExit) (this->*kActions[item])();
+    if (item >= miStart && item <= miExit) kActions[item](*this);
 }
