@@ -1,6 +1,7 @@
 // Levels: the level start, one frame of play on the busiest of several generated city levels
 // with every fire burning, and drawing such a frame at 800 x 600 with SDL's software
 // renderer (run with SDL_VIDEODRIVER=dummy for no window and no GPU).
+#include "actors/props.h"
 #include "app/form.h"
 #include "core/frame.h"
 #include "core/program.h"
