@@ -161,9 +161,8 @@ TEST_F(PlayHero, ALongScriptedFightKeepsTheHeroSound) {
     AddProp<TLowBeam>(30, -3);
     AddProp<TWindowFire>(-4, 0);
     AddProp<TTruck>(-12, -8);
-    std::vector<TargetDummy*> terrorists;
-    for (int i = 0; i < 6; ++i) terrorists.push_back(&AddTerrorist(4 + i * 7, -8 + (i % 2) * 4));
     size_t hits = 0;
+    for (int i = 0; i < 6; ++i) AddTerrorist(4 + i * 7, -8 + (i % 2) * 4).Tally = &hits;
     int restarts = 0;
     for (int p = 2; p <= 14; p += 2) {
         auto& b = AddBonus(3 + p, 2, p);
@@ -182,8 +181,6 @@ TEST_F(PlayHero, ALongScriptedFightKeepsTheHeroSound) {
                 if (!b->Taken) b->Spawn();
         }
         if (P->GameState != gsPlaying) {
-            for (auto* t : terrorists) hits += t->Hits.size();
-            terrorists.clear();
             ++restarts;
             // Back into play as the level start would.
             if (G().Props.empty()) AddProp<TBox>(8, -8);
@@ -214,7 +211,6 @@ TEST_F(PlayHero, ALongScriptedFightKeepsTheHeroSound) {
                             << int(h.LandCrouch) << " up" << iKeyDown(Up) << " down"
                             << iKeyDown(Down) << " state" << int(P->GameState);
     }
-    for (auto* t : terrorists) hits += t->Hits.size();
     EXPECT_GT(hits, 0u);
     EXPECT_GT(restarts, 0);
 }

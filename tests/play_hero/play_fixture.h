@@ -23,8 +23,12 @@ class TargetDummy : public TEnemy {
         Energy = 20;
     }
     void Update(int32_t, int32_t) override {}
-    void Hit(int32_t damage) override { Hits.push_back(damage); }
+    void Hit(int32_t damage) override {
+        Hits.push_back(damage);
+        if (Tally) ++*Tally;
+    }
     std::vector<int32_t> Hits;
+    size_t* Tally = nullptr; // outlives the dummy, which a level's end destroys
 };
 
 // A pop-up or bonus that records being shot down.
