@@ -155,7 +155,9 @@ TEST(Assets, FontCoversPrintableAsciiAtTheStatedCapHeight) {
             EXPECT_NEAR(g.height, 48, 3); // caps fill the cap height
             EXPECT_NEAR(g.bearingY + g.height, int(font.value->baselinePx), 2); // on the baseline
         }
-        if (g.codepoint != ' ') EXPECT_GT(g.width, 0) << char(g.codepoint);
+        if (g.codepoint != ' ') {
+            EXPECT_GT(g.width, 0) << char(g.codepoint);
+        }
     }
 }
 
@@ -207,7 +209,9 @@ TEST(Assets, ObjectsSitOnTheirHitBoxes) {
         double top = c.spriteY + 0.8 * c.scaleY - e.top * unitsPerRow;
         double bottom = c.spriteY + 0.8 * c.scaleY - (e.bottom + 1) * unitsPerRow;
         EXPECT_NEAR(bottom, c.bottom, 0.12);
-        if (std::string(c.file).find("hsr") == std::string::npos) EXPECT_NEAR(top, c.top, 0.15);
+        if (std::string(c.file).find("hsr") == std::string::npos) {
+            EXPECT_NEAR(top, c.top, 0.15);
+        }
     }
 }
 

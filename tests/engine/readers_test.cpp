@@ -101,7 +101,7 @@ TEST(WidReader, RejectsCountsAndRectanglesThatDoNotFit) {
     auto good = fixtures::wid({{'A', 0, 0, 8, 10, 1, 1, 9}});
     auto with32 = [&](size_t at, uint32_t v) {
         auto b = good;
-        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; ++i) b.at(at + size_t(i)) = uint8_t(v >> (8 * i));
         return b;
     };
     struct Case {
