@@ -164,8 +164,8 @@ TEST_F(PlayHero, ALongScriptedFightKeepsTheHeroSound) {
     size_t hits = 0;
     for (int i = 0; i < 6; ++i) AddTerrorist(4 + i * 7, -8 + (i % 2) * 4).Tally = &hits;
     int restarts = 0;
-    for (int p = 2; p <= 14; p += 2) {
-        auto& b = AddBonus(3 + p, 2, p);
+    for (int kind = 1; kind <= 7; ++kind) {
+        auto& b = AddBonus(3 + 2 * kind, 2, kind);
         b.Flying = 1;
     }
     const int keys[] = {Up, Down, Left, Right, Hold, LeftCtrl, Pad0};

@@ -1,3 +1,4 @@
+#include "actors/popups.h"
 #include "play_fixture.h"
 
 #include <cmath>
@@ -278,9 +279,9 @@ TEST_F(PlayHero, ZDoesNotStopAWalkUnderWay) {
 }
 
 TEST_F(PlayHero, BonusesAreTakenOnePerFrameInListOrder) {
-    auto& weapon = AddBonus(0, -8, 10); // weapon C
-    auto& energy = AddBonus(0.5L, -8, 2);
-    auto& armor = AddBonus(-0.5L, -8, 4);
+    auto& weapon = AddBonus(0, -8, 4); // weapon C
+    auto& energy = AddBonus(0.5L, -8, 1);
+    auto& armor = AddBonus(-0.5L, -8, 7);
     for (TBonus* b : {&weapon, &energy, &armor}) b->Collectable = 1;
     G().SetEnergy(3);
     ChangeEnergy(*P, 3);
@@ -301,8 +302,38 @@ TEST_F(PlayHero, BonusesAreTakenOnePerFrameInListOrder) {
     EXPECT_EQ(G().GetScore(), 150);
 }
 
+TEST_F(PlayHero, AShotDownTokenUnderTheHeroIsTakenOnceFor100) {
+    auto& holder = AddTerrorist(30, -8);
+    holder.Dying = 1;
+    auto token = std::make_unique<TScore100>(*P);
+    token->Build();
+    ReleasePopup(*token, 0, -8);
+    token->Spawn();
+    TScore& ref = *token;
+    holder.Popup = std::move(token);
+    G().SetScore(40);
+    Frame();
+    EXPECT_EQ(G().GetScore(), 140);
+    EXPECT_EQ(ref.Active, 0);
+    EXPECT_EQ(ref.Collectable, 0);
+    EXPECT_FALSE(Visible(ref.Sprite));
+    EXPECT_EQ(E().sound(ref.TakeSound).starts, 1);
+    Frame(3);
+    EXPECT_EQ(G().GetScore(), 140);
+}
+
+TEST_F(PlayHero, WithSoundEffectsOffAPickUpIsTakenSilently) {
+    P->Settings.SoundOn = 0;
+    auto& b = AddBonus(0, -8, 4); // weapon C
+    b.Collectable = 1;
+    Frame();
+    EXPECT_EQ(b.Taken, 1);
+    EXPECT_EQ(G().Weapon(), 3);
+    EXPECT_EQ(E().sound(b.TakeSound).starts, 0);
+}
+
 TEST_F(PlayHero, AFlyingBonusIsNotTaken) {
-    auto& b = AddBonus(0, -8, 2);
+    auto& b = AddBonus(0, -8, 1);
     Frame(3);
     EXPECT_EQ(b.Taken, 0);
     EXPECT_EQ(G().GetScore(), 0);

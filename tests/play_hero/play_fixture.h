@@ -5,6 +5,7 @@
 #pragma once
 
 #include "actors/bonus.h"
+#include "actors/bonuses.h"
 #include "actors/enemy.h"
 #include "app/form.h"
 #include "hero/hero_control.h"
@@ -31,7 +32,7 @@ class TargetDummy : public TEnemy {
     size_t* Tally = nullptr; // outlives the dummy, which a level's end destroys
 };
 
-// A pop-up or bonus that records being shot down.
+// A pop-up that records being shot down.
 class PopupDummy : public TScore {
   public:
     using TScore::TScore;
@@ -40,21 +41,6 @@ class PopupDummy : public TScore {
         HalfHeight = 0.5L;
     }
     void Update(int32_t, int32_t) override {}
-    void Spawn() override {
-        ++Spawns;
-        Falling = 1;
-        Collectable = 1;
-    }
-    int Spawns = 0;
-};
-
-class BonusDummy : public TBonus {
-  public:
-    using TBonus::TBonus;
-    void Build() override {
-        HalfWidth = 1.0L;
-        HalfHeight = 0.5L;
-    }
     void Spawn() override {
         ++Spawns;
         Falling = 1;
@@ -115,17 +101,14 @@ class PlayHero : public WorldFixture {
         return ref;
     }
 
-    BonusDummy& AddBonus(long double x, long double y, int flyPicture) {
-        auto b = std::make_unique<BonusDummy>(*P);
+    // A real bonus of a kind (1 energy, 2..6 weapons A..E, 7 armor), active and flying.
+    TBonus& AddBonus(long double x, long double y, int kind) {
+        auto b = MakeBonus(*P, kind);
         b->Build();
-        b->Sprite = iSpriteCreate("data/sprite.x", P->Shell.MainCamera);
-        b->FlashSprite = iSpriteCreate("data/sprite.x", P->Shell.MainCamera);
-        b->TakeSound = iSoundCreate("sound/A_take.wav", 0);
-        b->FlyTexture = G().PopupTexture(flyPicture);
         b->X = x;
         b->Y = y;
         b->Active = 1;
-        BonusDummy& ref = *b;
+        TBonus& ref = *b;
         G().Bonuses.push_back(std::move(b));
         return ref;
     }
