@@ -1,9 +1,12 @@
-// Sound effects of the world's objects, silent while the player has sound effects off.
+// Sound effects of the hero and the world, silent while the player has sound effects off.
 #pragma once
 
 #include "engine/engine.h"
 
 class Program;
 
-// Plays the sound once from its start.
-void PlayEffect(Program& P, Handle sound);
+// Plays the sound from its start, once or, with loops -1, repeating until stopped.
+void PlayEffect(Program& P, Handle sound, int loops = 0);
+
+// Starts a repeating sound unless it is already going.
+void KeepEffectLooping(Program& P, Handle sound);

@@ -1,6 +1,7 @@
 #include "hero/flame.h"
 
 #include "actors/bonus.h"
+#include "actors/effects.h"
 #include "actors/enemy.h"
 #include "actors/hit_rect.h"
 #include "core/program.h"
@@ -81,7 +82,7 @@ void FlameStep(Program& P, TFlameThrowlerMissile& f) {
 
 void FlameThrowerStep(Program& P) {
     for (auto& f : P.Game.Hero->Flames) {
-        if (!iSoundPlaying(P.Shell.FireSound)) iSoundPlayNow(P.Shell.FireSound, -1);
+        KeepEffectLooping(P, P.Shell.FireSound);
         FlameStep(P, f);
     }
 }

@@ -1,5 +1,6 @@
 #include "hero/hero_control.h"
 
+#include "actors/effects.h"
 #include "actors/hit_rect.h"
 #include "actors/props.h"
 #include "app/form.h"
@@ -115,7 +116,7 @@ void EndCrouchStep(Program& P) {
 
 void WalkingStep(Program& P, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
-    if (!iSoundPlaying(P.Shell.StepSound)) iSoundPlayNow(P.Shell.StepSound, -1);
+    KeepEffectLooping(P, P.Shell.StepSound);
     if (!k.up && !k.down) H.SetAim(1);
     if (!H.FacingRight) {
         if (!MayStepLeft(H)) {

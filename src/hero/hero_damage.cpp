@@ -1,5 +1,6 @@
 #include "hero/hero_damage.h"
 
+#include "actors/effects.h"
 #include "actors/hit_rect.h"
 #include "app/form.h"
 #include "core/program.h"
@@ -70,7 +71,7 @@ void DamageHero(Program& P, int32_t amount) {
     THero& H = *G.Hero;
     // A dying hero is out of reach, also one that fell into a wagon gap with energy left.
     if (G.GetEnergy() <= 0 || H.Dying) return;
-    iSoundPlayNow(P.Shell.HitSound, 0);
+    PlayEffect(P, P.Shell.HitSound);
     if (G.GetArmor() > 0) {
         G.SetArmor(G.GetArmor() - amount);
         if (G.GetArmor() <= 0) {
@@ -81,7 +82,7 @@ void DamageHero(Program& P, int32_t amount) {
     }
     int32_t energy = G.GetEnergy() - amount;
     if (energy <= 0) {
-        iSoundPlayNow(P.Shell.HeroDieSound, 0);
+        PlayEffect(P, P.Shell.HeroDieSound);
         energy = 0;
         ShowDyingPose(H);
     }

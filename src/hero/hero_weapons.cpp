@@ -1,5 +1,6 @@
 #include "hero/hero_weapons.h"
 
+#include "actors/effects.h"
 #include "core/program.h"
 #include "hero/flame.h"
 #include "hero/hero.h"
@@ -82,10 +83,6 @@ void FlashAndRecoil(Program& P, Handle flash, long double angle) {
     if (!H.Lying) RecoilLayers(P, true);
 }
 
-void KeepLooping(Handle sound) {
-    if (!iSoundPlaying(sound)) iSoundPlayNow(sound, -1);
-}
-
 void StepPool(std::vector<std::unique_ptr<TMissile>>& pool) {
     for (auto& m : pool) {
         if (!m->MissileFree) m->Update();
@@ -150,13 +147,13 @@ void FireStep(Program& P) {
     const long double theta = AimAngle(H.Aim, H.FacingRight);
     switch (P.Game.Weapon()) {
     case 1:
-        KeepLooping(s.ShotGunSound);
+        KeepEffectLooping(P, s.ShotGunSound);
         if (LaunchFrom(P, H.MissilesA, theta, ABMuzzle))
             FlashAndRecoil(P, H.SplashABESprite, theta);
         break;
     case 2:
         for (int k = -1; k <= 1; ++k) {
-            KeepLooping(s.ShotGunSound);
+            KeepEffectLooping(P, s.ShotGunSound);
             const long double angle = theta - 0.35L * k;
             if (LaunchFrom(P, H.MissilesB, angle, ABMuzzle) && k == 0)
                 FlashAndRecoil(P, H.SplashABESprite, theta);
@@ -164,13 +161,13 @@ void FireStep(Program& P) {
         break;
     case 3:
         if (TMissile* m = LaunchFrom(P, H.MissilesC, theta, CESMuzzle)) {
-            KeepLooping(s.ShotLaserSound);
+            KeepEffectLooping(P, s.ShotLaserSound);
             iSpriteOrientationSet(m->MissileSprite, Degrees(theta));
             FlashAndRecoil(P, H.SplashCSprite, theta);
         }
         break;
     case 5:
-        KeepLooping(s.ShotGunSound);
+        KeepEffectLooping(P, s.ShotGunSound);
         if (TMissile* m = LaunchFrom(P, H.MissilesE, theta, CESMuzzle)) {
             iSpriteOrientationSet(m->MissileSprite, Degrees(theta));
             FlashAndRecoil(P, H.SplashABESprite, theta);

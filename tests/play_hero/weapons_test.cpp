@@ -1,4 +1,5 @@
 #include "hero/flame.h"
+#include "hero/hero_damage.h"
 #include "hero/hero_weapons.h"
 #include "play_fixture.h"
 
@@ -30,7 +31,47 @@ class Weapons : public PlayHero {
         Frame();
         Release(LeftCtrl);
     }
+    // A walk, each weapon held on fire for a while, a hit and a death: every hero sound.
+    void SoundEveryHeroAction() {
+        Press(Right);
+        Frame(5);
+        Release(Right);
+        Frame();
+        for (int32_t weapon = 1; weapon <= 5; ++weapon) {
+            Select(weapon);
+            Press(LeftCtrl);
+            Frame(10);
+            Release(LeftCtrl);
+            Frame();
+        }
+        ChangeEnergy(*P, 2);
+        DamageHero(*P, 1);
+        DamageHero(*P, 1);
+        EXPECT_EQ(H().Dying, 1);
+    }
+    int Starts(Handle sound) { return E().sound(sound).starts; }
+    const ShellAssets& S() { return P->Shell; }
 };
+
+TEST_F(Weapons, WithSoundEffectsOnEveryHeroActionIsHeard) {
+    ASSERT_EQ(P->Settings.SoundOn, 1);
+    SoundEveryHeroAction();
+    for (Handle s : {S().StepSound, S().ShotGunSound, S().ShotLaserSound, S().FireSound,
+                     S().HitSound, S().HeroDieSound})
+        EXPECT_GE(Starts(s), 1) << E().sound(s).path;
+}
+
+TEST_F(Weapons, WithSoundEffectsOffTheHeroIsSilentAndTheMusicSettingIsKept) {
+    P->Settings.SoundOn = 0;
+    const uint8_t music = P->Settings.MusicOn;
+    SoundEveryHeroAction();
+    for (Handle s : {S().StepSound, S().ShotGunSound, S().ShotLaserSound, S().FireSound,
+                     S().HitSound, S().HeroDieSound}) {
+        EXPECT_EQ(Starts(s), 0) << E().sound(s).path;
+        EXPECT_FALSE(E().sound(s).playing) << E().sound(s).path;
+    }
+    EXPECT_EQ(P->Settings.MusicOn, music);
+}
 
 TEST_F(Weapons, AFiresEveryHundredMillisecondsFromTheHighestFreeMissile) {
     Press(RightCtrl);
