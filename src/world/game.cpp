@@ -124,6 +124,7 @@ void TGame::ShowGameSprites() {
 }
 
 void TGame::HideGameSprites() {
+    if (!Hero) return; // no world yet: there is nothing on screen to hide
     ForEachTile(*this, iSpriteHide);
     for (auto& b : Buildings) iSpriteHide(b.Sprite);
     for (auto& w : Wagons) iSpriteHide(w.Sprite);

@@ -141,6 +141,19 @@ TEST_F(GameTest, NewGameBeforeAnyLevelOnlyResetsTheCounters) {
     EXPECT_EQ(G().GetLives(), 3);
 }
 
+// The way back to the menu hides the game and starts a new one; it can be taken before any
+// world exists.
+TEST_F(GameTest, HidingTheGameBeforeAnyWorldLeavesEverythingAsItWas) {
+    ASSERT_EQ(G().Hero, nullptr);
+    const int sprites = E().spriteCount();
+    G().HideGameSprites();
+    G().NewGame();
+    EXPECT_EQ(G().Hero, nullptr);
+    EXPECT_EQ(E().spriteCount(), sprites);
+    EXPECT_EQ(G().GetLives(), 3);
+    EXPECT_EQ(G().GetEnergy(), 5);
+}
+
 TEST_F(GameTest, TwoNewGamesInARowReuseTheWorld) {
     G().SetUpWorld();
     const Handle hero = H().BSprite, tile = G().BackTiles[0].Sprite;
