@@ -43,12 +43,13 @@ class PlayThrough : public LevelFixture, public ::testing::WithParamInterface<ui
     }
 
     // A terrorist's shot is about to reach the hero standing: lying down lets it pass over.
+    // A dead terrorist's missiles keep their flags but stand still and hidden: no threat.
     bool ShotComing() const {
         const THero& h = *P->Game.Hero;
         const long double top = h.GroundY + h.SupportLift + 1.9L, bottom = top - 3.8L;
         for (const auto& t : P->Game.Enemies)
             for (const auto& m : t->Missiles) {
-                if (m->MissileFree) continue;
+                if (m->MissileFree || t->Dying) continue;
                 const long double d = m->MissileX - h.X;
                 const bool toward = (d > 0) == (std::cos(m->MissileAngle) < 0);
                 if (toward && std::abs(d) < 5 && m->MissileY < top + 0.3L && m->MissileY > bottom)
@@ -76,13 +77,13 @@ class PlayThrough : public LevelFixture, public ::testing::WithParamInterface<ui
         return ++aimedFrames_ > 200 ? nullptr : t;
     }
 
-    // A shot a jump would run into.
+    // A live terrorist's shot a jump would run into.
     bool ShotInAir() const {
         const THero& h = *P->Game.Hero;
         for (const auto& t : P->Game.Enemies)
             for (const auto& m : t->Missiles)
-                if (!m->MissileFree && m->MissileX - h.X > -1 && m->MissileX - h.X < 12 &&
-                    m->MissileY > h.Y && m->MissileY < h.Y + 8)
+                if (!t->Dying && !m->MissileFree && m->MissileX - h.X > -1 &&
+                    m->MissileX - h.X < 12 && m->MissileY > h.Y && m->MissileY < h.Y + 8)
                     return true;
         return false;
     }
@@ -158,8 +159,9 @@ class PlayThrough : public LevelFixture, public ::testing::WithParamInterface<ui
     bool jumping_ = false;
 };
 
-// Disabled: the scripted player does not survive yet. It loses all three lives on level 1
-// and 2 without a kill, so its aiming and ducking need more work before this can run.
+// Disabled: the scripted player does not survive yet. It kills terrorists, but with every
+// seed it loses its three lives to their shots on level 1 (about 900 ms of run time), so
+// its ducking and aiming need more work before this can run.
 TEST_P(PlayThrough, DISABLED_WalksFromLevel1ToLevel4) {
     Start(GetParam());
     NewGame();

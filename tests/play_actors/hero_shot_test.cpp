@@ -1,0 +1,69 @@
+// The hero's real gun against real terrorists, as the level generator leaves them: the hit
+// test must meet a terrorist where it stands, and two shots kill it.
+#include "hero/hero_control.h"
+#include "hero/hero_keys.h"
+#include "play_actors/actors_fixture.h"
+
+namespace {
+
+class HeroShotTest : public ActorsFixture {
+  protected:
+    void SetUp() override {
+        ActorsFixture::SetUp();
+        ChangeWeapon(*P, 1);
+        P->GameState = gsPlaying;
+    }
+
+    // Holds fire until the terrorist dies or the frames run out.
+    void ShootUntilDead(const TTerrorist& t, int frames) {
+        E().keyDown(herokeys::LeftCtrl);
+        for (int i = 0; i < frames && !t.Dying; ++i) {
+            clock.advance(15);
+            UpdateHero(*P);
+        }
+        E().keyUp(herokeys::LeftCtrl);
+    }
+
+    int InFlight() const {
+        int n = 0;
+        for (auto& m : P->Game.Hero->MissilesA) n += m->MissileFree ? 0 : 1;
+        return n;
+    }
+};
+
+TEST_F(HeroShotTest, TwoShotsOfTheGunKillATerroristOfEveryKindStandingOnTheGround) {
+    for (int kind = 1; kind <= 7; ++kind) {
+        SCOPED_TRACE(kind);
+        // Turned away, so that it does not shoot back.
+        TTerrorist& t = AddTerrorist(kind, 8, true, false);
+        EXPECT_EQ(t.Y, H().GroundY - 0.2L);
+        EXPECT_GT(t.HalfHeight, 0);
+        EXPECT_GT(t.HalfWidth, 0);
+        ShootUntilDead(t, 200);
+        EXPECT_EQ(t.Dying, 1);
+        EXPECT_EQ(t.Energy, 0);
+        EXPECT_EQ(t.Popup->Active, 1);
+        // Let the last missiles fly out before the next kind.
+        for (int i = 0; i < 100; ++i) {
+            clock.advance(15);
+            UpdateHero(*P);
+        }
+    }
+}
+
+TEST_F(HeroShotTest, OneShotHurtsButDoesNotKill) {
+    TTerrorist& t = AddTerrorist(1, 8, true, false);
+    E().keyDown(herokeys::LeftCtrl);
+    clock.advance(15);
+    UpdateHero(*P);
+    E().keyUp(herokeys::LeftCtrl);
+    for (int i = 0; i < 40 && t.Energy == 20; ++i) {
+        clock.advance(15);
+        UpdateHero(*P);
+    }
+    EXPECT_EQ(t.Energy, 10);
+    EXPECT_EQ(t.Dying, 0);
+    EXPECT_EQ(InFlight(), 0); // the missile that hit is spent
+}
+
+} // namespace
