@@ -5,10 +5,10 @@
 
 namespace menus {
 
-Handle MakeMenuSprite(const SpriteSpec& spec) {
-    Handle sprite = MakeImageSprite("data/sprite.x", spec.file, 1, 1);
-    iSpriteScaleSet(sprite, spec.scale);
-    iSpriteLocationSet(sprite, spec.location);
+Handle MakeMenuSprite(const SpriteSpec& look) {
+    Handle sprite = MakeImageSprite("data/sprite.x", look.file, 1, 1);
+    iSpriteScaleSet(sprite, look.scale);
+    iSpriteLocationSet(sprite, look.location);
     return sprite;
 }
 

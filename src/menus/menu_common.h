@@ -19,7 +19,7 @@ struct SpriteSpec {
 };
 
 // The mesh sprite with the picture swapped in, scaled and placed; hidden.
-Handle MakeMenuSprite(const SpriteSpec& spec);
+Handle MakeMenuSprite(const SpriteSpec& look);
 
 void ShowSprites(std::span<const Handle> sprites);
 void HideSprites(std::span<const Handle> sprites);
