@@ -36,6 +36,7 @@ class CoreFixture : public ::testing::Test {
         config.assetRoot = KORVANTA_BUILD_DIR;
         config.saveRoot = saveRoot;
         config.clock = &clock;
+        P.reset(); // one engine bound at a time: the old one unbinds before the new binds
         P = std::make_unique<Program>(config);
         return *P;
     }
