@@ -1,11 +1,10 @@
 #include "hero/flame.h"
 
-#include "actors/bonus.h"
 #include "actors/effects.h"
-#include "actors/enemy.h"
 #include "actors/hit_rect.h"
 #include "core/program.h"
 #include "hero/hero.h"
+#include "hero/hero_missiles.h"
 
 #include <cmath>
 #include <numbers>
@@ -17,32 +16,6 @@ constexpr long double Pi = std::numbers::pi_v<long double>;
 // The flame's particles live in the camera's particle space: world units scaled by
 // 5.5 / 16 and shifted by how far the camera has followed the scroll.
 constexpr long double ParticleScale = 5.5L / 16;
-
-void BurnAt(Program& P, const THitRect& box) {
-    TGame& G = P.Game;
-    for (auto& e : G.Enemies) {
-        if (e->Dying) continue;
-        if (RectsIntersect(box, MakeHitRect(e->X, e->Y, e->HalfWidth, e->HalfHeight))) {
-            e->Hit(10);
-            return;
-        }
-    }
-    for (auto& e : G.Enemies) {
-        TScore* s = e->Popup.get();
-        if (!s || !s->Active || s->Falling) continue;
-        if (RectsIntersect(box, MakeHitRect(s->X, s->Y, s->HalfWidth, s->HalfHeight))) {
-            s->Spawn();
-            return;
-        }
-    }
-    for (auto& b : G.Bonuses) {
-        if (!b->Active || b->Falling) continue;
-        if (RectsIntersect(box, MakeHitRect(b->X, b->Y, b->HalfWidth, b->HalfHeight))) {
-            b->Spawn();
-            return;
-        }
-    }
-}
 
 } // namespace
 
@@ -77,7 +50,7 @@ void FlameStep(Program& P, TFlameThrowlerMissile& f) {
     iParticleEmitterEmit(f.Emitter, 10, 1);
     f.FlameX = ca * (f.Reach + 2.5L) + H.X;
     f.FlameY = sa * (f.Reach + 1.8L) + H.Y + 0.35L;
-    BurnAt(P, MakeHitRect(f.FlameX, f.FlameY, f.FlameHalfWidth, f.FlameHalfHeight));
+    StrikeFirst(P, MakeHitRect(f.FlameX, f.FlameY, f.FlameHalfWidth, f.FlameHalfHeight), false);
 }
 
 void FlameThrowerStep(Program& P) {

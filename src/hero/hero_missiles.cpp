@@ -27,6 +27,40 @@ const HeroMissileRow Rows[] = {
 
 } // namespace
 
+ShotMet StrikeFirst(Program& P, const THitRect& box, bool props) {
+    TGame& G = P.Game;
+    for (auto& e : G.Enemies) {
+        if (e->Dying) continue;
+        if (RectsIntersect(box, MakeHitRect(e->X, e->Y, e->HalfWidth, e->HalfHeight))) {
+            e->Hit(10);
+            return ShotMet::Terrorist;
+        }
+    }
+    if (props) {
+        for (auto& p : G.Props) {
+            if (p->IsFire()) continue;
+            if (RectsIntersect(box, MakeHitRect(p->X, p->Y, p->HalfWidth, p->HalfHeight)))
+                return ShotMet::Prop;
+        }
+    }
+    for (auto& e : G.Enemies) {
+        TScore* s = e->Popup.get();
+        if (!s || !s->Active || s->Falling) continue;
+        if (RectsIntersect(box, MakeHitRect(s->X, s->Y, s->HalfWidth, s->HalfHeight))) {
+            s->Spawn();
+            return ShotMet::Popup;
+        }
+    }
+    for (auto& b : G.Bonuses) {
+        if (!b->Active || b->Falling) continue;
+        if (RectsIntersect(box, MakeHitRect(b->X, b->Y, b->HalfWidth, b->HalfHeight))) {
+            b->Spawn();
+            return ShotMet::Bonus;
+        }
+    }
+    return ShotMet::Nothing;
+}
+
 void THeroMissile::Build() {
     const HeroMissileRow& row = Rows[static_cast<int>(Kind)];
     THero& hero = *P.Game.Hero;
@@ -55,42 +89,18 @@ void THeroMissile::Update() {
     if (++MissileAge > 80) MissileFree = 1;
     const THitRect box = MakeHitRect(MissileX, MissileY, MissileHalfWidth, MissileHalfHeight);
 
-    [&] {
-        for (auto& e : G.Enemies) {
-            if (e->Dying) continue;
-            if (RectsIntersect(box, MakeHitRect(e->X, e->Y, e->HalfWidth, e->HalfHeight))) {
-                e->Hit(10);
-                // The ball goes through, hurting again in every frame it overlaps.
-                if (Kind != HeroMissileKind::S) MissileFree = 1;
-                return;
-            }
-        }
-        // Upward shots pass over the props.
-        if (MissileAngle < 0.1L || MissileAngle > 3) {
-            for (auto& p : G.Props) {
-                if (p->IsFire()) continue;
-                if (RectsIntersect(box, MakeHitRect(p->X, p->Y, p->HalfWidth, p->HalfHeight))) {
-                    MissileFree = 1;
-                    return;
-                }
-            }
-        }
-        for (auto& e : G.Enemies) {
-            TScore* s = e->Popup.get();
-            if (!s || !s->Active || s->Falling) continue;
-            if (RectsIntersect(box, MakeHitRect(s->X, s->Y, s->HalfWidth, s->HalfHeight))) {
-                s->Spawn();
-                return;
-            }
-        }
-        for (auto& b : G.Bonuses) {
-            if (!b->Active || b->Falling) continue;
-            if (RectsIntersect(box, MakeHitRect(b->X, b->Y, b->HalfWidth, b->HalfHeight))) {
-                b->Spawn();
-                return;
-            }
-        }
-    }();
+    // Upward shots pass over the props; the ball goes on through a terrorist, hurting
+    // again in every frame it overlaps.
+    switch (StrikeFirst(P, box, MissileAngle < 0.1L || MissileAngle > 3)) {
+    case ShotMet::Terrorist:
+        if (Kind != HeroMissileKind::S) MissileFree = 1;
+        break;
+    case ShotMet::Prop:
+        MissileFree = 1;
+        break;
+    default:
+        break;
+    }
 
     if (MissileY < -10 || MissileY > 14) MissileFree = 1;
 }

@@ -2,6 +2,7 @@
 // flies the same straight course; the weapons give E its alternating pictures and S its size.
 #pragma once
 
+#include "actors/hit_rect.h"
 #include "hero/missile.h"
 
 enum class HeroMissileKind { A, B, C, E, S };
@@ -16,3 +17,8 @@ class THeroMissile : public TMissile {
     const HeroMissileKind Kind;
     uint8_t EFrame = 0; // weapon E: which of its two pictures shows
 };
+
+// What a hero's shot meets first, in this order: a living terrorist (hit for 10), a solid
+// prop (only when `props` is set), a pop-up or a bonus still in the air (both spawn).
+enum class ShotMet { Nothing, Terrorist, Prop, Popup, Bonus };
+ShotMet StrikeFirst(Program& P, const THitRect& box, bool props);
