@@ -6,40 +6,18 @@
 #include "app/form.h"
 #include "core/program.h"
 
+#include "common/program_fixture.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include <unistd.h>
-
-class CoreFixture : public ::testing::Test {
+class CoreFixture : public ProgramFixture {
   protected:
-    void SetUp() override {
-        saveRoot = std::filesystem::temp_directory_path() /
-                   ("korvanta_core_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(saveRoot);
-        std::filesystem::create_directories(saveRoot / "data");
-    }
-
-    void TearDown() override {
-        P.reset();
-        std::filesystem::remove_all(saveRoot);
-    }
+    CoreFixture() : ProgramFixture("korvanta_core") {}
 
     // A program over the save folder; Start() then creates the form and runs frame 0.
-    Program& Make() {
-        ProgramConfig config;
-        config.backend = engine::Backend::Headless;
-        config.assetRoot = KORVANTA_BUILD_DIR;
-        config.saveRoot = saveRoot;
-        config.clock = &clock;
-        P.reset(); // one engine bound at a time: the old one unbinds before the new binds
-        P = std::make_unique<Program>(config);
-        return *P;
-    }
+    Program& Make() { return MakeProgram(); }
 
     Program& Start() {
         if (!P) Make();
@@ -57,11 +35,5 @@ class CoreFixture : public ::testing::Test {
         }
     }
 
-    engine::Engine& E() { return P->engine; }
-
     bool Playing(Handle sound) { return E().sound(sound).playing; }
-
-    std::filesystem::path saveRoot;
-    engine::ManualClock clock{1000};
-    std::unique_ptr<Program> P;
 };

@@ -15,40 +15,20 @@
 #include "world/level_gen.h"
 #include "world/scenery.h"
 
+#include "common/program_fixture.h"
+
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-class LevelFixture : public ::testing::Test {
+class LevelFixture : public ProgramFixture {
   protected:
-    void SetUp() override {
-        saveRoot = std::filesystem::temp_directory_path() /
-                   ("korvanta_levels_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(saveRoot);
-        std::filesystem::create_directories(saveRoot / "data");
-    }
-
-    void TearDown() override {
-        P.reset();
-        std::filesystem::remove_all(saveRoot);
-    }
+    LevelFixture() : ProgramFixture("korvanta_levels") {}
 
     // With startGame the program begins a new game at once, as the --start option asks.
     void Start(uint32_t seed = 1, bool startGame = false) {
-        P.reset();
-        ProgramConfig config;
-        config.backend = engine::Backend::Headless;
-        config.assetRoot = KORVANTA_BUILD_DIR;
-        config.saveRoot = saveRoot;
-        config.clock = &clock;
-        config.seed = seed;
-        P = std::make_unique<Program>(config);
+        MakeProgram(seed);
         InstallMenus(*P);
         InstallLevels(*P);
         ASSERT_TRUE(FormCreate(*P));
@@ -80,7 +60,6 @@ class LevelFixture : public ::testing::Test {
 
     TGame& G() { return P->Game; }
     THero& H() { return *P->Game.Hero; }
-    engine::Engine& E() { return P->engine; }
     bool Visible(Handle sprite) { return E().sprite(sprite).visible; }
 
     std::vector<std::string> PrintedTexts() {
@@ -88,8 +67,4 @@ class LevelFixture : public ::testing::Test {
         for (const auto& p : E().prints()) texts.push_back(p.text);
         return texts;
     }
-
-    engine::ManualClock clock;
-    std::filesystem::path saveRoot;
-    std::unique_ptr<Program> P;
 };

@@ -9,42 +9,27 @@
 #include "menus/install.h"
 #include "menus/web_links.h"
 
+#include "common/program_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public ProgramFixture {
   protected:
-    void SetUp() override {
-        saveRoot = std::filesystem::temp_directory_path() /
-                   ("korvanta_menus_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(saveRoot);
-        std::filesystem::create_directories(saveRoot / "data");
-        Start();
-    }
+    MenuFixture() : ProgramFixture("korvanta_menus") {}
 
-    void TearDown() override {
-        P.reset();
-        std::filesystem::remove_all(saveRoot);
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        Start();
     }
 
     // Builds and starts a new program over the same save folder.
     void Start() {
-        P.reset();
-        ProgramConfig config;
-        config.backend = engine::Backend::Headless;
-        config.assetRoot = KORVANTA_BUILD_DIR;
-        config.saveRoot = saveRoot;
-        config.clock = &clock;
-        P = std::make_unique<Program>(config);
+        MakeProgram();
         InstallMenus(*P);
         P->MainMenuObj.OpenPage = [this](const std::string& url) { openedPages.push_back(url); };
         ASSERT_TRUE(FormCreate(*P));
@@ -84,7 +69,6 @@ class MenuFixture : public ::testing::Test {
         Frame();
     }
 
-    engine::Engine& E() { return P->engine; }
     uint8_t State() const { return P->GameState; }
 
     int ChangeSoundStarts() { return E().sound(P->Shell.MenuChangeSound).starts; }
@@ -106,8 +90,5 @@ class MenuFixture : public ::testing::Test {
 
     bool Restarting(int kind) const { return P->Form.Timers[kind].Enabled; }
 
-    engine::ManualClock clock;
-    std::filesystem::path saveRoot;
-    std::unique_ptr<Program> P;
     std::vector<std::string> openedPages;
 };

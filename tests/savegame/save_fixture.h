@@ -14,45 +14,26 @@
 #include "world/level.h"
 #include "world/savegame.h"
 
+#include "common/program_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-class SaveFixture : public ::testing::Test {
+class SaveFixture : public ProgramFixture {
   public:
     using Bytes = std::vector<uint8_t>;
 
-    void SetUp() override {
-        saveRoot = std::filesystem::temp_directory_path() /
-                   ("korvanta_save_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(saveRoot);
-        std::filesystem::create_directories(saveRoot / "data");
-    }
-
-    void TearDown() override {
-        P.reset();
-        std::filesystem::remove_all(saveRoot);
-    }
+    SaveFixture() : ProgramFixture("korvanta_save") {}
 
     // A fresh program with everything installed, created and through its first frame.
     void Start(uint32_t seed = 7) {
-        P.reset();
-        ProgramConfig config;
-        config.backend = engine::Backend::Headless;
-        config.assetRoot = KORVANTA_BUILD_DIR;
-        config.saveRoot = saveRoot;
-        config.clock = &clock;
-        config.seed = seed;
-        P = std::make_unique<Program>(config);
+        MakeProgram(seed);
         InstallMenus(*P);
         InstallLevels(*P);
         InstallSaveGame(*P);
@@ -115,11 +96,7 @@ class SaveFixture : public ::testing::Test {
 
     TGame& G() { return P->Game; }
     THero& H() { return *P->Game.Hero; }
-    engine::Engine& E() { return P->engine; }
 
     // Runs between the program's construction and its form's creation.
     std::function<void(Program&)> beforeCreate;
-    std::filesystem::path saveRoot;
-    engine::ManualClock clock{1000};
-    std::unique_ptr<Program> P;
 };

@@ -1,0 +1,55 @@
+// The ground every program test stands on: a save folder of the test's own, a manual clock
+// and at most one program on the headless engine, built from the game's own data.
+#pragma once
+
+#include "core/program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+class ProgramFixture : public ::testing::Test {
+  protected:
+    // `folder` names the save folder after the suite, so parallel test programs never share.
+    explicit ProgramFixture(std::string folder) : folder_(std::move(folder)) {}
+
+    void SetUp() override {
+        saveRoot = std::filesystem::temp_directory_path() /
+                   (folder_ + "_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(saveRoot);
+        std::filesystem::create_directories(saveRoot / "data");
+    }
+
+    void TearDown() override {
+        P.reset();
+        std::filesystem::remove_all(saveRoot);
+    }
+
+    // A new program over the save folder. The old one goes first: one engine is bound to
+    // the thread at a time, and the binding is restored in destruction order.
+    Program& MakeProgram(uint32_t seed = 1) {
+        ProgramConfig config;
+        config.backend = engine::Backend::Headless;
+        config.assetRoot = KORVANTA_BUILD_DIR;
+        config.saveRoot = saveRoot;
+        config.clock = &clock;
+        config.seed = seed;
+        P.reset();
+        P = std::make_unique<Program>(config);
+        return *P;
+    }
+
+    engine::Engine& E() { return P->engine; }
+
+    std::filesystem::path saveRoot;
+    engine::ManualClock clock;
+    std::unique_ptr<Program> P;
+
+  private:
+    std::string folder_;
+};
