@@ -26,6 +26,13 @@ class RecordWriter {
     // A string[10]: the length byte, then ten character bytes.
     void Short(uint8_t length, std::span<const char, 10> chars);
 
+    // The reader has the same calls, so one list of fields serves both directions.
+    void Field(uint8_t v) { U8(v); }
+    void Field(int32_t v) { I32(v); }
+    void Field(uint32_t v) { U32(v); }
+    void Field(float v) { F32(v); }
+    void Field(long double v) { Ext(v); }
+
     size_t Size() const { return bytes_.size(); }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
@@ -46,6 +53,14 @@ class RecordReader {
     long double Ext();
     void Skip(size_t n);
     void Short(uint8_t& length, std::array<char, 10>& chars);
+
+    // The writer's calls, reading into the field.
+    void Field(uint8_t& v) { v = U8(); }
+    void Field(int32_t& v) { v = I32(); }
+    void Field(uint32_t& v) { v = U32(); }
+    void Field(float& v) { v = F32(); }
+    void Field(long double& v) { v = Ext(); }
+    void Pad(size_t n) { Skip(n); }
 
     bool Ok() const { return ok_; }
     size_t Position() const { return pos_; }

@@ -1,221 +1,158 @@
 #include "world/save_records.h"
 
+// Each record's fields in file order, with the byte offsets; one list serves the writer
+// (R const) and the reader.
 namespace {
 
-template <size_t N> void WriteAll(RecordWriter& w, const std::array<MissileRecord, N>& pool) {
-    for (const auto& m : pool) Write(w, m);
+template <class IO, class R> void GameFields(IO& io, R& r) {
+    io.Field(r.Level);              // 0
+    io.Field(r.TrainLevel);         // 4
+    io.Pad(3);                      //
+    io.Field(r.Score);              // 8
+    io.Field(r.EntryPosition);      // 12
+    io.Field(r.Energy);             // 16
+    io.Field(r.Lives);              // 20
+    io.Field(r.Weapon);             // 24
+    io.Short(r.NameLength, r.Name); // 28
+    io.Pad(1);                      // 39
 }
 
-template <size_t N> void ReadAll(RecordReader& in, std::array<MissileRecord, N>& pool) {
-    for (auto& m : pool) Read(in, m);
+template <class IO, class R> void TileFields(IO& io, R& r) {
+    io.Field(r.X);
+    io.Field(r.Y);
+}
+
+template <class IO, class R> void SceneryFields(IO& io, R& r) {
+    io.Field(r.Kind); // 0
+    io.Pad(4);        // 4
+    io.Field(r.X);    // 8
+    io.Field(r.Y);    // 18
+    io.Pad(4);        // 28
+}
+
+template <class IO, class R> void PropFields(IO& io, R& r) {
+    io.Field(r.Code);       // 0
+    io.Pad(4);              // 4
+    io.Field(r.X);          // 8
+    io.Field(r.Y);          // 18
+    io.Pad(4);              // 28
+    io.Field(r.HalfHeight); // 32
+    io.Field(r.HalfWidth);  // 42
+    io.Pad(4);              // 52
+}
+
+template <class IO, class R> void MissileFields(IO& io, R& r) {
+    io.Field(r.X);     // 0
+    io.Field(r.Y);     // 10
+    io.Field(r.Age);   // 20
+    io.Field(r.Angle); // 24
+    io.Field(r.Free);  // 34
+    io.Pad(5);         // 35
+}
+
+template <class IO, class Pool> void PoolFields(IO& io, Pool& pool) {
+    for (auto& m : pool) MissileFields(io, m);
+}
+
+template <class IO, class R> void EnemyFields(IO& io, R& r) {
+    io.Field(r.Code);           // 0
+    io.Pad(4);                  // 4, reserved
+    io.Field(r.FacingRight);    // 8
+    io.Pad(3);                  //
+    io.Field(r.AnimTick);       // 12
+    io.Field(r.Frame);          // 16
+    io.Pad(4);                  // 20
+    io.Field(r.X);              // 24
+    io.Field(r.Y);              // 34
+    io.Pad(4);                  // 44
+    io.Field(r.HalfHeight);     // 48
+    io.Field(r.HalfWidth);      // 58
+    io.Field(r.Energy);         // 68
+    io.Field(r.Dying);          // 72
+    io.Field(r.Walking);        // 73
+    io.Pad(2);                  // 74
+    io.Field(r.ShotTick);       // 76
+    PoolFields(io, r.Missiles); // 80
+}
+
+template <class IO, class R> void HeroFields(IO& io, R& r) {
+    io.Field(r.X);              // 0
+    io.Field(r.Y);              // 10
+    io.Pad(4);                  // 20
+    io.Field(r.HalfHeight);     // 24
+    io.Field(r.HalfWidth);      // 34
+    io.Field(r.LegsFrame);      // 44
+    io.Field(r.Aim);            // 48
+    io.Field(r.DieFrame);       // 52
+    io.Field(r.WFrame);         // 56
+    io.Field(r.LieFrame);       // 60
+    io.Field(r.CrawlFrames);    // 64
+    io.Field(r.JumpStep);       // 68
+    io.Field(r.StandCooldown);  // 72
+    io.Field(r.FacingRight);    // 76
+    io.Pad(3);                  //
+    io.Field(r.PoseTick);       // 80
+    io.Field(r.DieTick);        // 84
+    io.Field(r.FireTick);       // 88
+    io.Field(r.JumpHoldTick);   // 92
+    io.Field(r.ScrollDistance); // 96
+    io.Field(r.LineOffset);     // 100
+    for (auto* flag : {&r.Walking, &r.Dying, &r.Crawling, &r.Falling, &r.Rising, &r.Lying,
+                       &r.CrawlReady, &r.JumpCrouch, &r.LandCrouch})
+        io.Field(*flag);         // 104..112
+    io.Pad(7);                   // 113
+    io.Field(r.GroundY);         // 120
+    io.Pad(6);                   // 130
+    io.Field(r.SupportLift);     // 136
+    io.Pad(6);                   // 146
+    PoolFields(io, r.MissilesA); // 152
+    PoolFields(io, r.MissilesB); // 752
+    PoolFields(io, r.MissilesC); // 2552
+    PoolFields(io, r.MissilesE); // 3152
+    PoolFields(io, r.MissilesS); // 3752
 }
 
 } // namespace
 
 void Write(RecordWriter& w, const GameRecord& r) {
-    w.I32(r.Level);                // 0
-    w.U8(r.TrainLevel);            // 4
-    w.Pad(3);                      //
-    w.I32(r.Score);                // 8
-    w.I32(r.EntryPosition);        // 12
-    w.I32(r.Energy);               // 16
-    w.I32(r.Lives);                // 20
-    w.I32(r.Weapon);               // 24
-    w.Short(r.NameLength, r.Name); // 28
-    w.Pad(1);                      // 39
+    GameFields(w, r);
 }
-
 void Read(RecordReader& in, GameRecord& r) {
-    r.Level = in.I32();
-    r.TrainLevel = in.U8();
-    in.Skip(3);
-    r.Score = in.I32();
-    r.EntryPosition = in.I32();
-    r.Energy = in.I32();
-    r.Lives = in.I32();
-    r.Weapon = in.I32();
-    in.Short(r.NameLength, r.Name);
-    in.Skip(1);
+    GameFields(in, r);
 }
-
 void Write(RecordWriter& w, const TileRecord& r) {
-    w.F32(r.X);
-    w.F32(r.Y);
+    TileFields(w, r);
 }
-
 void Read(RecordReader& in, TileRecord& r) {
-    r.X = in.F32();
-    r.Y = in.F32();
+    TileFields(in, r);
 }
-
 void Write(RecordWriter& w, const SceneryRecord& r) {
-    w.I32(r.Kind); // 0
-    w.Pad(4);      // 4
-    w.Ext(r.X);    // 8
-    w.Ext(r.Y);    // 18
-    w.Pad(4);      // 28
+    SceneryFields(w, r);
 }
-
 void Read(RecordReader& in, SceneryRecord& r) {
-    r.Kind = in.I32();
-    in.Skip(4);
-    r.X = in.Ext();
-    r.Y = in.Ext();
-    in.Skip(4);
+    SceneryFields(in, r);
 }
-
 void Write(RecordWriter& w, const PropRecord& r) {
-    w.I32(r.Code);       // 0
-    w.Pad(4);            // 4
-    w.Ext(r.X);          // 8
-    w.Ext(r.Y);          // 18
-    w.Pad(4);            // 28
-    w.Ext(r.HalfHeight); // 32
-    w.Ext(r.HalfWidth);  // 42
-    w.Pad(4);            // 52
+    PropFields(w, r);
 }
-
 void Read(RecordReader& in, PropRecord& r) {
-    r.Code = in.I32();
-    in.Skip(4);
-    r.X = in.Ext();
-    r.Y = in.Ext();
-    in.Skip(4);
-    r.HalfHeight = in.Ext();
-    r.HalfWidth = in.Ext();
-    in.Skip(4);
+    PropFields(in, r);
 }
-
 void Write(RecordWriter& w, const MissileRecord& r) {
-    w.Ext(r.X);     // 0
-    w.Ext(r.Y);     // 10
-    w.I32(r.Age);   // 20
-    w.Ext(r.Angle); // 24
-    w.U8(r.Free);   // 34
-    w.Pad(5);       // 35
+    MissileFields(w, r);
 }
-
 void Read(RecordReader& in, MissileRecord& r) {
-    r.X = in.Ext();
-    r.Y = in.Ext();
-    r.Age = in.I32();
-    r.Angle = in.Ext();
-    r.Free = in.U8();
-    in.Skip(5);
+    MissileFields(in, r);
 }
-
 void Write(RecordWriter& w, const EnemyRecord& r) {
-    w.I32(r.Code);           // 0
-    w.I32(0);                // 4, reserved
-    w.U8(r.FacingRight);     // 8
-    w.Pad(3);                //
-    w.U32(r.AnimTick);       // 12
-    w.I32(r.Frame);          // 16
-    w.Pad(4);                // 20
-    w.Ext(r.X);              // 24
-    w.Ext(r.Y);              // 34
-    w.Pad(4);                // 44
-    w.Ext(r.HalfHeight);     // 48
-    w.Ext(r.HalfWidth);      // 58
-    w.I32(r.Energy);         // 68
-    w.U8(r.Dying);           // 72
-    w.U8(r.Walking);         // 73
-    w.Pad(2);                // 74
-    w.U32(r.ShotTick);       // 76
-    WriteAll(w, r.Missiles); // 80
+    EnemyFields(w, r);
 }
-
 void Read(RecordReader& in, EnemyRecord& r) {
-    r.Code = in.I32();
-    in.Skip(4);
-    r.FacingRight = in.U8();
-    in.Skip(3);
-    r.AnimTick = in.U32();
-    r.Frame = in.I32();
-    in.Skip(4);
-    r.X = in.Ext();
-    r.Y = in.Ext();
-    in.Skip(4);
-    r.HalfHeight = in.Ext();
-    r.HalfWidth = in.Ext();
-    r.Energy = in.I32();
-    r.Dying = in.U8();
-    r.Walking = in.U8();
-    in.Skip(2);
-    r.ShotTick = in.U32();
-    ReadAll(in, r.Missiles);
+    EnemyFields(in, r);
 }
-
 void Write(RecordWriter& w, const HeroRecord& r) {
-    w.Ext(r.X);              // 0
-    w.Ext(r.Y);              // 10
-    w.Pad(4);                // 20
-    w.Ext(r.HalfHeight);     // 24
-    w.Ext(r.HalfWidth);      // 34
-    w.I32(r.LegsFrame);      // 44
-    w.I32(r.Aim);            // 48
-    w.I32(r.DieFrame);       // 52
-    w.I32(r.WFrame);         // 56
-    w.I32(r.LieFrame);       // 60
-    w.I32(r.CrawlFrames);    // 64
-    w.I32(r.JumpStep);       // 68
-    w.I32(r.StandCooldown);  // 72
-    w.U8(r.FacingRight);     // 76
-    w.Pad(3);                //
-    w.U32(r.PoseTick);       // 80
-    w.U32(r.DieTick);        // 84
-    w.U32(r.FireTick);       // 88
-    w.U32(r.JumpHoldTick);   // 92
-    w.I32(r.ScrollDistance); // 96
-    w.I32(r.LineOffset);     // 100
-    for (uint8_t flag : {r.Walking, r.Dying, r.Crawling, r.Falling, r.Rising, r.Lying, r.CrawlReady,
-                         r.JumpCrouch, r.LandCrouch})
-        w.U8(flag);           // 104..112
-    w.Pad(7);                 // 113
-    w.Ext(r.GroundY);         // 120
-    w.Pad(6);                 // 130
-    w.Ext(r.SupportLift);     // 136
-    w.Pad(6);                 // 146
-    WriteAll(w, r.MissilesA); // 152
-    WriteAll(w, r.MissilesB); // 752
-    WriteAll(w, r.MissilesC); // 2552
-    WriteAll(w, r.MissilesE); // 3152
-    WriteAll(w, r.MissilesS); // 3752
+    HeroFields(w, r);
 }
-
 void Read(RecordReader& in, HeroRecord& r) {
-    r.X = in.Ext();
-    r.Y = in.Ext();
-    in.Skip(4);
-    r.HalfHeight = in.Ext();
-    r.HalfWidth = in.Ext();
-    r.LegsFrame = in.I32();
-    r.Aim = in.I32();
-    r.DieFrame = in.I32();
-    r.WFrame = in.I32();
-    r.LieFrame = in.I32();
-    r.CrawlFrames = in.I32();
-    r.JumpStep = in.I32();
-    r.StandCooldown = in.I32();
-    r.FacingRight = in.U8();
-    in.Skip(3);
-    r.PoseTick = in.U32();
-    r.DieTick = in.U32();
-    r.FireTick = in.U32();
-    r.JumpHoldTick = in.U32();
-    r.ScrollDistance = in.I32();
-    r.LineOffset = in.I32();
-    for (uint8_t* flag : {&r.Walking, &r.Dying, &r.Crawling, &r.Falling, &r.Rising, &r.Lying,
-                          &r.CrawlReady, &r.JumpCrouch, &r.LandCrouch})
-        *flag = in.U8();
-    in.Skip(7);
-    r.GroundY = in.Ext();
-    in.Skip(6);
-    r.SupportLift = in.Ext();
-    in.Skip(6);
-    ReadAll(in, r.MissilesA);
-    ReadAll(in, r.MissilesB);
-    ReadAll(in, r.MissilesC);
-    ReadAll(in, r.MissilesE);
-    ReadAll(in, r.MissilesS);
+    HeroFields(in, r);
 }

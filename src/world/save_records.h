@@ -1,5 +1,5 @@
-// The records of the saved game, one struct per record kind, each with its writer and its
-// reader side by side. Offsets are those of the files: little-endian, padding written as
+// The records of the saved game, one struct per record kind, written and read through one
+// list of its fields. Offsets are those of the files: little-endian, padding written as
 // zeros and skipped on reading, reals as 10-byte extended.
 #pragma once
 
