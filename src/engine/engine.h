@@ -60,7 +60,9 @@ Handle iParticleCreate(const std::string& textureFile, int capacity);
 void iParticleDestroy(Handle particle);
 void iParticleShow(Handle particle);
 void iParticleHide(Handle particle);
-void iParticleRenderModeSet(Handle particle, int mode); // 1: additive
+// Mode 1: additive glow, as for flames: each particle is born a little off the emitter and
+// with a brightness of its own, and the overlapping particles add up.
+void iParticleRenderModeSet(Handle particle, int mode);
 void iParticleGravitySet(Handle particle, const TVector3& gravity);
 void iParticleAirResistanceSet(Handle particle, float resistance);
 void iParticleColorSet(Handle particle, const TVector3& birth, const TVector3& death);
@@ -72,6 +74,9 @@ void iParticleEmitterLocationSet(Handle emitter, const TVector3& location);
 void iParticleEmitterDirectionSet(Handle emitter, const TVector3& from, const TVector3& to);
 void iParticleEmitterSpeedSet(Handle emitter, float from, float to);
 void iParticleEmitterScaleSet(Handle emitter, const TVector2& birth, const TVector2& death);
+// A flow of `count` particles per 100 ms of game time, reckoned from the emitter's previous
+// emit (at most 100 ms back); the first emit gives `count` at once. `strength` scales
+// the speed.
 void iParticleEmitterEmit(Handle emitter, float count, float strength);
 
 // Text: printed texts live until iPrintsHide.

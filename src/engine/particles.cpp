@@ -10,6 +10,8 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kUnitsAtReference = 16.0f / 5.5f; // at distance 10 with a 45 degree view
 constexpr float kReferenceDistance = 10.0f;
+// An additive particle adds only this much of its colour: flames are made of many.
+constexpr float kGlowWeight = 0.22f;
 
 float lerp(float a, float b, float t) {
     return a + (b - a) * t;
@@ -33,7 +35,9 @@ ParticleSample sampleParticle(const ParticleSystem& ps, const Particle& p, float
     s.size = {lerp(p.sizeBirth.x, p.sizeDeath.x, f), lerp(p.sizeBirth.y, p.sizeDeath.y, f)};
     s.color = {lerp(ps.colorBirth.x, ps.colorDeath.x, f), lerp(ps.colorBirth.y, ps.colorDeath.y, f),
                lerp(ps.colorBirth.z, ps.colorDeath.z, f)};
-    s.alpha = 1 - f; // fire fades out as it dies
+    s.alpha = 1 - f; // fades out as it dies
+    // A flame also fades in, and each of its particles keeps a brightness of its own.
+    if (ps.renderMode == 1) s.alpha *= std::min(1.0f, f * 10) * p.glow * kGlowWeight;
     return s;
 }
 
@@ -47,16 +51,27 @@ float worldUnitsPerParticleUnit(const Camera& camera, float distance) {
 void Engine::Impl::emit(Emitter& e, ParticleSystem& ps, float count, float strength) {
     if (ps.capacity <= 0 || !(count > 0) || !std::isfinite(count)) return;
     expire(ps);
-    float total = std::min(count + e.carry, float(ps.capacity));
+    const uint32_t born = nowMs();
+    const float due =
+        e.emitted ? count * float(std::min<uint32_t>(born - e.lastEmitMs, 100)) / 100 : count;
+    e.emitted = true;
+    e.lastEmitMs = born;
+    float total = std::min(due + e.carry, float(ps.capacity));
     int n = int(total);
     e.carry = total - float(n);
     if (ps.ring.empty()) ps.ring.resize(size_t(ps.capacity));
-    const uint32_t born = nowMs();
     const size_t cap = ps.ring.size();
+    const bool glow = ps.renderMode == 1;
     for (int i = 0; i < n; ++i) {
         Particle p;
         p.born = born;
         p.p0 = e.location;
+        if (glow) {
+            // Flames flicker: born across the middle of the emitter's width, unevenly bright.
+            p.p0.x += (rng.unit() - 0.5f) * 0.5f * e.sizeBirth.x;
+            p.p0.y += (rng.unit() - 0.5f) * 0.2f * e.sizeBirth.y;
+            p.glow = lerp(0.45f, 1.0f, rng.unit());
+        }
         float speed = lerp(e.speedFrom, e.speedTo, rng.unit()) * strength;
         p.v0 = {lerp(e.directionFrom.x, e.directionTo.x, rng.unit()) * speed,
                 lerp(e.directionFrom.y, e.directionTo.y, rng.unit()) * speed,

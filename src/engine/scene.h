@@ -77,6 +77,7 @@ struct Particle {
     uint32_t born; // engine clock, ms
     TVector3 p0, v0, g;
     TVector2 sizeBirth, sizeDeath;
+    float glow = 1; // brightness of this particle, from the flicker of additive systems
 };
 
 struct ParticleSystem {
@@ -100,7 +101,9 @@ struct Emitter {
     TVector3 location{0, 0, 0}, directionFrom{0, 0, 0}, directionTo{0, 0, 0};
     float speedFrom = 1, speedTo = 1;
     TVector2 sizeBirth{1, 1}, sizeDeath{1, 1};
-    float carry = 0; // fractional particles owed from earlier emits
+    float carry = 0;         // fractional particles owed from earlier emits
+    bool emitted = false;    // the first emit comes out at once
+    uint32_t lastEmitMs = 0; // engine clock of the last emit
 };
 
 struct Sound {

@@ -291,7 +291,7 @@ TEST_F(EngineTest, ParticlesRiseUnderGravityAndDieAtTheEndOfTheirLife) {
     open();
     Handle cam = iCameraCreate(0, 0, 1, 1);
     iCameraLocationSet(cam, {0, 0, -10});
-    Handle ps = iParticleCreate("data/white.dds", 1000);
+    Handle ps = iParticleCreate("data/white.dds", 100);
     iParticleGravitySet(ps, {0, 3, 8});
     iParticleLifeTimeSet(ps, 2);
     iParticleRenderModeSet(ps, 1);
@@ -302,8 +302,20 @@ TEST_F(EngineTest, ParticlesRiseUnderGravityAndDieAtTheEndOfTheirLife) {
     // After 1 s: y = 1.5, z = 4: 16/5.5 * 10/14 * 1.5 = 3.1 units up: 78 px above centre.
     EXPECT_GT(pixelAt(400, 300 - 78), 0x404040u);
     EXPECT_EQ(pixelAt(400, 300), 0x000000u);
-    for (int i = 0; i < 200; ++i) iParticleEmitterEmit(em, 10, 1); // capacity caps the flow
-    EXPECT_EQ(engine->particle(ps).alive, 1000);
+    // The flow is 10 per 100 ms of game time, however often the emitter is asked; after a
+    // pause it makes up for 100 ms at the most.
+    for (int i = 0; i < 3; ++i) iParticleEmitterEmit(em, 10, 1);
+    EXPECT_EQ(engine->particle(ps).alive, 20);
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(15);
+        iParticleEmitterEmit(em, 10, 1);
+    }
+    EXPECT_EQ(engine->particle(ps).alive, 20 + 30);
+    for (int i = 0; i < 200; ++i) { // the capacity caps the flow
+        clock.advance(15);
+        iParticleEmitterEmit(em, 10, 1);
+    }
+    EXPECT_EQ(engine->particle(ps).alive, 100);
     clock.advance(2000);
     EXPECT_EQ(engine->particle(ps).alive, 0);
     iParticleDestroy(ps);

@@ -3,6 +3,7 @@
 #include "palette.h"
 #include "registry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -104,21 +105,35 @@ void armorGlow(Canvas& c) {
     }
 }
 
+// Flame particles add up where they overlap, so each is a faint, soft tongue of flame that
+// fills the middle of its square and narrows upward; for the fires on wrecks, a clot of
+// three smaller tongues. Premultiplied white, drawn pixel by pixel.
+double tongue(double x, double y, double cx, double cy, double scale) {
+    const double u = (x - cx) / scale, v = (y - cy) / scale; // v grows upward
+    const double width = 0.42 * (1 - 0.55 * std::clamp((v + 0.6) / 1.4, 0.0, 1.0));
+    const double across = std::exp(-(u * u) / (2 * width * width / 4));
+    const double along = std::exp(-std::pow((v + 0.1) / 0.62, 2));
+    return across * along;
+}
+
 Bytes particle(bool clot) {
-    Canvas c(64, 64);
-    c.world(2.0, 2.0);
-    if (!clot) {
-        c.circle(0, 0, 1.0);
-        c.radialFill(0, 0, 1.0,
-                     {{0, {1, 1, 1, 1}}, {0.35, {1, 1, 0.95, 0.6}}, {1, {1, 1, 0.9, 0}}});
-    } else {
-        const Pt blobs[5] = {{0, 0}, {0.35, 0.2}, {-0.3, 0.3}, {-0.2, -0.35}, {0.3, -0.3}};
-        for (Pt b : blobs) {
-            c.circle(b.x, b.y, 0.6);
-            c.radialFill(b.x, b.y, 0.6, {{0, {1, 1, 1, 0.7}}, {1, {1, 1, 0.9, 0}}});
+    constexpr int N = 64;
+    Canvas c(N, N);
+    Surface s = c.take();
+    cairo_surface_flush(s.get());
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    for (int j = 0; j < N; ++j) {
+        for (int i = 0; i < N; ++i) {
+            const double x = (i + 0.5) / N * 2 - 1, y = 1 - (j + 0.5) / N * 2;
+            double a = clot ? std::max({tongue(x, y, 0, -0.05, 0.8), tongue(x, y, -0.3, -0.2, 0.55),
+                                        tongue(x, y, 0.32, -0.15, 0.6)})
+                            : tongue(x, y, 0, 0, 1);
+            const auto v = static_cast<uint32_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255));
+            reinterpret_cast<uint32_t*>(data + j * stride)[i] = v << 24 | v << 16 | v << 8 | v;
         }
     }
-    Surface s = c.take();
+    cairo_surface_mark_dirty(s.get());
     return encodeDds(s.get());
 }
 
