@@ -68,6 +68,9 @@ TEST_P(PlayThrough, WalksFromLevel1ToLevel4) {
     EXPECT_TRUE(captions.count(2) && captions.count(3) && captions.count(4));
 }
 
+// Each seed plays the same game every run. The player reaches level 4 with about nine seeds
+// in ten, so a seed that starts failing after a change to the game's rules may only need
+// a better player; one that fails after any other change points at a fault.
 INSTANTIATE_TEST_SUITE_P(Seeds, PlayThrough, ::testing::Values(3u, 11u, 2024u));
 
 } // namespace
