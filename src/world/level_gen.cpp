@@ -91,11 +91,16 @@ const StreetPropRow StreetProps[6] = {
     {Make<TLowBeam>, -6, 5, 5, {0, {}}},
 };
 
-template <class Fire> TFire& AddFire(Program& P, long double x, long double y, FireSizes sizes) {
-    auto owned = std::make_unique<Fire>(P);
-    Fire& fire = *owned;
+// Appends a new prop to the level and builds it.
+template <class T> T& AddProp(Program& P, std::unique_ptr<T> owned) {
+    T& prop = *owned;
     P.Game.Props.push_back(std::move(owned));
-    fire.Build();
+    prop.Build();
+    return prop;
+}
+
+template <class Fire> TFire& AddFire(Program& P, long double x, long double y, FireSizes sizes) {
+    Fire& fire = AddProp(P, std::make_unique<Fire>(P));
     fire.X = x;
     fire.Y = y;
     const TVector2 first = sizes.first.x >= 0 ? sizes.first : TVector2{1, 2};
@@ -177,10 +182,7 @@ void GenerateProps(Program& P) {
         int k = P.Rng.Random(5) + 1;
         if (cursor < 10) k = 1; // the street always opens with a box to stand behind
         const StreetPropRow& row = StreetProps[k];
-        auto owned = row.make(P);
-        TFirstPlaneThing& prop = *owned;
-        P.Game.Props.push_back(std::move(owned));
-        prop.Build();
+        TFirstPlaneThing& prop = AddProp(P, row.make(P));
         const long double w = prop.HalfWidth;
         prop.X = cursor + row.shift + w;
         prop.Y = ground + row.lift;
@@ -236,10 +238,7 @@ void GenerateTrain(Program& P) {
         const long double y = kind.y;
         cursor += kind.width;
         if (kind.roof) {
-            auto owned = std::make_unique<TVagonRectangle>(P);
-            TVagonRectangle& roof = *owned;
-            P.Game.Props.push_back(std::move(owned));
-            roof.Build();
+            TVagonRectangle& roof = AddProp(P, std::make_unique<TVagonRectangle>(P));
             roof.X = centre;
             roof.Y = y;
             roof.HalfHeight = kind.roofHalfHeight;
