@@ -2,6 +2,7 @@
 #include "app/form.h"
 #include "app/launcher.h"
 #include "app/options.h"
+#include "app/paths.h"
 #include "app/recording.h"
 #include "app/run.h"
 #include "app/settings_files.h"
@@ -63,10 +64,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::filesystem::path root = o.dataDir.empty() ? ProgramFolder() : o.dataDir;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(root, ec))
-        return UsageError("no such folder: " + root.string());
+    FileLocations where = FindFileLocations(ProgramFolder(), o.dataDir, o.saveDir);
+    if (!where.error.empty()) return UsageError(where.error);
 
     std::optional<InputReplay> replay;
     if (!o.replay.empty()) {
@@ -85,14 +84,15 @@ int main(int argc, char** argv) {
     bool stepped = o.headless || replay;
     ProgramConfig config;
     config.backend = o.headless ? engine::Backend::Headless : engine::Backend::Sdl;
-    config.assetRoot = root;
+    config.assetRoot = where.assets;
+    config.saveRoot = where.saves;
     config.clock = stepped ? &steppedClock : nullptr;
     config.seed = o.seed ? *o.seed : ClockSeed();
     config.windowedOverride = o.windowed;
     uint8_t windowed = 1;
     if (o.windowed)
         windowed = *o.windowed;
-    else if (auto settings = ReadSettingsFile(root / "data/settings.dat"))
+    else if (auto settings = ReadSettingsFile(where.saves / "data/settings.dat"))
         windowed = settings->Windowed;
     config.fullscreen = windowed == 0;
 

@@ -37,6 +37,7 @@ const OptionRow kOptions[] = {
     {"--replay", Kind::Path, nullptr, &CommandLine::replay},
     {"--dump-state", Kind::Path, nullptr, &CommandLine::dumpState},
     {"--data", Kind::Path, nullptr, &CommandLine::dataDir},
+    {"--save-dir", Kind::Path, nullptr, &CommandLine::saveDir},
 };
 
 const OptionRow* Find(const std::string& name) {
@@ -117,5 +118,11 @@ std::string UsageText() {
            "  --record FILE      write the keys, mouse and frame times played to FILE\n"
            "  --replay FILE      play the input recorded in FILE back\n"
            "  --dump-state FILE  at exit, write the game's state to FILE as JSON\n"
-           "  --data DIR         read data/ and sound/ from DIR (default: beside the program)\n";
+           "  --data DIR         read data/ and sound/ from DIR\n"
+           "  --save-dir DIR     keep the settings, high scores and saved game in DIR/data\n"
+           "\n"
+           "Files: run from its build folder, the game reads data/ and sound/ beside the\n"
+           "program and keeps the player's files in data/ there too. Installed, it reads\n"
+           "them from the install's share/korvanta and keeps the player's files in\n"
+           "$XDG_DATA_HOME/korvanta/data (by default ~/.local/share/korvanta/data).\n";
 }

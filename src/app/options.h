@@ -14,7 +14,7 @@ struct CommandLine {
     std::filesystem::path screenshot; // PNG of the last frame
     std::optional<uint8_t> windowed;  // 1 window, 0 full screen, for this run only
     std::optional<uint32_t> seed;     // fixed seed instead of the clock
-    std::filesystem::path record, replay, dumpState, dataDir;
+    std::filesystem::path record, replay, dumpState, dataDir, saveDir;
 };
 
 struct ParsedCommandLine {

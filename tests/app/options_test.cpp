@@ -14,7 +14,7 @@ ParsedCommandLine Parse(std::vector<std::string> args) {
 TEST(CommandLine, UnderstandsEveryOption) {
     auto r = Parse({"--headless", "--frames", "600", "--screenshot", "f.png", "--seed=42",
                     "--fullscreen", "--record", "in.txt", "--replay=out.txt", "--dump-state",
-                    "s.json", "--data", "/opt/k"});
+                    "s.json", "--data", "/opt/k", "--save-dir=/home/p/k"});
     ASSERT_EQ(r.error, "");
     const auto& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -26,6 +26,7 @@ TEST(CommandLine, UnderstandsEveryOption) {
     EXPECT_EQ(o.replay, "out.txt");
     EXPECT_EQ(o.dumpState, "s.json");
     EXPECT_EQ(o.dataDir, "/opt/k");
+    EXPECT_EQ(o.saveDir, "/home/p/k");
 
     auto plain = Parse({});
     EXPECT_EQ(plain.error, "");
