@@ -7,6 +7,7 @@ packages=(
   libcairo2-dev libvorbis-dev libogg-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
+  desktop-file-utils appstream dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

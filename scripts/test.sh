@@ -8,6 +8,9 @@ bash scripts/deps.sh
 bash scripts/build.sh build -DKORVANTA_WERROR=ON
 (cd build && ctest --output-on-failure)
 
+# The install and the .deb, as a packager and a player meet them.
+bash scripts/install_test.sh build
+
 bash scripts/build.sh build-asan -DKORVANTA_WERROR=ON -DKORVANTA_SANITIZE=ON -DKORVANTA_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure)
 

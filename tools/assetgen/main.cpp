@@ -3,8 +3,10 @@
 //
 //   assetgen --out DIR [--list FILE]          write DIR/data/... and DIR/sound/...
 //   assetgen --contact-sheet FILE.png [--out DIR] [--filter TEXT] [--hero-sheet FILE.png]
+//   assetgen --icons DIR                      write DIR/hicolor/NxN/apps/korvanta.png
 
 #include "asset_list.h"
+#include "icons.h"
 #include "registry.h"
 #include "review.h"
 
@@ -23,7 +25,7 @@ using namespace assetgen;
 namespace {
 
 struct Options {
-    std::string out, list, contactSheet, heroSheet, filter;
+    std::string out, list, contactSheet, heroSheet, filter, icons;
 };
 
 Options parseArgs(int argc, char** argv) {
@@ -45,10 +47,12 @@ Options parseArgs(int argc, char** argv) {
             o.heroSheet = value();
         else if (a == "--filter")
             o.filter = value();
+        else if (a == "--icons")
+            o.icons = value();
         else
             throw std::runtime_error("unknown argument " + a);
     }
-    if (o.out.empty() && o.contactSheet.empty() && o.heroSheet.empty())
+    if (o.out.empty() && o.contactSheet.empty() && o.heroSheet.empty() && o.icons.empty())
         throw std::runtime_error("usage: assetgen --out DIR [--list FILE] | --contact-sheet FILE");
     return o;
 }
@@ -115,6 +119,14 @@ int cost(const AssetRow& row) {
 
 int main(int argc, char** argv) try {
     Options opt = parseArgs(argc, argv);
+    if (!opt.icons.empty()) {
+        for (int size : kIconSizes) {
+            auto name = std::to_string(size) + "x" + std::to_string(size);
+            writeFile(fs::path(opt.icons) / "hicolor" / name / "apps/korvanta.png",
+                      drawAppIcon(size));
+        }
+        return 0;
+    }
     auto rows = readAssetList(opt.list);
     Registry registry = buildRegistry();
     std::vector<const Recipe*> recipes;

@@ -1,0 +1,47 @@
+# cmake --install: the program, exactly the files assets.tsv lists (never the player's
+# *.dat files a run from the build folder leaves beside them), the desktop entry, icons,
+# AppStream metainfo and man page. CPack makes a .deb of the same.
+set(KORVANTA_APP_ID io.korvanta.Korvanta)
+set(ASSET_LIST ${CMAKE_SOURCE_DIR}/tools/assetgen/assets.tsv)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ASSET_LIST})
+
+if(TARGET korvanta)
+  install(TARGETS korvanta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# The first column of every row but the header; the descriptions may hold ';'.
+file(READ ${ASSET_LIST} asset_text)
+string(REGEX MATCHALL "\n[^\t\n]+" asset_paths "${asset_text}")
+foreach(asset ${asset_paths})
+  string(STRIP "${asset}" asset)
+  get_filename_component(folder ${asset} DIRECTORY)
+  install(FILES ${CMAKE_BINARY_DIR}/${asset} DESTINATION ${KORVANTA_SHARE_DIR}/${folder})
+endforeach()
+
+configure_file(${CMAKE_SOURCE_DIR}/packaging/korvanta.metainfo.xml
+  ${CMAKE_BINARY_DIR}/packaging/${KORVANTA_APP_ID}.metainfo.xml @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/korvanta.6 ${CMAKE_BINARY_DIR}/packaging/korvanta.6 @ONLY)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/korvanta.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${KORVANTA_APP_ID}.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/korvanta.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvanta)
+set(CPACK_PACKAGE_VENDOR "Korvanta developers")
+set(CPACK_PACKAGE_CONTACT "Korvanta developers <korvanta@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "side-scrolling action game through endless city and train levels")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY korvanta)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korvanta.invalid/")
+# The library packages the program links, worked out from the binary itself.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_STRIP_FILES ON)
+# Pictures and sounds are compressed already: xz would only take time.
+set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+include(CPack)
