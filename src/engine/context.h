@@ -18,6 +18,8 @@ class Clock {
   public:
     virtual ~Clock() = default;
     virtual uint32_t nowMs() = 0;
+    // The same time with its fraction of a millisecond: where drawing falls between steps.
+    virtual double preciseMs() { return nowMs(); }
 };
 
 // Real time since construction.
@@ -25,6 +27,7 @@ class SystemClock : public Clock {
   public:
     SystemClock();
     uint32_t nowMs() override;
+    double preciseMs() override;
 
   private:
     uint64_t start_;
@@ -34,12 +37,14 @@ class SystemClock : public Clock {
 class ManualClock : public Clock {
   public:
     explicit ManualClock(uint32_t startMs = 1000) : now_(startMs) {}
-    uint32_t nowMs() override { return now_; }
+    uint32_t nowMs() override { return uint32_t(now_); }
+    double preciseMs() override { return now_; }
     void advance(uint32_t ms) { now_ += ms; }
     void set(uint32_t ms) { now_ = ms; }
+    void setPrecise(double ms) { now_ = ms; } // a simulated display's refresh times
 
   private:
-    uint32_t now_;
+    double now_;
 };
 
 enum class Backend { Headless, Sdl };
@@ -58,6 +63,9 @@ struct EngineConfig {
     std::filesystem::path assetRoot; // holds data/ and sound/
     Clock* clock = nullptr;          // not owned; a SystemClock is used when null
     bool vsync = true;
+    // Sprites and the camera drawn between their places at the last two steps, so motion
+    // is even on displays whose rate is not the step's.
+    bool smoothMotion = true;
 };
 
 // Read-back views for tests, tools and the headless screenshot.
@@ -65,6 +73,7 @@ struct SpriteView {
     bool exists = false;
     bool visible = false;
     TVector2 location, scale;
+    TVector2 drawnAt; // where the last drawing put it (between the last two steps)
     int priority = 1;
     float r = 1, g = 1, b = 1, a = 1;
     float orientation = 0;
@@ -125,6 +134,10 @@ class Engine {
     // Runs frames at the iFrqSet step against the clock until iExit or close;
     // between frames calls `between` (the form's timers and window events).
     void runLoop(const std::function<void()>& between);
+    // One pass of that loop at the clock's time: the steps that are due, then one drawing
+    // between the last two. runLoop calls it once per displayed frame; a test or a
+    // benchmark may call it at the refresh times of a display it simulates.
+    void pump();
 
     // Input, fed by the SDL backend or by tests and replays.
     void keyDown(int scanCode);

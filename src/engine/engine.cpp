@@ -24,6 +24,13 @@ SystemClock::SystemClock()
                           std::chrono::steady_clock::now().time_since_epoch())
                           .count())) {}
 
+double SystemClock::preciseMs() {
+    auto now = std::chrono::duration<double, std::milli>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                   .count();
+    return now - double(start_) + 1000.0;
+}
+
 uint32_t SystemClock::nowMs() {
     uint64_t now = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now().time_since_epoch())
@@ -171,6 +178,7 @@ SpriteView Engine::sprite(Handle h) const {
     v.exists = true;
     v.visible = s->visible;
     v.location = s->location;
+    v.drawnAt = impl_->drawnLocation(*s);
     v.scale = s->scale;
     v.priority = s->priority;
     v.r = s->r;

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -94,8 +95,23 @@ struct Engine::Impl {
     InputState input;
     std::set<std::string> reported;
 
+    // Smooth motion (host.cpp). Steps run at fixed times; a drawing falls between the
+    // last two and shows sprites and the camera `blend` of the way from their places
+    // after the earlier step to those after the later one. While a step runs, the game
+    // reads its fixed time, so what it does never depends on when the display drew.
+    double nextStepMs = 0; // fixed time of the next step; 0 before the first
+    double blend = 1;      // 1: the places after the last step
+    Camera previousCamera; // after the step before the last
+    bool pacing = false;   // a pump() loop has set nextStepMs
+    std::optional<uint32_t> stepTime;
+    void keepPreviousPlaces(); // at the start of every step
+    TVector2 drawnLocation(const Sprite& s) const;
+    TVector3 drawnCameraLocation() const;
+    void pump();
+    void pumpAndDraw(bool draw);
+
     // Helpers shared by the operations.
-    uint32_t nowMs() { return clock->nowMs(); }
+    uint32_t nowMs() { return stepTime ? *stepTime : clock->nowMs(); }
     float nowSeconds() { return float(double(clock->nowMs()) / 1000.0); }
     std::string resolve(const std::string& file) const; // '\' to '/', under the asset root
     void reportOnce(const std::string& file, const std::string& why);

@@ -65,12 +65,12 @@ void SceneRenderer::drawSprites(Engine::Impl& e) {
             drawParticles(e);
             particlesDrawn = true;
         }
-        drawSprite(*s);
+        drawSprite(*s, e.drawnLocation(*s));
     }
     if (!particlesDrawn) drawParticles(e);
 }
 
-void SceneRenderer::drawSprite(const Sprite& s) {
+void SceneRenderer::drawSprite(const Sprite& s, TVector2 at) {
     if (!s.visible || !s.mesh || !s.image || !(s.a > 0)) return;
     Uint8 alpha = channel(s.a);
     if (alpha == 0) return;
@@ -78,8 +78,8 @@ void SceneRenderer::drawSprite(const Sprite& s) {
     const float w = (m.maxX - m.minX) * s.scale.x * kPixelsPerUnit;
     const float h = (m.maxY - m.minY) * s.scale.y * kPixelsPerUnit;
     // The sprite turns about its location; the mesh may be off centre.
-    const float px = (s.location.x + 16) * kPixelsPerUnit;
-    const float py = (12 - s.location.y) * kPixelsPerUnit;
+    const float px = (at.x + 16) * kPixelsPerUnit;
+    const float py = (12 - at.y) * kPixelsPerUnit;
     const float left = px + std::min(m.minX * s.scale.x, m.maxX * s.scale.x) * kPixelsPerUnit;
     const float top = py - std::max(m.maxY * s.scale.y, m.minY * s.scale.y) * kPixelsPerUnit;
     const float aw = std::fabs(w), ah = std::fabs(h);
@@ -110,7 +110,8 @@ void SceneRenderer::drawSprite(const Sprite& s) {
 }
 
 void SceneRenderer::drawParticles(Engine::Impl& e) {
-    const Camera& cam = e.camera;
+    Camera cam = e.camera;
+    cam.location = e.drawnCameraLocation();
     const uint32_t now = e.nowMs();
     for (auto& [h, ps] : e.particleSystems) {
         if (!ps.visible || ps.count == 0 || !ps.image) continue;

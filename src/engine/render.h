@@ -23,7 +23,7 @@ class SceneRenderer {
 
   private:
     void drawSprites(Engine::Impl& engine);
-    void drawSprite(const Sprite& s);
+    void drawSprite(const Sprite& s, TVector2 at);
     void drawParticles(Engine::Impl& engine);
     void drawPrints(Engine::Impl& engine);
 

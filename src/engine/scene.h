@@ -36,6 +36,10 @@ struct Sprite {
     Handle handle = 0;
     bool visible = false;
     TVector2 location{0, 0}, scale{1, 1};
+    // Where and whether it was shown after the step before the last one: drawings between
+    // steps start from here (see Engine::Impl::drawnLocation).
+    TVector2 previous{0, 0};
+    bool previousVisible = false;
     int priority = 1;
     float r = 1, g = 1, b = 1, a = 1;
     float orientation = 0;

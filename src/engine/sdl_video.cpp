@@ -87,6 +87,16 @@ class SdlVideo : public Video {
         SDL_RenderPresent(renderer_);
     }
 
+    double displayPeriodMs() const override {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC))
+            return 0;
+        SDL_DisplayMode mode;
+        if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+            return 1000.0 / mode.refresh_rate;
+        return Video::displayPeriodMs();
+    }
+
     void warpMouse(float x, float y) override {
         int wx = 0, wy = 0;
         SDL_RenderLogicalToWindow(renderer_, x * kViewW, y * kViewH, &wx, &wy);

@@ -344,7 +344,62 @@ TEST_F(EngineTest, RunLoopKeepsTheFixedStepAgainstTheClock) {
     // 100 steps of 15 ms, the first at once.
     EXPECT_NEAR(double(clock.nowMs() - start), 99 * 15.0, 5.0);
     EXPECT_EQ(e.frameCount(), 100u);
-    EXPECT_EQ(renders, 100);
+    // Drawings follow the display (60 Hz without a window), not the steps.
+    EXPECT_NEAR(renders, 99 * 15.0 / (1000.0 / 60), 2.0);
+}
+
+// The steps of a loop at a 144 Hz display against the same steps run one by one: the
+// game reads the same times and ends in the same place, while the drawings between steps
+// show sprites part of the way, except where a sprite was put somewhere new.
+TEST_F(EngineTest, SmoothMotionDrawsBetweenStepsWithoutChangingThem) {
+    struct Run {
+        std::vector<uint32_t> ticks;
+        std::vector<float> drawn, walker;
+    };
+    auto play = [&](bool loop) {
+        Run r;
+        clock.set(1000);
+        Engine& e = open();
+        Handle walker = 0, jumper = 0;
+        float x = 0;
+        e.setCallbacks(
+            {[&] {
+                 walker = imageSprite("data/red.png", {0, 0}, {1, 1});
+                 jumper = imageSprite("data/blue.png", {0, 5}, {1, 1});
+             },
+             [&] {
+                 r.ticks.push_back(GetTickCount());
+                 x -= 0.2f;
+                 iSpriteLocationSet(walker, {x, 0});
+                 // Wraps round every tenth step, as a scenery tile does.
+                 iSpriteLocationSet(jumper, {r.ticks.size() % 10 == 0 ? 12.0f : -12.0f, 5});
+                 r.walker.push_back(iSpriteLocation(walker).x);
+             },
+             nullptr});
+        e.setRenderObserver([&] {
+            if (loop) r.drawn.push_back(e.sprite(walker).drawnAt.x);
+            float j = e.sprite(jumper).drawnAt.x;
+            EXPECT_TRUE(j == 12.0f || j == -12.0f) << "a wrap is never slid: " << j;
+        });
+        uint32_t start = clock.nowMs();
+        for (int k = 0; loop ? k <= 144 : k < 67; ++k) {
+            if (loop) {
+                clock.setPrecise(start + k * 1000.0 / 144);
+                e.pump();
+            } else {
+                clock.set(start + k * 15);
+                e.frame();
+            }
+        }
+        return r;
+    };
+    Run stepped = play(false), paced = play(true);
+    ASSERT_EQ(paced.ticks.size(), 67u);
+    EXPECT_EQ(paced.ticks, stepped.ticks);
+    EXPECT_EQ(paced.walker, stepped.walker);
+    // Each drawing moves the walker by the same part of a step: 0.2 * (1000 / 144) / 15.
+    for (size_t i = 4; i < paced.drawn.size(); ++i)
+        EXPECT_NEAR(paced.drawn[i - 1] - paced.drawn[i], 0.2 * 1000 / 144 / 15, 1e-3) << i;
 }
 
 TEST_F(EngineTest, StallsCatchUpAFewStepsAndDrawOnce) {
