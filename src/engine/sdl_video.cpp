@@ -27,7 +27,9 @@ class SdlVideo : public Video {
             return false;
         }
         started_ = true;
-        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+        // On a high-DPI screen the renderer draws at the screen's own pixels; the logical
+        // size still letterboxes the 800 x 600 view into whatever the window is.
+        Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (e.config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (e.config.startMinimized) flags |= SDL_WINDOW_MINIMIZED;
         window_ = SDL_CreateWindow(e.config.title.c_str(), SDL_WINDOWPOS_CENTERED,
