@@ -172,13 +172,19 @@ void Engine::runLoop(const std::function<void()>& between) {
         const double now = e.clock->preciseMs();
         const bool minimized = e.windowState == WindowState::Minimized;
         const bool stepDue = !e.pacing || now >= e.nextStepMs;
-        // A drawing at each refresh of the display: a present that waits for vsync paces
-        // the loop by itself, otherwise the display's period is kept here.
+        // A drawing at each refresh of the display. A present that waits for vsync keeps
+        // the beat by itself, given some slack; the cap still holds where the wait is not
+        // real (a virtual display). Without vsync the loop keeps the display's period.
         bool drawDue = false;
         if (e.config.smoothMotion && !minimized) {
             const double period = e.video->displayPeriodMs();
-            drawDue = now - lastDraw >= period;
-            if (drawDue) lastDraw = now - lastDraw < 2 * period ? lastDraw + period : now;
+            if (e.video->presentWaitsForDisplay()) {
+                drawDue = now - lastDraw >= 0.75 * period;
+                if (drawDue) lastDraw = now;
+            } else {
+                drawDue = now - lastDraw >= period;
+                if (drawDue) lastDraw = now - lastDraw < 2 * period ? lastDraw + period : now;
+            }
         }
         if (!stepDue && !drawDue) {
             // Real time: wait; a manual clock only moves in `between`.

@@ -89,10 +89,13 @@ class SdlVideo : public Video {
         SDL_RenderPresent(renderer_);
     }
 
-    double displayPeriodMs() const override {
+    bool presentWaitsForDisplay() const override {
         SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC))
-            return 0;
+        return SDL_GetRendererInfo(renderer_, &info) == 0 &&
+               (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    }
+
+    double displayPeriodMs() const override {
         SDL_DisplayMode mode;
         if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
             return 1000.0 / mode.refresh_rate;

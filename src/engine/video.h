@@ -14,8 +14,9 @@ class Video {
     virtual bool open(Engine::Impl& engine) = 0;
     virtual void poll(Engine::Impl& engine) = 0;    // input and window events
     virtual void present(Engine::Impl& engine) = 0; // draw the scene now
-    // How often the display shows a new picture; 0 when present() itself waits for it.
+    // How often the display shows a new picture, and whether present() waits for it.
     virtual double displayPeriodMs() const { return 1000.0 / 60.0; }
+    virtual bool presentWaitsForDisplay() const { return false; }
     virtual void warpMouse(float, float) {}
     virtual void showCursor(bool) {}
     virtual void minimize() {}
