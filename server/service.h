@@ -1,0 +1,54 @@
+// What the score service answers on /cgi/version.pl: the check, the encoded submission and
+// the world page. Knows nothing of HTTP beyond the decoded query and the client's address.
+#pragma once
+
+#include "rate_limiter.h"
+#include "storage.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace scoreserver {
+
+struct ServiceSettings {
+    std::int64_t maxScore = 100'000'000;
+    std::int64_t checkLifetimeSeconds = 600;
+    RateLimits submissions;
+    // Seconds since the Unix epoch; the system clock when empty.
+    std::function<std::int64_t()> clock;
+};
+
+struct Reply {
+    int status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::string body;
+    std::string logNote; // for the server's log only, never sent
+};
+
+using Query = std::multimap<std::string, std::string>;
+
+inline constexpr std::string_view kProgram = "Korvanta";
+inline constexpr std::size_t kMaxEncodedLength = 512;
+
+class ScoreService {
+  public:
+    ScoreService(Storage& storage, ServiceSettings settings);
+    Reply Handle(const Query& query, const std::string& client);
+
+  private:
+    Reply Check();
+    Reply Submit(const Query& query, const std::string& client);
+    Reply Show(const Query& query);
+    std::int64_t Now() const;
+
+    Storage& storage_;
+    ServiceSettings settings_;
+    RateLimiter submissions_;
+};
+
+// 32 hexadecimal digits from the system's random source.
+std::string NewCheckValue();
+
+} // namespace scoreserver
