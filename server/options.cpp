@@ -44,7 +44,9 @@ std::string UsageText() {
            "  --max-score N          the highest score accepted (default 100000000)\n"
            "  --rate-limit N         submissions per minute from one address before it is\n"
            "                         refused for five minutes (default 10)\n"
-           "  --help                 this text\n";
+           "  --help                 this text\n\n"
+           "Point the game at it with: korvanta --score-service http://HOST:PORT\n"
+           "SIGINT or SIGTERM stops it after the requests under way are answered.\n";
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {

@@ -54,7 +54,7 @@ a { color: #8cc8ff; }
 table { border-collapse: collapse; width: 100%; margin-top: 1em; }
 th, td { padding: 0.3em 0.8em; text-align: left; border-bottom: 1px solid #333a44; }
 th { color: #ffd24a; }
-td.num { text-align: right; font-variant-numeric: tabular-nums; }
+th.num, td.num { text-align: right; font-variant-numeric: tabular-nums; }
 form { margin-top: 1em; }
 )";
 
@@ -153,8 +153,8 @@ std::string HtmlPage(const std::vector<StoredResult>& best, const PageView& view
             HtmlEscape(view.country) + "\"></label> <button type=\"submit\">Show</button>";
     if (!view.country.empty())
         page += " <a href=\"" + ViewLink(view.period, "") + "\">Every country</a>";
-    page += "</form>\n<table>\n<tr><th>Rank</th><th>Name</th><th>Country</th>"
-            "<th>Score</th><th>Date</th></tr>\n";
+    page += "</form>\n<table>\n<tr><th class=\"num\">Rank</th><th>Name</th><th>Country</th>"
+            "<th class=\"num\">Score</th><th>Date</th></tr>\n";
     int rank = 0;
     for (const auto& result : best) {
         page += "<tr><td class=\"num\">" + std::to_string(++rank) + "</td><td>" +
