@@ -29,6 +29,7 @@ void RunClients(int port, const std::function<bool(httplib::Client&)>& operation
         clients.emplace_back([&] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
             for (int i = 0; i < kBatchPerClient; ++i)
                 if (!operation(client)) ++failures;
         });

@@ -71,6 +71,8 @@ void ApplyLimits(httplib::Server& server, const HttpLimits& limits) {
     server.set_keep_alive_timeout(limits.timeoutSeconds);
     server.set_keep_alive_max_count(limits.keepAliveRequests);
     server.set_payload_max_length(limits.maxTarget);
+    // Replies are small: without this, delayed acknowledgements stall keep-alive clients.
+    server.set_tcp_nodelay(true);
     server.set_pre_routing_handler(
         [limits](const httplib::Request& request, httplib::Response& response) {
             return RefuseOverLimits(limits, request, response)

@@ -88,6 +88,11 @@ std::int64_t PeriodStart(Period period, std::int64_t now) {
 std::string HtmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    AppendHtml(out, text);
+    return out;
+}
+
+void AppendHtml(std::string& out, std::string_view text) {
     for (char c : text) {
         switch (c) {
         case '&':
@@ -109,7 +114,6 @@ std::string HtmlEscape(std::string_view text) {
             out += c;
         }
     }
-    return out;
 }
 
 std::string JsonEscape(std::string_view text) {
@@ -155,12 +159,20 @@ std::string HtmlPage(const std::vector<StoredResult>& best, const PageView& view
         page += " <a href=\"" + ViewLink(view.period, "") + "\">Every country</a>";
     page += "</form>\n<table>\n<tr><th class=\"num\">Rank</th><th>Name</th><th>Country</th>"
             "<th class=\"num\">Score</th><th>Date</th></tr>\n";
+    page.reserve(page.size() + best.size() * 110 + 64);
     int rank = 0;
     for (const auto& result : best) {
-        page += "<tr><td class=\"num\">" + std::to_string(++rank) + "</td><td>" +
-                HtmlEscape(result.name) + "</td><td>" + HtmlEscape(result.country) +
-                "</td><td class=\"num\">" + std::to_string(result.score) + "</td><td>" +
-                DateText(result.at) + "</td></tr>\n";
+        page += "<tr><td class=\"num\">";
+        page += std::to_string(++rank);
+        page += "</td><td>";
+        AppendHtml(page, result.name);
+        page += "</td><td>";
+        AppendHtml(page, result.country);
+        page += "</td><td class=\"num\">";
+        page += std::to_string(result.score);
+        page += "</td><td>";
+        page += DateText(result.at);
+        page += "</td></tr>\n";
     }
     if (best.empty()) page += "<tr><td colspan=\"5\">No results yet.</td></tr>\n";
     page += "</table>\n</body></html>\n";

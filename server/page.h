@@ -23,6 +23,7 @@ std::optional<Period> ParsePeriod(std::string_view text);
 std::int64_t PeriodStart(Period period, std::int64_t now);
 
 std::string HtmlEscape(std::string_view text);
+void AppendHtml(std::string& out, std::string_view text);
 std::string JsonEscape(std::string_view text);
 
 std::string HtmlPage(const std::vector<StoredResult>& best, const PageView& view);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 
 namespace scoreserver {
@@ -161,8 +162,12 @@ class PostgresStorage final : public Storage {
         Result stored = connection->Run(
             "spend_and_store", {p, std::to_string(issuedSince), result.name, result.country,
                                 std::to_string(result.score), std::to_string(result.at)});
-        return std::string_view(PQcmdTuples(stored.get())) == "1";
+        bool spent = std::string_view(PQcmdTuples(stored.get())) == "1";
+        if (spent) ++generation_;
+        return spent;
     }
+
+    std::uint64_t Generation() const override { return generation_; }
 
     std::vector<StoredResult> Best(const TableQuery& query) override {
         auto connection = Borrow();
@@ -185,6 +190,7 @@ class PostgresStorage final : public Storage {
     }
 
     ConnectionPool<Connection> pool_;
+    std::atomic<std::uint64_t> generation_{0};
 };
 
 } // namespace

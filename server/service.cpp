@@ -5,6 +5,7 @@
 
 #include <sys/random.h>
 
+#include <cctype>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -133,10 +134,27 @@ Reply ScoreService::Show(const Query& query) {
         if (!LettersOnly(*country)) return Refuse(400, "country must be at most 10 letters");
         view.country = *country;
     }
-    auto best = storage_.Best({PeriodStart(view.period, Now()), view.country, 100});
-    if (Param(query, "format") == "json")
-        return Reply{200, "application/json", JsonTable(best, view), {}};
-    return Reply{200, "text/html; charset=utf-8", HtmlPage(best, view), {}};
+    bool json = Param(query, "format") == "json";
+    std::int64_t since = PeriodStart(view.period, Now());
+    std::string key = (json ? "json|" : "html|") + std::to_string(since) + "|" + view.country;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+    std::uint64_t generation = storage_.Generation();
+    auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(pagesMutex_);
+        auto cached = pages_.find(key);
+        if (cached != pages_.end() && cached->second.generation == generation &&
+            now - cached->second.built < kPageLifetime)
+            return cached->second.reply;
+    }
+    auto best = storage_.Best({since, view.country, 100});
+    Reply reply = json ? Reply{200, "application/json", JsonTable(best, view), {}}
+                       : Reply{200, "text/html; charset=utf-8", HtmlPage(best, view), {}};
+    std::lock_guard lock(pagesMutex_);
+    if (pages_.size() >= kMaxCachedPages) pages_.clear();
+    pages_[key] = {reply, generation, now};
+    return reply;
 }
 
 } // namespace scoreserver

@@ -5,9 +5,11 @@
 #include "rate_limiter.h"
 #include "storage.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace scoreserver {
@@ -43,9 +45,21 @@ class ScoreService {
     Reply Show(const Query& query);
     std::int64_t Now() const;
 
+    // Built pages are kept until this process stores a result, and for at most a second
+    // so that results other servers store on a shared database show up soon.
+    struct CachedPage {
+        Reply reply;
+        std::uint64_t generation = 0;
+        std::chrono::steady_clock::time_point built;
+    };
+    static constexpr std::size_t kMaxCachedPages = 64;
+    static constexpr std::chrono::seconds kPageLifetime{1};
+
     Storage& storage_;
     ServiceSettings settings_;
     RateLimiter submissions_;
+    std::mutex pagesMutex_;
+    std::map<std::string, CachedPage> pages_;
 };
 
 // 32 hexadecimal digits from the system's random source.

@@ -5,7 +5,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 
 namespace scoreserver {
 
@@ -20,7 +27,7 @@ CREATE TABLE IF NOT EXISTS results (
     score BIGINT NOT NULL,
     at BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS results_rank ON results (score DESC, at, id);
-CREATE TABLE IF NOT EXISTS checks (p TEXT PRIMARY KEY, issued BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS checks (p TEXT PRIMARY KEY, issued BIGINT NOT NULL) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS checks_issued ON checks (issued);
 )";
 
@@ -142,15 +149,18 @@ class Writer {
     explicit Writer(const std::string& path)
         : connection(path),
           issue(connection.Handle(), "INSERT INTO checks (p, issued) VALUES (?1, ?2)"),
-          forget(connection.Handle(), "DELETE FROM checks WHERE issued < ?1"),
-          spend(connection.Handle(), "DELETE FROM checks WHERE p = ?1 AND issued >= ?2"),
+          openChecks(connection.Handle(), "SELECT p, issued FROM checks"),
+          clearChecks(connection.Handle(), "DELETE FROM checks"),
           store(connection.Handle(),
                 "INSERT INTO results (name, country, score, at) VALUES (?1, ?2, ?3, ?4)"),
           begin(connection.Handle(), "BEGIN IMMEDIATE"), commit(connection.Handle(), "COMMIT"),
-          rollback(connection.Handle(), "ROLLBACK") {}
+          rollback(connection.Handle(), "ROLLBACK"), savepoint(connection.Handle(), "SAVEPOINT w"),
+          release(connection.Handle(), "RELEASE w"),
+          rollbackTo(connection.Handle(), "ROLLBACK TO w") {}
 
     Connection connection;
-    Statement issue, forget, spend, store, begin, commit, rollback;
+    Statement issue, openChecks, clearChecks, store, begin, commit, rollback, savepoint, release,
+        rollbackTo;
 };
 
 class Reader {
@@ -169,32 +179,76 @@ class Reader {
 class SqliteStorage final : public Storage {
   public:
     SqliteStorage(const std::string& path, int readers)
-        : writer_(std::make_unique<Writer>(path)), readers_(OpenReaders(path, readers)) {}
-
-    void IssueCheck(const std::string& p, std::int64_t now, std::int64_t forgetBefore) override {
-        std::lock_guard lock(writeMutex_);
-        InTransaction([&] {
-            writer_->forget.Bind(1, forgetBefore).Run();
-            writer_->issue.Bind(1, p).Bind(2, now).Run();
+        : writer_(std::make_unique<Writer>(path)), readers_(OpenReaders(path, readers)),
+          checkpointer_(std::make_unique<Connection>(path)) {
+        // Checkpoints (copying the log into the database, with a disk flush) run on their own
+        // thread, not in the middle of a request that happened to fill the log.
+        writer_->connection.Execute("PRAGMA wal_autocheckpoint=0");
+        Write([this] {
+            while (writer_->openChecks.Step())
+                checks_.emplace(writer_->openChecks.Text(0), writer_->openChecks.Int(1));
+            writer_->clearChecks.Run();
         });
+        checkpoints_ = std::thread([this] { Checkpoint(); });
+    }
+
+    ~SqliteStorage() override {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            stopping_ = true;
+        }
+        checkpointWake_.notify_all();
+        checkpoints_.join();
+        try {
+            Write([this] {
+                for (const auto& [p, issued] : checks_)
+                    writer_->issue.Bind(1, p).Bind(2, issued).Run();
+            });
+        } catch (const StorageError&) {
+            // Only open check values are lost: their submissions will be refused.
+        }
+    }
+
+    // A SQLite file serves one server process, so its check values are kept in memory: a
+    // check then costs no write. They go to the checks table when the server stops and
+    // come back from it when it starts again.
+    void IssueCheck(const std::string& p, std::int64_t now, std::int64_t forgetBefore) override {
+        std::lock_guard lock(checksMutex_);
+        if (++issued_ % kSweepEvery == 1 || checks_.size() >= kMaxChecks)
+            std::erase_if(checks_, [&](const auto& check) { return check.second < forgetBefore; });
+        if (checks_.size() >= kMaxChecks) throw StorageError("too many open check values");
+        checks_.emplace(p, now);
     }
 
     bool SpendCheckAndStore(const std::string& p, std::int64_t issuedSince,
                             const StoredResult& result) override {
-        std::lock_guard lock(writeMutex_);
-        bool spent = false;
-        InTransaction([&] {
-            writer_->spend.Bind(1, p).Bind(2, issuedSince).Run();
-            spent = sqlite3_changes(writer_->connection.Handle()) == 1;
-            if (spent)
+        std::int64_t issued = 0;
+        {
+            std::lock_guard lock(checksMutex_);
+            auto check = checks_.find(p);
+            if (check == checks_.end() || check->second < issuedSince) return false;
+            issued = check->second;
+            checks_.erase(check);
+        }
+        try {
+            Write([&] {
                 writer_->store.Bind(1, result.name)
                     .Bind(2, result.country)
                     .Bind(3, result.score)
                     .Bind(4, result.at)
                     .Run();
-        });
-        return spent;
+            });
+        } catch (...) {
+            // Not stored: the value stays good for another try.
+            std::lock_guard lock(checksMutex_);
+            checks_.emplace(p, issued);
+            throw;
+        }
+        ++generation_;
+        return true;
     }
+
+    std::uint64_t Generation() const override { return generation_; }
 
     std::vector<StoredResult> Best(const TableQuery& query) override {
         auto reader = readers_.Borrow();
@@ -213,6 +267,17 @@ class SqliteStorage final : public Storage {
     }
 
   private:
+    void Checkpoint() {
+        std::unique_lock lock(checkpointMutex_);
+        while (!checkpointWake_.wait_for(lock, kCheckpointEvery, [this] { return stopping_; })) {
+            // Passive: never waits for writers; the log is reused once it is all copied.
+            sqlite3_wal_checkpoint_v2(checkpointer_->Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                      nullptr, nullptr);
+        }
+        sqlite3_wal_checkpoint_v2(checkpointer_->Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                  nullptr, nullptr);
+    }
+
     static std::vector<std::unique_ptr<Reader>> OpenReaders(const std::string& path, int count) {
         std::vector<std::unique_ptr<Reader>> readers;
         for (int i = 0; i < std::max(count, 1); ++i)
@@ -220,24 +285,79 @@ class SqliteStorage final : public Storage {
         return readers;
     }
 
-    template <class Work> void InTransaction(Work work) {
-        writer_->begin.Run();
+    // Group commit: a write waits in line; whoever holds the writer next runs every write
+    // in line in one transaction, each in its own savepoint, so one failing write fails
+    // alone, and a busy server commits (and touches the disk) once for many writes.
+    struct PendingWrite {
+        std::function<void()> work;
+        bool done = false;
+        std::exception_ptr error;
+    };
+
+    void Write(std::function<void()> work) {
+        PendingWrite mine{std::move(work), false, nullptr};
+        {
+            std::lock_guard lock(queueMutex_);
+            queue_.push_back(&mine);
+        }
+        std::lock_guard lock(writeMutex_);
+        if (!mine.done) RunQueued();
+        if (mine.error) std::rethrow_exception(mine.error);
+    }
+
+    void RunQueued() {
+        std::vector<PendingWrite*> batch;
+        {
+            std::lock_guard lock(queueMutex_);
+            batch.swap(queue_);
+        }
+        auto failAll = [&] {
+            for (auto* write : batch) write->error = std::current_exception();
+        };
         try {
-            work();
+            writer_->begin.Run();
+            for (auto* write : batch) {
+                writer_->savepoint.Run();
+                try {
+                    write->work();
+                    writer_->release.Run();
+                } catch (...) {
+                    write->error = std::current_exception();
+                    writer_->rollbackTo.Run();
+                    writer_->release.Run();
+                }
+            }
             writer_->commit.Run();
         } catch (...) {
+            failAll();
             try {
                 writer_->rollback.Run();
             } catch (const StorageError&) {
                 // The failed statement may have ended the transaction already.
             }
-            throw;
         }
+        for (auto* write : batch) write->done = true;
     }
 
+    std::mutex queueMutex_;
+    std::vector<PendingWrite*> queue_;
+    static constexpr std::uint64_t kSweepEvery = 64;
+    static constexpr std::size_t kMaxChecks = 200000;
+
     std::mutex writeMutex_;
+    std::mutex checksMutex_;
+    std::uint64_t issued_ = 0;
+    std::unordered_map<std::string, std::int64_t> checks_;
+    std::atomic<std::uint64_t> generation_{0};
+    static constexpr std::chrono::milliseconds kCheckpointEvery{500};
+
     std::unique_ptr<Writer> writer_;
     ConnectionPool<Reader> readers_;
+    std::unique_ptr<Connection> checkpointer_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
+    std::thread checkpoints_;
 };
 
 } // namespace

@@ -33,7 +33,8 @@ struct StorageError : std::runtime_error {
 class Storage {
   public:
     virtual ~Storage() = default;
-    // Remembers a freshly issued check value and forgets those issued before `forgetBefore`.
+    // Remembers a freshly issued check value; now and then (at least every 64 calls) forgets
+    // those issued before `forgetBefore`, which keeps the table small.
     virtual void IssueCheck(const std::string& p, std::int64_t now, std::int64_t forgetBefore) = 0;
     // Spends p if it was issued at or after `issuedSince` and not spent yet, and stores the
     // result with it in one transaction; false (nothing stored) if p cannot be spent.
@@ -42,6 +43,8 @@ class Storage {
     // The best results: higher score first, the earlier of equal scores first.
     virtual std::vector<StoredResult> Best(const TableQuery& query) = 0;
     virtual std::int64_t ResultCount() = 0;
+    // Grows with every result this process stores, so a page built earlier can tell it is old.
+    virtual std::uint64_t Generation() const = 0;
 };
 
 inline constexpr int kSchemaVersion = 1;

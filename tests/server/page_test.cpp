@@ -60,10 +60,12 @@ TEST_F(PageTest, PeriodsAndCountryNarrowTheTable) {
     std::string week = Page("&period=week");
     EXPECT_EQ(week.find("LastMonth"), std::string::npos);
     EXPECT_NE(week.find("Best"), std::string::npos);
+    EXPECT_EQ(Page("").find("LastWeek"), std::string::npos);
     Add("LastWeek", "Peru", 700, kNow - 5 * 86400); // Sunday before
     week = Page("&period=week");
     EXPECT_EQ(week.find("LastWeek"), std::string::npos);
     EXPECT_NE(Page("&period=month").find("LastWeek"), std::string::npos);
+    EXPECT_NE(Page("").find("LastWeek"), std::string::npos) << "a new result renews the page";
     EXPECT_EQ(Page("&period=month").find("LastMonth"), std::string::npos);
 
     std::string chile = Page("&country=chile");
