@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kClients = 4;
-constexpr int kBatchPerClient = 50;
-constexpr int kWorkers = 8;
+constexpr int kClients = 8;
+constexpr int kBatchPerClient = 25;
+constexpr int kWorkers = 16;
 
 // Runs one batch: every client on its own thread and its own keep-alive connection.
 void RunClients(int port, const std::function<bool(httplib::Client&)>& operation,
@@ -95,7 +95,7 @@ void Bare(benchmark::State& state) {
     server.Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("OK", "text/plain");
     });
-    int port = server.bind_to_any_port("127.0.0.1");
+    int port = scoreserver::BindWide(server, "127.0.0.1", 0);
     std::thread thread([&] { server.listen_after_bind(); });
     std::atomic<std::int64_t> failures{0};
     for (auto _ : state)

@@ -1,7 +1,10 @@
 #include "http_limits.h"
 
+#include <sys/socket.h>
+
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -61,6 +64,20 @@ class BoundedTaskQueue final : public httplib::TaskQueue {
 };
 
 } // namespace
+
+int BindWide(httplib::Server& server, const std::string& host, int port) {
+    constexpr int kBacklog = 512;
+    auto listening = std::make_shared<socket_t>(-1);
+    server.set_socket_options([listening](socket_t socket) {
+        httplib::default_socket_options(socket);
+        *listening = socket;
+    });
+    int bound =
+        port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+    // Listening again on a listening socket only changes its backlog.
+    if (bound > 0 && ::listen(*listening, kBacklog) != 0) return -1;
+    return bound;
+}
 
 void ApplyLimits(httplib::Server& server, const HttpLimits& limits) {
     server.new_task_queue = [limits] {

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <string>
 
 namespace scoreserver {
 
@@ -17,6 +18,10 @@ struct HttpLimits {
     int timeoutSeconds = 5;
     std::size_t keepAliveRequests = 1000;
 };
+
+// Binds to host:port (0: any free port) with a listen backlog wide enough for a crowd of
+// clients connecting at once (the library's own is five); the bound port, or -1.
+int BindWide(httplib::Server& server, const std::string& host, int port);
 
 // Sets the pool, the time-outs and a pre-routing handler that calls RefuseOverLimits.
 void ApplyLimits(httplib::Server& server, const HttpLimits& limits);

@@ -67,8 +67,7 @@ HttpServer::HttpServer(ScoreService& service, HttpLimits limits, LogSink log)
 HttpServer::~HttpServer() = default;
 
 int HttpServer::Bind(const std::string& host, int port) {
-    int bound = port == 0 ? server_->bind_to_any_port(host)
-                          : (server_->bind_to_port(host, port) ? port : -1);
+    int bound = BindWide(*server_, host, port);
     if (bound <= 0)
         throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
     return bound;

@@ -1,17 +1,12 @@
 #include "sqlite_storage.h"
 
-#include "connection_pool.h"
-
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 namespace scoreserver {
@@ -90,7 +85,8 @@ class Statement {
 
 class Connection {
   public:
-    explicit Connection(const std::string& path) {
+    // `pragmas`: settings of this connection, run before the journal mode is set.
+    explicit Connection(const std::string& path, const char* pragmas = "") {
         int rc = sqlite3_open_v2(path.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -100,7 +96,8 @@ class Connection {
             throw StorageError("cannot open " + path + ": " + message);
         }
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+        Execute(pragmas);
+        Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -144,74 +141,50 @@ void PrepareSchema(Connection& connection) {
     }
 }
 
-class Writer {
-  public:
-    explicit Writer(const std::string& path)
-        : connection(path),
-          issue(connection.Handle(), "INSERT INTO checks (p, issued) VALUES (?1, ?2)"),
-          openChecks(connection.Handle(), "SELECT p, issued FROM checks"),
-          clearChecks(connection.Handle(), "DELETE FROM checks"),
-          store(connection.Handle(),
-                "INSERT INTO results (name, country, score, at) VALUES (?1, ?2, ?3, ?4)"),
-          begin(connection.Handle(), "BEGIN IMMEDIATE"), commit(connection.Handle(), "COMMIT"),
-          rollback(connection.Handle(), "ROLLBACK"), savepoint(connection.Handle(), "SAVEPOINT w"),
-          release(connection.Handle(), "RELEASE w"),
-          rollbackTo(connection.Handle(), "ROLLBACK TO w") {}
+// Every statement the server runs, prepared once on its one connection.
+struct Statements {
+    explicit Statements(sqlite3* db)
+        : store(db, "INSERT INTO results (name, country, score, at) VALUES (?1, ?2, ?3, ?4)"),
+          best(db, "SELECT name, country, score, at FROM results"
+                   " WHERE at >= ?1 AND (?2 = '' OR lower(country) = lower(?2))"
+                   " ORDER BY score DESC, at ASC, id ASC LIMIT ?3"),
+          count(db, "SELECT count(*) FROM results"),
+          saveCheck(db, "INSERT INTO checks (p, issued) VALUES (?1, ?2)"),
+          openChecks(db, "SELECT p, issued FROM checks"), clearChecks(db, "DELETE FROM checks"),
+          begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), rollback(db, "ROLLBACK"),
+          savepoint(db, "SAVEPOINT w"), release(db, "RELEASE w"), rollbackTo(db, "ROLLBACK TO w") {}
 
-    Connection connection;
-    Statement issue, openChecks, clearChecks, store, begin, commit, rollback, savepoint, release,
-        rollbackTo;
+    Statement store, best, count, saveCheck, openChecks, clearChecks;
+    Statement begin, commit, rollback, savepoint, release, rollbackTo;
 };
 
-class Reader {
-  public:
-    explicit Reader(const std::string& path)
-        : connection(path),
-          best(connection.Handle(), "SELECT name, country, score, at FROM results"
-                                    " WHERE at >= ?1 AND (?2 = '' OR lower(country) = lower(?2))"
-                                    " ORDER BY score DESC, at ASC, id ASC LIMIT ?3"),
-          count(connection.Handle(), "SELECT count(*) FROM results") {}
-
-    Connection connection;
-    Statement best, count;
-};
-
+// A SQLite file belongs to one server process: its connection holds the file's lock for as
+// long as it is open (a second server on the same file stops at start with "database is
+// locked"; several servers share a PostgreSQL database instead). So the check values live
+// in memory, and a check costs no write; they go to the checks table when the server stops
+// and come back from it when it starts.
 class SqliteStorage final : public Storage {
   public:
-    SqliteStorage(const std::string& path, int readers)
-        : writer_(std::make_unique<Writer>(path)), readers_(OpenReaders(path, readers)),
-          checkpointer_(std::make_unique<Connection>(path)) {
-        // Checkpoints (copying the log into the database, with a disk flush) run on their own
-        // thread, not in the middle of a request that happened to fill the log.
-        writer_->connection.Execute("PRAGMA wal_autocheckpoint=0");
+    explicit SqliteStorage(const std::string& path)
+        : connection_(path, "PRAGMA locking_mode=EXCLUSIVE;"), sql_(connection_.Handle()) {
         Write([this] {
-            while (writer_->openChecks.Step())
-                checks_.emplace(writer_->openChecks.Text(0), writer_->openChecks.Int(1));
-            writer_->clearChecks.Run();
+            while (sql_.openChecks.Step())
+                checks_.emplace(sql_.openChecks.Text(0), sql_.openChecks.Int(1));
+            sql_.clearChecks.Run();
         });
-        checkpoints_ = std::thread([this] { Checkpoint(); });
     }
 
     ~SqliteStorage() override {
-        {
-            std::lock_guard lock(checkpointMutex_);
-            stopping_ = true;
-        }
-        checkpointWake_.notify_all();
-        checkpoints_.join();
         try {
             Write([this] {
                 for (const auto& [p, issued] : checks_)
-                    writer_->issue.Bind(1, p).Bind(2, issued).Run();
+                    sql_.saveCheck.Bind(1, p).Bind(2, issued).Run();
             });
         } catch (const StorageError&) {
             // Only open check values are lost: their submissions will be refused.
         }
     }
 
-    // A SQLite file serves one server process, so its check values are kept in memory: a
-    // check then costs no write. They go to the checks table when the server stops and
-    // come back from it when it starts again.
     void IssueCheck(const std::string& p, std::int64_t now, std::int64_t forgetBefore) override {
         std::lock_guard lock(checksMutex_);
         if (++issued_ % kSweepEvery == 1 || checks_.size() >= kMaxChecks)
@@ -232,7 +205,7 @@ class SqliteStorage final : public Storage {
         }
         try {
             Write([&] {
-                writer_->store.Bind(1, result.name)
+                sql_.store.Bind(1, result.name)
                     .Bind(2, result.country)
                     .Bind(3, result.score)
                     .Bind(4, result.at)
@@ -251,8 +224,8 @@ class SqliteStorage final : public Storage {
     std::uint64_t Generation() const override { return generation_; }
 
     std::vector<StoredResult> Best(const TableQuery& query) override {
-        auto reader = readers_.Borrow();
-        auto& best = reader->best;
+        std::lock_guard lock(connectionMutex_);
+        auto& best = sql_.best;
         best.Bind(1, query.since).Bind(2, query.country).Bind(3, std::int64_t{query.limit});
         std::vector<StoredResult> rows;
         while (best.Step()) rows.push_back({best.Text(0), best.Text(1), best.Int(2), best.Int(3)});
@@ -260,34 +233,16 @@ class SqliteStorage final : public Storage {
     }
 
     std::int64_t ResultCount() override {
-        auto reader = readers_.Borrow();
-        std::int64_t count = reader->count.Step() ? reader->count.Int(0) : 0;
-        reader->count.Reset();
+        std::lock_guard lock(connectionMutex_);
+        std::int64_t count = sql_.count.Step() ? sql_.count.Int(0) : 0;
+        sql_.count.Reset();
         return count;
     }
 
   private:
-    void Checkpoint() {
-        std::unique_lock lock(checkpointMutex_);
-        while (!checkpointWake_.wait_for(lock, kCheckpointEvery, [this] { return stopping_; })) {
-            // Passive: never waits for writers; the log is reused once it is all copied.
-            sqlite3_wal_checkpoint_v2(checkpointer_->Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                      nullptr, nullptr);
-        }
-        sqlite3_wal_checkpoint_v2(checkpointer_->Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
-                                  nullptr, nullptr);
-    }
-
-    static std::vector<std::unique_ptr<Reader>> OpenReaders(const std::string& path, int count) {
-        std::vector<std::unique_ptr<Reader>> readers;
-        for (int i = 0; i < std::max(count, 1); ++i)
-            readers.push_back(std::make_unique<Reader>(path));
-        return readers;
-    }
-
-    // Group commit: a write waits in line; whoever holds the writer next runs every write
-    // in line in one transaction, each in its own savepoint, so one failing write fails
-    // alone, and a busy server commits (and touches the disk) once for many writes.
+    // Group commit: a write waits in line; whoever gets the connection next runs every write
+    // in line in one transaction, each in its own savepoint so that one failing write fails
+    // alone. A busy server so commits, and touches the disk, once for many writes.
     struct PendingWrite {
         std::function<void()> work;
         bool done = false;
@@ -300,7 +255,7 @@ class SqliteStorage final : public Storage {
             std::lock_guard lock(queueMutex_);
             queue_.push_back(&mine);
         }
-        std::lock_guard lock(writeMutex_);
+        std::lock_guard lock(connectionMutex_);
         if (!mine.done) RunQueued();
         if (mine.error) std::rethrow_exception(mine.error);
     }
@@ -311,27 +266,24 @@ class SqliteStorage final : public Storage {
             std::lock_guard lock(queueMutex_);
             batch.swap(queue_);
         }
-        auto failAll = [&] {
-            for (auto* write : batch) write->error = std::current_exception();
-        };
         try {
-            writer_->begin.Run();
+            sql_.begin.Run();
             for (auto* write : batch) {
-                writer_->savepoint.Run();
+                sql_.savepoint.Run();
                 try {
                     write->work();
-                    writer_->release.Run();
+                    sql_.release.Run();
                 } catch (...) {
                     write->error = std::current_exception();
-                    writer_->rollbackTo.Run();
-                    writer_->release.Run();
+                    sql_.rollbackTo.Run();
+                    sql_.release.Run();
                 }
             }
-            writer_->commit.Run();
+            sql_.commit.Run();
         } catch (...) {
-            failAll();
+            for (auto* write : batch) write->error = std::current_exception();
             try {
-                writer_->rollback.Run();
+                sql_.rollback.Run();
             } catch (const StorageError&) {
                 // The failed statement may have ended the transaction already.
             }
@@ -339,36 +291,29 @@ class SqliteStorage final : public Storage {
         for (auto* write : batch) write->done = true;
     }
 
-    std::mutex queueMutex_;
-    std::vector<PendingWrite*> queue_;
     static constexpr std::uint64_t kSweepEvery = 64;
     static constexpr std::size_t kMaxChecks = 200000;
 
-    std::mutex writeMutex_;
+    Connection connection_;
+    Statements sql_;
+    std::mutex connectionMutex_;
+    std::mutex queueMutex_;
+    std::vector<PendingWrite*> queue_;
     std::mutex checksMutex_;
     std::uint64_t issued_ = 0;
     std::unordered_map<std::string, std::int64_t> checks_;
     std::atomic<std::uint64_t> generation_{0};
-    static constexpr std::chrono::milliseconds kCheckpointEvery{500};
-
-    std::unique_ptr<Writer> writer_;
-    ConnectionPool<Reader> readers_;
-    std::unique_ptr<Connection> checkpointer_;
-    std::mutex checkpointMutex_;
-    std::condition_variable checkpointWake_;
-    bool stopping_ = false;
-    std::thread checkpoints_;
 };
 
 } // namespace
 
-std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, int readers) {
+std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path) {
     {
         // The schema must exist before the statements that use it are prepared.
         Connection setup(path);
         PrepareSchema(setup);
     }
-    return std::make_unique<SqliteStorage>(path, readers);
+    return std::make_unique<SqliteStorage>(path);
 }
 
 } // namespace scoreserver

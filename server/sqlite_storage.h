@@ -4,8 +4,8 @@
 
 namespace scoreserver {
 
-// One writing connection (writes are serialised in the process; the busy time-out covers
-// other processes on the same file) and `readers` reading connections, in WAL mode.
-std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, int readers);
+// One connection in WAL mode that holds the file for this process alone; writes that arrive
+// together are committed together.
+std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path);
 
 } // namespace scoreserver

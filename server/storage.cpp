@@ -8,7 +8,7 @@ namespace scoreserver {
 std::unique_ptr<Storage> OpenStorage(const std::string& db, int connections) {
     if (db.starts_with("postgresql://") || db.starts_with("postgres://"))
         return OpenPostgresStorage(db, connections);
-    return OpenSqliteStorage(db, connections);
+    return OpenSqliteStorage(db);
 }
 
 } // namespace scoreserver

@@ -50,7 +50,8 @@ class Storage {
 inline constexpr int kSchemaVersion = 1;
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL with up to `connections`
-// connections; anything else is the path of a SQLite file. Creates the schema on first use.
+// connections; anything else is the path of a SQLite file, which one server process holds
+// alone. Creates the schema on first use.
 std::unique_ptr<Storage> OpenStorage(const std::string& db, int connections);
 
 } // namespace scoreserver

@@ -1,6 +1,7 @@
 // The service on the loopback address: what the game's client sends, and what it must refuse.
 #include "server_fixture.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -157,8 +158,10 @@ TEST(RequestLog, OneLinePerRequestWithoutTheSubmission) {
     live.Get("/nothing");
     auto lines = live.LogLines(3);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].rfind("GET /cgi/version.pl?version 200 ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("GET /cgi/version.pl?hs 200 ", 0), 0u) << lines[1];
+    // Workers log after they answer, so the lines may come in any order.
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines[0].rfind("GET /cgi/version.pl?hs 200 ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("GET /cgi/version.pl?version 200 ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("GET /nothing 404", 0), 0u) << lines[2];
     for (const auto& line : lines) {
         EXPECT_EQ(line.find(encoded), std::string::npos);
