@@ -66,7 +66,9 @@ class LoadedService {
     }
     static scoreserver::ServiceSettings Settings() {
         scoreserver::ServiceSettings settings;
-        settings.submissions.perWindow = 1'000'000'000; // every client here is 127.0.0.1
+        // Every client here is 127.0.0.1.
+        settings.submissions.perWindow = 1'000'000'000;
+        settings.checks.perWindow = 1'000'000'000;
         return settings;
     }
     static scoreserver::HttpLimits Limits() {

@@ -64,7 +64,8 @@ std::string NewCheckValue() {
 }
 
 ScoreService::ScoreService(Storage& storage, ServiceSettings settings)
-    : storage_(storage), settings_(std::move(settings)), submissions_(settings_.submissions) {}
+    : storage_(storage), settings_(std::move(settings)), submissions_(settings_.submissions),
+      checks_(settings_.checks) {}
 
 std::int64_t ScoreService::Now() const {
     if (settings_.clock) return settings_.clock();
@@ -76,7 +77,7 @@ std::int64_t ScoreService::Now() const {
 Reply ScoreService::Handle(const Query& query, const std::string& client) {
     if (Param(query, "prg") != kProgram) return Refuse(404, "unknown program");
     try {
-        if (query.contains("version")) return Check();
+        if (query.contains("version")) return Check(client);
         if (query.contains("hs")) return Submit(query, client);
         if (query.contains("show")) return Show(query);
     } catch (const std::exception& error) {
@@ -87,9 +88,10 @@ Reply ScoreService::Handle(const Query& query, const std::string& client) {
     return Refuse(400, "unknown request");
 }
 
-Reply ScoreService::Check() {
-    std::string p = NewCheckValue();
+Reply ScoreService::Check(const std::string& client) {
     std::int64_t now = Now();
+    if (!checks_.Allow(client, now)) return Refuse(429, "too many checks");
+    std::string p = NewCheckValue();
     storage_.IssueCheck(p, now, now - settings_.checkLifetimeSeconds);
     // The client takes the fifth field, counting "OK" as the first.
     return Reply{200,

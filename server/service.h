@@ -18,6 +18,8 @@ struct ServiceSettings {
     std::int64_t maxScore = 100'000'000;
     std::int64_t checkLifetimeSeconds = 600;
     RateLimits submissions;
+    // Checks are cheap but each one is remembered for a while: a flood is refused too.
+    RateLimits checks{60, 60, 60};
     // Seconds since the Unix epoch; the system clock when empty.
     std::function<std::int64_t()> clock;
 };
@@ -40,7 +42,7 @@ class ScoreService {
     Reply Handle(const Query& query, const std::string& client);
 
   private:
-    Reply Check();
+    Reply Check(const std::string& client);
     Reply Submit(const Query& query, const std::string& client);
     Reply Show(const Query& query);
     std::int64_t Now() const;
@@ -58,6 +60,7 @@ class ScoreService {
     Storage& storage_;
     ServiceSettings settings_;
     RateLimiter submissions_;
+    RateLimiter checks_;
     std::mutex pagesMutex_;
     std::map<std::string, CachedPage> pages_;
 };

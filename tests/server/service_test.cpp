@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, ServiceTest, testing::Values(Backend::Sqlite,
 scoreserver::ServiceSettings WithoutRateLimit() {
     scoreserver::ServiceSettings settings;
     settings.submissions.perWindow = 1000;
+    settings.checks.perWindow = 1000;
     return settings;
 }
 
@@ -124,6 +125,20 @@ TEST(RateLimit, TripsAndRecovers) {
     live.now += 200;
     EXPECT_EQ(live.Submit("Ann", 5, "")->body, "OK");
     EXPECT_EQ(live.storage->ResultCount(), 4);
+}
+
+TEST(RateLimit, AFloodOfChecksIsRefused) {
+    scoretest::FreshDatabase database{Backend::Sqlite};
+    scoreserver::ServiceSettings settings;
+    settings.checks = {5, 60, 60};
+    LiveService live(database.Location(), settings);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(live.Check().empty()) << i;
+    auto refused = live.Get("/cgi/version.pl?version&prg=Korvanta");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(refused->body.substr(0, 2), "ER") << "the game reads anything but OK as a failure";
+    live.now += 61;
+    EXPECT_FALSE(live.Check().empty());
 }
 
 TEST(CodecRoundTrip, TheServerReadsBackWhatTheGameEncodes) {
