@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need, only when missing.
+# Further packages (the score server's and the test-only ones) may be named as arguments.
 set -euo pipefail
 packages=(
   g++ cmake make pkg-config
@@ -7,7 +8,7 @@ packages=(
   libcairo2-dev libvorbis-dev libogg-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdg-utils
-  desktop-file-utils appstream dpkg-dev
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

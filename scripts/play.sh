@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh build
+# The score server is not needed to play (scripts/test.sh builds it).
+bash scripts/build.sh build -DKORVANTA_SERVER=OFF
 exec ./build/korvanta "$@"

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, and the real SDL backend under Xvfb.
+# The score server's tests run against a throw-away PostgreSQL cluster started here, and
+# render the world page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql chromium \
+  desktop-file-utils appstream dpkg-dev
 
-bash scripts/build.sh build -DKORVANTA_WERROR=ON
-(cd build && ctest --output-on-failure)
+bash scripts/build.sh build -DKORVANTA_WERROR=ON -DKORVANTA_SERVER=ON
+KORVANTA_PAGE_SCREENSHOT="$PWD/build/world-page.png" \
+  bash scripts/throwaway-postgres.sh bash -c 'cd build && ctest --output-on-failure'
+echo "World page as Chromium draws it: build/world-page.png"
 
 # The install and the .deb, as a packager and a player meet them.
 bash scripts/install_test.sh build
 
-bash scripts/build.sh build-asan -DKORVANTA_WERROR=ON -DKORVANTA_SANITIZE=ON -DKORVANTA_BENCH=OFF
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure)
+bash scripts/build.sh build-asan -DKORVANTA_WERROR=ON -DKORVANTA_SANITIZE=ON -DKORVANTA_BENCH=OFF \
+  -DKORVANTA_SERVER=ON
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  bash scripts/throwaway-postgres.sh bash -c 'cd build-asan && ctest --output-on-failure'
 
 # The backend players use: a real window under a virtual display, sound to the dummy driver.
 shot=$(mktemp --suffix=.png)

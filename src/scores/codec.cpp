@@ -1,5 +1,7 @@
 #include "scores/codec.h"
 
+#include <algorithm>
+
 namespace scores {
 
 namespace {
@@ -64,6 +66,45 @@ std::optional<std::string> DecodeText(std::string_view encoded) {
         text += static_cast<char>(b);
     }
     return text;
+}
+
+std::string SubmissionText(std::string_view name, long long score, std::string_view p,
+                           std::string_view country) {
+    std::string text = "type=0|name=";
+    text += name;
+    text += "|score=" + std::to_string(score) + "|key=" + ScoreKeyChar + "|p=";
+    text += p;
+    text += "|add=";
+    text += country;
+    text += "|z=";
+    text.append((5 - text.size() % 5) % 5, '0');
+    return text;
+}
+
+std::optional<SubmissionFields> ParseSubmissionText(std::string_view text) {
+    size_t length = text.size();
+    static constexpr std::string_view kKeys[] = {"type", "name", "score", "key", "p", "add", "z"};
+    std::vector<std::string_view> values;
+    for (std::string_view key : kKeys) {
+        if (values.size() > 0) {
+            if (text.empty() || text.front() != '|') return std::nullopt;
+            text.remove_prefix(1);
+        }
+        if (text.substr(0, key.size()) != key || text.substr(key.size(), 1) != "=")
+            return std::nullopt;
+        text.remove_prefix(key.size() + 1);
+        size_t end = std::min(text.find('|'), text.size());
+        values.push_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    if (!text.empty() || values[0] != "0") return std::nullopt;
+    // At most four zeros that end the text on a multiple of five: exactly the padding needed.
+    std::string_view zeros = values[6];
+    if (zeros.size() > 4 || zeros.find_first_not_of('0') != std::string_view::npos ||
+        length % 5 != 0)
+        return std::nullopt;
+    return SubmissionFields{std::string(values[1]), std::string(values[2]), std::string(values[3]),
+                            std::string(values[4]), std::string(values[5])};
 }
 
 } // namespace scores

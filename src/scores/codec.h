@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace scores {
 
@@ -26,5 +27,23 @@ std::string EncodeText(std::string_view text);
 // The inverse of EncodeText for a text the encoder made; nullopt for a character outside
 // the alphabet or a length that no whole number of bytes encodes to.
 std::optional<std::string> DecodeText(std::string_view encoded);
+
+// The fields of a submission as the service reads them back, values exactly as sent.
+struct SubmissionFields {
+    std::string name;
+    std::string score;
+    std::string key;
+    std::string p;
+    std::string country;
+};
+
+// "type=0|name=N|score=S|key=K|p=P|add=C|z=" followed by the zeros (0 to 4) that make the
+// whole text's length a multiple of five; nothing is escaped.
+std::string SubmissionText(std::string_view name, long long score, std::string_view p,
+                           std::string_view country);
+
+// The fields of a text SubmissionText made: exactly these keys in this order, type 0, and
+// the padding that brings the length to a multiple of five; nullopt for anything else.
+std::optional<SubmissionFields> ParseSubmissionText(std::string_view text);
 
 } // namespace scores

@@ -53,4 +53,38 @@ TEST(ScoreCodec, DecodeRefusesWhatTheEncoderCannotMake) {
     EXPECT_FALSE(scores::DecodeText(std::string(1, ScoreAlphabet[31]) + "QQQQ").has_value());
 }
 
+TEST(ScoreCodec, SubmissionTextPadsToAMultipleOfFive) {
+    // 48 characters up to and including "|z=" get two zeros and encode to 80 characters.
+    std::string text = scores::SubmissionText("Al", 1234, "ab", "Peru");
+    EXPECT_EQ(text, "type=0|name=Al|score=1234|key=K|p=ab|add=Peru|z=00");
+    EXPECT_EQ(scores::EncodeText(text).size(), 80u);
+    // Already a multiple of five up to "|z=": no zeros.
+    EXPECT_EQ(scores::SubmissionText("Al", 1, "", "N"), "type=0|name=Al|score=1|key=K|p=|add=N|z=");
+}
+
+TEST(ScoreCodec, ParseReadsBackWhatSubmissionTextWrote) {
+    auto fields = scores::ParseSubmissionText(scores::SubmissionText("", 0, "abc", "Chile"));
+    ASSERT_TRUE(fields.has_value());
+    EXPECT_EQ(fields->name, "");
+    EXPECT_EQ(fields->score, "0");
+    EXPECT_EQ(fields->key, "K");
+    EXPECT_EQ(fields->p, "abc");
+    EXPECT_EQ(fields->country, "Chile");
+}
+
+TEST(ScoreCodec, ParseRefusesOtherShapes) {
+    const char* cases[] = {
+        "type=0|name=Al|score=1|key=K|p=|add=N|z=0",          // padding past a multiple of five
+        "type=0|name=Al|score=1|key=K|p=|add=NN|z=",          // padding missing
+        "type=1|name=Al|score=1|key=K|p=|add=N|z=",           // another type
+        "type=0|score=1|name=Al|key=K|p=|add=N|z=",           // fields out of order
+        "type=0|name=Al|score=1|key=K|p=|add=N|z=|x=00",      // a field too many
+        "type=0|name=A|l|score=1|key=K|p=|add=NNNNN|z=",      // a separator inside a value
+        "type=0|name=Al|score=1|key=K|p=|add=|z=x",           // padding other than zeros
+        "type=0|name=Al|score=1|key=K|p=|add=NNNNNN|z=00000", // five zeros
+        "",
+    };
+    for (const char* text : cases) EXPECT_FALSE(scores::ParseSubmissionText(text)) << text;
+}
+
 } // namespace

@@ -1,0 +1,197 @@
+#include "page.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+
+namespace scoreserver {
+
+namespace {
+
+struct PeriodRow {
+    Period period;
+    std::string_view key;
+    std::string_view title;
+};
+
+constexpr std::array kPeriods = {
+    PeriodRow{Period::Week, "week", "This week"},
+    PeriodRow{Period::Month, "month", "This month"},
+    PeriodRow{Period::All, "all", "All time"},
+};
+
+const PeriodRow& RowOf(Period period) {
+    for (const auto& row : kPeriods)
+        if (row.period == period) return row;
+    return kPeriods.back();
+}
+
+std::chrono::sys_days DayOf(std::int64_t at) {
+    return std::chrono::floor<std::chrono::days>(
+        std::chrono::sys_seconds{std::chrono::seconds{at}});
+}
+
+std::string DateText(std::int64_t at) {
+    std::chrono::year_month_day date{DayOf(at)};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+std::string ViewLink(Period period, std::string_view country) {
+    std::string link = "?prg=Korvanta&amp;show&amp;type=0&amp;period=";
+    link += RowOf(period).key;
+    if (!country.empty()) link += "&amp;country=" + HtmlEscape(country);
+    return link;
+}
+
+constexpr std::string_view kStyle = R"(
+body { font-family: sans-serif; background: #15181e; color: #e8e8e8; margin: 2em auto; max-width: 46em; }
+h1 { font-size: 1.6em; color: #ffd24a; }
+nav a, nav strong { margin-right: 1em; }
+a { color: #8cc8ff; }
+table { border-collapse: collapse; width: 100%; margin-top: 1em; }
+th, td { padding: 0.3em 0.8em; text-align: left; border-bottom: 1px solid #333a44; }
+th { color: #ffd24a; }
+th.num, td.num { text-align: right; font-variant-numeric: tabular-nums; }
+form { margin-top: 1em; }
+)";
+
+} // namespace
+
+std::optional<Period> ParsePeriod(std::string_view text) {
+    for (const auto& row : kPeriods)
+        if (row.key == text) return row.period;
+    return std::nullopt;
+}
+
+std::int64_t PeriodStart(Period period, std::int64_t now) {
+    using namespace std::chrono;
+    sys_days today = DayOf(now);
+    sys_days start;
+    switch (period) {
+    case Period::Week:
+        start = today - days{(weekday{today}.c_encoding() + 6) % 7};
+        break;
+    case Period::Month: {
+        year_month_day date{today};
+        start = sys_days{date.year() / date.month() / 1};
+        break;
+    }
+    case Period::All:
+        return 0;
+    }
+    return duration_cast<seconds>(start.time_since_epoch()).count();
+}
+
+std::string HtmlEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendHtml(out, text);
+    return out;
+}
+
+void AppendHtml(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+std::string JsonEscape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || c == '<' || c == '>' || c == '&') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string HtmlPage(const std::vector<StoredResult>& best, const PageView& view) {
+    std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                       "<title>Korvanta world high scores</title><style>";
+    page += kStyle;
+    page += "</style></head><body>\n<h1>Korvanta world high scores</h1>\n<nav>";
+    for (const auto& row : kPeriods) {
+        if (row.period == view.period)
+            page += "<strong>" + std::string(row.title) + "</strong>";
+        else
+            page += "<a href=\"" + ViewLink(row.period, view.country) + "\">" +
+                    std::string(row.title) + "</a>";
+    }
+    page += "</nav>\n<form method=\"get\" action=\"\">"
+            "<input type=\"hidden\" name=\"prg\" value=\"Korvanta\">"
+            "<input type=\"hidden\" name=\"show\" value=\"\">"
+            "<input type=\"hidden\" name=\"type\" value=\"0\">"
+            "<input type=\"hidden\" name=\"period\" value=\"";
+    page += RowOf(view.period).key;
+    page += "\"><label>Country: <input name=\"country\" maxlength=\"10\" value=\"" +
+            HtmlEscape(view.country) + "\"></label> <button type=\"submit\">Show</button>";
+    if (!view.country.empty())
+        page += " <a href=\"" + ViewLink(view.period, "") + "\">Every country</a>";
+    page += "</form>\n<table>\n<tr><th class=\"num\">Rank</th><th>Name</th><th>Country</th>"
+            "<th class=\"num\">Score</th><th>Date</th></tr>\n";
+    page.reserve(page.size() + best.size() * 110 + 64);
+    int rank = 0;
+    for (const auto& result : best) {
+        page += "<tr><td class=\"num\">";
+        page += std::to_string(++rank);
+        page += "</td><td>";
+        AppendHtml(page, result.name);
+        page += "</td><td>";
+        AppendHtml(page, result.country);
+        page += "</td><td class=\"num\">";
+        page += std::to_string(result.score);
+        page += "</td><td>";
+        page += DateText(result.at);
+        page += "</td></tr>\n";
+    }
+    if (best.empty()) page += "<tr><td colspan=\"5\">No results yet.</td></tr>\n";
+    page += "</table>\n</body></html>\n";
+    return page;
+}
+
+std::string JsonTable(const std::vector<StoredResult>& best, const PageView& view) {
+    std::string json = "{\"period\":\"" + std::string(RowOf(view.period).key) +
+                       "\",\"country\":\"" + JsonEscape(view.country) + "\",\"results\":[";
+    int rank = 0;
+    for (const auto& result : best) {
+        if (rank > 0) json += ',';
+        json += "{\"rank\":" + std::to_string(++rank) + ",\"name\":\"" + JsonEscape(result.name) +
+                "\",\"country\":\"" + JsonEscape(result.country) +
+                "\",\"score\":" + std::to_string(result.score) + ",\"date\":\"" +
+                DateText(result.at) + "\"}";
+    }
+    json += "]}\n";
+    return json;
+}
+
+} // namespace scoreserver

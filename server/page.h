@@ -1,0 +1,32 @@
+// The world table as a finished HTML page (no scripts) and as JSON; every value escaped.
+#pragma once
+
+#include "storage.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scoreserver {
+
+enum class Period { Week, Month, All };
+
+struct PageView {
+    Period period = Period::All;
+    std::string country; // empty: every country
+};
+
+// "week", "month" or "all"; nullopt for anything else.
+std::optional<Period> ParsePeriod(std::string_view text);
+// Monday 00:00 UTC of this week, the 1st 00:00 UTC of this month, or 0.
+std::int64_t PeriodStart(Period period, std::int64_t now);
+
+std::string HtmlEscape(std::string_view text);
+void AppendHtml(std::string& out, std::string_view text);
+std::string JsonEscape(std::string_view text);
+
+std::string HtmlPage(const std::vector<StoredResult>& best, const PageView& view);
+std::string JsonTable(const std::vector<StoredResult>& best, const PageView& view);
+
+} // namespace scoreserver

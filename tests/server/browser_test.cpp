@@ -1,0 +1,77 @@
+// The world page in a real browser: headless Chromium renders it from the live service and
+// takes a screenshot (kept at $KORVANTA_PAGE_SCREENSHOT when that is set).
+#include "child_process.h"
+#include "server_fixture.h"
+
+#include <filesystem>
+
+namespace {
+
+using scoretest::ChildProcess;
+
+// Debian names the browser chromium; other systems may call it chromium-browser.
+std::string Browser() {
+    for (const char* name : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+        if (std::filesystem::exists(name)) return name;
+    return "";
+}
+
+// Width and height from a PNG's header, or {0, 0} when the file is no PNG.
+std::pair<unsigned, unsigned> PngSize(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto word = [&](size_t at) {
+        unsigned value = 0;
+        for (size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+TEST(WorldPageInBrowser, ChromiumRendersTheTable) {
+    std::string browser = Browser();
+    // The test script installs Debian's chromium; a missing browser is a failure, not a skip.
+    ASSERT_FALSE(browser.empty()) << "chromium is not installed";
+
+    scoretest::FreshDatabase database(scoretest::Backend::Sqlite);
+    scoreserver::ServiceSettings settings;
+    settings.submissions.perWindow = 100;
+    scoretest::LiveService live(database.Location(), settings);
+    const struct {
+        const char* name;
+        long long score;
+        const char* country;
+    } results[] = {{"Ingrid", 48200, "Norway"},
+                   {"Mateo", 61750, "Chile"},
+                   {"", 12900, ""},
+                   {"Aiko", 61750, "Japan"},
+                   {"Kwame", 30400, "Ghana"}};
+    for (const auto& result : results) {
+        ASSERT_EQ(live.Submit(result.name, result.score, result.country)->body, "OK");
+        live.now += 3600;
+    }
+
+    auto folder = std::filesystem::path(database.Location()).parent_path();
+    std::string url = "http://127.0.0.1:" + std::to_string(live.port) +
+                      "/cgi/version.pl?prg=Korvanta&show&type=0";
+    // One run builds the page's DOM (printed) and takes the screenshot.
+    std::string shot = (folder / "page.png").string();
+    ChildProcess chromium({browser, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                           "--hide-scrollbars", "--user-data-dir=" + (folder / "profile").string(),
+                           "--window-size=900,700", "--screenshot=" + shot, "--dump-dom", url},
+                          (folder / "dom.html").string());
+    ASSERT_EQ(chromium.Wait(60), 0);
+    std::string rendered = scoretest::ReadFile((folder / "dom.html").string());
+    // What the browser built from the page: the rows in rank order, ties by time.
+    size_t mateo = rendered.find("Mateo"), aiko = rendered.find("Aiko"),
+           ingrid = rendered.find("Ingrid"), anonymous = rendered.find("Anonymous");
+    ASSERT_NE(anonymous, std::string::npos) << rendered;
+    EXPECT_LT(mateo, aiko);
+    EXPECT_LT(aiko, ingrid);
+    EXPECT_LT(ingrid, anonymous);
+    EXPECT_EQ(PngSize(scoretest::ReadFile(shot)), (std::pair<unsigned, unsigned>{900, 700}));
+    if (const char* keep = std::getenv("KORVANTA_PAGE_SCREENSHOT"))
+        std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// The world page and its JSON twin: order, escaping, periods and the country filter.
+#include "page.h"
+#include "server_fixture.h"
+
+namespace {
+
+using scoretest::Backend;
+using scoretest::LiveService;
+
+constexpr std::int64_t kNow = 1'800'000'000; // Friday 2027-01-15 08:00 UTC
+
+class PageTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        // Stored straight into the table: older data or another client may hold anything.
+        Add("Markup<b>&\"", "Peru", 500, kNow - 10);
+        Add("Earlier", "Peru", 500, kNow - 20);
+        Add("Best", "Chile", 900, kNow - 3 * 86400); // Tuesday this week
+        Add("LastMonth", "Chile", 2000, kNow - 20 * 86400);
+    }
+    void Add(const std::string& name, const std::string& country, std::int64_t score,
+             std::int64_t at) {
+        std::string p = "p" + std::to_string(++added);
+        live.storage->IssueCheck(p, at, 0);
+        ASSERT_TRUE(live.storage->SpendCheckAndStore(p, 0, {name, country, score, at}));
+    }
+    std::string Page(const std::string& extra) {
+        auto reply = live.Get("/cgi/version.pl?prg=Korvanta&show&type=0" + extra);
+        EXPECT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200) << extra;
+        return reply ? reply->body : "";
+    }
+
+    int added = 0;
+    scoretest::FreshDatabase database{Backend::Sqlite};
+    LiveService live{database.Location()};
+};
+
+// Positions of the names in the page, in page order; npos for a name not shown.
+std::vector<size_t> Positions(const std::string& page, std::initializer_list<const char*> names) {
+    std::vector<size_t> at;
+    for (const char* name : names) at.push_back(page.find(name));
+    return at;
+}
+
+TEST_F(PageTest, ListsAllTimeResultsInRankOrderWithNamesEscaped) {
+    std::string page = Page("");
+    auto at = Positions(page, {"LastMonth", "Best", "Earlier", "Markup&lt;b&gt;&amp;&quot;"});
+    for (size_t i = 0; i < at.size(); ++i) ASSERT_NE(at[i], std::string::npos) << i;
+    EXPECT_LT(at[0], at[1]);
+    EXPECT_LT(at[1], at[2]);
+    EXPECT_LT(at[2], at[3]) << "equal scores: the earlier result ranks first";
+    EXPECT_EQ(page.find("Markup<b>"), std::string::npos);
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"num\">4</td>"), std::string::npos);
+    EXPECT_NE(page.find("2027-01-15"), std::string::npos);
+}
+
+TEST_F(PageTest, PeriodsAndCountryNarrowTheTable) {
+    std::string week = Page("&period=week");
+    EXPECT_EQ(week.find("LastMonth"), std::string::npos);
+    EXPECT_NE(week.find("Best"), std::string::npos);
+    EXPECT_EQ(Page("").find("LastWeek"), std::string::npos);
+    Add("LastWeek", "Peru", 700, kNow - 5 * 86400); // Sunday before
+    week = Page("&period=week");
+    EXPECT_EQ(week.find("LastWeek"), std::string::npos);
+    EXPECT_NE(Page("&period=month").find("LastWeek"), std::string::npos);
+    EXPECT_NE(Page("").find("LastWeek"), std::string::npos) << "a new result renews the page";
+    EXPECT_EQ(Page("&period=month").find("LastMonth"), std::string::npos);
+
+    std::string chile = Page("&country=chile");
+    EXPECT_NE(chile.find("LastMonth"), std::string::npos);
+    EXPECT_EQ(chile.find("Earlier"), std::string::npos);
+
+    auto bad = live.Get("/cgi/version.pl?prg=Korvanta&show&type=0&country=%3Cx%3E");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+    EXPECT_EQ(bad->body.find("<x>"), std::string::npos);
+}
+
+TEST_F(PageTest, JsonCarriesTheSameTableEscaped) {
+    std::string json = Page("&format=json&period=week");
+    EXPECT_EQ(json.rfind("{\"period\":\"week\",\"country\":\"\",\"results\":[{", 0), 0u) << json;
+    EXPECT_NE(json.find("{\"rank\":1,\"name\":\"Best\",\"country\":\"Chile\",\"score\":900,"
+                        "\"date\":\"2027-01-12\"}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"name\":\"Markup\\u003cb\\u003e\\u0026\\\"\""), std::string::npos)
+        << json;
+}
+
+TEST(PageTime, WeeksStartOnMondayAndMonthsOnTheFirst) {
+    EXPECT_EQ(scoreserver::PeriodStart(scoreserver::Period::Week, kNow), 1'799'625'600);
+    EXPECT_EQ(scoreserver::PeriodStart(scoreserver::Period::Month, kNow), 1'798'761'600);
+    EXPECT_EQ(scoreserver::PeriodStart(scoreserver::Period::All, kNow), 0);
+}
+
+} // namespace

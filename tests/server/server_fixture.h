@@ -1,0 +1,133 @@
+// A live score service on the loopback address, on a SQLite file in a fresh folder or on
+// the throw-away PostgreSQL cluster the test script starts (KORVANTA_TEST_PG_URL), with a
+// clock the test moves by hand.
+#pragma once
+
+#include "http_server.h"
+#include "scores/codec.h"
+#include "service.h"
+#include "storage.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace scoretest {
+
+enum class Backend { Sqlite, Postgres };
+
+inline std::string BackendName(const testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+// A fresh database for one test: a new SQLite file, or the PostgreSQL database emptied.
+class FreshDatabase {
+  public:
+    explicit FreshDatabase(Backend backend) {
+        if (backend == Backend::Sqlite) {
+            char pattern[] = "/tmp/korvanta-scores-XXXXXX";
+            folder_ = mkdtemp(pattern);
+            location_ = (folder_ / "scores.sqlite").string();
+            return;
+        }
+        const char* url = std::getenv("KORVANTA_TEST_PG_URL");
+        // Never a silent skip: the test script always starts a cluster for these tests.
+        if (!url || !*url) {
+            ADD_FAILURE() << "KORVANTA_TEST_PG_URL is not set; run the tests through "
+                             "scripts/test.sh or scripts/throwaway-postgres.sh";
+            return;
+        }
+        location_ = url;
+        PGconn* conn = PQconnectdb(url);
+        EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+        PQclear(PQexec(conn, "DROP TABLE IF EXISTS results, checks, korvanta_schema"));
+        PQfinish(conn);
+    }
+    ~FreshDatabase() {
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+    bool Ready() const { return !location_.empty(); }
+    const std::string& Location() const { return location_; }
+
+  private:
+    std::filesystem::path folder_;
+    std::string location_;
+};
+
+class LiveService {
+  public:
+    LiveService(const std::string& db, scoreserver::ServiceSettings settings = {})
+        : storage(scoreserver::OpenStorage(db, 4)) {
+        settings.clock = [this] { return now.load(); };
+        service = std::make_unique<scoreserver::ScoreService>(*storage, settings);
+        scoreserver::HttpLimits limits;
+        limits.workers = 4;
+        server = std::make_unique<scoreserver::HttpServer>(*service, limits,
+                                                           [this](const std::string& line) {
+                                                               std::lock_guard lock(logMutex);
+                                                               log.push_back(line);
+                                                           });
+        port = server->Bind("127.0.0.1", 0);
+        thread = std::thread([this] { server->Run(); });
+    }
+    ~LiveService() {
+        server->Stop();
+        thread.join();
+    }
+
+    httplib::Result Get(const std::string& target) {
+        httplib::Client client("127.0.0.1", port);
+        return client.Get(target.c_str());
+    }
+    // The check value p of a fresh check reply, or "" when the check failed.
+    std::string Check() {
+        auto reply = Get("/cgi/version.pl?version&prg=Korvanta");
+        if (!reply || reply->status != 200) return "";
+        std::string rest = reply->body, p;
+        for (int i = 0; i < 5; ++i) {
+            auto bar = rest.find('|');
+            if (bar == std::string::npos) return "";
+            p = rest.substr(0, bar);
+            rest = rest.substr(bar + 1);
+        }
+        return p;
+    }
+    httplib::Result SubmitText(const std::string& text) {
+        return Get("/cgi/version.pl?hs&prg=Korvanta&inf=" + scores::EncodeText(text));
+    }
+    httplib::Result Submit(const std::string& name, long long score, const std::string& country) {
+        return SubmitText(scores::SubmissionText(name, score, Check(), country));
+    }
+    // The log once it has `count` lines: a worker logs just after its reply went out.
+    std::vector<std::string> LogLines(size_t count) {
+        for (int wait = 0; wait < 500; ++wait) {
+            {
+                std::lock_guard lock(logMutex);
+                if (log.size() >= count) return log;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::lock_guard lock(logMutex);
+        return log;
+    }
+
+    std::atomic<std::int64_t> now{1'800'000'000}; // a Friday in 2027
+    std::unique_ptr<scoreserver::Storage> storage;
+    std::unique_ptr<scoreserver::ScoreService> service;
+    std::unique_ptr<scoreserver::HttpServer> server;
+    int port = 0;
+    std::thread thread;
+    std::mutex logMutex;
+    std::vector<std::string> log;
+};
+
+} // namespace scoretest

@@ -1,0 +1,188 @@
+// The service on the loopback address: what the game's client sends, and what it must refuse.
+#include "server_fixture.h"
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+using scoretest::Backend;
+using scoretest::LiveService;
+
+class ServiceTest : public testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override { ASSERT_TRUE(database.Ready()); }
+    scoretest::FreshDatabase database{GetParam()};
+};
+
+TEST_P(ServiceTest, CheckThenSubmitStoresOneResult) {
+    LiveService live(database.Location());
+    auto check = live.Get("/cgi/version.pl?version&prg=Korvanta");
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->body.substr(0, 3), "OK|");
+    std::string p = live.Check();
+    EXPECT_EQ(p.size(), 32u);
+    EXPECT_NE(p, live.Check()) << "every check value is fresh";
+
+    auto reply = live.SubmitText(scores::SubmissionText("", 4200, p, "Peru"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, "OK");
+    auto rows = live.storage->Best({0, "", 100});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "Anonymous");
+    EXPECT_EQ(rows[0].country, "Peru");
+    EXPECT_EQ(rows[0].score, 4200);
+    EXPECT_EQ(rows[0].at, live.now.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServiceTest, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         scoretest::BackendName);
+
+scoreserver::ServiceSettings WithoutRateLimit() {
+    scoreserver::ServiceSettings settings;
+    settings.submissions.perWindow = 1000;
+    settings.checks.perWindow = 1000;
+    return settings;
+}
+
+class RefusalTest : public testing::Test {
+  protected:
+    scoretest::FreshDatabase database{Backend::Sqlite};
+    LiveService live{database.Location(), WithoutRateLimit()};
+};
+
+TEST_F(RefusalTest, BadSubmissionsStoreNothingAndNeverEchoTheirInput) {
+    std::string spent = live.Check();
+    ASSERT_EQ(live.SubmitText(scores::SubmissionText("Ann", 10, spent, ""))->body, "OK");
+    std::string expired = live.Check();
+    live.now += 601;
+
+    struct Case {
+        const char* what;
+        std::string text;              // before encoding
+        const char* encoded = nullptr; // sent as it stands instead
+    };
+    const std::string p = live.Check();
+    auto keyed = [&](char key) {
+        std::string text = scores::SubmissionText("Ann", 10, p, "");
+        text[text.find("key=") + 4] = key;
+        return text;
+    };
+    const Case cases[] = {
+        {"replayed", scores::SubmissionText("Ann", 10, spent, "")},
+        {"expired", scores::SubmissionText("Ann", 10, expired, "")},
+        {"forged", scores::SubmissionText("Ann", 10, "0123456789abcdef0123456789abcdef", "")},
+        {"no check value", scores::SubmissionText("Ann", 10, "", "")},
+        {"wrongly keyed", keyed('Q')},
+        {"fields out of order", "type=0|score=10|name=Ann|key=K|p=" + p + "|add=|z=00"},
+        {"bad padding", scores::SubmissionText("Ann", 10, p, "") + "00000"},
+        {"not encoded", "", "hello<script>"},
+        {"oversized", "", nullptr},
+        {"digit in name", scores::SubmissionText("Ann1", 10, p, "")},
+        {"markup in name", scores::SubmissionText("<b>x</b>", 10, p, "")},
+        {"long name", scores::SubmissionText("Abcdefghijk", 10, p, "")},
+        {"space in country", scores::SubmissionText("Ann", 10, p, "New Zealand")},
+        {"negative score", scores::SubmissionText("Ann", -5, p, "")},
+        {"implausible score", scores::SubmissionText("Ann", 100'000'001, p, "")},
+    };
+    for (const auto& c : cases) {
+        std::string encoded = c.encoded ? c.encoded : scores::EncodeText(c.text);
+        if (std::string(c.what) == "oversized")
+            encoded = std::string(600, scores::ScoreAlphabet[0]);
+        auto reply = live.Get("/cgi/version.pl?hs&prg=Korvanta&inf=" + encoded);
+        ASSERT_TRUE(reply) << c.what;
+        EXPECT_NE(reply->status, 200) << c.what;
+        EXPECT_EQ(reply->body.substr(0, 4), "ERR|") << c.what;
+        EXPECT_EQ(reply->body.find(encoded), std::string::npos) << c.what;
+        EXPECT_EQ(reply->body.find('<'), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(live.storage->ResultCount(), 1);
+    // The value the refused submissions carried is still good for a proper one.
+    EXPECT_EQ(live.SubmitText(scores::SubmissionText("Ann", 10, p, ""))->body, "OK");
+}
+
+TEST_F(RefusalTest, RequestsOverTheSizeLimitAreRefused) {
+    auto reply = live.Get("/cgi/version.pl?version&prg=Korvanta&x=" + std::string(4100, 'a'));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 414);
+    reply = live.Get("/cgi/version.pl?version&prg=Other");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body.substr(0, 4), "ERR|");
+}
+
+TEST(RateLimit, TripsAndRecovers) {
+    scoretest::FreshDatabase database{Backend::Sqlite};
+    scoreserver::ServiceSettings settings;
+    settings.submissions.perWindow = 3;
+    LiveService live(database.Location(), settings);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(live.Submit("Ann", i, "")->body, "OK") << i;
+    auto refused = live.Submit("Ann", 3, "");
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(refused->body.substr(0, 4), "ERR|");
+    live.now += 120; // a new minute, but still within the refusal
+    EXPECT_EQ(live.Submit("Ann", 4, "")->status, 429);
+    live.now += 200;
+    EXPECT_EQ(live.Submit("Ann", 5, "")->body, "OK");
+    EXPECT_EQ(live.storage->ResultCount(), 4);
+}
+
+TEST(RateLimit, AFloodOfChecksIsRefused) {
+    scoretest::FreshDatabase database{Backend::Sqlite};
+    scoreserver::ServiceSettings settings;
+    settings.checks = {5, 60, 60};
+    LiveService live(database.Location(), settings);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(live.Check().empty()) << i;
+    auto refused = live.Get("/cgi/version.pl?version&prg=Korvanta");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(refused->body.substr(0, 2), "ER") << "the game reads anything but OK as a failure";
+    live.now += 61;
+    EXPECT_FALSE(live.Check().empty());
+}
+
+TEST(CodecRoundTrip, TheServerReadsBackWhatTheGameEncodes) {
+    std::mt19937 rng(15);
+    auto letters = [&](size_t most) {
+        std::string text(rng() % (most + 1), ' ');
+        for (char& c : text) c = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"[rng() % 52];
+        return text;
+    };
+    for (int round = 0; round < 1000; ++round) {
+        std::string name = letters(10), country = letters(10), p = scoreserver::NewCheckValue();
+        long long score = rng() % 100'000'000;
+        std::string encoded = scores::EncodeText(scores::SubmissionText(name, score, p, country));
+        auto text = scores::DecodeText(encoded);
+        ASSERT_TRUE(text);
+        auto fields = scores::ParseSubmissionText(*text);
+        ASSERT_TRUE(fields) << *text;
+        EXPECT_EQ(fields->name, name);
+        EXPECT_EQ(fields->country, country);
+        EXPECT_EQ(fields->score, std::to_string(score));
+        EXPECT_EQ(fields->p, p);
+        EXPECT_EQ(fields->key, std::string(1, scores::ScoreKeyChar));
+    }
+}
+
+TEST(RequestLog, OneLinePerRequestWithoutTheSubmission) {
+    scoretest::FreshDatabase database{Backend::Sqlite};
+    LiveService live(database.Location());
+    std::string p = live.Check();
+    std::string encoded = scores::EncodeText(scores::SubmissionText("Secret", 77, p, "Peru"));
+    live.Get("/cgi/version.pl?hs&prg=Korvanta&inf=" + encoded);
+    live.Get("/nothing");
+    auto lines = live.LogLines(3);
+    ASSERT_EQ(lines.size(), 3u);
+    // Workers log after they answer, so the lines may come in any order.
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines[0].rfind("GET /cgi/version.pl?hs 200 ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("GET /cgi/version.pl?version 200 ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("GET /nothing 404", 0), 0u) << lines[2];
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find(encoded), std::string::npos);
+        EXPECT_EQ(line.find(p), std::string::npos);
+        EXPECT_NE(line.find(" ms"), std::string::npos) << line;
+    }
+}
+
+} // namespace
