@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need, only when missing.
+# Installs the Debian packages that building and playing the game need, only when missing.
 # Further packages (the score server's and the test-only ones) may be named as arguments.
 set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libcurl4-openssl-dev
   libcairo2-dev libvorbis-dev libogg-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdg-utils
+  xdg-utils
   "$@"
 )
 missing=()

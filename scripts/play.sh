@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-# The score server is not needed to play (scripts/test.sh builds it).
-bash scripts/build.sh build -DKORVANTA_SERVER=OFF
+# Only the game and its assets: the score server, tests and benchmarks come with
+# scripts/test.sh.
+bash scripts/build.sh build -DKORVANTA_SERVER=OFF -DKORVANTA_TESTS=OFF -DKORVANTA_BENCH=OFF
 exec ./build/korvanta "$@"

@@ -5,10 +5,12 @@
 # render the world page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql chromium \
+bash scripts/deps.sh libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
+  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql chromium \
   desktop-file-utils appstream dpkg-dev
 
-bash scripts/build.sh build -DKORVANTA_WERROR=ON -DKORVANTA_SERVER=ON
+bash scripts/build.sh build -DKORVANTA_WERROR=ON -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON \
+  -DKORVANTA_BENCH=ON
 KORVANTA_PAGE_SCREENSHOT="$PWD/build/world-page.png" \
   bash scripts/throwaway-postgres.sh bash -c 'cd build && ctest --output-on-failure'
 echo "World page as Chromium draws it: build/world-page.png"
@@ -17,7 +19,7 @@ echo "World page as Chromium draws it: build/world-page.png"
 bash scripts/install_test.sh build
 
 bash scripts/build.sh build-asan -DKORVANTA_WERROR=ON -DKORVANTA_SANITIZE=ON -DKORVANTA_BENCH=OFF \
-  -DKORVANTA_SERVER=ON
+  -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   bash scripts/throwaway-postgres.sh bash -c 'cd build-asan && ctest --output-on-failure'
 
