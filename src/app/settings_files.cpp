@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/program.h"
+#include "scores/table_ops.h"
 
 #include <cstdio>
 
@@ -159,6 +160,6 @@ void LoadStartupFiles(Program& p) {
     LoadSettings(p);
     p.StoredWindowed = p.Settings.Windowed;
     if (p.config.windowedOverride) p.Settings.Windowed = *p.config.windowedOverride;
-    if (p.Hooks.LoadHighScores) p.Hooks.LoadHighScores();
+    LoadHighScores(p);
     LoadRestartRecord(p);
 }

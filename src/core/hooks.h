@@ -24,9 +24,8 @@ struct GameHooks {
     // Screens.
     ScreenHooks MainMenu, Help, HighScores, Options, EntryForm, Dialog;
 
-    // High-score table: read at start-up; at the end of a game, true when the score
-    // enters the table (the entry form is then shown by it).
-    std::function<void()> LoadHighScores;
+    // At the end of a game: true when the score enters the high-score table (the entry
+    // form is then shown by it).
     std::function<bool()> CheckHighScore;
 
     // Level start and world update.

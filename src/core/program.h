@@ -16,6 +16,7 @@
 #include "menus/main_menu.h"
 #include "menus/opt_menu.h"
 #include "menus/score_links.h"
+#include "scores/high_scores.h"
 #include "world/game.h"
 
 #include <cstdint>
@@ -70,7 +71,9 @@ class Program {
     TExitMenu ExitMenuObj{*this};
     TOptMenu OptMenuObj{*this};
     ScoreScreenLinks ScoreLinks;
-    // The place in the high-score table whose entry is being typed (0 when none).
+    // The local high-score table and the place in it whose entry is being typed (0 when
+    // none).
+    THighScoreTable HighScores = DefaultHighScores();
     int32_t EntryPosition = 0;
     PointerState Pointer;
 
