@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     config.clock = stepped ? &steppedClock : nullptr;
     config.seed = o.seed ? *o.seed : ClockSeed();
     config.windowedOverride = o.windowed;
+    if (o.scoreService) config.scoreService = *o.scoreService;
     uint8_t windowed = 1;
     if (o.windowed)
         windowed = *o.windowed;

@@ -1,5 +1,8 @@
 #include "app/options.h"
 
+#include "menus/web_links.h"
+#include "scores/score_request.h"
+
 #include <charconv>
 #include <limits>
 
@@ -13,7 +16,7 @@ template <class T> std::optional<T> ParseNumber(const std::string& text) {
     return value;
 }
 
-enum class Kind { Flag, Count, Seed, Path };
+enum class Kind { Flag, Count, Seed, Path, Url };
 
 struct OptionRow {
     const char* name;
@@ -38,6 +41,7 @@ const OptionRow kOptions[] = {
     {"--dump-state", Kind::Path, nullptr, &CommandLine::dumpState},
     {"--data", Kind::Path, nullptr, &CommandLine::dataDir},
     {"--save-dir", Kind::Path, nullptr, &CommandLine::saveDir},
+    {"--score-service", Kind::Url},
 };
 
 const OptionRow* Find(const std::string& name) {
@@ -96,6 +100,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             if (value->empty()) return fail("option '" + name + "' needs a file or folder name");
             o.*row->path = *value;
             break;
+        case Kind::Url: {
+            std::string why;
+            o.scoreService = scores::ParseServiceUrl(*value, &why);
+            if (!o.scoreService) return fail(why);
+            break;
+        }
         case Kind::Flag:
             break;
         }
@@ -120,6 +130,11 @@ std::string UsageText() {
            "  --dump-state FILE  at exit, write the game's state to FILE as JSON\n"
            "  --data DIR         read data/ and sound/ from DIR\n"
            "  --save-dir DIR     keep the settings, high scores and saved game in DIR/data\n"
+           "  --score-service URL\n"
+           "                     send results to the score service at URL (http:// or https://)\n"
+           "                     this time instead of " +
+           std::string(kScoreServiceUrl) +
+           "\n"
            "\n"
            "Files: run from its build folder, the game reads data/ and sound/ beside the\n"
            "program and keeps the player's files in data/ there too. Installed, it reads\n"

@@ -15,6 +15,7 @@ struct CommandLine {
     std::optional<uint8_t> windowed;  // 1 window, 0 full screen, for this run only
     std::optional<uint32_t> seed;     // fixed seed instead of the clock
     std::filesystem::path record, replay, dumpState, dataDir, saveDir;
+    std::optional<std::string> scoreService; // the score service's address, for this run
 };
 
 struct ParsedCommandLine {

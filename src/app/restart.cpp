@@ -14,11 +14,11 @@ void RestartInOtherMode(Program& p) {
     WriteSettings(p, p.Settings);
 }
 
-std::string ScoresPageUrl() {
-    return std::string(kScoreServiceUrl) + "/cgi/version.pl?prg=Korvanta&show&type=0";
+std::string ScoresPageUrl(const Program& p) {
+    return p.config.scoreService + "/cgi/version.pl?prg=Korvanta&show&type=0";
 }
 
 void OpenRequestedPages(Program& p) {
     if (p.RestartRecord.OpenHomePage == 1) OpenDocument(p, kHomePageUrl);
-    if (p.RestartRecord.OpenScoresPage == 1) OpenDocument(p, ScoresPageUrl());
+    if (p.RestartRecord.OpenScoresPage == 1) OpenDocument(p, ScoresPageUrl(p));
 }

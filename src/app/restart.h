@@ -15,4 +15,4 @@ void RestartInOtherMode(Program& p);
 void OpenRequestedPages(Program& p);
 
 // The score service's page of the game's world high scores.
-std::string ScoresPageUrl();
+std::string ScoresPageUrl(const Program& p);

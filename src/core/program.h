@@ -16,13 +16,16 @@
 #include "menus/main_menu.h"
 #include "menus/opt_menu.h"
 #include "menus/score_links.h"
+#include "menus/web_links.h"
 #include "scores/high_scores.h"
+#include "scores/score_client.h"
 #include "world/game.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 struct ProgramConfig {
     engine::Backend backend = engine::Backend::Headless;
@@ -34,6 +37,8 @@ struct ProgramConfig {
     // The display mode for this run only (1 window, 0 full screen); the settings file
     // keeps its own value unless the player changes the mode.
     std::optional<uint8_t> windowedOverride;
+    // The score service's address (scheme, host, port), the build's unless overridden.
+    std::string scoreService = kScoreServiceUrl;
 };
 
 class Program {
@@ -75,6 +80,8 @@ class Program {
     // none).
     THighScoreTable HighScores = DefaultHighScores();
     int32_t EntryPosition = 0;
+    // Sends a result to the score service on its own thread; stopped when the program ends.
+    scores::ScoreClient OnlineClient{{config.scoreService, {}}};
     PointerState Pointer;
 
     // Frames run so far by EngineRun, and the tick count at the start of the last one;

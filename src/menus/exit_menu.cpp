@@ -144,7 +144,7 @@ void TExitMenu::SendResultYes() {
     menus::Call(P.ScoreLinks.StartSending);
 }
 
-void TExitMenu::SendResultNo() {
+void TExitMenu::CloseFinishedGame() {
     iPrintsHide();
     HideScreen();
     P.MainMenuObj.ShowScreen();
@@ -153,6 +153,10 @@ void TExitMenu::SendResultNo() {
     P.GameState = gsMainMenu;
     P.MainMenuObj.ShowScreen();
     P.InMenus = 1;
+}
+
+void TExitMenu::SendResultNo() {
+    CloseFinishedGame();
     if (P.Settings.MusicOn == 1) PlayMusic(P, "1");
     P.GameState = gsHighScores;
     menus::Call(P.Hooks.HighScores.ShowScreen);

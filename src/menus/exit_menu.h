@@ -34,6 +34,9 @@ class TExitMenu {
     // The send-result dialog (and its retry after a failed connection).
     void SendResultYes();
     void SendResultNo();
+    // From the send dialog back to the main menu, the finished game's world hidden and
+    // reset (the end of a sent result, and the first steps of No).
+    void CloseFinishedGame();
     // Yes and No of the state the dialog is in (the send-result and online-client states
     // included); nothing in a state without buttons.
     void Answer(uint8_t choice);

@@ -51,11 +51,24 @@ TEST(CommandLine, RejectsBadLinesWithAReason) {
         {{"--screenshot", ""}, "needs a file"},
         {{"--headless=yes"}, "takes no value"},
         {{"--windowed", "--fullscreen"}, "cannot be used together"},
+        {{"--score-service", "ftp://127.0.0.1"}, "http:// or https://"},
+        {{"--score-service=127.0.0.1:8642"}, "http:// or https://"},
+        {{"--score-service", "http://"}, "names no host"},
+        {{"--score-service"}, "needs a value"},
     };
     for (const auto& [args, reason] : cases) {
         auto r = ParseCommandLine(args);
         EXPECT_NE(r.error.find(reason), std::string::npos) << args[0] << ": " << r.error;
     }
+}
+
+TEST(CommandLine, ScoreServiceIsTakenForThisRunAndListedInTheHelp) {
+    EXPECT_FALSE(Parse({}).options.scoreService);
+    EXPECT_EQ(Parse({"--score-service", "https://scores.example.org/"}).options.scoreService,
+              "https://scores.example.org");
+    EXPECT_EQ(Parse({"--score-service=http://127.0.0.1:9000"}).options.scoreService,
+              "http://127.0.0.1:9000");
+    EXPECT_NE(UsageText().find("--score-service URL"), std::string::npos);
 }
 
 } // namespace

@@ -101,8 +101,8 @@ TEST_F(Shell, RestartRecordIsDeletedAndItsBytesTravelOn) {
 TEST_F(Shell, ScoresPageIsOpenedWhenTheRestartAsksForIt) {
     Put("data/boss.dat", {1, gsHighScores, 1, 0, 0, 1});
     Start();
-    EXPECT_EQ(opened, (std::vector<std::string>{ScoresPageUrl()}));
-    EXPECT_EQ(ScoresPageUrl(),
+    EXPECT_EQ(opened, (std::vector<std::string>{ScoresPageUrl(*P)}));
+    EXPECT_EQ(ScoresPageUrl(*P),
               std::string(kScoreServiceUrl) + "/cgi/version.pl?prg=Korvanta&show&type=0");
 }
 

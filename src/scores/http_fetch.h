@@ -1,0 +1,39 @@
+// One plain HTTP GET at a time with libcurl, bounded in time and size, that another
+// thread can cut short at once: the transfer runs on a multi handle whose wait the
+// canceller wakes, so a run never outlives the program by a time-out.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace scores {
+
+struct FetchLimits {
+    std::chrono::milliseconds connectTimeout{5000};
+    std::chrono::milliseconds totalTimeout{10000};
+    size_t maxBody = 64 * 1024; // a longer reply is a failure
+};
+
+class HttpFetcher {
+  public:
+    HttpFetcher();
+    ~HttpFetcher();
+    HttpFetcher(const HttpFetcher&) = delete;
+    HttpFetcher& operator=(const HttpFetcher&) = delete;
+
+    // The reply body, or nothing on any failure: no connection, a time-out, an HTTP
+    // error status, a body over the limit, or a cancel.
+    std::optional<std::string> Get(const std::string& url, const FetchLimits& limits);
+
+    // From any thread: the fetch under way and every later one fail at once.
+    void Cancel();
+
+  private:
+    void* multi_ = nullptr; // a CURLM, opaque here so the game's headers need no curl
+    std::atomic<bool> cancelled_{false};
+};
+
+} // namespace scores

@@ -1,0 +1,67 @@
+#include "scores/score_request.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace scores {
+
+namespace {
+
+constexpr std::string_view kServicePath = "/cgi/version.pl";
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string> ParseServiceUrl(std::string_view url, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<std::string> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    const auto colon = url.find("://");
+    const std::string scheme = Lower(url.substr(0, colon));
+    if (colon == std::string_view::npos || (scheme != "http" && scheme != "https"))
+        return fail("the score service must be an http:// or https:// address, not '" +
+                    std::string(url) + "'");
+    std::string_view rest = url.substr(colon + 3);
+    while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    if (rest.empty() || rest.front() == '/')
+        return fail("the score service address '" + std::string(url) + "' names no host");
+    for (char c : rest)
+        if (std::isspace(static_cast<unsigned char>(c)) ||
+            std::iscntrl(static_cast<unsigned char>(c)))
+            return fail("the score service address '" + std::string(url) +
+                        "' holds spaces or control characters");
+    return scheme + "://" + std::string(rest);
+}
+
+std::string CheckRequestUrl(std::string_view service) {
+    return std::string(service) + std::string(kServicePath) + "?version&prg=Korvanta";
+}
+
+std::string SubmissionRequestUrl(std::string_view service, std::string_view encoded) {
+    return std::string(service) + std::string(kServicePath) +
+           "?hs&prg=Korvanta&inf=" + std::string(encoded);
+}
+
+bool CheckReplyAccepted(std::string_view reply) {
+    return reply.starts_with("OK");
+}
+
+std::string CheckValue(std::string_view reply) {
+    std::string_view p;
+    for (int field = 0; field < 5; ++field) {
+        const auto bar = reply.find('|');
+        if (bar == std::string_view::npos) return {};
+        p = reply.substr(0, bar);
+        reply.remove_prefix(bar + 1);
+    }
+    return std::string(p);
+}
+
+} // namespace scores
