@@ -44,19 +44,6 @@ std::string EncodeText(std::string_view text) {
     return EncodeGroups(EncodeBits(text));
 }
 
-std::string BuildSubmissionText(std::string_view name, int32_t score, std::string_view p,
-                                std::string_view country) {
-    std::string text = "type=0|name=";
-    text += name;
-    text += "|score=" + std::to_string(score) + "|key=" + ScoreKeyChar + "|p=";
-    text += p;
-    text += "|add=";
-    text += country;
-    text += "|z=";
-    text.append((5 - text.size() % 5) % 5, '0');
-    return text;
-}
-
 std::optional<std::string> DecodeText(std::string_view encoded) {
     size_t bitCount = encoded.size() * 5;
     size_t bytes = bitCount / 8;

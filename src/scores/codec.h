@@ -25,12 +25,6 @@ std::string EncodeGroups(std::string_view bits);
 // EncodeGroups(EncodeBits(text)).
 std::string EncodeText(std::string_view text);
 
-// The submission before encoding: "type=0", then name, score, key, check value and
-// country as "|key=value" fields, then "|z=" and as many '0' (0 to 4) as make the whole
-// length a multiple of five.
-std::string BuildSubmissionText(std::string_view name, int32_t score, std::string_view p,
-                                std::string_view country);
-
 // The inverse of EncodeText for a text the encoder made; nullopt for a character outside
 // the alphabet or a length that no whole number of bytes encodes to.
 std::optional<std::string> DecodeText(std::string_view encoded);

@@ -11,7 +11,7 @@ SendOutcome RunScoreSubmission(HttpFetcher& http, const ScoreClientConfig& confi
                                const ScoreSubmission& s) {
     const std::string reply = http.Get(CheckRequestUrl(config.service), config.limits).value_or("");
     if (!CheckReplyAccepted(reply)) return SendOutcome::ConnectFailed;
-    const std::string text = BuildSubmissionText(s.name, s.score, CheckValue(reply), s.country);
+    const std::string text = SubmissionText(s.name, s.score, CheckValue(reply), s.country);
     // The service's answer to the submission is not looked at, nor whether it came.
     http.Get(SubmissionRequestUrl(config.service, EncodeText(text)), config.limits);
     return SendOutcome::Sent;

@@ -60,17 +60,17 @@ TEST(ScoreRequest, OnlyARepliesBeginningWithOkPass) {
 
 TEST(ScoreRequest, SubmissionIsPaddedToAMultipleOfFive) {
     // Up to and including "|z=" this text is 48 characters long.
-    const std::string text = scores::BuildSubmissionText("Bob", 1500, "d", "Peru");
+    const std::string text = scores::SubmissionText("Bob", 1500, "d", "Peru");
     EXPECT_EQ(text, "type=0|name=Bob|score=1500|key=" + std::string(1, scores::ScoreKeyChar) +
                         "|p=d|add=Peru|z=00");
     EXPECT_EQ(text.size(), 50u);
     EXPECT_EQ(scores::EncodeText(text).size(), 80u);
     // 50 characters up to "|z=": no zeros.
-    const std::string even = scores::BuildSubmissionText("Bobby", 1500, "d", "Peru");
+    const std::string even = scores::SubmissionText("Bobby", 1500, "d", "Peru");
     EXPECT_TRUE(even.ends_with("|add=Peru|z=")) << even;
     EXPECT_EQ(even.size(), 50u);
     for (const char* name : {"", "A", "Ab", "Abc", "Abcd", "Maximilian"})
-        EXPECT_EQ(scores::BuildSubmissionText(name, 7, "", "").size() % 5, 0u) << name;
+        EXPECT_EQ(scores::SubmissionText(name, 7, "", "").size() % 5, 0u) << name;
 }
 
 TEST(ScoreRequest, RequestsGoToTheServicePath) {
@@ -115,7 +115,7 @@ TEST(ScoreClient, SendsTheEncodedResultWithTheFifthFieldAsCheckValue) {
         const auto& submission = requests[before + 1];
         const auto decoded = scores::DecodeText(submission.inf);
         ASSERT_TRUE(decoded) << submission.inf;
-        EXPECT_EQ(*decoded, scores::BuildSubmissionText("Ada", 12345, c.p, "Peru"));
+        EXPECT_EQ(*decoded, scores::SubmissionText("Ada", 12345, c.p, "Peru"));
         for (const auto& r : requests) EXPECT_EQ(r.userAgent, "Korvanta/" KORVANTA_VERSION);
     }
 }

@@ -60,7 +60,7 @@ TEST_F(Sending, ASentResultReturnsToTheMainMenuOnTheFrameThread) {
     const auto requests = service.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(scores::DecodeText(requests[1].inf),
-              scores::BuildSubmissionText("Ada", 4321, "d", "Chile"));
+              scores::SubmissionText("Ada", 4321, "d", "Chile"));
 }
 
 TEST_F(Sending, AFailedConnectionOpensTheConnectFailedDialog) {
