@@ -55,24 +55,30 @@ void framePanel(Canvas& c, double x0, double y0, double x1, double y1, double al
     c.stroke(withAlpha(kGold, 0.7), 0.05);
 }
 
-// Options: the panel is centred at (-7, -2) on screen; labels sit left of each line.
+// Options: the panel is centred at (-7, -2) on screen. The three switch lines carry their
+// label on the left; the country and hide-key texts grow leftward from x -7 as they get
+// longer, so their labels sit above wide fields that hold a ten-letter country and
+// "BACKSPACE+SHIFT+ALT+CTRL". The selection underline runs just below each line's text.
 void drawOptions(Canvas& c, const Kit& kit) {
     c.translate(7, 2); // world coordinates
     framePanel(c, -15.7, -9.4, 2.4, 5.4, 0.9);
     struct Line {
         const char* label;
-        double y;
+        double x, y;
     };
-    const Line lines[5] = {
-        {"DISPLAY", 3.7}, {"MUSIC", 1.8}, {"SOUND", -0.1}, {"COUNTRY", -3.55}, {"HIDE KEY", -7.15}};
+    const Line lines[5] = {{"DISPLAY", -15.2, 3.7},
+                           {"MUSIC", -15.2, 1.8},
+                           {"SOUND", -15.2, -0.1},
+                           {"COUNTRY", -15.0, -2.35},
+                           {"HIDE KEY", -15.0, -5.95}};
     TextStyle st;
     st.cap = 0.55;
     st.fill = hex(0x9fb4d8);
     st.align = Align::Left;
-    for (const Line& l : lines) drawText(c, kit.type, l.label, {-15.2, l.y}, st);
-    // Fields for the two text lines.
-    for (double y : {-3.55, -7.15}) {
-        c.roundRect(-11.0, y - 0.5, 5.0, 1.0, 0.2);
+    for (const Line& l : lines) drawText(c, kit.type, l.label, {l.x, l.y}, st);
+    // Fields for the two text lines, from above the text's caps to the underline's place.
+    for (double top : {-2.95, -6.55}) {
+        c.roundRect(-14.9, top - 1.05, 12.5, 1.05, 0.2);
         c.outlined(hex(0x10141c, 0.8), 0.04, hex(0x5a6a88));
     }
 }
