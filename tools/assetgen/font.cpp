@@ -13,6 +13,7 @@ namespace {
 constexpr int kCapPx = 48;
 constexpr int kAtlasW = 1024;
 constexpr int kPad = 2;
+constexpr double kTighten = 0.06; // of the cap height, off every advance
 
 struct GlyphBox {
     uint32_t code;
@@ -42,7 +43,8 @@ Bytes buildFont(const Kit& kit) {
         cairo_text_extents(cr, s, &e);
         GlyphBox g;
         g.code = code;
-        g.advance = int(std::lround(e.x_advance + bold));
+        // Set tight, as display faces are: the game adds its own spacing to every print.
+        g.advance = int(std::lround(e.x_advance + bold - kTighten * kCapPx));
         if (e.width > 0 && e.height > 0) {
             // Ink box relative to the pen: the outline drawn half a stroke right and up, then
             // grown by half a stroke on every side.
