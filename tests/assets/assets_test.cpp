@@ -164,7 +164,9 @@ TEST(Assets, ObjectsSitOnTheirHitBoxes) {
         {"data/Truck.png", -6.4, 5.9, -4.6, street},     // half height 3.4
         {"data/LowBeam.png", -6.0, 5.25, -2.5, street},  // beam at ground + 5, half 0.5
         {"data/hsr1.png", -9.0, 1.75, -7.6, street},     // hero legs: soles at Y - 1.9
-        {"data/terr1sr1.png", -8.2, 3.0, -6.7, -9.7},    // terrorist box half height 1.5
+        {"data/hlr1.png", -9.5, 2.5, -9.3, street},      // lying: Y 1.5 lower, body on the street
+        {"data/hslr1.png", -9.5, 2.5, -9.3, street},
+        {"data/terr1sr1.png", -8.2, 3.0, -6.7, -9.7}, // terrorist box half height 1.5
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -174,7 +176,7 @@ TEST(Assets, ObjectsSitOnTheirHitBoxes) {
         double top = c.spriteY + 0.8 * c.scaleY - e.top * unitsPerRow;
         double bottom = c.spriteY + 0.8 * c.scaleY - (e.bottom + 1) * unitsPerRow;
         EXPECT_NEAR(bottom, c.bottom, 0.12);
-        if (std::string(c.file).find("hsr") == std::string::npos) {
+        if (std::string(c.file).find("h") != 5) { // the hero's pictures reach above the box
             EXPECT_NEAR(top, c.top, 0.15);
         }
     }
