@@ -12,7 +12,8 @@ namespace {
 
 // The visible plate is smaller than the picture where neighbouring buttons' pictures overlap.
 void drawButton(Canvas& c, const Kit& kit, const std::string& text, double plateW, double plateH,
-                bool lit) {
+                bool lit, double lift) {
+    c.translate(0, lift);
     double r = plateH * 0.35;
     if (lit) {
         c.roundRect(-plateW / 2 - 0.15, -plateH / 2 - 0.15, plateW + 0.3, plateH + 0.3, r + 0.15);
@@ -66,9 +67,9 @@ void drawOptions(Canvas& c, const Kit& kit) {
         const char* label;
         double x, y;
     };
-    const Line lines[5] = {{"DISPLAY", -15.2, 3.7},
-                           {"MUSIC", -15.2, 1.8},
-                           {"SOUND", -15.2, -0.1},
+    const Line lines[5] = {{"DISPLAY", -15.2, 3.9}, // level with the lifted switches
+                           {"MUSIC", -15.2, 2.0},
+                           {"SOUND", -15.2, 0.1},
                            {"COUNTRY", -15.0, -2.35},
                            {"HIDE KEY", -15.0, -5.95}};
     TextStyle st;
@@ -126,34 +127,28 @@ void drawUnderline(Canvas& c, const Kit&) {
 } // namespace
 
 void addMenus(Registry& r) {
+    // The options' switches are lifted in their pictures so the selection underline, 0.6
+    // below their centre, runs under them rather than through them.
     struct Button {
         std::string name, text;
-        double plateW, plateH;
+        double plateW, plateH, lift = 0;
     };
     const std::vector<Button> buttons = {
-        {"MMStart", "START", 11.5, 2.3},
-        {"MMHelp", "HELP", 11.5, 2.3},
-        {"MMOptions", "OPTIONS", 11.5, 2.3},
-        {"MMHigh", "HIGH SCORES", 11.5, 2.3},
-        {"MMWeb", "WEB", 11.5, 2.3},
-        {"MMExit", "EXIT", 11.5, 2.3},
-        {"EMYes", "YES", 4.2, 1.7},
-        {"EMNo", "NO", 4.2, 1.7},
-        {"HMNext", "NEXT", 4.6, 1.7},
-        {"HMPrevious", "PREVIOUS", 4.6, 1.7},
-        {"Window", "WINDOW", 3.9, 1.5},
-        {"Full", "FULL", 3.9, 1.5},
-        {"On", "ON", 2.3, 1.5},
-        {"Off", "OFF", 2.3, 1.5},
-        {"RMClear", "CLEAR", 6.0, 1.8},
-        {"RMView", "VIEW", 6.0, 1.8},
+        {"MMStart", "START", 11.5, 2.3},     {"MMHelp", "HELP", 11.5, 2.3},
+        {"MMOptions", "OPTIONS", 11.5, 2.3}, {"MMHigh", "HIGH SCORES", 11.5, 2.3},
+        {"MMWeb", "WEB", 11.5, 2.3},         {"MMExit", "EXIT", 11.5, 2.3},
+        {"EMYes", "YES", 4.2, 1.7},          {"EMNo", "NO", 4.2, 1.7},
+        {"HMNext", "NEXT", 4.6, 1.7},        {"HMPrevious", "PREVIOUS", 4.6, 1.7},
+        {"Window", "WINDOW", 3.9, 1.3, 0.2}, {"Full", "FULL", 3.9, 1.3, 0.2},
+        {"On", "ON", 2.3, 1.3, 0.2},         {"Off", "OFF", 2.3, 1.3, 0.2},
+        {"RMClear", "CLEAR", 6.0, 1.8},      {"RMView", "VIEW", 6.0, 1.8},
     };
     for (const Button& b : buttons)
         for (bool lit : {false, true})
             r.picture(
                 std::string("data/") + (lit ? "A" : "P") + b.name + ".png",
                 [b, lit](Canvas& c, const Kit& k) {
-                    drawButton(c, k, b.text, b.plateW, b.plateH, lit);
+                    drawButton(c, k, b.text, b.plateW, b.plateH, lit, b.lift);
                 },
                 1.5);
     r.picture("data/HelpLabel.png", [](Canvas& c, const Kit& k) { drawTitle(c, k, "Help"); });
