@@ -87,6 +87,9 @@ struct PrintView {
     float spacing = 0;
     float r = 1, g = 1, b = 1, a = 1;
     bool centered = false;
+    // The box the glyphs' cells cover, in world units (left < right, bottom < top); all zero
+    // when nothing is drawn.
+    float left = 0, top = 0, right = 0, bottom = 0;
 };
 
 struct TextureView {

@@ -79,12 +79,17 @@ void iParticleEmitterScaleSet(Handle emitter, const TVector2& birth, const TVect
 // the speed.
 void iParticleEmitterEmit(Handle emitter, float count, float strength);
 
-// Text: printed texts live until iPrintsHide.
+// Text: printed texts live until iPrintsHide. Scale 1 makes a capital one unit tall.
 Handle iFontCreate(const std::string& file, Handle camera);
+// `position` is the top-left of the text; each character advances by its own width plus
+// `spacing` times the x scale.
 void iPrint(const std::string& text, const TVector2& position, const TVector2& scale, float spacing,
             Handle font);
-void iPrintCentered(const std::string& text, const TVector2& position, const TVector2& scale,
-                    float spacing, Handle font, int flags);
+// The text block is centred on the middle of the view, its capitals centred vertically, and
+// moved from there by `nudge` view pixels (x right, y up); each character advances by
+// `advance` times its own width (1: the font's own spacing).
+void iPrintCentered(const std::string& text, const TVector2& nudge, const TVector2& scale,
+                    float advance, Handle font, int flags);
 void iPrintColorSet(float r, float g, float b, float a);
 void iPrintsHide();
 

@@ -330,9 +330,9 @@ void iPrint(const std::string& text, const TVector2& position, const TVector2& s
     if (auto* e = bound()) e->addPrint(text, position, scale, spacing, font, false);
 }
 
-void iPrintCentered(const std::string& text, const TVector2& position, const TVector2& scale,
-                    float spacing, Handle font, int) {
-    if (auto* e = bound()) e->addPrint(text, position, scale, spacing, font, true);
+void iPrintCentered(const std::string& text, const TVector2& nudge, const TVector2& scale,
+                    float advance, Handle font, int) {
+    if (auto* e = bound()) e->addPrint(text, nudge, scale, advance, font, true);
 }
 
 void iPrintColorSet(float r, float g, float b, float a) {

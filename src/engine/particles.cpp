@@ -47,6 +47,22 @@ float worldUnitsPerParticleUnit(const Camera& camera, float distance) {
     return kUnitsAtReference * (kReferenceDistance / distance) * (reference / half);
 }
 
+bool particleOnView(const Camera& camera, const Particle& p, const ParticleSample& s,
+                    ParticleOnView& out) {
+    constexpr float kPixelsPerWorldUnit = 25.0f;
+    const float distance = s.position.z - camera.location.z;
+    if (distance < 0.01f) return false;
+    const float k = worldUnitsPerParticleUnit(camera, distance) * kPixelsPerWorldUnit;
+    const float kPlane = worldUnitsPerParticleUnit(camera, std::max(0.01f, -camera.location.z)) *
+                         kPixelsPerWorldUnit;
+    const float movedX = camera.location.x - p.cameraAtBirth.x;
+    const float movedY = camera.location.y - p.cameraAtBirth.y;
+    out.x = (s.position.x - p.cameraAtBirth.x) * k - movedX * kPlane + 400;
+    out.y = 300 - (s.position.y - p.cameraAtBirth.y) * k + movedY * kPlane;
+    out.pixelsPerUnit = k;
+    return true;
+}
+
 // A full system replaces its oldest particles, so a steady emitter keeps a steady flow.
 void Engine::Impl::emit(Emitter& e, ParticleSystem& ps, float count, float strength) {
     if (ps.capacity <= 0 || !(count > 0) || !std::isfinite(count)) return;
@@ -66,6 +82,7 @@ void Engine::Impl::emit(Emitter& e, ParticleSystem& ps, float count, float stren
         Particle p;
         p.born = born;
         p.p0 = e.location;
+        p.cameraAtBirth = {camera.location.x, camera.location.y};
         if (glow) {
             // Flames flicker: born across the middle of the emitter's width, unevenly bright.
             p.p0.x += (rng.unit() - 0.5f) * 0.5f * e.sizeBirth.x;

@@ -25,4 +25,16 @@ ParticleSample sampleParticle(const ParticleSystem& ps, const Particle& p, float
 // World units per particle unit at depth `distance` in front of the camera.
 float worldUnitsPerParticleUnit(const Camera& camera, float distance);
 
+struct ParticleOnView {
+    float x, y;          // centre, pixels of the 800 x 600 view
+    float pixelsPerUnit; // particle units to pixels at the particle's depth
+};
+
+// Where a sample of particle p shows; false when it is behind the camera. The camera's
+// sideways moves since the particle's birth shift it as they shift the plane z = 0, the
+// plane of the game's world: a flame that rose and receded still scrolls with the building
+// it burns on, instead of lagging behind it in a trail.
+bool particleOnView(const Camera& camera, const Particle& p, const ParticleSample& s,
+                    ParticleOnView& out);
+
 } // namespace engine

@@ -122,12 +122,11 @@ void SceneRenderer::drawParticles(Engine::Impl& e) {
         for (size_t i = 0; i < ps.count; ++i) {
             const Particle& p = ps.at(i);
             ParticleSample s = sampleParticle(ps, p, float(now - p.born) / 1000.0f);
-            float distance = s.position.z - cam.location.z;
-            if (distance < 0.01f) continue;
-            float k = worldUnitsPerParticleUnit(cam, distance) * kPixelsPerUnit;
-            float cx = (s.position.x - cam.location.x) * k + kViewW / 2;
-            float cy = kViewH / 2 - (s.position.y - cam.location.y) * k;
-            float w = std::fabs(s.size.x) * k, hgt = std::fabs(s.size.y) * k;
+            ParticleOnView v;
+            if (!particleOnView(cam, p, s, v)) continue;
+            const float cx = v.x, cy = v.y;
+            float w = std::fabs(s.size.x) * v.pixelsPerUnit,
+                  hgt = std::fabs(s.size.y) * v.pixelsPerUnit;
             if (offView(cx, cy, w / 2, hgt / 2)) continue;
             Uint8 alpha = channel(s.alpha);
             if (alpha == 0) continue;

@@ -80,6 +80,7 @@ struct Print {
 struct Particle {
     uint32_t born; // engine clock, ms
     TVector3 p0, v0, g;
+    TVector2 cameraAtBirth; // x, y of the camera when the particle was born
     TVector2 sizeBirth, sizeDeath;
     float glow = 1; // brightness of this particle, from the flicker of additive systems
 };

@@ -59,7 +59,9 @@ void Engine::Impl::addPrint(const std::string& text, TVector2 position, TVector2
         const FontData& f = *p.font->data;
         const float ux = scale.x / float(f.capHeightPx); // world units per glyph pixel
         const float uy = scale.y / float(f.capHeightPx);
-        const float gap = spacing * scale.x;
+        // A plain print adds a gap after each character; a centred one stretches advances.
+        const float gap = centered ? 0 : spacing * scale.x;
+        const float stretch = centered ? spacing : 1;
         const Glyph* space = p.font->glyph(' ');
         const float spaceAdvance = space ? float(space->advance) : float(f.capHeightPx) / 3;
 
@@ -72,36 +74,47 @@ void Engine::Impl::addPrint(const std::string& text, TVector2 position, TVector2
         std::vector<Placed> placed;
         float pen = 0, widest = 0;
         int line = 0;
+        // A line ends at its last character's own advance, without the gap or stretch after.
+        float lineEnd = 0;
         for (uint32_t cp : codepoints(text)) {
             if (cp == '\n') {
-                widest = std::max(widest, pen - (pen > 0 ? gap : 0));
-                pen = 0;
+                widest = std::max(widest, lineEnd);
+                pen = lineEnd = 0;
                 ++line;
                 continue;
             }
             const Glyph* g = p.font->glyph(cp);
             if (g && g->width > 0 && g->height > 0) placed.push_back({g, pen, line});
-            pen += (g ? float(g->advance) : spaceAdvance) * ux + gap;
+            const float advance = (g ? float(g->advance) : spaceAdvance) * ux;
+            lineEnd = pen + advance;
+            pen += advance * stretch + gap;
         }
-        widest = std::max(widest, pen - (pen > 0 ? gap : 0));
+        widest = std::max(widest, lineEnd);
 
         float left = position.x, top = position.y;
         if (centered) {
-            left -= widest / 2;
-            top += (float(f.baselinePx) - float(f.capHeightPx) / 2 +
-                    float(line) * float(f.lineHeightPx) / 2) *
-                   uy;
+            left = position.x / kPixelsPerUnit - widest / 2;
+            top = position.y / kPixelsPerUnit + (float(f.baselinePx) - float(f.capHeightPx) / 2 +
+                                                 float(line) * float(f.lineHeightPx) / 2) *
+                                                    uy;
         }
         p.quads.reserve(placed.size());
+        bool inked = false;
         for (const Placed& q : placed) {
             float x = left + q.x + float(q.g->bearingX) * ux;
             float y = top - (float(q.line) * float(f.lineHeightPx) + float(q.g->bearingY)) * uy;
+            float w = float(q.g->width) * ux, h = float(q.g->height) * uy;
             GlyphQuad quad;
             quad.src = {q.g->atlasX, q.g->atlasY, q.g->width, q.g->height};
-            quad.dst = {(x + 16) * kPixelsPerUnit, (12 - y) * kPixelsPerUnit,
-                        float(q.g->width) * ux * kPixelsPerUnit,
-                        float(q.g->height) * uy * kPixelsPerUnit};
+            quad.dst = {(x + 16) * kPixelsPerUnit, (12 - y) * kPixelsPerUnit, w * kPixelsPerUnit,
+                        h * kPixelsPerUnit};
             p.quads.push_back(quad);
+            PrintView& v = p.view;
+            v.left = inked ? std::min(v.left, x) : x;
+            v.right = inked ? std::max(v.right, x + w) : x + w;
+            v.top = inked ? std::max(v.top, y) : y;
+            v.bottom = inked ? std::min(v.bottom, y - h) : y - h;
+            inked = true;
         }
     }
     prints.push_back(std::move(p));

@@ -1,10 +1,11 @@
 // The generated assets: every listed file exists, the engine's own loaders accept it, pictures
-// have their sprite's proportions and put objects where their hit boxes are, loops are long
-// and seamless, and the generator gives the same bytes on every run.
+// have their sprite's proportions and put objects where their hit boxes are, and the generator
+// gives the same bytes on every run. Sounds: sound_test.cpp; texts: layout_test.cpp.
 
 #include "engine/context.h"
 #include "engine/engine.h"
 #include "engine/readers.h"
+#include "files.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -60,11 +61,6 @@ std::vector<Row> assetList() {
     return rows;
 }
 
-std::vector<uint8_t> readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // Opaque extent of a picture, in rows from the top (alpha at least half).
 struct Extent {
     int top = -1, bottom = -1, height = 0;
@@ -88,15 +84,6 @@ Extent opaqueRows(const fs::path& file) {
     }
     SDL_FreeSurface(s);
     return e;
-}
-
-// 16-bit mono PCM samples of one of our WAV files (fixed 44-byte header).
-std::vector<int16_t> wavSamples(const fs::path& file) {
-    auto bytes = readAll(file);
-    std::vector<int16_t> out;
-    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
-        out.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
-    return out;
 }
 
 class AssetsTest : public ::testing::Test {
@@ -161,28 +148,6 @@ TEST(Assets, FontCoversPrintableAsciiAtTheStatedCapHeight) {
     }
 }
 
-TEST(Assets, MusicLoopsLastAtLeastThirtySeconds) {
-    for (const char* f : {"sound/Menu.ogg", "sound/Game.ogg"}) {
-        auto ms = engine::oggDurationMs(readAll(f));
-        ASSERT_TRUE(ms) << f;
-        EXPECT_GE(*ms, 30000u) << f;
-    }
-}
-
-TEST(Assets, LoopedSoundsJoinWithoutAJump) {
-    for (const char* f : {"sound/step.WAV", "sound/shot_gun.WAV", "sound/shot_laser.WAV",
-                          "sound/fire.WAV", "sound/railway.WAV"}) {
-        auto s = wavSamples(f);
-        ASSERT_GT(s.size(), 1000u) << f;
-        // The step from the last sample back to the first is no bigger than the signal's own
-        // largest step between neighbours.
-        int maxStep = 0;
-        for (size_t i = 1; i < s.size(); ++i)
-            maxStep = std::max(maxStep, std::abs(s[i] - s[i - 1]));
-        EXPECT_LE(std::abs(s.front() - s.back()), maxStep) << f;
-    }
-}
-
 // Where the opaque part of an object's picture begins and ends, in world y, against what the
 // game expects there: a thing's top is what others stand on, its bottom is the street.
 TEST(Assets, ObjectsSitOnTheirHitBoxes) {
@@ -199,7 +164,9 @@ TEST(Assets, ObjectsSitOnTheirHitBoxes) {
         {"data/Truck.png", -6.4, 5.9, -4.6, street},     // half height 3.4
         {"data/LowBeam.png", -6.0, 5.25, -2.5, street},  // beam at ground + 5, half 0.5
         {"data/hsr1.png", -9.0, 1.75, -7.6, street},     // hero legs: soles at Y - 1.9
-        {"data/terr1sr1.png", -8.2, 3.0, -6.7, -9.7},    // terrorist box half height 1.5
+        {"data/hlr1.png", -9.5, 2.5, -9.3, street},      // lying: Y 1.5 lower, body on the street
+        {"data/hslr1.png", -9.5, 2.5, -9.3, street},
+        {"data/terr1sr1.png", -8.2, 3.0, -6.7, -9.7}, // terrorist box half height 1.5
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -209,7 +176,7 @@ TEST(Assets, ObjectsSitOnTheirHitBoxes) {
         double top = c.spriteY + 0.8 * c.scaleY - e.top * unitsPerRow;
         double bottom = c.spriteY + 0.8 * c.scaleY - (e.bottom + 1) * unitsPerRow;
         EXPECT_NEAR(bottom, c.bottom, 0.12);
-        if (std::string(c.file).find("hsr") == std::string::npos) {
+        if (std::string(c.file).find("h") != 5) { // the hero's pictures reach above the box
             EXPECT_NEAR(top, c.top, 0.15);
         }
     }

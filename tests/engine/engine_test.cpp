@@ -116,7 +116,7 @@ TEST_F(EngineTest, PrintsStayUntilHiddenAndTakeTheColourOfTheirTime) {
     iPrintColorSet(1, 0, 0, 1);
     iPrint("A", {-10, 10}, {2, 2}, 0.1f, font);
     iPrintColorSet(0, 1, 0, 1);
-    iPrintCentered("AA", {0, 0}, {2, 2}, 0.1f, font, 0);
+    iPrintCentered("AA", {20, 0}, {2, 2}, 1.5f, font, 0);
     engine->frame();
     auto prints = engine->prints();
     ASSERT_EQ(prints.size(), 2u);
@@ -130,9 +130,21 @@ TEST_F(EngineTest, PrintsStayUntilHiddenAndTakeTheColourOfTheirTime) {
     EXPECT_EQ(pixelAt(152, 57), 0xff0000u);
     EXPECT_EQ(pixelAt(188, 100), 0xff0000u);
     EXPECT_EQ(pixelAt(192, 100), 0x000000u);
-    // "AA" centred: 2 advances of 2 units and a gap of 0.2: 4.2 units wide.
-    EXPECT_EQ(pixelAt(400 - 50, 300), 0x00ff00u);
-    EXPECT_EQ(pixelAt(400 - 56, 300), 0x000000u);
+    EXPECT_FLOAT_EQ(prints[0].left, -10);
+    EXPECT_FLOAT_EQ(prints[0].right, -10 + 1.6f);
+    EXPECT_FLOAT_EQ(prints[0].top, 10 - 0.2f);
+    EXPECT_FLOAT_EQ(prints[0].bottom, 10 - 0.2f - 2);
+    // "AA" centred with advances stretched 1.5 times: 75 px to the second letter plus its own
+    // 50 px make a block 125 px wide, on the middle moved 20 px right: from pixel 357.5. Its
+    // caps (50 px) are centred on row 300.
+    EXPECT_EQ(pixelAt(360, 300), 0x00ff00u);
+    EXPECT_EQ(pixelAt(355, 300), 0x000000u);
+    EXPECT_EQ(pixelAt(415, 300), 0x000000u); // between the two letters
+    EXPECT_EQ(pixelAt(440, 300), 0x00ff00u);
+    EXPECT_EQ(pixelAt(440, 277), 0x00ff00u);
+    EXPECT_EQ(pixelAt(440, 273), 0x000000u);
+    EXPECT_EQ(pixelAt(440, 323), 0x00ff00u);
+    EXPECT_EQ(pixelAt(440, 327), 0x000000u);
 
     iPrintsHide();
     EXPECT_TRUE(engine->prints().empty());
@@ -285,6 +297,30 @@ TEST_F(EngineTest, ParticleUnitIsSixteenOverFiveAndAHalfWorldUnitsAtDepthZero) {
     EXPECT_EQ(pixelAt(545 - 50, 228), 0xffffffu);
     EXPECT_EQ(pixelAt(509 - 50 - 4, 228), 0x000000u);
     EXPECT_EQ(pixelAt(582 - 50 + 4, 228), 0x000000u);
+}
+
+TEST_F(EngineTest, ARecedingParticleScrollsWithTheWorldPlane) {
+    open();
+    Handle cam = iCameraCreate(0, 0, 1, 1);
+    iCameraLocationSet(cam, {0, 0, -10});
+    Handle ps = iParticleCreate("data/white.dds", 100);
+    iParticleGravitySet(ps, {0, 3, 8});
+    iParticleLifeTimeSet(ps, 2);
+    Handle em = iParticleEmitterCreate(ps);
+    iParticleEmitterScaleSet(em, {0.1f, 0.1f}, {0.1f, 0.1f});
+    iParticleEmitterSpeedSet(em, 0, 0);
+    iParticleEmitterEmit(em, 1, 1);
+    clock.advance(1000);
+    // After 1 s the particle is 78 px above the centre, 4 units deep.
+    EXPECT_GT(pixelAt(400, 300 - 78), 0x202020u);
+    // The world scrolls 2 units: the camera moves 2 * 5.5 / 16. The particle moves the 50 px
+    // the world moves, not the 36 px its depth alone would give, so a fire leaves no trail.
+    iCameraLocationSet(cam, {2 * 5.5f / 16, 0, -10});
+    EXPECT_GT(pixelAt(350, 300 - 78), 0x202020u);
+    EXPECT_EQ(pixelAt(364, 300 - 78), 0x000000u);
+    // Particles born after the move are seen from where the camera is now.
+    iParticleEmitterEmit(em, 1, 1);
+    EXPECT_GT(pixelAt(400 - 50, 300), 0x202020u);
 }
 
 TEST_F(EngineTest, ParticlesRiseUnderGravityAndDieAtTheEndOfTheirLife) {

@@ -116,6 +116,12 @@ double tongue(double x, double y, double cx, double cy, double scale) {
     return across * along;
 }
 
+// 1 inside, easing to 0 at the border (|t| = 1).
+double edgeFade(double t) {
+    const double u = std::clamp((1 - std::fabs(t)) / 0.3, 0.0, 1.0);
+    return u * u * (3 - 2 * u);
+}
+
 Bytes particle(bool clot) {
     constexpr int N = 64;
     Canvas c(N, N);
@@ -129,6 +135,9 @@ Bytes particle(bool clot) {
             double a = clot ? std::max({tongue(x, y, 0, -0.05, 0.8), tongue(x, y, -0.3, -0.2, 0.55),
                                         tongue(x, y, 0.32, -0.15, 0.6)})
                             : tongue(x, y, 0, 0, 1);
+            // Fade to nothing before the square's border: many particles add up, and any
+            // coverage left at the border shows as a hard edge of the glow.
+            a *= edgeFade(x) * edgeFade(y);
             const auto v = static_cast<uint32_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255));
             reinterpret_cast<uint32_t*>(data + j * stride)[i] = v << 24 | v << 16 | v << 8 | v;
         }

@@ -13,6 +13,7 @@ namespace {
 constexpr int kCapPx = 48;
 constexpr int kAtlasW = 1024;
 constexpr int kPad = 2;
+constexpr double kTighten = 0.06; // of the cap height, off every advance
 
 struct GlyphBox {
     uint32_t code;
@@ -23,18 +24,16 @@ struct GlyphBox {
 Bytes buildFont(const Kit& kit) {
     cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4);
     cairo_t* cr = cairo_create(probe);
-    double size = kCapPx / kit.type.capRatio();
-    cairo_set_font_face(cr, kit.type.face());
-    cairo_set_font_size(cr, size);
-    cairo_font_options_t* opts = cairo_font_options_create();
-    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
-    cairo_set_font_options(cr, opts);
+    kit.type.select(cr, kCapPx);
+    // Glyph outlines are thickened by this stroke; the ink of a capital spans the cap height
+    // when the outline's baseline sits half a stroke above the ink's.
+    const double bold = Typeface::stroke(kCapPx);
     cairo_font_extents_t fe;
     cairo_font_extents(cr, &fe);
-    int baseline = int(std::ceil(fe.ascent));
-    int lineHeight = baseline + int(std::ceil(fe.descent));
+    // A print's position is the top of its capitals: texts are placed on their frames by
+    // where the caps begin. Taller glyphs (brackets, slashes) reach a little above.
+    int baseline = kCapPx;
+    int lineHeight = int(std::ceil(fe.ascent)) + int(std::ceil(fe.descent));
 
     std::vector<GlyphBox> glyphs;
     int penX = 0, penY = 0, rowH = 0;
@@ -44,15 +43,20 @@ Bytes buildFont(const Kit& kit) {
         cairo_text_extents(cr, s, &e);
         GlyphBox g;
         g.code = code;
-        g.advance = int(std::lround(e.x_advance));
+        // Set tight, as display faces are: the game adds its own spacing to every print.
+        g.advance = int(std::lround(e.x_advance + bold - kTighten * kCapPx));
         if (e.width > 0 && e.height > 0) {
-            int left = int(std::floor(e.x_bearing)) - 1, top = int(std::floor(e.y_bearing)) - 1;
-            g.w = int(std::ceil(e.x_bearing + e.width)) + 1 - left;
-            g.h = int(std::ceil(e.y_bearing + e.height)) + 1 - top;
+            // Ink box relative to the pen: the outline drawn half a stroke right and up, then
+            // grown by half a stroke on every side.
+            double inkL = e.x_bearing, inkT = e.y_bearing - bold;
+            double inkR = e.x_bearing + e.width + bold, inkB = e.y_bearing + e.height;
+            int left = int(std::floor(inkL)) - 1, top = int(std::floor(inkT)) - 1;
+            g.w = int(std::ceil(inkR)) + 1 - left;
+            g.h = int(std::ceil(inkB)) + 1 - top;
             g.bearingX = left;
             g.bearingY = baseline + top;
-            g.offX = -left;
-            g.offY = -top;
+            g.offX = bold / 2 - left;
+            g.offY = -bold / 2 - top;
             if (penX + g.w + kPad > kAtlasW) {
                 penX = 0;
                 penY += rowH + kPad;
@@ -71,18 +75,20 @@ Bytes buildFont(const Kit& kit) {
 
     cairo_surface_t* atlas = cairo_image_surface_create(CAIRO_FORMAT_A8, kAtlasW, atlasH);
     cr = cairo_create(atlas);
-    cairo_set_font_face(cr, kit.type.face());
-    cairo_set_font_size(cr, size);
-    cairo_set_font_options(cr, opts);
-    cairo_font_options_destroy(opts);
+    kit.type.select(cr, kCapPx);
+    cairo_set_line_width(cr, bold);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     for (const GlyphBox& g : glyphs) {
         if (g.w == 0) continue;
         char s[2] = {char(g.code), 0};
         cairo_save(cr);
         cairo_rectangle(cr, g.x, g.y, g.w, g.h);
         cairo_clip(cr);
+        cairo_new_path(cr);
         cairo_move_to(cr, g.x + g.offX, g.y + g.offY);
-        cairo_show_text(cr, s);
+        cairo_text_path(cr, s);
+        cairo_stroke_preserve(cr);
+        cairo_fill(cr);
         cairo_restore(cr);
     }
     cairo_destroy(cr);

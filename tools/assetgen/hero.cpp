@@ -105,11 +105,12 @@ void drawCrouch(Canvas& c) {
     drawFigure(c, kHero, p, kAll);
 }
 
-// Lying on the belly, rifle forward at the height the game fires from (box centre + 0.1).
+// Lying on the belly on the street line, rifle forward, close above the height the game fires
+// from (box centre + 0.1).
 void drawLying(Canvas& c, bool lunge) {
     // The lying box is 1.5 below the standing one; the picture is centred on it and the
-    // ground is 0.4 below its centre.
-    c.translate(lunge ? 0.25 : 0.0, 0.0);
+    // ground is 0.4 below its centre: the figure is lifted so its lowest part rests there.
+    c.translate(lunge ? 0.25 : 0.0, lunge ? 0.68 : 0.42);
     c.rotate(-M_PI / 2); // standing frame: +y to the front, +x to the ground
     FigurePose p = legsPose(lunge ? 5 : 6);
     p.hip = {0.0, -0.15};

@@ -1,6 +1,6 @@
 // The head-up display along the top of the play screen. Each picture leaves room for the
-// HUD pieces the game lays over it (lives over the energy bar, the level and score lines over
-// the lower right of the panel).
+// HUD pieces the game lays over it (lives above the energy row, the score and level lines in
+// their own labelled slot at the lower right of the panel).
 
 #include "palette.h"
 #include "registry.h"
@@ -28,48 +28,53 @@ void drawPanel(Canvas& c, const Kit& kit) {
         c.roundRect(x0, y0, x1 - x0, y1 - y0, 0.3);
         c.outlined(hex(0x10141c, 0.85), kRim, hex(0x5a6a88));
     };
-    slot(-15.7, 7.4, -6.3, 12.2); // energy and lives
-    slot(-5.5, 9.4, -4.1, 11.2);  // weapon sign
-    slot(-3.2, 9.9, 15.8, 12.2);  // charge meter
-    slot(8.6, 7.2, 15.8, 9.85);   // level and score lines
+    slot(-15.7, 7.4, -6.3, 12.2);  // lives above, energy below
+    slot(-5.5, 9.4, -4.1, 11.2);   // weapon sign
+    slot(-3.2, 10.15, 15.8, 12.2); // charge meter
+    slot(7.0, 8.3, 15.8, 10.05);   // score over the level line
+    c.rect(-15.4, 10.05, 8.8, 0.05);
+    c.fill(hex(0x5a6a88, 0.7));
     TextStyle st;
     st.cap = 0.32;
     st.fill = hex(0x9aaac8);
     drawText(c, kit.type, "WEAPON", {-4.8, 9.05}, st);
     st.align = Align::Left;
     drawText(c, kit.type, "ENERGY", {-15.3, 7.8}, st);
+    drawText(c, kit.type, "LIVES", {-10.4, 11.0}, st);
+    st.align = Align::Right;
+    drawText(c, kit.type, "SCORE", {9.3, 9.52}, st);
+    c.rect(7.3, 9.17, 8.2, 0.04);
+    c.fill(hex(0x5a6a88, 0.6));
 }
 
 void drawEnergy(Canvas& c, const Kit& kit, int cells) {
-    // 9.4 x 3.52 units; the lives figure covers x -2.3..0.3, y -0.6..1.8.
+    // 9.4 x 3.52 units centred at (-11, 10.3). The lives figure covers the upper left, so the
+    // energy is one row along the bottom: the heart, five cells and the count out of five.
+    const Rgb col = cells <= 1 ? hex(0xf04030) : cells <= 2 ? hex(0xf0b030) : kEnergy;
     for (int i = 0; i < 5; ++i) {
-        double x = -4.4 + i * 1.8;
-        c.roundRect(x, -1.55, 1.55, 0.85, 0.18);
+        double x = -3.3 + i * 1.25;
+        c.roundRect(x, -1.55, 1.05, 0.7, 0.15);
         bool on = i < cells;
-        Rgb col = on ? (cells <= 1   ? hex(0xf04030)
-                        : cells <= 2 ? hex(0xf0b030)
-                                     : kEnergy)
-                     : hex(0x303848);
-        c.outlined(col, kRim);
+        c.outlined(on ? col : hex(0x303848), kRim);
         if (on) {
-            c.roundRect(x + 0.12, -0.95, 1.3, 0.15, 0.07);
+            c.roundRect(x + 0.1, -1.05, 0.85, 0.12, 0.06);
             c.fill(lighter(col, 0.5));
         }
     }
-    // Heart and the count.
     c.save();
-    c.translate(1.5, 0.75);
+    c.translate(-4.05, -1.17);
+    c.scale(0.75, 0.75);
     c.moveTo(0, -0.55);
     c.curveTo(-0.9, 0.0, -0.45, 0.75, 0, 0.3);
     c.curveTo(0.45, 0.75, 0.9, 0.0, 0, -0.55);
     c.outlined(cells > 0 ? hex(0xe83040) : hex(0x503038), kRim);
     c.restore();
     TextStyle st;
-    st.cap = 0.9;
+    st.cap = 0.62;
     st.fill = kMenuText;
-    st.outlineWidth = 0.06;
+    st.outlineWidth = 0.05;
     st.align = Align::Left;
-    drawText(c, kit.type, std::to_string(cells) + "/5", {2.4, 0.75}, st);
+    drawText(c, kit.type, std::to_string(cells) + "/5", {3.0, -1.2}, st);
 }
 
 void drawWeaponSign(Canvas& c, const Kit& kit, int w) {
@@ -96,15 +101,19 @@ void drawLives(Canvas& c, const Kit& kit, int lives) {
     c.outlined(hex(0xd8382c), 0.04);
     c.ellipse(0.05, 0.3, 0.08, 0.11);
     c.fill(kInk);
+    // "x3": a count of heads, unlike the energy's "n/5".
     TextStyle st;
-    st.cap = 0.95;
     st.fill = kGold;
-    st.outlineWidth = 0.08;
-    drawText(c, kit.type, std::to_string(lives), {0.62, -0.55}, st);
+    st.outlineWidth = 0.06;
+    st.align = Align::Left;
+    st.cap = 0.45;
+    drawText(c, kit.type, "x", {0.12, -0.72}, st);
+    st.cap = 0.95;
+    drawText(c, kit.type, std::to_string(lives), {0.45, -0.55}, st);
 }
 
 void drawCharge(Canvas& c, const Kit& kit, int steps) {
-    // 19.16 x 2.8 units; the level and score lines cover the lower right.
+    // 19.16 x 2.8 units centred at (6.55, 10.6); the score and level lines sit below 10.15.
     TextStyle st;
     st.cap = 0.62;
     st.fill = steps > 0 ? kGold : hex(0x8a96ac);

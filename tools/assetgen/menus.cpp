@@ -12,7 +12,8 @@ namespace {
 
 // The visible plate is smaller than the picture where neighbouring buttons' pictures overlap.
 void drawButton(Canvas& c, const Kit& kit, const std::string& text, double plateW, double plateH,
-                bool lit) {
+                bool lit, double lift) {
+    c.translate(0, lift);
     double r = plateH * 0.35;
     if (lit) {
         c.roundRect(-plateW / 2 - 0.15, -plateH / 2 - 0.15, plateW + 0.3, plateH + 0.3, r + 0.15);
@@ -55,24 +56,30 @@ void framePanel(Canvas& c, double x0, double y0, double x1, double y1, double al
     c.stroke(withAlpha(kGold, 0.7), 0.05);
 }
 
-// Options: the panel is centred at (-7, -2) on screen; labels sit left of each line.
+// Options: the panel is centred at (-7, -2) on screen. The three switch lines carry their
+// label on the left; the country and hide-key texts grow leftward from x -7 as they get
+// longer, so their labels sit above wide fields that hold a ten-letter country and
+// "BACKSPACE+SHIFT+ALT+CTRL". The selection underline runs just below each line's text.
 void drawOptions(Canvas& c, const Kit& kit) {
     c.translate(7, 2); // world coordinates
     framePanel(c, -15.7, -9.4, 2.4, 5.4, 0.9);
     struct Line {
         const char* label;
-        double y;
+        double x, y;
     };
-    const Line lines[5] = {
-        {"DISPLAY", 3.7}, {"MUSIC", 1.8}, {"SOUND", -0.1}, {"COUNTRY", -3.55}, {"HIDE KEY", -7.15}};
+    const Line lines[5] = {{"DISPLAY", -15.2, 3.9}, // level with the lifted switches
+                           {"MUSIC", -15.2, 2.0},
+                           {"SOUND", -15.2, 0.1},
+                           {"COUNTRY", -15.0, -2.35},
+                           {"HIDE KEY", -15.0, -5.95}};
     TextStyle st;
     st.cap = 0.55;
     st.fill = hex(0x9fb4d8);
     st.align = Align::Left;
-    for (const Line& l : lines) drawText(c, kit.type, l.label, {-15.2, l.y}, st);
-    // Fields for the two text lines.
-    for (double y : {-3.55, -7.15}) {
-        c.roundRect(-11.0, y - 0.5, 5.0, 1.0, 0.2);
+    for (const Line& l : lines) drawText(c, kit.type, l.label, {l.x, l.y}, st);
+    // Fields for the two text lines, from above the text's caps to the underline's place.
+    for (double top : {-2.95, -6.55}) {
+        c.roundRect(-14.9, top - 1.05, 12.5, 1.05, 0.2);
         c.outlined(hex(0x10141c, 0.8), 0.04, hex(0x5a6a88));
     }
 }
@@ -120,34 +127,28 @@ void drawUnderline(Canvas& c, const Kit&) {
 } // namespace
 
 void addMenus(Registry& r) {
+    // The options' switches are lifted in their pictures so the selection underline, 0.6
+    // below their centre, runs under them rather than through them.
     struct Button {
         std::string name, text;
-        double plateW, plateH;
+        double plateW, plateH, lift = 0;
     };
     const std::vector<Button> buttons = {
-        {"MMStart", "START", 11.5, 2.3},
-        {"MMHelp", "HELP", 11.5, 2.3},
-        {"MMOptions", "OPTIONS", 11.5, 2.3},
-        {"MMHigh", "HIGH SCORES", 11.5, 2.3},
-        {"MMWeb", "WEB", 11.5, 2.3},
-        {"MMExit", "EXIT", 11.5, 2.3},
-        {"EMYes", "YES", 4.2, 1.7},
-        {"EMNo", "NO", 4.2, 1.7},
-        {"HMNext", "NEXT", 4.6, 1.7},
-        {"HMPrevious", "PREVIOUS", 4.6, 1.7},
-        {"Window", "WINDOW", 3.9, 1.5},
-        {"Full", "FULL", 3.9, 1.5},
-        {"On", "ON", 2.3, 1.5},
-        {"Off", "OFF", 2.3, 1.5},
-        {"RMClear", "CLEAR", 6.0, 1.8},
-        {"RMView", "VIEW", 6.0, 1.8},
+        {"MMStart", "START", 11.5, 2.3},     {"MMHelp", "HELP", 11.5, 2.3},
+        {"MMOptions", "OPTIONS", 11.5, 2.3}, {"MMHigh", "HIGH SCORES", 11.5, 2.3},
+        {"MMWeb", "WEB", 11.5, 2.3},         {"MMExit", "EXIT", 11.5, 2.3},
+        {"EMYes", "YES", 4.2, 1.7},          {"EMNo", "NO", 4.2, 1.7},
+        {"HMNext", "NEXT", 4.6, 1.7},        {"HMPrevious", "PREVIOUS", 4.6, 1.7},
+        {"Window", "WINDOW", 3.9, 1.3, 0.2}, {"Full", "FULL", 3.9, 1.3, 0.2},
+        {"On", "ON", 2.3, 1.3, 0.2},         {"Off", "OFF", 2.3, 1.3, 0.2},
+        {"RMClear", "CLEAR", 6.0, 1.8},      {"RMView", "VIEW", 6.0, 1.8},
     };
     for (const Button& b : buttons)
         for (bool lit : {false, true})
             r.picture(
                 std::string("data/") + (lit ? "A" : "P") + b.name + ".png",
                 [b, lit](Canvas& c, const Kit& k) {
-                    drawButton(c, k, b.text, b.plateW, b.plateH, lit);
+                    drawButton(c, k, b.text, b.plateW, b.plateH, lit, b.lift);
                 },
                 1.5);
     r.picture("data/HelpLabel.png", [](Canvas& c, const Kit& k) { drawTitle(c, k, "Help"); });

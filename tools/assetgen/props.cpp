@@ -4,6 +4,7 @@
 
 #include "registry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace assetgen {
@@ -49,7 +50,15 @@ void drawBox(Canvas& c) {
     c.fill({0, 0, 0, 0.25});
 }
 
-// A long black saloon, box 10 x 2: the roof line is the box top.
+// Soot and scorched paint where a fire of the level burns on the prop.
+void scorch(Canvas& c, double x, double y, double rx, double ry) {
+    c.ellipse(x, y, rx, ry);
+    c.radialFill(x, y, std::max(rx, ry),
+                 {{0, hex(0x0c0a08, 0.85)}, {0.6, hex(0x1a1410, 0.55)}, {1, hex(0x1a1410, 0)}});
+}
+
+// A long black saloon, box 10 x 2: the roof line is the box top. Its fires burn at the
+// front (x 5.5, y -0.5) and on the rear deck (x -4, y 0): the bonnet is sprung open there.
 void drawBlackCar(Canvas& c) {
     Rgb body = hex(0x24262c), glass = hex(0x6f8fae);
     c.ellipse(0, kStreet, 5.6, 0.14);
@@ -80,9 +89,14 @@ void drawBlackCar(Canvas& c) {
     c.outlined(hex(0x8a8f98), kRim * 0.7);
     wheel(c, -3.5, 0.62);
     wheel(c, 3.5, 0.62);
+    c.poly({{3.2, 0.05}, {4.9, 0.55}, {5.0, 0.4}, {3.4, -0.05}}); // sprung bonnet
+    c.outlined(darker(body, 0.1), kRim * 0.7);
+    scorch(c, 4.6, -0.35, 1.0, 0.55);
+    scorch(c, -4.0, -0.2, 1.3, 0.5);
 }
 
-// A small yellow taxi: its roof is the box (4 x 1) and the car reaches to the right.
+// A small yellow taxi: its roof is the box (4 x 1) and the car reaches to the right. Its fire
+// rises from under the middle of the box (x 0): the windows there are burnt out.
 void drawYellowCar(Canvas& c) {
     c.translate(-1.0, 0);
     Rgb body = hex(0xf2c230), glass = hex(0x78a0c0);
@@ -113,10 +127,14 @@ void drawYellowCar(Canvas& c) {
     c.outlined(hex(0xfff0b0), kRim * 0.5);
     wheel(c, -1.5, 0.55);
     wheel(c, 3.2, 0.55);
+    c.poly({{-0.9, -0.45}, {-0.8, 0.32}, {0.0, 0.32}, {0.0, -0.45}});
+    c.fill(hex(0x161210));
+    scorch(c, 0.0, -0.2, 1.6, 0.75);
 }
 
-// A lorry: the cab is the box (6 x 6.8, top 3.4 above its centre); a low flatbed trails
-// behind it to the right.
+// A lorry: the cab is the box (6 x 6.8, top 3.4 above its centre); a flatbed trails behind it
+// to the right, loaded with crates up to the cab's roof. Its fire burns on the load (x 5,
+// just above y 3.4).
 void drawTruck(Canvas& c) {
     c.translate(-3.0, -1.6);
     Rgb cab = hex(0xc0392b), glass = hex(0x7aa6c8), bed = hex(0x5a5f66);
@@ -131,6 +149,20 @@ void drawTruck(Canvas& c) {
         c.roundRect(3.4 + i * 1.55, -0.35, 1.45, 0.8, 0.3);
         c.outlined(hex(0xc8b482), kRim * 0.8);
     }
+    // Crates stacked on the front of the bed, the top one charred where the fire burns.
+    const Rgb wood = hex(0x9a6a3a);
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 3 - row; ++i) {
+            double x = 3.4 + i * 1.5 + row * 0.75, y = 0.45 + row * 1.45;
+            c.rect(x, y, 1.4, 1.4);
+            c.outlined(wood, kRim * 0.8);
+            c.moveTo(x + 0.1, y + 0.1);
+            c.lineTo(x + 1.3, y + 1.3);
+            c.stroke(darker(wood, 0.3), 0.08);
+        }
+    c.rect(4.6, 3.35 - 0.5, 1.0, 0.5);
+    c.outlined(hex(0x3a2a1c), kRim * 0.8);
+    scorch(c, 5.0, 2.6, 1.3, 0.9);
     // Cab.
     c.poly({{-3.0, -1.5}, {-3.0, 1.6}, {-2.6, 3.4}, {2.9, 3.4}, {3.0, -1.5}});
     c.outlined(cab, kRim);

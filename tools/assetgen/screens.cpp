@@ -33,8 +33,10 @@ void sky(Canvas& c, uint32_t top, uint32_t bottom) {
 
 void drawBackground(Canvas& c, const Kit& kit) {
     sky(c, 0x0c1224, 0x4a2a3a);
-    c.circle(11, 8.5, 1.6);
-    c.radialFill(11, 8.5, 3.5,
+    // The moon stands between the title and the screen headings (centred at x 6..8, y 8),
+    // never behind a heading.
+    c.circle(-3.0, 9.4, 1.2);
+    c.radialFill(-3.0, 9.4, 2.6,
                  {{0, hex(0xfff4d0)},
                   {0.45, hex(0xfff4d0, 0.9)},
                   {0.5, hex(0xfff4d0, 0.2)},

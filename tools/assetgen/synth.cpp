@@ -42,8 +42,9 @@ void Track::note(const Voice& v, double start, double length) {
     double total = length + v.env.release;
     size_t n = size_t(total * rate_), first = size_t(std::max(0.0, start) * rate_);
     Noise noise(v.seed);
-    double phase = 0, lp = 0;
+    double phase = 0, lp = 0, hpLow = 0;
     double alpha = v.lowpass > 0 ? 1 - std::exp(-2 * M_PI * v.lowpass / rate_) : 1;
+    double beta = v.highpass > 0 ? 1 - std::exp(-2 * M_PI * v.highpass / rate_) : 0;
     double gl = std::sqrt(0.5 * (1 - v.pan)), gr = std::sqrt(0.5 * (1 + v.pan));
     for (size_t k = 0; k < n; ++k) {
         double t = double(k) / rate_;
@@ -71,9 +72,30 @@ void Track::note(const Voice& v, double start, double length) {
             break;
         }
         lp += alpha * (s - lp);
-        double out = lp * v.amp * v.env.at(t, length);
+        hpLow += beta * (lp - hpLow); // what the high-pass takes away
+        double out = (lp - hpLow) * v.amp * v.env.at(t, length);
         add(first + k, float(out * gl), float(out * gr));
     }
+}
+
+double loudnessDb(const Buffer& b, int rate, double seconds) {
+    const size_t window = std::max<size_t>(1, size_t(rate * seconds));
+    double sum = 0, loudest = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        sum += double(b[i]) * b[i];
+        if (i >= window) sum -= double(b[i - window]) * b[i - window];
+        if (i + 1 >= std::min(window, b.size())) loudest = std::max(loudest, sum);
+    }
+    double rms = std::sqrt(std::max(loudest, 0.0) / double(std::min(window, b.size())));
+    return 20 * std::log10(std::max(rms, 1e-9));
+}
+
+void levelTo(Buffer& b, int rate, double db, double maxPeak, double window) {
+    double gain = std::pow(10.0, (db - loudnessDb(b, rate, window)) / 20);
+    float peak = 1e-9f;
+    for (float s : b) peak = std::max(peak, std::fabs(s));
+    gain = std::min(gain, maxPeak / peak);
+    for (auto& s : b) s = float(s * gain);
 }
 
 Buffer Track::mono() const {

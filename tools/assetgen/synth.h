@@ -37,9 +37,10 @@ struct Voice {
     double freq = 440, freqEnd = 0; // freqEnd > 0: exponential glide over the note
     double amp = 0.5;
     Envelope env;
-    double lowpass = 0; // Hz, 0 = none
-    double vibrato = 0; // semitones
-    double pan = 0;     // -1 left .. 1 right (music only)
+    double lowpass = 0;  // Hz, 0 = none
+    double highpass = 0; // Hz, 0 = none
+    double vibrato = 0;  // semitones
+    double pan = 0;      // -1 left .. 1 right (music only)
     uint32_t seed = 1;
 };
 
@@ -63,5 +64,11 @@ class Track {
 };
 
 double midiToHz(int note);
+
+// Loudness: the RMS of the loudest `window` seconds, in dB of full scale. Effects are
+// measured over 50 ms, music over a second.
+double loudnessDb(const Buffer& b, int rate, double window = 0.05);
+// Scales b so its loudness is `db`, then lowers it again if its peak would pass `maxPeak`.
+void levelTo(Buffer& b, int rate, double db, double maxPeak = 0.95, double window = 0.05);
 
 } // namespace assetgen

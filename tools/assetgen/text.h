@@ -1,4 +1,5 @@
-// The game's one typeface (DejaVu Sans Condensed Bold) for text on pictures and the font file.
+// The game's one typeface for text on pictures and the font file: DejaVu Sans Condensed Bold
+// squeezed into a tall, narrow display face, since every printed text is laid out for one.
 #pragma once
 
 #include "canvas.h"
@@ -18,9 +19,18 @@ class Typeface {
     Typeface(const Typeface&) = delete;
     Typeface& operator=(const Typeface&) = delete;
 
+    // Glyphs are drawn this much narrower than the source font's, and their strokes are
+    // thickened by emboldenRatio() times the cap height so the narrowed stems stay bold.
+    static constexpr double kNarrowing = 0.56;
+    static constexpr double kEmbolden = 0.035;
+
     cairo_font_face_t* face() const { return face_; }
     // Cap height as a fraction of the font size, measured on "H".
     double capRatio() const { return capRatio_; }
+    // Selects the face on cr so that capitals, thickened stroke included, are `cap` tall.
+    void select(cairo_t* cr, double cap) const;
+    // Line width of the thickening stroke for that cap height.
+    static double stroke(double cap) { return cap * kEmbolden; }
 
   private:
     FT_Library lib_ = nullptr;
