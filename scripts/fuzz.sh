@@ -13,7 +13,8 @@ shift || true
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-  -DKORVANTA_FUZZ=ON -DKORVANTA_TESTS=OFF -DKORVANTA_BENCH=OFF -DKORVANTA_WERROR=ON >/dev/null
+  -DKORVANTA_FUZZ=ON -DKORVANTA_TESTS=OFF -DKORVANTA_BENCH=OFF -DKORVANTA_SERVER=OFF \
+  -DKORVANTA_WERROR=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 
 targets=("$@")
