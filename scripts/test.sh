@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, and the real SDL backend under Xvfb.
+# AddressSanitizer + UndefinedBehaviorSanitizer build, a short run of every fuzzer, and the
+# real SDL backend under Xvfb.
 # The score server's tests run against a throw-away PostgreSQL cluster started here, and
 # render the world page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql chromium \
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev
 
 bash scripts/build.sh build -DKORVANTA_WERROR=ON -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON \
   -DKORVANTA_BENCH=ON
@@ -22,6 +23,10 @@ bash scripts/build.sh build-asan -DKORVANTA_WERROR=ON -DKORVANTA_SANITIZE=ON -DK
   -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   bash scripts/throwaway-postgres.sh bash -c 'cd build-asan && ctest --output-on-failure'
+
+# Every reader of outside bytes under libFuzzer with the sanitizers, briefly; scripts/fuzz.sh
+# runs them for as long as asked.
+bash scripts/fuzz.sh 8
 
 # The backend players use: a real window under a virtual display, sound to the dummy driver.
 shot=$(mktemp --suffix=.png)

@@ -91,7 +91,7 @@ bool WriteSettings(Program& p, const TSettings& s) {
         out.Windowed = p.StoredWindowed;
     auto file = p.SavePath(kSettingsFile);
     auto bytes = EncodeSettings(out);
-    if (!WriteFileAtomic(file, bytes)) {
+    if (!WriteFileAtomic(p.Files(), file, bytes)) {
         Complain(file, "could not be written");
         return false;
     }
@@ -101,7 +101,7 @@ bool WriteSettings(Program& p, const TSettings& s) {
 bool WriteRestartRecordFile(Program& p) {
     auto file = p.SavePath(kRestartFile);
     auto bytes = EncodeRestartRecord(p.RestartRecord);
-    if (!WriteFileAtomic(file, bytes)) {
+    if (!WriteFileAtomic(p.Files(), file, bytes)) {
         Complain(file, "could not be written");
         return false;
     }

@@ -5,6 +5,53 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do fd = ::open(path, flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+bool FileOps::Write(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+    int fd = OpenRetrying(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && done == bytes.size();
+}
+
+bool FileOps::Sync(const std::filesystem::path& fileOrFolder) {
+    // fsync flushes the file, not the descriptor, so a fresh read-only one serves; a
+    // folder is opened the same way to flush its names.
+    int fd = OpenRetrying(fileOrFolder.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool FileOps::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FileOps::Remove(const std::filesystem::path& file) {
+    return ::unlink(file.c_str()) == 0 || errno == ENOENT;
+}
+
+FileOps& RealFiles() {
+    static FileOps real;
+    return real;
+}
+
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& file,
                                                   size_t maxSize) {
     FILE* f = std::fopen(file.c_str(), "rb");
@@ -26,27 +73,18 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& f
     return bytes;
 }
 
-bool WriteFileAtomic(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+bool WriteFileAtomic(FileOps& ops, const std::filesystem::path& file,
+                     std::span<const uint8_t> bytes) {
     std::filesystem::path tmp = file;
     tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, file, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(tmp, ec);
+    if (!ops.Write(tmp, bytes) || !ops.Sync(tmp) || !ops.Rename(tmp, file)) {
+        ops.Remove(tmp);
         return false;
     }
-    return true;
+    // The new name reaches the disk only with its folder; without that a power cut could
+    // bring the old file back after the caller went on as if the new one were there.
+    auto folder = file.parent_path();
+    return ops.Sync(folder.empty() ? "." : folder);
 }
 
 void MoveAside(const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 
 #include "app/form_state.h"
 #include "app/settings.h"
+#include "core/files.h"
 #include "core/game_state.h"
 #include "core/hooks.h"
 #include "core/main_menu_highlights.h"
@@ -32,6 +33,7 @@ struct ProgramConfig {
     std::filesystem::path assetRoot; // data/ and sound/ to read
     std::filesystem::path saveRoot;  // where data/*.dat are written; assetRoot when empty
     engine::Clock* clock = nullptr;  // not owned; real time when null
+    FileOps* files = nullptr;        // not owned; the real file system when null
     uint32_t seed = 1;
     bool fullscreen = false; // the display mode the engine opens in
     // The display mode for this run only (1 window, 0 full screen); the settings file
@@ -94,4 +96,6 @@ class Program {
 
     // A path under the save root for files the game writes (settings, records, saves).
     std::filesystem::path SavePath(const std::string& relative) const;
+    // What the game's own files are written through.
+    FileOps& Files() const { return config.files ? *config.files : RealFiles(); }
 };

@@ -9,6 +9,7 @@
 #include "world/hud.h"
 #include "world/level_gen.h"
 #include "world/save_records.h"
+#include "world/save_store.h"
 #include "world/scenery.h"
 
 #include <cmath>
@@ -20,15 +21,9 @@
 
 namespace {
 
-// The files, in the order they are written.
-constexpr const char* kGameFile = "data/game.dat";
-constexpr const char* kBackFile = "data/bp.dat";
-constexpr const char* kFrontFile = "data/fp.dat";
-constexpr const char* kBuildingFile = "data/bld.dat";
-constexpr const char* kWagonFile = "data/vgn.dat";
-constexpr const char* kPropFile = "data/FPT.dat";
-constexpr const char* kEnemyFile = "data/E.dat";
-constexpr const char* kHeroFile = "data/hero.dat";
+std::filesystem::path SaveFile(Program& P, SaveFileIndex i) {
+    return P.SavePath("data") / kSaveFileNames[i];
+}
 
 // No level holds anywhere near this many objects; a file claiming more is damaged.
 constexpr size_t kMaxSceneryItems = 1024;
@@ -154,23 +149,25 @@ template <class Record> std::vector<uint8_t> EncodeOne(const Record& r) {
     return Encode(std::span<const Record>(&r, 1));
 }
 
-// ---- Files: staged under temporary names, then renamed into place together ----
-
-std::filesystem::path Staged(const std::filesystem::path& file) {
-    auto tmp = file;
-    tmp += ".new";
-    return tmp;
-}
-
 void Complain(const std::filesystem::path& file, const char* what) {
     std::fprintf(stderr, "korvanta: %s %s\n", file.c_str(), what);
 }
 
 // ---- From the files to the records ----
 
+// The most bytes each file may hold; a file claiming more is damaged.
+constexpr std::array<size_t, kSaveFileCount> kMaxFileSize = {GameRecord::Size,
+                                                             4 * TileRecord::Size,
+                                                             4 * TileRecord::Size,
+                                                             kMaxSceneryItems* SceneryRecord::Size,
+                                                             kMaxSceneryItems* SceneryRecord::Size,
+                                                             kMaxProps* PropRecord::Size,
+                                                             kMaxEnemies* EnemyRecord::Size,
+                                                             HeroRecord::Size};
+
 template <class Record>
-std::optional<std::vector<Record>> ReadRecords(const std::filesystem::path& file, size_t maxCount) {
-    auto bytes = ReadFileBytes(file, Record::Size * maxCount);
+std::optional<std::vector<Record>> DecodeRecords(const std::optional<std::vector<uint8_t>>& bytes,
+                                                 size_t maxCount) {
     if (!bytes || bytes->size() % Record::Size != 0 || bytes->size() > Record::Size * maxCount)
         return std::nullopt;
     std::vector<Record> records(bytes->size() / Record::Size);
@@ -181,8 +178,8 @@ std::optional<std::vector<Record>> ReadRecords(const std::filesystem::path& file
 }
 
 template <class Record, size_t N>
-bool ReadExactly(const std::filesystem::path& file, std::array<Record, N>& out) {
-    auto records = ReadRecords<Record>(file, N);
+bool DecodeExactly(const std::optional<std::vector<uint8_t>>& bytes, std::array<Record, N>& out) {
+    auto records = DecodeRecords<Record>(bytes, N);
     if (!records || records->size() != N) return false;
     std::copy(records->begin(), records->end(), out.begin());
     return true;
@@ -224,28 +221,21 @@ bool Sound(const SavedGame& s) {
            Sound(h.MissilesC) && Sound(h.MissilesE) && Sound(h.MissilesS);
 }
 
-// Reads the whole saved game, or nothing. The building and wagon files are optional and,
-// once read, deleted, so they cannot come back into a later level.
-std::optional<SavedGame> ReadSavedGame(Program& P) {
+// The whole saved game, or nothing. The buildings and wagons are optional.
+std::optional<SavedGame> DecodeSavedGame(const SaveFileSet& files) {
     SavedGame s;
-    bool ok = true;
     std::array<GameRecord, 1> game;
     std::array<HeroRecord, 1> hero;
-    ok = ok && ReadExactly(P.SavePath(kGameFile), game);
-    ok = ok && ReadExactly(P.SavePath(kBackFile), s.back);
-    ok = ok && ReadExactly(P.SavePath(kFrontFile), s.front);
-    ok = ok && ReadExactly(P.SavePath(kHeroFile), hero);
-    auto props = ReadRecords<PropRecord>(P.SavePath(kPropFile), kMaxProps);
-    auto enemies = ReadRecords<EnemyRecord>(P.SavePath(kEnemyFile), kMaxEnemies);
+    bool ok = DecodeExactly(files[kGameDat], game) && DecodeExactly(files[kBackDat], s.back) &&
+              DecodeExactly(files[kFrontDat], s.front) && DecodeExactly(files[kHeroDat], hero);
+    auto props = DecodeRecords<PropRecord>(files[kPropDat], kMaxProps);
+    auto enemies = DecodeRecords<EnemyRecord>(files[kEnemyDat], kMaxEnemies);
     ok = ok && props && enemies;
-    for (auto [file, list] : {std::pair{kBuildingFile, &s.buildings}, {kWagonFile, &s.wagons}}) {
-        const auto path = P.SavePath(file);
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) continue;
-        auto items = ReadRecords<SceneryRecord>(path, kMaxSceneryItems);
+    for (auto [file, list] : {std::pair{kBuildingDat, &s.buildings}, {kWagonDat, &s.wagons}}) {
+        if (!files[file]) continue;
+        auto items = DecodeRecords<SceneryRecord>(files[file], kMaxSceneryItems);
         ok = ok && items;
         if (items) *list = std::move(*items);
-        if (!std::filesystem::remove(path, ec)) Complain(path, "could not be deleted");
     }
     if (!ok) return std::nullopt;
     s.game = game[0];
@@ -254,6 +244,25 @@ std::optional<SavedGame> ReadSavedGame(Program& P) {
     s.enemies = std::move(*enemies);
     if (!Sound(s)) return std::nullopt;
     return s;
+}
+
+// Reads the files of the saved game after finishing or rolling back an interrupted save.
+// The building and wagon files, once read, are deleted, so they cannot come back into a
+// later level.
+std::optional<SaveFileSet> ReadSaveFiles(Program& P) {
+    if (!RecoverSaveFiles(P.Files(), P.SavePath("data"))) return std::nullopt;
+    SaveFileSet files;
+    for (size_t i = 0; i < kSaveFileCount; ++i) {
+        const auto path = SaveFile(P, static_cast<SaveFileIndex>(i));
+        std::error_code ec;
+        const bool optional = i == kBuildingDat || i == kWagonDat;
+        if (optional && !std::filesystem::exists(path, ec)) continue;
+        files[i] = ReadFileBytes(path, kMaxFileSize[i]);
+        if (optional && !std::filesystem::remove(path, ec)) Complain(path, "could not be deleted");
+        // One that is there but cannot be read fails the game as a missing one does.
+        if (optional && !files[i]) return std::nullopt;
+    }
+    return files;
 }
 
 // ---- From the records to the world ----
@@ -430,58 +439,43 @@ void Restore(Program& P, const SavedGame& s) {
 bool SaveGame(Program& P) {
     if (!P.Game.Hero) return false; // no world: nothing to keep
     const SavedGame s = Capture(P);
-    struct File {
-        const char* name;
-        std::vector<uint8_t> bytes;
-    };
-    // Buildings and wagons only when the level has them; a stale file of the other kind
-    // is removed with the commit below.
-    std::vector<File> files;
-    files.push_back({kGameFile, EncodeOne(s.game)});
-    files.push_back({kBackFile, Encode<TileRecord>(s.back)});
-    files.push_back({kFrontFile, Encode<TileRecord>(s.front)});
-    if (!s.buildings.empty()) files.push_back({kBuildingFile, Encode<SceneryRecord>(s.buildings)});
-    if (!s.wagons.empty()) files.push_back({kWagonFile, Encode<SceneryRecord>(s.wagons)});
-    files.push_back({kPropFile, Encode<PropRecord>(s.props)});
-    files.push_back({kEnemyFile, Encode<EnemyRecord>(s.enemies)});
-    files.push_back({kHeroFile, EncodeOne(s.hero)});
+    SaveFileSet files;
+    files[kGameDat] = EncodeOne(s.game);
+    files[kBackDat] = Encode<TileRecord>(s.back);
+    files[kFrontDat] = Encode<TileRecord>(s.front);
+    // Buildings and wagons only when the level has them; a file of the other kind left by
+    // an earlier save goes when this one is committed.
+    if (!s.buildings.empty()) files[kBuildingDat] = Encode<SceneryRecord>(s.buildings);
+    if (!s.wagons.empty()) files[kWagonDat] = Encode<SceneryRecord>(s.wagons);
+    files[kPropDat] = Encode<PropRecord>(s.props);
+    files[kEnemyDat] = Encode<EnemyRecord>(s.enemies);
+    files[kHeroDat] = EncodeOne(s.hero);
 
     std::error_code ec;
     std::filesystem::create_directories(P.SavePath("data"), ec);
-    bool staged = true;
-    for (const File& f : files)
-        staged = staged && WriteFileAtomic(Staged(P.SavePath(f.name)), f.bytes);
-    bool committed = staged;
-    if (staged) {
-        for (const char* optional : {kBuildingFile, kWagonFile}) {
-            const bool written = std::any_of(files.begin(), files.end(), [&](const File& f) {
-                return std::string(f.name) == optional;
-            });
-            if (!written) std::filesystem::remove(P.SavePath(optional), ec);
-        }
-        for (const File& f : files) {
-            std::filesystem::rename(Staged(P.SavePath(f.name)), P.SavePath(f.name), ec);
-            committed = committed && !ec;
-        }
-    }
-    if (committed) return true;
-    for (const File& f : files) std::filesystem::remove(Staged(P.SavePath(f.name)), ec);
-    // An older saved game must not come back in place of this one: without its counters
-    // the next start finds no saved game and opens the main menu.
-    std::filesystem::remove(P.SavePath(kGameFile), ec);
-    Complain(P.SavePath(kGameFile), "and the other saved-game files could not be written");
-    return false;
+    return CommitSaveFiles(P.Files(), P.SavePath("data"), files);
+}
+
+bool SavedGameReadable(const SaveFileSet& files) {
+    return DecodeSavedGame(files).has_value();
+}
+
+bool LoadGameFrom(Program& P, const SaveFileSet& files) {
+    if (!P.Game.Hero) return false;
+    auto saved = DecodeSavedGame(files);
+    if (!saved) return false;
+    Restore(P, *saved);
+    return true;
 }
 
 bool LoadGame(Program& P) {
     if (!P.Game.Hero) return false;
-    auto saved = ReadSavedGame(P);
-    if (!saved) {
-        Complain(P.SavePath(kGameFile), "and the other saved-game files are missing or damaged; "
+    auto files = ReadSaveFiles(P);
+    if (!files || !LoadGameFrom(P, *files)) {
+        Complain(SaveFile(P, kGameDat), "and the other saved-game files are missing or damaged; "
                                         "starting at the main menu");
         return false;
     }
-    Restore(P, *saved);
     return true;
 }
 

@@ -72,6 +72,12 @@ TEST_F(Damaged, UnreadableSavedGameOpensTheMainMenuWithNothingBuilt) {
              b[4] = 7;
              t.Put("data/game.dat", b);
          }},
+        // A journal that names no usable set: which files are new cannot be told.
+        {"damaged save journal",
+         [](Damaged& t) {
+             t.Put("data/hero.dat.new", Bytes(3952, 0));
+             t.Put("data/save.journal", Bytes{'K', 'S', 'J', '1', 0});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

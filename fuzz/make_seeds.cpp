@@ -1,0 +1,137 @@
+// Writes the fuzzers' first inputs, each made by the game itself: it plays a city and a
+// train level on the headless engine and keeps the saved games, the settings and restart
+// records and the recording of its keys, and takes the font, mesh, DDS and sounds the
+// asset generator made. Usage: fuzz_seeds BUILD_DIR OUT_DIR
+#include "save_input.h"
+
+#include "app/form.h"
+#include "app/recording.h"
+#include "app/settings_files.h"
+#include "core/program.h"
+#include "menus/install.h"
+#include "world/level.h"
+#include "world/savegame.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path out;
+
+void Put(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(out / target);
+    std::ofstream f(out / target / name, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Copy(const std::string& target, const fs::path& file) {
+    Put(target, file.filename(), Slurp(file));
+}
+
+// The saved game in the folder, as the fuzzers take it: one file each, and the set packed.
+void KeepSavedGame(const fs::path& data, const std::string& name) {
+    const char* targets[kSaveFileCount] = {"save_game", "save_bp",  "save_fp", "save_bld",
+                                           "save_vgn",  "save_fpt", "save_e",  "save_hero"};
+    SaveFileSet files;
+    for (size_t i = 0; i < kSaveFileCount; ++i) {
+        const fs::path file = data / kSaveFileNames[i];
+        if (!fs::exists(file)) continue;
+        files[i] = Slurp(file);
+        Put(targets[i], name, *files[i]);
+    }
+    Put("save_set", name, PackSaveFiles(files));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s BUILD_DIR OUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const fs::path build = argv[1];
+    out = argv[2];
+    const fs::path root =
+        fs::temp_directory_path() / ("korvanta_seeds_" + std::to_string(::getpid()));
+    fs::create_directories(root / "data");
+
+    engine::ManualClock clock;
+    ProgramConfig config;
+    config.assetRoot = build;
+    config.saveRoot = root;
+    config.clock = &clock;
+    config.seed = 19;
+    auto program = std::make_unique<Program>(config);
+    Program& P = *program;
+    InputRecorder recorder;
+    P.FrameObserver = [&] { recorder.Observe(P); };
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(15);
+            P.engine.frame();
+            RunTimers(P, P.FrameTick);
+        }
+    };
+    InstallMenus(P);
+    InstallLevels(P);
+    InstallSaveGame(P);
+    if (!FormCreate(P)) return 1;
+    frames(2);
+    Copy("settings", root / "data/settings.dat");
+    P.MainMenuObj.ChooseStart();
+    frames(2);
+    // A little walking and shooting, so the records are not all at their starting values.
+    for (int scan : {205, 29, 200}) {
+        P.engine.keyDown(scan);
+        frames(40);
+        P.engine.keyUp(scan);
+        frames(5);
+    }
+    if (!SaveGame(P)) return 1;
+    KeepSavedGame(root / "data", "city");
+    P.Game.ClearLevel();
+    P.Game.SetLevel(2);
+    StartLevel(P);
+    P.GameState = gsPlaying;
+    frames(30);
+    if (!SaveGame(P)) return 1;
+    KeepSavedGame(root / "data", "train");
+    Put("save_journal", "city", EncodeSaveJournal(0xEF));
+    Put("save_journal", "train", EncodeSaveJournal(0xF7));
+
+    if (!WriteRestartRecord(P, 1)) return 1;
+    Copy("restart", root / "data/boss.dat");
+    P.Settings.Windowed = 0;
+    if (!WriteSettings(P, P.Settings)) return 1;
+    Put("settings", "fullscreen", Slurp(root / "data/settings.dat"));
+    const std::string replay = FormatRecording(recorder.Events());
+    Put("replay", "play", {replay.begin(), replay.end()});
+
+    Copy("font", build / "data/_font/Haettenschweiler.wid");
+    Copy("mesh", build / "data/sprite.x");
+    Copy("dds", build / "data/particle.dds");
+    Copy("audio_length", build / "sound/hit.WAV");
+    for (const auto& e : fs::directory_iterator(build / "sound"))
+        if (e.path().extension() == ".ogg") {
+            Copy("audio_length", e.path());
+            break;
+        }
+    program.reset();
+    fs::remove_all(root);
+    return 0;
+}
