@@ -145,11 +145,7 @@ bool TTerrorist::BlockedAhead() const {
     const THitRect ahead{
         static_cast<double>(Y + HalfHeight), static_cast<double>(X - HalfWidth + shift),
         static_cast<double>(Y - HalfHeight), static_cast<double>(X + HalfWidth + shift)};
-    for (auto& prop : P.Game.Props) {
-        if (prop->IsFire()) continue;
-        if (RectsIntersect(ahead, MakeHitRect(prop->X, prop->Y, prop->HalfWidth, prop->HalfHeight)))
-            return true;
-    }
+    if (FirstSolidProp(P.Game, ahead)) return true;
     return X < -WorldEdge || X > WorldEdge;
 }
 

@@ -159,6 +159,6 @@ void LoadStartupFiles(Program& p) {
     LoadSettings(p);
     p.StoredWindowed = p.Settings.Windowed;
     if (p.config.windowedOverride) p.Settings.Windowed = *p.config.windowedOverride;
-    if (p.Hooks.LoadHighScores) p.Hooks.LoadHighScores();
+    p.Scores.LoadHighScores();
     LoadRestartRecord(p);
 }

@@ -126,7 +126,7 @@ SavedGame Capture(Program& P) {
     g.Energy = G.GetEnergy();
     g.Lives = G.GetLives();
     g.Weapon = G.Weapon();
-    if (auto name = P.ScoreLinks.NameLine ? P.ScoreLinks.NameLine() : TextFieldRef{}) {
+    if (auto name = P.Scores.NameLine()) {
         g.NameLength = std::min<uint8_t>(*name.Length, 10);
         g.Name = *name.Chars;
     }
@@ -384,7 +384,7 @@ void Restore(Program& P, const SavedGame& s) {
     G.SetEnergy(g.Energy);
     G.SetLives(g.Lives);
     G.SetWeapon(g.Weapon);
-    if (auto name = P.ScoreLinks.NameLine ? P.ScoreLinks.NameLine() : TextFieldRef{}) {
+    if (auto name = P.Scores.NameLine()) {
         *name.Length = std::min<uint8_t>(g.NameLength, 10);
         *name.Chars = g.Name;
     }
@@ -486,6 +486,6 @@ bool LoadGame(Program& P) {
 }
 
 void InstallSaveGame(Program& P) {
-    P.Hooks.SaveGame = [&P] { SaveGame(P); };
-    P.Hooks.LoadGame = [&P] { return LoadGame(P); };
+    P.World.SaveGame = [&P] { SaveGame(P); };
+    P.World.LoadGame = [&P] { return LoadGame(P); };
 }

@@ -21,5 +21,5 @@ bool SaveGame(Program& P);
 // with the world left as it was, when the saved game is missing or damaged.
 bool LoadGame(Program& P);
 
-// Puts SaveGame and LoadGame into the program's hooks.
+// Puts SaveGame and LoadGame into the program's world seam.
 void InstallSaveGame(Program& P);
