@@ -1,21 +1,15 @@
 #include "core/engine_init.h"
 
+#include "core/asset_names.h"
 #include "core/program.h"
 #include "core/shell.h"
 #include "world/image_cache.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
 constexpr const char* kMesh = "data/sprite.x";
-
-std::string Numbered(const char* pattern, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
 
 // A shell sprite seen through the main camera, showing one picture.
 Handle ShellSprite(Program& p, const std::string& image, TVector2 scale) {
@@ -101,7 +95,7 @@ void EngineInit(Program& p) {
     iRender();
 
     for (int i = 2; i <= 10; ++i)
-        s.LoadingBarTextures[i] = iTextureCreate(Numbered("data/l%d.png", i));
+        s.LoadingBarTextures[i] = iTextureCreate(NumberedName("data/l%d.png", i));
     BarStep(p, 2);
 
     s.MenuBackgroundSprite = MakeImageSprite(kMesh, "data/background.png", 1, 1);
@@ -135,7 +129,7 @@ void EngineInit(Program& p) {
     s.CursorSprite = iSpriteCreate(kMesh, s.MainCamera);
     iMouseReset({0.5f, 0.5f});
     for (int i = 1; i <= 15; ++i)
-        s.CursorTextures[i] = iTextureCreate(Numbered("data/cur%d.png", i));
+        s.CursorTextures[i] = iTextureCreate(NumberedName("data/cur%d.png", i));
     s.CursorFrame = 1;
     s.CursorFrameTick = GetTickCount();
     iSpriteTextureSwap(s.CursorSprite, s.CursorTextures[1]);

@@ -1,9 +1,9 @@
 #include "world/hud.h"
 
+#include "core/asset_names.h"
 #include "core/program.h"
 #include "hero/hero.h"
 
-#include <cstdio>
 #include <string>
 
 const char* const PopupTextureFiles[16] = {
@@ -20,9 +20,7 @@ const char* const WeaponSignFiles[5] = {"data/Awep_sign.png", "data/Bwep_sign.pn
                                         "data/Ewep_sign.png"};
 
 Handle TextureOfPattern(const char* pattern, int n) {
-    char name[48];
-    std::snprintf(name, sizeof name, pattern, n);
-    return iTextureCreate(name);
+    return iTextureCreate(NumberedName(pattern, n));
 }
 
 struct HudSpriteRow {
