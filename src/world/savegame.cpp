@@ -319,22 +319,10 @@ void ShowHeroPose(Program& P) {
     H.PlaceLayers();
 }
 
-template <class T> std::unique_ptr<TFirstPlaneThing> Make(Program& P) {
-    return std::make_unique<T>(P);
-}
-
-// Indexed by the prop's class code; entry 0 is unused.
-using PropFactory = std::unique_ptr<TFirstPlaneThing> (*)(Program&);
-constexpr PropFactory kPropFactories[] = {
-    nullptr,          Make<TBox>,     Make<TBlackCar>,       Make<TYellowCar>,
-    Make<TTruck>,     Make<TLowBeam>, Make<TVagonRectangle>, Make<TWindowFire>,
-    Make<TRoundFire>,
-};
-
 void RestoreProps(Program& P, const std::vector<PropRecord>& props) {
     for (const PropRecord& r : props) {
         if (r.Code < 1 || r.Code > 8) continue;
-        P.Game.Props.push_back(kPropFactories[r.Code](P));
+        P.Game.Props.push_back(MakeProp(P, static_cast<PropKind>(r.Code)));
         TFirstPlaneThing& prop = *P.Game.Props.back();
         prop.Build();
         prop.X = r.X;
