@@ -6,8 +6,9 @@
 #include "core/frame.h"
 #include "core/program.h"
 #include "hero/hero.h"
-#include "menus/install.h"
+#include "menus/score_placeholder.h"
 #include "world/level.h"
+#include "world/savegame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,8 +32,9 @@ struct Session {
         config.clock = &clock;
         config.seed = seed;
         P = std::make_unique<Program>(config);
-        InstallMenus(*P);
         InstallLevels(*P);
+        InstallSaveGame(*P);
+        InstallScorePlaceholder(*P);
         if (!FormCreate(*P)) std::abort();
         Frame();
         P->Game.SetUpWorld();

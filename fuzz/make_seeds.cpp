@@ -8,7 +8,7 @@
 #include "app/recording.h"
 #include "app/settings_files.h"
 #include "core/program.h"
-#include "menus/install.h"
+#include "menus/score_placeholder.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
             RunTimers(P, P.FrameTick);
         }
     };
-    InstallMenus(P);
+    InstallScorePlaceholder(P);
     InstallLevels(P);
     InstallSaveGame(P);
     if (!FormCreate(P)) return 1;

@@ -2,6 +2,8 @@
 
 #include "actors/effects.h"
 #include "actors/falling.h"
+#include "actors/place.h"
+#include "core/asset_names.h"
 #include "core/program.h"
 #include "hero/hero.h"
 #include "world/hud.h"
@@ -9,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 const BonusKindRow BonusKinds[8] = {
     {},
@@ -31,10 +32,6 @@ constexpr uint32_t FlashStepMs = 20; // more than this between burst frames
 constexpr int32_t MaxEnergy = 5;
 constexpr int32_t BonusPoints = 50;
 
-void MoveTo(Handle sprite, long double x, long double y) {
-    iSpriteLocationSet(sprite, TVector2{static_cast<float>(x), static_cast<float>(y)});
-}
-
 } // namespace
 
 void TKindBonus::Build() {
@@ -44,9 +41,7 @@ void TKindBonus::Build() {
     FlashSprite = MeshSprite(P, 0);
     iSpriteScaleSet(FlashSprite, TVector2{3.2f, 3.2f});
     for (int i = 1; i <= FlashFrames; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "data/be%d.png", i);
-        FlashTextures[i] = iTextureCreate(name);
+        FlashTextures[i] = iTextureCreate(NumberedName("data/be%d.png", i));
     }
     iSpriteTextureSwap(FlashSprite, FlashTextures[1]);
     FlashFrame = 1;

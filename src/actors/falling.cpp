@@ -10,13 +10,9 @@ void FallStep(Program& P, long double x, long double& y, long double halfWidth,
     const THitRect below{
         static_cast<double>(y + halfHeight - 0.2L), static_cast<double>(x - halfWidth),
         static_cast<double>(y - halfHeight - 0.2L), static_cast<double>(x + halfWidth)};
-    for (auto& prop : P.Game.Props) {
-        if (prop->IsFire()) continue;
-        if (RectsIntersect(below,
-                           MakeHitRect(prop->X, prop->Y, prop->HalfWidth, prop->HalfHeight))) {
-            y = prop->Y + prop->HalfHeight + halfHeight + 0.05L;
-            return;
-        }
+    if (const TFirstPlaneThing* prop = FirstSolidProp(P.Game, below)) {
+        y = prop->Y + prop->HalfHeight + halfHeight + 0.05L;
+        return;
     }
     y -= 0.2L;
     const long double floor = P.Game.Hero->GroundY - 1.5L;

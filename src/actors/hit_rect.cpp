@@ -1,5 +1,8 @@
 #include "actors/hit_rect.h"
 
+#include "actors/props.h"
+#include "world/game.h"
+
 namespace {
 bool Within(double v, double lo, double hi) {
     return v >= lo && v <= hi;
@@ -17,4 +20,14 @@ bool EdgesWithin(const THitRect& inner, const THitRect& outer) {
 
 bool RectsIntersect(THitRect a, THitRect b) {
     return EdgesWithin(b, a) || EdgesWithin(a, b);
+}
+
+TFirstPlaneThing* FirstSolidProp(const TGame& game, const THitRect& box, double raiseTop) {
+    for (const auto& prop : game.Props) {
+        if (prop->IsFire()) continue;
+        THitRect r = BoxOf(*prop);
+        r.Top += raiseTop;
+        if (RectsIntersect(box, r)) return prop.get();
+    }
+    return nullptr;
 }

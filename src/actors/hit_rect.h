@@ -1,6 +1,9 @@
 // The one rectangle and overlap test behind every collision of the game.
 #pragma once
 
+class TFirstPlaneThing;
+class TGame;
+
 // Fields in the order the game has always kept them: Top is the larger y.
 struct THitRect {
     double Top = 0, Left = 0, Bottom = 0, Right = 0;
@@ -13,7 +16,18 @@ inline THitRect MakeHitRect(long double x, long double y, long double halfWidth,
                     static_cast<double>(y - halfHeight), static_cast<double>(x + halfWidth)};
 }
 
+// The box of anything placed by its centre and half sizes: the hero, a terrorist, a prop,
+// a bonus, a pop-up.
+template <class Thing> THitRect BoxOf(const Thing& t) {
+    return MakeHitRect(t.X, t.Y, t.HalfWidth, t.HalfHeight);
+}
+
 // Edge inclusion, not interval overlap: true when a vertical edge of one rectangle lies in
 // the other's x range and a horizontal edge of that same rectangle in its y range. Two
 // rectangles that cross like a plus sign therefore do not meet; every caller relies on it.
 bool RectsIntersect(THitRect a, THitRect b);
+
+// The first solid prop of the game's list (fires never block) whose box meets `box`, or
+// null. `raiseTop` lifts each prop's top edge first: the hero standing on a prop stays
+// on it while its feet are a little above it.
+TFirstPlaneThing* FirstSolidProp(const TGame& game, const THitRect& box, double raiseTop = 0);

@@ -2,16 +2,13 @@
 
 #include "actors/effects.h"
 #include "actors/falling.h"
+#include "actors/place.h"
 #include "core/program.h"
 #include "world/image_cache.h"
 
 namespace {
 constexpr int PopupMeshId = 1000041;
 constexpr int FlySlot = 0, DownSlot = 1; // the "100" pictures among the game's pop-up textures
-
-void MoveTo(Handle sprite, long double x, long double y) {
-    iSpriteLocationSet(sprite, TVector2{static_cast<float>(x), static_cast<float>(y)});
-}
 } // namespace
 
 TScore100::~TScore100() {

@@ -2,6 +2,8 @@
 
 #include "core/program.h"
 
+#include <iterator>
+
 namespace {
 
 struct SpritePropRow {
@@ -141,4 +143,22 @@ void TFire::Place() {
 
 void TFire::Emit() {
     iParticleEmitterEmit(Emitter, 10.0f, 1.0f);
+}
+
+namespace {
+template <class T> std::unique_ptr<TFirstPlaneThing> Make(Program& P) {
+    return std::make_unique<T>(P);
+}
+} // namespace
+
+std::unique_ptr<TFirstPlaneThing> MakeProp(Program& P, PropKind kind) {
+    // Indexed by the class code; entry 0 is unused.
+    using Factory = std::unique_ptr<TFirstPlaneThing> (*)(Program&);
+    static constexpr Factory kFactories[] = {
+        nullptr,          Make<TBox>,     Make<TBlackCar>,       Make<TYellowCar>,
+        Make<TTruck>,     Make<TLowBeam>, Make<TVagonRectangle>, Make<TWindowFire>,
+        Make<TRoundFire>,
+    };
+    const auto code = static_cast<size_t>(kind);
+    return code >= 1 && code < std::size(kFactories) ? kFactories[code](P) : nullptr;
 }

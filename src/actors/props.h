@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 
 #include <cstdint>
+#include <memory>
 
 class Program;
 
@@ -129,3 +130,7 @@ class TRoundFire : public TFire {
   protected:
     const char* ParticleTexture() const override { return "data/particle_clot.dds"; }
 };
+
+// A new, unbuilt prop of a kind (the class code the saved game stores); null for a code
+// that names no prop.
+std::unique_ptr<TFirstPlaneThing> MakeProp(Program& P, PropKind kind);

@@ -38,18 +38,11 @@ void TTerrMissile::Update() {
 
     const THitRect box = MakeHitRect(MissileX, MissileY, MissileHalfWidth, MissileHalfHeight);
     const THero& H = *G.Hero;
-    if (RectsIntersect(box, MakeHitRect(H.X, H.Y, H.HalfWidth, H.HalfHeight))) {
+    if (RectsIntersect(box, BoxOf(H))) {
         MissileFree = 1;
         DamageHero(P, 1);
-    } else {
-        for (auto& prop : G.Props) {
-            if (prop->IsFire()) continue;
-            if (RectsIntersect(box,
-                               MakeHitRect(prop->X, prop->Y, prop->HalfWidth, prop->HalfHeight))) {
-                MissileFree = 1;
-                break;
-            }
-        }
+    } else if (FirstSolidProp(G, box)) {
+        MissileFree = 1;
     }
     if (MissileY < -10 || MissileY > 14) MissileFree = 1;
     if (MissileFree) iSpriteHide(MissileSprite);

@@ -5,10 +5,10 @@
 #include "actors/popups.h"
 #include "actors/props.h"
 #include "actors/terr_missile.h"
+#include "core/asset_names.h"
 #include "core/program.h"
 #include "hero/hero.h"
 
-#include <cstdio>
 #include <numbers>
 
 const TerrKindRow TerrKinds[8] = {
@@ -33,9 +33,7 @@ constexpr long double Pace = 0.2L;
 constexpr long double WorldEdge = 1000;
 
 Handle TextureOfPattern(const char* pattern, int kind, int frame) {
-    char name[48];
-    std::snprintf(name, sizeof name, pattern, kind, frame);
-    return iTextureCreate(name);
+    return iTextureCreate(NumberedName(pattern, kind, frame));
 }
 
 } // namespace
@@ -68,9 +66,7 @@ void TTerrorist::Build() {
     }
     Popup = std::make_unique<TScore100>(P);
     Popup->Build();
-    char sound[40];
-    std::snprintf(sound, sizeof sound, "sound/terr%d_die.wav", Kind);
-    DieSound = iSoundCreate(sound, 0);
+    DieSound = iSoundCreate(NumberedName("sound/terr%d_die.wav", Kind), 0);
 }
 
 void TTerrorist::ShowFrame(uint8_t facingRight, int32_t frame) {
@@ -145,11 +141,7 @@ bool TTerrorist::BlockedAhead() const {
     const THitRect ahead{
         static_cast<double>(Y + HalfHeight), static_cast<double>(X - HalfWidth + shift),
         static_cast<double>(Y - HalfHeight), static_cast<double>(X + HalfWidth + shift)};
-    for (auto& prop : P.Game.Props) {
-        if (prop->IsFire()) continue;
-        if (RectsIntersect(ahead, MakeHitRect(prop->X, prop->Y, prop->HalfWidth, prop->HalfHeight)))
-            return true;
-    }
+    if (FirstSolidProp(P.Game, ahead)) return true;
     return X < -WorldEdge || X > WorldEdge;
 }
 

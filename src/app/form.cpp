@@ -11,10 +11,6 @@
 
 namespace {
 
-void Call(const std::function<void()>& hook) {
-    if (hook) hook();
-}
-
 // The form closes. The new copy of a restart is started once the engine has shut down
 // (EndProgram), so the two never hold the screen or the sound device together; the form
 // closes only once, so one interrupt starts one copy at most.
@@ -64,6 +60,15 @@ bool StartEngineInCurrentMode(Program& p) {
 }
 
 bool FormCreate(Program& p) {
+    // Every state's row and every seam must be complete before anything starts.
+    if (const std::string row = IncompleteStateRow(); !row.empty()) {
+        std::fprintf(stderr, "korvanta: %s\n", row.c_str());
+        return false;
+    }
+    if (const char* missing = MissingSeamHandler(p)) {
+        std::fprintf(stderr, "korvanta: the program was put together without %s\n", missing);
+        return false;
+    }
     p.SoundSuspended = 0;
     p.Rng.Seed(p.config.seed);
     p.InMenus = 1;
@@ -172,17 +177,15 @@ void Timer6Timer(Program& p) {
 }
 
 void Timer7Timer(Program& p) {
-    auto& h = p.Hooks;
     iSpriteHide(p.Shell.GameOverSprite);
-    bool entered = h.CheckHighScore && h.CheckHighScore();
-    if (!entered) {
+    if (!p.Scores.CheckHighScore()) {
         // A restart during the death wait brings no world back: there is none to reset.
         if (p.Game.WorldReady) {
             p.Game.HideGameSprites();
             p.Game.NewGame();
         }
         p.GameState = gsMainMenu;
-        Call(h.MainMenu.ShowScreen);
+        p.MainMenuObj.ShowScreen();
         p.InMenus = 1;
         StopMusic(p, "2");
         PlayMusic(p, "1");

@@ -1,5 +1,8 @@
-// The main form: its creation, the engine start, music, interrupts and the seven timers.
+// The main form: its creation, the engine start, music, interrupts and the seven timers
+// (the operations the game below asks of it are declared in core/shell.h).
 #pragma once
+
+#include "core/shell.h"
 
 #include <cstdint>
 #include <string>
@@ -19,17 +22,6 @@ bool StartEngine(Program& p);
 // of the picture and hidden.
 bool StartEngineInCurrentMode(Program& p);
 
-// "1" the menu track, "2" the game track; nothing when music is off.
-void PlayMusic(Program& p, const std::string& track);
-// Stops both tracks, whatever the track named.
-void StopMusic(Program& p, const std::string& track);
-
-// Kind 1 hide in full screen, 2 display-mode change, 3 quit, 4 open a web page from full
-// screen: the engine stops and the timer of that number closes the form 100 ms later.
-void Interrupt(Program& p, int kind);
-
-void EnableTimer(Program& p, int timer);
-void DisableTimer(Program& p, int timer);
 // Handles the window's pending commands, then fires every enabled timer whose interval
 // has passed by `now`; called between frames.
 void RunTimers(Program& p, uint32_t now);

@@ -9,7 +9,7 @@
 #include "app/window_commands.h"
 #include "core/files.h"
 #include "core/program.h"
-#include "menus/install.h"
+#include "menus/score_placeholder.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
     config.fullscreen = windowed == 0;
 
     Program p(config);
-    InstallMenus(p);
     InstallLevels(p);
     InstallSaveGame(p);
+    InstallScorePlaceholder(p);
     if (!FormCreate(p)) return 1;
     // Without a window nobody can bring a minimized copy back: it goes on at once.
     if (o.headless) FormActivate(p);

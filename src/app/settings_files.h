@@ -2,7 +2,8 @@
 // side, field by field, little-endian.
 #pragma once
 
-#include "app/settings.h"
+#include "core/settings.h"
+#include "core/shell.h"
 
 #include <array>
 #include <cstdint>
@@ -29,13 +30,3 @@ std::optional<TSettings> ReadSettingsFile(const std::filesystem::path& file);
 // high-score table, then the restart record, which is read and deleted. A damaged file
 // is kept aside as <name>.bad and the defaults are used.
 void LoadStartupFiles(Program& p);
-
-// Writes a settings record to data/settings.dat. False (with a line on standard error)
-// when it could not be written.
-bool WriteSettings(Program& p, const TSettings& s);
-
-// StartShown := shown, SavedState := GameState, SavedInMenus := InMenus, then the
-// record as it stands is written to data/boss.dat.
-bool WriteRestartRecord(Program& p, uint8_t shown);
-// The record as it stands (the web items set their own bytes first).
-bool WriteRestartRecordFile(Program& p);

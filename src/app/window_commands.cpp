@@ -6,12 +6,6 @@
 
 namespace {
 
-// States in which the world or a game's end is on screen: an exit dialog there would lead
-// back to the main menu with the game's sprites still up.
-bool GameInProgress(uint8_t state) {
-    return InGameStates(state) || state == gsHeroDead || state == gsSending;
-}
-
 // Once the engine is told to stop, the form only waits for its closing timer.
 bool Stopping(const Program& p) {
     return p.engine.exitRequested() || p.Form.Closed;
@@ -20,7 +14,7 @@ bool Stopping(const Program& p) {
 } // namespace
 
 void CloseCommand(Program& p) {
-    if (Stopping(p) || GameInProgress(p.GameState) || p.GameState == gsConfirmExitGame) return;
+    if (Stopping(p) || StateRowOf(p.GameState).close == CloseAction::Ignore) return;
     if (p.Form.AwaitingActivation) return; // nothing is made yet to show the dialog with
     p.ExitMenuObj.Selected = dcNo;
     p.MainMenuObj.ChooseExit();

@@ -1,25 +1,15 @@
 #include "core/engine_init.h"
 
-#include "app/form.h"
+#include "core/asset_names.h"
 #include "core/program.h"
+#include "core/shell.h"
 #include "world/image_cache.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
 constexpr const char* kMesh = "data/sprite.x";
-
-void Call(const std::function<void()>& hook) {
-    if (hook) hook();
-}
-
-std::string Numbered(const char* pattern, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
 
 // A shell sprite seen through the main camera, showing one picture.
 Handle ShellSprite(Program& p, const std::string& image, TVector2 scale) {
@@ -35,70 +25,19 @@ void BarStep(Program& p, int step) {
     iRender();
 }
 
-// The screen each state shows at engine start.
-ScreenHooks GameHooks::*StartScreenOf(uint8_t state) {
-    switch (state) {
-    case gsMainMenu:
-        return &GameHooks::MainMenu;
-    case gsOptions:
-    case gsOptionsCountryEdit:
-        return &GameHooks::Options;
-    case gsHelp:
-        return &GameHooks::Help;
-    case gsConfirmExitGame:
-    case gsConfirmClearScores:
-    case gsConfirmSendResult:
-    case gsConnectFailed:
-        return &GameHooks::Dialog;
-    case gsHighScores:
-        return &GameHooks::HighScores;
-    case gsEntryForm:
-    case gsEntryName:
-    case gsEntryCountry:
-        return &GameHooks::EntryForm;
-    default:
-        return nullptr;
-    }
-}
-
-bool WorldOnScreen(uint8_t state) {
-    return state == gsPlaying || (state >= gsPaused && state <= gsLevelStart);
-}
-
-// Steps 10: a game interrupted by a restart is read back.
+// A game interrupted by a restart is read back.
 void RestoreGame(Program& p) {
-    auto& h = p.Hooks;
     if (!InGameStates(p.GameState)) return;
     p.Game.SetUpWorld();
-    if (h.LoadGame && !h.LoadGame()) {
+    if (!p.World.LoadGame()) {
         p.GameState = gsMainMenu;
         p.InMenus = 1;
         return;
     }
     if (p.GameState == gsLevelIntro) {
         p.Game.SetUpWorld();
-        Call(h.StartLevel);
+        p.World.StartLevel();
         p.GameState = gsPlaying;
-    }
-}
-
-// A restart taken while a wait was running brings back no timer, and the sending client
-// is gone: start the wait again, or offer the send once more.
-void ResumeWaits(Program& p) {
-    switch (p.GameState) {
-    case gsHeroDead:
-        iSpriteShow(p.Shell.GameOverSprite);
-        EnableTimer(p, 6);
-        break;
-    case gsGameOver:
-        iSpriteShow(p.Shell.GameOverSprite);
-        EnableTimer(p, 7);
-        break;
-    case gsSending:
-        p.GameState = gsConnectFailed;
-        break;
-    default:
-        break;
     }
 }
 
@@ -124,7 +63,6 @@ void SetLoadingBarStep(Program& p, int step) {
 
 void EngineInit(Program& p) {
     auto& s = p.Shell;
-    auto& h = p.Hooks;
     // Timers enabled here count from this frame.
     p.FrameTick = GetTickCount();
 
@@ -157,7 +95,7 @@ void EngineInit(Program& p) {
     iRender();
 
     for (int i = 2; i <= 10; ++i)
-        s.LoadingBarTextures[i] = iTextureCreate(Numbered("data/l%d.png", i));
+        s.LoadingBarTextures[i] = iTextureCreate(NumberedName("data/l%d.png", i));
     BarStep(p, 2);
 
     s.MenuBackgroundSprite = MakeImageSprite(kMesh, "data/background.png", 1, 1);
@@ -170,14 +108,18 @@ void EngineInit(Program& p) {
     RestoreGame(p);
 
     BarStep(p, 3);
-    ScreenHooks GameHooks::*const menus[] = {&GameHooks::MainMenu,   &GameHooks::Help,
-                                             &GameHooks::HighScores, &GameHooks::Options,
-                                             &GameHooks::EntryForm,  &GameHooks::Dialog};
-    int step = 4;
-    for (auto menu : menus) {
-        Call((h.*menu).MakeSprites);
-        BarStep(p, step++);
-    }
+    p.MainMenuObj.MakeSprites();
+    BarStep(p, 4);
+    p.HelpMenuObj.MakeSprites();
+    BarStep(p, 5);
+    p.Scores.Table.MakeSprites();
+    BarStep(p, 6);
+    p.OptMenuObj.MakeSprites();
+    BarStep(p, 7);
+    p.Scores.EntryForm.MakeSprites();
+    BarStep(p, 8);
+    p.ExitMenuObj.MakeSprites();
+    BarStep(p, 9);
 
     iTextureMipLevelsSet(0);
     s.MainFont = iFontCreate("data/_font/Haettenschweiler.wid", s.MainCamera);
@@ -187,30 +129,21 @@ void EngineInit(Program& p) {
     s.CursorSprite = iSpriteCreate(kMesh, s.MainCamera);
     iMouseReset({0.5f, 0.5f});
     for (int i = 1; i <= 15; ++i)
-        s.CursorTextures[i] = iTextureCreate(Numbered("data/cur%d.png", i));
+        s.CursorTextures[i] = iTextureCreate(NumberedName("data/cur%d.png", i));
     s.CursorFrame = 1;
     s.CursorFrameTick = GetTickCount();
     iSpriteTextureSwap(s.CursorSprite, s.CursorTextures[1]);
 
     p.OptSettings = p.Settings;
 
-    ResumeWaits(p);
-    if (auto screen = StartScreenOf(p.GameState)) Call((h.*screen).ShowScreen);
-    if (WorldOnScreen(p.GameState)) {
-        if (p.GameState == gsConfirmExitToMenu) Call(h.Dialog.ShowScreen);
-        if (p.GameState == gsLevelStart || p.GameState == gsLevelIntro) {
-            p.Game.SetUpWorld();
-            Call(h.StartLevel);
-            p.GameState = gsPlaying;
-        }
-        p.Game.ShowGameSprites();
-    }
+    // The screen of the state the program starts in.
+    StateRowOf(p.GameState).restore(p);
     if (p.InMenus == 1) iSpriteShow(s.MenuBackgroundSprite);
 
     iSpriteLocationSet(s.CursorSprite, {0.5f, 0.5f});
     iSpriteShow(s.CursorSprite);
     iSpritePrioritySet(s.CursorSprite, 1);
-    if (WorldOnScreen(p.GameState)) iSpriteHide(s.CursorSprite);
+    if (HasFlag(p.GameState, kCursorHiddenAtStart)) iSpriteHide(s.CursorSprite);
 
     struct SoundFile {
         Handle ShellAssets::*handle;

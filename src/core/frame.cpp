@@ -1,72 +1,18 @@
 #include "core/frame.h"
 
 #include "actors/props.h"
-#include "app/form.h"
+#include "core/keyboard.h"
+#include "core/mouse.h"
 #include "core/program.h"
+#include "core/shell.h"
 #include "world/hud.h"
 
-#include <array>
 #include <string>
 
 namespace {
 
-// What a frame does in each state, beside the state. A state missing here does nothing
-// in the per-state steps.
-enum StateFlags : uint8_t {
-    kHeroSounds = 1,        // the hero's walk and weapon sounds may go on
-    kRailway = 2,           // the railway noise may go on
-    kCursorStill = 4,       // the cursor does not animate
-    kWorldOnScreen = 8,     // fires burn and the HUD lines are printed
-    kMainMenuOnScreen = 16, // the main menu's highlights fade
-    kDispatchPrints = 32,   // every text of the frame is printed by the dispatch itself
-};
-
-struct StateRow {
-    uint8_t state;
-    ScreenHooks GameHooks::*screen; // drawn every frame, or null
-    uint8_t flags;
-};
-
-constexpr StateRow kStateRows[] = {
-    {gsPlaying, nullptr, kHeroSounds | kRailway | kCursorStill | kWorldOnScreen | kDispatchPrints},
-    {gsMainMenu, nullptr, kMainMenuOnScreen},
-    {gsOptions, &GameHooks::Options, kMainMenuOnScreen},
-    {gsHelp, &GameHooks::Help, kMainMenuOnScreen},
-    {gsOptionsCountryEdit, &GameHooks::Options, 0},
-    {gsOptionsKeyWait, &GameHooks::Options, 0},
-    {gsConfirmExitGame, &GameHooks::Dialog, 0},
-    {gsHighScores, &GameHooks::HighScores, kMainMenuOnScreen},
-    {gsConfirmClearScores, &GameHooks::Dialog, 0},
-    {gsPaused, nullptr, kCursorStill | kWorldOnScreen | kDispatchPrints},
-    {gsLevelIntro, nullptr, kCursorStill | kDispatchPrints},
-    {gsConfirmExitToMenu, &GameHooks::Dialog, kRailway | kWorldOnScreen},
-    {gsLevelStart, nullptr, kDispatchPrints},
-    {gsEntryForm, &GameHooks::EntryForm, 0},
-    {gsEntryName, &GameHooks::EntryForm, 0},
-    {gsEntryCountry, &GameHooks::EntryForm, 0},
-    {gsHeroDead, nullptr, kCursorStill},
-    {gsConfirmSendResult, &GameHooks::Dialog, 0},
-    {gsGameOver, nullptr, 0},
-    {gsSending, &GameHooks::Dialog, 0},
-    {gsConnectFailed, &GameHooks::Dialog, 0},
-};
-
-const StateRow& RowOf(uint8_t state) {
-    static const std::array<StateRow, 256> rows = [] {
-        std::array<StateRow, 256> r{};
-        for (int s = 0; s < 256; ++s) r[s] = {static_cast<uint8_t>(s), nullptr, 0};
-        for (const auto& row : kStateRows) r[row.state] = row;
-        return r;
-    }();
-    return rows[state];
-}
-
-bool Has(const Program& p, uint8_t flag) {
-    return (RowOf(p.GameState).flags & flag) != 0;
-}
-
-void Call(const std::function<void()>& hook) {
-    if (hook) hook();
+bool Has(const Program& p, StateFlag flag) {
+    return HasFlag(p.GameState, flag);
 }
 
 // Which of the three weapon sounds the weapon in hand may keep going while Ctrl is held.
@@ -126,7 +72,7 @@ void AnimateCursor(Program& p) {
 }
 
 void DrawStateScreen(Program& p) {
-    if (auto screen = RowOf(p.GameState).screen) Call((p.Hooks.*screen).DrawScreen);
+    StateRowOf(p.GameState).draw(p);
 }
 
 void ShowLevelCaption(Program& p) {
@@ -142,12 +88,12 @@ void ShowLevelCaption(Program& p) {
 
 void StartLevelStep(Program& p) {
     if (p.GameState != gsLevelStart) return;
-    Call(p.Hooks.StartLevel);
+    p.World.StartLevel();
     p.GameState = gsPlaying;
 }
 
 void UpdateWorldStep(Program& p) {
-    if (p.GameState == gsPlaying) Call(p.Hooks.UpdateWorld);
+    if (p.GameState == gsPlaying) p.World.UpdateWorld();
 }
 
 void ShowPauseCaption(Program& p) {
@@ -193,9 +139,9 @@ void UndoSelfMinimize(Program& p) {
 void EngineRun(Program& p) {
     p.FrameTick = GetTickCount();
     if (p.FrameObserver) p.FrameObserver();
-    Call(p.Hooks.HandleKeys);
-    Call(p.Hooks.TrackPointer);
-    Call(p.Hooks.HandleClicks);
+    HandleKeys(p);
+    TrackPointer(p);
+    HandleClicks(p);
     ControlSounds(p);
     AnimateCursor(p);
     DrawStateScreen(p);

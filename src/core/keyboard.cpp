@@ -1,10 +1,8 @@
 #include "core/keyboard.h"
 
-#include "app/form.h"
-#include "app/settings_files.h"
 #include "core/program.h"
+#include "core/shell.h"
 #include "menus/key_names.h"
-#include "menus/menu_input.h"
 
 #include <iterator>
 
@@ -37,7 +35,7 @@ bool HandleGlobalKeys(Program& p) {
     }
     if (AltDown() && iKeyDown(scan::Enter)) {
         WriteRestartRecord(p, 1);
-        if (InGameStates(p.GameState) && p.Hooks.SaveGame) p.Hooks.SaveGame();
+        if (InGameStates(p.GameState)) p.World.SaveGame();
         Interrupt(p, 2);
         p.Settings.Windowed = p.Settings.Windowed == 1 ? 0 : 1;
         WriteSettings(p, p.Settings);
@@ -45,47 +43,6 @@ bool HandleGlobalKeys(Program& p) {
     }
     return false;
 }
-
-void PlayingKeys(Program& p) {
-    if (iKeyClick(scan::Esc)) {
-        p.GameState = gsConfirmExitToMenu;
-        iSpriteShow(p.Shell.CursorSprite);
-        p.Game.RaiseMovingSprites();
-        p.ExitMenuObj.ShowScreen();
-        return;
-    }
-    if (iKeyClick(scan::Pause)) p.GameState = gsPaused;
-}
-
-void PausedKeys(Program& p) {
-    if (iKeyClick(scan::Pause)) p.GameState = gsPlaying;
-}
-
-using KeyHandler = void (*)(Program&);
-
-struct StateKeys {
-    uint8_t state;
-    KeyHandler handler;
-};
-
-constexpr StateKeys kStateKeys[] = {
-    {gsPlaying, PlayingKeys},
-    {gsPaused, PausedKeys},
-    {gsMainMenu, MainMenuKeys},
-    {gsOptions, OptionsKeys},
-    {gsOptionsCountryEdit, CountryEditKeys},
-    {gsOptionsKeyWait, KeyWaitKeys},
-    {gsHelp, HelpKeys},
-    {gsHighScores, HighScoresKeys},
-    {gsConfirmExitGame, DialogKeys},
-    {gsConfirmClearScores, DialogKeys},
-    {gsConfirmExitToMenu, DialogKeys},
-    {gsConfirmSendResult, DialogKeys},
-    {gsConnectFailed, DialogKeys},
-    {gsEntryForm, EntryFormKeys},
-    {gsEntryName, EntryNameKeys},
-    {gsEntryCountry, EntryCountryKeys},
-};
 
 } // namespace
 
@@ -136,17 +93,26 @@ void HideTheGame(Program& p) {
         return;
     }
     WriteRestartRecord(p, 0);
-    if (InGameStates(p.GameState) && p.Hooks.SaveGame) p.Hooks.SaveGame();
+    if (InGameStates(p.GameState)) p.World.SaveGame();
     Interrupt(p, 1);
+}
+
+void PlayingKeys(Program& p) {
+    if (iKeyClick(scan::Esc)) {
+        p.GameState = gsConfirmExitToMenu;
+        iSpriteShow(p.Shell.CursorSprite);
+        p.Game.RaiseMovingSprites();
+        p.ExitMenuObj.ShowScreen();
+        return;
+    }
+    if (iKeyClick(scan::Pause)) p.GameState = gsPaused;
+}
+
+void PausedKeys(Program& p) {
+    if (iKeyClick(scan::Pause)) p.GameState = gsPlaying;
 }
 
 void HandleKeys(Program& p) {
     if (HandleGlobalKeys(p)) return;
-    const uint8_t state = p.GameState;
-    for (const StateKeys& row : kStateKeys) {
-        if (row.state == state) {
-            row.handler(p);
-            return;
-        }
-    }
+    StateRowOf(p.GameState).keys(p);
 }

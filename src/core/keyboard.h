@@ -1,6 +1,6 @@
 // The keyboard handler, the first step of every frame: the keys that work in every state
-// (the hide key, Alt+Tab, Alt+Enter), then the keys of the current state, found in a
-// table beside the screens.
+// (the hide key, Alt+Tab, Alt+Enter), then the keys of the current state, found in its
+// row of the state table (core/game_states.cpp).
 #pragma once
 
 #include <array>
@@ -19,6 +19,10 @@ constexpr int Esc = 1, Backspace = 14, Tab = 15, Enter = 28, LCtrl = 29, LShift 
 enum Modifier : int { modShift = 1, modAlt = 2, modCtrl = 4 };
 
 void HandleKeys(Program& p);
+
+// Keys of play: Esc asks to leave for the menu, Pause pauses and resumes.
+void PlayingKeys(Program& p);
+void PausedKeys(Program& p);
 
 // The modifiers held now.
 int ModifierSet();

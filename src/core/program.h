@@ -2,21 +2,20 @@
 // screens. Nothing of it is global, so a test can build a fresh one.
 #pragma once
 
-#include "app/form_state.h"
-#include "app/settings.h"
 #include "core/files.h"
+#include "core/form_state.h"
 #include "core/game_state.h"
-#include "core/hooks.h"
 #include "core/main_menu_highlights.h"
 #include "core/mouse.h"
 #include "core/random.h"
+#include "core/seams.h"
+#include "core/settings.h"
 #include "core/shell_assets.h"
 #include "engine/context.h"
 #include "menus/exit_menu.h"
 #include "menus/help_menu.h"
 #include "menus/main_menu.h"
 #include "menus/opt_menu.h"
-#include "menus/score_links.h"
 #include "menus/web_links.h"
 #include "scores/high_scores.h"
 #include "scores/score_client.h"
@@ -68,7 +67,9 @@ class Program {
     ShellAssets Shell;
     MainMenuHighlights MainMenu;
     FormState Form;
-    GameHooks Hooks;
+    // The level code and the high scores, put in where the program is assembled.
+    WorldSeam World;
+    ScoreSeam Scores;
     TRandom Rng;
     TGame Game;
     // The menu screens (their sprites are made at every engine start) and what the
@@ -77,7 +78,6 @@ class Program {
     THelpMenu HelpMenuObj{*this};
     TExitMenu ExitMenuObj{*this};
     TOptMenu OptMenuObj{*this};
-    ScoreScreenLinks ScoreLinks;
     // The local high-score table and the place in it whose entry is being typed (0 when
     // none).
     THighScoreTable HighScores = DefaultHighScores();

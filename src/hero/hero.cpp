@@ -1,20 +1,15 @@
 #include "hero/hero.h"
 
+#include "core/asset_names.h"
 #include "core/program.h"
 #include "hero/hero_missiles.h"
 
-#include <cstdio>
 #include <numbers>
 
 namespace {
 
-constexpr HeroLayer AllLayers[] = {HeroLayer::B,  HeroLayer::W,   HeroLayer::S,   HeroLayer::BSh,
-                                   HeroLayer::Sh, HeroLayer::Lie, HeroLayer::Sit, HeroLayer::Die};
-
 Handle Texture(const char* pattern, int n) {
-    char name[48];
-    std::snprintf(name, sizeof name, pattern, n);
-    return iTextureCreate(name);
+    return iTextureCreate(NumberedName(pattern, n));
 }
 
 Handle MakeSprite(Program& P, TVector2 scale) {
@@ -170,85 +165,60 @@ void THero::SetAim(int32_t a) {
     Retexture({HeroLayer::B, HeroLayer::BSh, HeroLayer::W}, [&] { Aim = WFrame = a; });
 }
 
-Handle THero::SpriteOf(HeroLayer layer) const {
-    switch (layer) {
-    case HeroLayer::B:
-        return BSprite;
-    case HeroLayer::W:
-        return WSprite;
-    case HeroLayer::S:
-        return SSprite;
-    case HeroLayer::BSh:
-        return BShSprite;
-    case HeroLayer::Sh:
-        return ShSprite;
-    case HeroLayer::Lie:
-        return LieSprite;
-    case HeroLayer::Sit:
-        return SitSprite;
-    case HeroLayer::Die:
-        return DieSprite;
-    }
-    return 0;
-}
-
-int32_t THero::FrameOf(HeroLayer layer) const {
-    switch (layer) {
-    case HeroLayer::B:
-    case HeroLayer::BSh:
-        return Aim;
-    case HeroLayer::W:
-        return WFrame;
-    case HeroLayer::S:
-    case HeroLayer::Sh:
-        return LegsFrame;
-    case HeroLayer::Lie:
-        return LieFrame;
-    case HeroLayer::Sit:
-        return 1;
-    case HeroLayer::Die:
-        return DieFrame;
-    }
-    return 0;
-}
-
 namespace {
+
 template <size_t N> Handle Pick(const std::array<Handle, N>& table, int32_t frame) {
     return frame >= 1 && static_cast<size_t>(frame) < N ? table[frame] : 0;
 }
+
+// One row per layer, in the order of HeroLayer: its sprite, the counter that holds its
+// frame (none: always frame 1), and its texture of a facing and frame.
+struct HeroLayerRow {
+    Handle THero::*sprite;
+    int32_t THero::*frame;
+    Handle (*texture)(const THero& h, bool right, int32_t frame);
+};
+
+constexpr HeroLayerRow kLayers[] = {
+    {&THero::BSprite, &THero::Aim,
+     [](const THero& h, bool r, int32_t f) { return Pick(r ? h.BTexR : h.BTexL, f); }},
+    {&THero::WSprite, &THero::WFrame,
+     [](const THero& h, bool r, int32_t f) { return Pick(r ? h.WTexR : h.WTexL, f); }},
+    {&THero::SSprite, &THero::LegsFrame,
+     [](const THero& h, bool r, int32_t f) { return Pick(r ? h.STexR : h.STexL, f); }},
+    {&THero::BShSprite, &THero::Aim,
+     [](const THero& h, bool r, int32_t f) { return Pick(r ? h.BShTexR : h.BShTexL, f); }},
+    {&THero::ShSprite, &THero::LegsFrame,
+     [](const THero& h, bool r, int32_t f) { return Pick(r ? h.ShTexR : h.ShTexL, f); }},
+    {&THero::LieSprite, &THero::LieFrame,
+     [](const THero& h, bool r, int32_t f) { return Pick(r ? h.LieTexR : h.LieTexL, f); }},
+    {&THero::SitSprite, nullptr,
+     [](const THero& h, bool r, int32_t) { return r ? h.SitTexR : h.SitTexL; }},
+    {&THero::DieSprite, &THero::DieFrame,
+     [](const THero& h, bool r, int32_t f) { return Pick(r ? h.DieTexR : h.DieTexL, f); }},
+};
+
+const HeroLayerRow& RowOf(HeroLayer layer) {
+    return kLayers[static_cast<size_t>(layer)];
+}
+
 } // namespace
 
+Handle THero::SpriteOf(HeroLayer layer) const {
+    return this->*RowOf(layer).sprite;
+}
+
+int32_t THero::FrameOf(HeroLayer layer) const {
+    const HeroLayerRow& row = RowOf(layer);
+    return row.frame ? this->*row.frame : 1;
+}
+
 Handle THero::TextureOf(HeroLayer layer, bool right, int32_t frame) const {
-    switch (layer) {
-    case HeroLayer::B:
-        return Pick(right ? BTexR : BTexL, frame);
-    case HeroLayer::W:
-        return Pick(right ? WTexR : WTexL, frame);
-    case HeroLayer::S:
-        return Pick(right ? STexR : STexL, frame);
-    case HeroLayer::BSh:
-        return Pick(right ? BShTexR : BShTexL, frame);
-    case HeroLayer::Sh:
-        return Pick(right ? ShTexR : ShTexL, frame);
-    case HeroLayer::Lie:
-        return Pick(right ? LieTexR : LieTexL, frame);
-    case HeroLayer::Sit:
-        return right ? SitTexR : SitTexL;
-    case HeroLayer::Die:
-        return Pick(right ? DieTexR : DieTexL, frame);
-    }
-    return 0;
+    return RowOf(layer).texture(*this, right, frame);
 }
 
 Handle THero::ShownTexture(HeroLayer layer) const {
     return TextureOf(layer, FacingRight != 0, FrameOf(layer));
-}
-
-void THero::Face(uint8_t d) {
-    if (d == FacingRight) return;
-    Retexture({AllLayers[0], AllLayers[1], AllLayers[2], AllLayers[3], AllLayers[4], AllLayers[5],
-               AllLayers[6], AllLayers[7]},
-              [&] { FacingRight = d; });
 }
 
 void THero::ShowOnFoot() {
@@ -261,12 +231,7 @@ void THero::HideOnFoot() {
 
 void THero::StartWalk(uint8_t d) {
     if (d != FacingRight) {
-        Retexture({HeroLayer::B, HeroLayer::W, HeroLayer::S, HeroLayer::BSh, HeroLayer::Sh,
-                   HeroLayer::Lie, HeroLayer::Sit, HeroLayer::Die},
-                  [&] {
-                      FacingRight = d;
-                      LegsFrame = 1;
-                  });
+        Face(d, [&] { LegsFrame = 1; });
         JumpHoldTick = 0;
         PlaceLayers();
     }

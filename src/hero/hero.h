@@ -29,6 +29,7 @@ struct TFlameThrowlerMissile {
     long double FlameAngle = 0;
 };
 
+// The rows of the layer table in hero.cpp, in this order.
 enum class HeroLayer { B, W, S, BSh, Sh, Lie, Sit, Die };
 
 class THero {
@@ -49,13 +50,25 @@ class THero {
     Handle TextureOf(HeroLayer layer, bool right, int32_t frame) const;
     int32_t FrameOf(HeroLayer layer) const;
 
-    // Turns every layer and pose to face d (1 right, 0 left); nothing when it already does.
-    void Face(uint8_t d);
     // Changes the frame of the given layers with the swap-out / swap-in pair around it.
     template <class Change> void Retexture(std::initializer_list<HeroLayer> layers, Change change) {
         for (HeroLayer l : layers) iSpriteTextureSwap(SpriteOf(l), ShownTexture(l));
         change();
         for (HeroLayer l : layers) iSpriteTextureSwap(SpriteOf(l), ShownTexture(l));
+    }
+    // Turns every layer and pose to face d (1 right, 0 left), with `alongside` (a frame
+    // that changes with the turn) inside the same swap; nothing when it already faces d.
+    template <class Change> void Face(uint8_t d, Change alongside) {
+        if (d == FacingRight) return;
+        Retexture({HeroLayer::B, HeroLayer::W, HeroLayer::S, HeroLayer::BSh, HeroLayer::Sh,
+                   HeroLayer::Lie, HeroLayer::Sit, HeroLayer::Die},
+                  [&] {
+                      FacingRight = d;
+                      alongside();
+                  });
+    }
+    void Face(uint8_t d) {
+        Face(d, [] {});
     }
 
     void ShowOnFoot();

@@ -3,8 +3,8 @@
 #include "actors/effects.h"
 #include "actors/hit_rect.h"
 #include "actors/props.h"
-#include "app/form.h"
 #include "core/program.h"
+#include "core/shell.h"
 #include "hero/hero.h"
 #include "hero/hero_damage.h"
 #include "hero/hero_keys.h"
@@ -25,29 +25,6 @@ constexpr uint32_t JumpHoldMs = 50;
 constexpr uint32_t CrouchMs = 100;
 constexpr int32_t LungeFrames = 20;
 constexpr long double LowBeamLift = 7.5L;
-
-THitRect BoxOf(const THero& H) {
-    return MakeHitRect(H.X, H.Y, H.HalfWidth, H.HalfHeight);
-}
-THitRect BoxOf(const TFirstPlaneThing& p) {
-    return MakeHitRect(p.X, p.Y, p.HalfWidth, p.HalfHeight);
-}
-
-// The first solid prop (fires never block) whose box meets `box`, after `adjust` is
-// applied to the prop's box.
-template <class Adjust>
-TFirstPlaneThing* FirstProp(Program& P, const THitRect& box, Adjust adjust) {
-    for (auto& p : P.Game.Props) {
-        if (p->IsFire()) continue;
-        THitRect r = BoxOf(*p);
-        adjust(r);
-        if (RectsIntersect(box, r)) return p.get();
-    }
-    return nullptr;
-}
-TFirstPlaneThing* FirstProp(Program& P, const THitRect& box) {
-    return FirstProp(P, box, [](THitRect&) {});
-}
 
 bool MayStepLeft(const THero& H) {
     return H.LineOffset < LeftLimitOf(H) + LimitReach;
@@ -224,7 +201,7 @@ void FallingStep(Program& P, const HeldKeys& k) {
     THitRect below = BoxOf(H);
     below.Top = static_cast<double>(H.Y + H.HalfHeight - dy);
     below.Bottom = static_cast<double>(H.Y - H.HalfHeight - dy);
-    if (TFirstPlaneThing* prop = FirstProp(P, below)) {
+    if (TFirstPlaneThing* prop = FirstSolidProp(P.Game, below)) {
         H.Y = prop->Y + prop->HalfHeight + H.HalfHeight + 0.05L;
         H.SupportLift =
             prop->Kind() == PropKind::LowBeam ? LowBeamLift : prop->HalfHeight + H.HalfHeight;
@@ -264,7 +241,7 @@ bool SupportStep(Program& P) {
     if (!(H.Y > H.GroundY - lying)) return false;
     const THitRect hero = BoxOf(H);
     const double raise = static_cast<double>(0.1L + lying);
-    TFirstPlaneThing* support = FirstProp(P, hero, [&](THitRect& r) { r.Top += raise; });
+    TFirstPlaneThing* support = FirstSolidProp(P.Game, hero, raise);
     if (!support) {
         // Nothing holds the hero up any more (the prop went): it drops where it stands.
         StartFall(P);
@@ -358,7 +335,7 @@ bool BlockedAhead(Program& P) {
     const double step = H.FacingRight ? 0.2 : -0.2;
     box.Left = static_cast<double>(H.X - H.HalfWidth + step);
     box.Right = static_cast<double>(H.X + H.HalfWidth + step);
-    return FirstProp(P, box) != nullptr;
+    return FirstSolidProp(P.Game, box) != nullptr;
 }
 
 void StopWalk(Program& P) {

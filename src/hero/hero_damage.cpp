@@ -2,8 +2,8 @@
 
 #include "actors/effects.h"
 #include "actors/hit_rect.h"
-#include "app/form.h"
 #include "core/program.h"
+#include "core/shell.h"
 #include "hero/hero.h"
 #include "world/hud.h"
 
@@ -92,7 +92,7 @@ void DamageHero(Program& P, int32_t amount) {
 bool WagonGapTest(Program& P) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
-    THitRect feet = MakeHitRect(H.X, H.Y, H.HalfWidth, H.HalfHeight);
+    THitRect feet = BoxOf(H);
     feet.Bottom = static_cast<double>(H.Y - H.HalfHeight - 0.1L);
     for (size_t i = 0; i < G.Wagons.size(); ++i) {
         THitRect strip;

@@ -31,29 +31,23 @@ ShotMet StrikeFirst(Program& P, const THitRect& box, bool props) {
     TGame& G = P.Game;
     for (auto& e : G.Enemies) {
         if (e->Dying) continue;
-        if (RectsIntersect(box, MakeHitRect(e->X, e->Y, e->HalfWidth, e->HalfHeight))) {
+        if (RectsIntersect(box, BoxOf(*e))) {
             e->Hit(10);
             return ShotMet::Terrorist;
         }
     }
-    if (props) {
-        for (auto& p : G.Props) {
-            if (p->IsFire()) continue;
-            if (RectsIntersect(box, MakeHitRect(p->X, p->Y, p->HalfWidth, p->HalfHeight)))
-                return ShotMet::Prop;
-        }
-    }
+    if (props && FirstSolidProp(G, box)) return ShotMet::Prop;
     for (auto& e : G.Enemies) {
         TScore* s = e->Popup.get();
         if (!s || !s->Active || s->Falling) continue;
-        if (RectsIntersect(box, MakeHitRect(s->X, s->Y, s->HalfWidth, s->HalfHeight))) {
+        if (RectsIntersect(box, BoxOf(*s))) {
             s->Spawn();
             return ShotMet::Popup;
         }
     }
     for (auto& b : G.Bonuses) {
         if (!b->Active || b->Falling) continue;
-        if (RectsIntersect(box, MakeHitRect(b->X, b->Y, b->HalfWidth, b->HalfHeight))) {
+        if (RectsIntersect(box, BoxOf(*b))) {
             b->Spawn();
             return ShotMet::Bonus;
         }

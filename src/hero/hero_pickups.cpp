@@ -10,18 +10,13 @@
 
 namespace {
 
-bool Touches(const THitRect& hero, long double x, long double y, long double halfWidth,
-             long double halfHeight) {
-    return RectsIntersect(hero, MakeHitRect(x, y, halfWidth, halfHeight));
-}
-
 // The effects of a take belong to the pop-up and bonus code; the hero only finds what it
 // touches.
 void TakeFirstPopup(Program& P, const THitRect& hero) {
     for (auto& e : P.Game.Enemies) {
         TScore* s = e->Popup.get();
         if (!s || !s->Active || !s->Collectable) continue;
-        if (!Touches(hero, s->X, s->Y, s->HalfWidth, s->HalfHeight)) continue;
+        if (!RectsIntersect(hero, BoxOf(*s))) continue;
         CollectPopup(P, *s);
         return;
     }
@@ -30,7 +25,7 @@ void TakeFirstPopup(Program& P, const THitRect& hero) {
 void TakeFirstBonus(Program& P, const THitRect& hero) {
     for (auto& b : P.Game.Bonuses) {
         if (!b->Active || !b->Collectable) continue;
-        if (!Touches(hero, b->X, b->Y, b->HalfWidth, b->HalfHeight)) continue;
+        if (!RectsIntersect(hero, BoxOf(*b))) continue;
         CollectBonus(P, *b);
         return;
     }
@@ -40,7 +35,7 @@ void TakeFirstBonus(Program& P, const THitRect& hero) {
 
 void CollectPickups(Program& P) {
     const THero& H = *P.Game.Hero;
-    const THitRect hero = MakeHitRect(H.X, H.Y, H.HalfWidth, H.HalfHeight);
+    const THitRect hero = BoxOf(H);
     TakeFirstPopup(P, hero);
     TakeFirstBonus(P, hero);
 }

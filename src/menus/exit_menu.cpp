@@ -1,7 +1,7 @@
 #include "menus/exit_menu.h"
 
-#include "app/form.h"
 #include "core/program.h"
+#include "core/shell.h"
 #include "menus/menu_common.h"
 
 namespace {
@@ -109,7 +109,7 @@ void TExitMenu::ExitGameNo() {
 }
 
 void TExitMenu::ExitToMenuYes() {
-    if (!ScoreEntersTable(P)) {
+    if (!P.Scores.CheckHighScore()) {
         P.Game.HideGameSprites();
         P.Game.NewGame();
         P.GameState = gsMainMenu;
@@ -129,19 +129,19 @@ void TExitMenu::ExitToMenuNo() {
 }
 
 void TExitMenu::ClearScoresYes() {
-    menus::Call(P.ScoreLinks.ResetHighScores);
+    P.Scores.ResetHighScores();
 }
 
 void TExitMenu::ClearScoresNo() {
     iPrintsHide();
     P.GameState = gsHighScores;
     HideScreen();
-    menus::Call(P.Hooks.HighScores.ShowScreen);
+    P.Scores.Table.ShowScreen();
 }
 
 void TExitMenu::SendResultYes() {
     P.GameState = gsSending;
-    menus::Call(P.ScoreLinks.StartSending);
+    P.Scores.StartSending();
 }
 
 void TExitMenu::CloseFinishedGame() {
@@ -159,7 +159,7 @@ void TExitMenu::SendResultNo() {
     CloseFinishedGame();
     if (P.Settings.MusicOn == 1) PlayMusic(P, "1");
     P.GameState = gsHighScores;
-    menus::Call(P.Hooks.HighScores.ShowScreen);
+    P.Scores.Table.ShowScreen();
 }
 
 void TExitMenu::Answer(uint8_t choice) {

@@ -1,9 +1,8 @@
 #include "menus/main_menu.h"
 
-#include "app/form.h"
-#include "app/settings_files.h"
 #include "core/engine_init.h"
 #include "core/program.h"
+#include "core/shell.h"
 #include "menus/menu_common.h"
 #include "menus/open_url.h"
 #include "menus/web_links.h"
@@ -86,7 +85,7 @@ void TMainMenu::MoveSelection(bool up) {
     if (s == miStart || s == miWeb || s == miExit) {
         P.OptMenuObj.HideScreen();
         P.HelpMenuObj.HideScreen();
-        menus::Call(P.Hooks.HighScores.HideScreen);
+        P.Scores.Table.HideScreen();
     }
 }
 
@@ -104,13 +103,13 @@ void TMainMenu::ChooseStart() {
     if (P.Game.WorldReady == 0) P.Game.SetUpWorld();
     P.HelpMenuObj.HideScreen();
     P.OptMenuObj.HideScreen();
-    menus::Call(P.Hooks.HighScores.HideScreen);
+    P.Scores.Table.HideScreen();
     P.InMenus = 0;
 }
 
 void TMainMenu::ChooseHelp() {
     P.OptMenuObj.HideScreen();
-    menus::Call(P.Hooks.HighScores.HideScreen);
+    P.Scores.Table.HideScreen();
     HideScreen();
     ShowScreen();
     P.HelpMenuObj.ShowScreen();
@@ -119,7 +118,7 @@ void TMainMenu::ChooseHelp() {
 
 void TMainMenu::ChooseOptions() {
     P.HelpMenuObj.HideScreen();
-    menus::Call(P.Hooks.HighScores.HideScreen);
+    P.Scores.Table.HideScreen();
     HideScreen();
     ShowScreen();
     P.OptMenuObj.ShowScreen();
@@ -132,7 +131,7 @@ void TMainMenu::ChooseHighScores() {
     P.OptMenuObj.HideScreen();
     HideScreen();
     ShowScreen();
-    menus::Call(P.Hooks.HighScores.ShowScreen);
+    P.Scores.Table.ShowScreen();
     P.GameState = gsHighScores;
     P.MainMenu.Selected = miHighScores;
 }
@@ -156,7 +155,7 @@ void TMainMenu::ChooseExit() {
     // A side screen left up behind the dialog would still show after "No".
     P.HelpMenuObj.HideScreen();
     P.OptMenuObj.HideScreen();
-    menus::Call(P.Hooks.HighScores.HideScreen);
+    P.Scores.Table.HideScreen();
     HideScreen();
     ShowScreen();
     P.ExitMenuObj.ShowScreen();

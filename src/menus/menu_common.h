@@ -4,7 +4,6 @@
 
 #include "engine/engine.h"
 
-#include <functional>
 #include <span>
 
 class Program;
@@ -40,10 +39,6 @@ template <class Real> void SetLight(Handle sprite, Real level) {
 
 // The change sound, restarted (iSoundPlayNow) when sound is on.
 void PlayChangeSound(Program& p);
-
-inline void Call(const std::function<void()>& f) {
-    if (f) f();
-}
 
 // Print colours of menu texts.
 inline void PrintGrey() {

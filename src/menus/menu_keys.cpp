@@ -1,8 +1,8 @@
 // Keys of the main menu, options, help and dialog states. Within a state the rows run
 // in order, each on its own key, until one of them leaves the state.
-#include "app/form.h"
 #include "core/keyboard.h"
 #include "core/program.h"
+#include "core/shell.h"
 #include "menus/key_names.h"
 #include "menus/menu_input.h"
 

@@ -1,8 +1,7 @@
 #include "menus/opt_menu.h"
 
-#include "app/form.h"
-#include "app/settings_files.h"
 #include "core/program.h"
+#include "core/shell.h"
 #include "menus/key_names.h"
 #include "menus/menu_common.h"
 

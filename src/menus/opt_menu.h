@@ -3,7 +3,7 @@
 // settings; ApplyOptions stores and applies it.
 #pragma once
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "engine/engine.h"
 
 #include <array>

@@ -1,15 +1,15 @@
 // Keys of the high-score table and the entry form. The screens themselves belong to the
-// scores module and are reached through Program::ScoreLinks.
-#include "app/form.h"
+// scores module and are reached through the program's score seam.
 #include "core/keyboard.h"
 #include "core/program.h"
+#include "core/shell.h"
 #include "menus/menu_common.h"
 #include "menus/menu_input.h"
 
 namespace {
 
 void MoveEntry(Program& p, bool up) {
-    if (p.ScoreLinks.MoveEntrySelection) p.ScoreLinks.MoveEntrySelection(up);
+    p.Scores.MoveEntrySelection(up);
     menus::PlayChangeSound(p);
 }
 
@@ -28,7 +28,7 @@ bool EntryArrows(Program& p) {
 // Typing into the name or the country line; Enter ends it.
 void EntryTyping(Program& p, const std::function<TextFieldRef()>& line) {
     const int code = LowestClickedKey();
-    TextFieldRef field = line ? line() : TextFieldRef{};
+    TextFieldRef field = line();
     if (!field) return;
     if (TypeKey(code, ModifierSet() & modShift, *field.Length, *field.Chars) == TypedKey::Enter)
         p.GameState = gsEntryForm;
@@ -49,7 +49,7 @@ void EntryLineKeys(Program& p, const std::function<TextFieldRef()>& line) {
 
 void AbandonEntry(Program& p) {
     p.Game.HideGameSprites();
-    menus::Call(p.ScoreLinks.HideEntryForm);
+    p.Scores.EntryForm.HideScreen();
     p.Game.NewGame();
     p.GameState = gsMainMenu;
     p.MainMenuObj.ShowScreen();
@@ -58,15 +58,17 @@ void AbandonEntry(Program& p) {
 }
 
 void HighScoresKeys(Program& p) {
-    const ScoreScreenLinks& links = p.ScoreLinks;
-    if (iKeyClick(scan::Up) || iKeyClick(scan::Right)) menus::Call(links.ToggleTableButton);
-    if (iKeyClick(scan::Down) || iKeyClick(scan::Left)) menus::Call(links.ToggleTableButton);
+    ScoreSeam& scores = p.Scores;
+    if (iKeyClick(scan::Up) || iKeyClick(scan::Right)) scores.ToggleTableButton();
+    if (iKeyClick(scan::Down) || iKeyClick(scan::Left)) scores.ToggleTableButton();
     if (iKeyClick(scan::Enter)) {
-        const uint8_t button = links.TableSelection ? links.TableSelection() : 1;
-        menus::Call(button == 1 ? links.AskClearTable : links.OpenWorldPage);
+        if (scores.TableSelection() == 1)
+            scores.AskClearTable();
+        else
+            scores.OpenWorldPage();
         if (p.GameState != gsHighScores) return;
     }
-    if (iKeyClick(scan::Esc)) menus::Call(links.LeaveTable);
+    if (iKeyClick(scan::Esc)) scores.LeaveTable();
 }
 
 void EntryFormKeys(Program& p) {
@@ -76,8 +78,7 @@ void EntryFormKeys(Program& p) {
     }
     EntryArrows(p);
     if (p.GameState != gsEntryForm || !iKeyClick(scan::Enter)) return;
-    const ScoreScreenLinks& links = p.ScoreLinks;
-    switch (links.EntrySelection ? links.EntrySelection() : 0) {
+    switch (p.Scores.EntrySelection()) {
     case 1:
         p.GameState = gsEntryName;
         break;
@@ -85,7 +86,7 @@ void EntryFormKeys(Program& p) {
         p.GameState = gsEntryCountry;
         break;
     case 3:
-        menus::Call(links.StoreResult);
+        p.Scores.StoreResult();
         break;
     case 4:
         AbandonEntry(p);
@@ -96,9 +97,9 @@ void EntryFormKeys(Program& p) {
 }
 
 void EntryNameKeys(Program& p) {
-    EntryLineKeys(p, p.ScoreLinks.NameLine);
+    EntryLineKeys(p, p.Scores.NameLine);
 }
 
 void EntryCountryKeys(Program& p) {
-    EntryLineKeys(p, p.ScoreLinks.CountryLine);
+    EntryLineKeys(p, p.Scores.CountryLine);
 }

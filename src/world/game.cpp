@@ -117,7 +117,7 @@ void TGame::ShowGameSprites() {
     for (auto& p : Props) p->Show();
     for (auto& e : Enemies) iSpriteShow(e->Sprite);
     iSpriteHide(P.Shell.MenuBackgroundSprite);
-    if (HideMainMenuSprites) HideMainMenuSprites();
+    P.MainMenuObj.HideScreen();
     if (!Hero->Lying) Hero->ShowOnFoot();
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
         iSpriteShow(s);

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -127,7 +126,4 @@ class TGame {
     Handle PanelSprite = 0;
     Handle EnergySprite = 0;
     std::array<int32_t, hud::Count> HudSlots{};
-
-    // Hides the main menu's own sprites when the game's sprites come up; set by the menus.
-    std::function<void()> HideMainMenuSprites;
 };

@@ -1,9 +1,9 @@
 #include "world/hud.h"
 
+#include "core/asset_names.h"
 #include "core/program.h"
 #include "hero/hero.h"
 
-#include <cstdio>
 #include <string>
 
 const char* const PopupTextureFiles[16] = {
@@ -20,9 +20,7 @@ const char* const WeaponSignFiles[5] = {"data/Awep_sign.png", "data/Bwep_sign.pn
                                         "data/Ewep_sign.png"};
 
 Handle TextureOfPattern(const char* pattern, int n) {
-    char name[48];
-    std::snprintf(name, sizeof name, pattern, n);
-    return iTextureCreate(name);
+    return iTextureCreate(NumberedName(pattern, n));
 }
 
 struct HudSpriteRow {
@@ -43,6 +41,52 @@ Handle MakeHudSprite(Program& P, const HudSpriteRow& row) {
 
 int32_t& Slot(Program& P, int i) {
     return P.Game.HudSlots[i];
+}
+
+// The four gauges that show a counter: where each keeps its sprite, its counter, and the
+// texture of a counter value.
+struct HudGauge {
+    Handle& (*sprite)(TGame& g);
+    int32_t (*value)(const TGame& g);
+    void (*set)(TGame& g, int32_t value);
+    Handle (TGame::*texture)(int value) const;
+};
+
+const HudGauge kEnergy{[](TGame& g) -> Handle& { return g.EnergySprite; },
+                       [](const TGame& g) { return g.GetEnergy(); },
+                       [](TGame& g, int32_t v) { g.SetEnergy(v); }, &TGame::EnergyTexture};
+const HudGauge kWeapon{[](TGame& g) -> Handle& { return g.HudSlots[hud::WeaponSignSprite]; },
+                       [](const TGame& g) { return g.Weapon(); },
+                       [](TGame& g, int32_t v) { g.SetWeapon(v); }, &TGame::WeaponSignTexture};
+const HudGauge kLives{[](TGame& g) -> Handle& { return g.HudSlots[hud::LivesSprite]; },
+                      [](const TGame& g) { return g.GetLives(); },
+                      [](TGame& g, int32_t v) { g.SetLives(v); }, &TGame::LivesTexture};
+const HudGauge kCharge{[](TGame& g) -> Handle& { return g.HudSlots[hud::ChargeSprite]; },
+                       [](const TGame& g) { return g.Hero->Charge; },
+                       [](TGame& g, int32_t v) { g.Hero->Charge = v; }, &TGame::ChargeTexture};
+
+Handle Shown(TGame& G, const HudGauge& gauge) {
+    return (G.*gauge.texture)(gauge.value(G));
+}
+
+// A counter and its picture change together: the shown texture is swapped out, the
+// counter changes, and the texture of the new value is swapped in.
+void Change(Program& P, const HudGauge& gauge, int32_t value) {
+    TGame& G = P.Game;
+    const Handle sprite = gauge.sprite(G);
+    iSpriteTextureSwap(sprite, Shown(G, gauge));
+    gauge.set(G, value);
+    iSpriteTextureSwap(sprite, (G.*gauge.texture)(value));
+}
+
+// The shown texture is swapped back out before the sprite goes; nothing when it is absent.
+void Destroy(Program& P, const HudGauge& gauge) {
+    TGame& G = P.Game;
+    Handle& sprite = gauge.sprite(G);
+    if (sprite == 0) return;
+    iSpriteTextureSwap(sprite, Shown(G, gauge));
+    iSpriteDestroy(sprite);
+    sprite = 0;
 }
 
 } // namespace
@@ -74,29 +118,23 @@ void RecreateHud(Program& P, const std::function<void()>& afterPanel) {
     iSpriteTextureModeSet(G.PanelSprite, 3);
     if (afterPanel) afterPanel();
 
-    DestroyEnergySprite(P);
+    Destroy(P, kEnergy);
     G.EnergySprite = MakeHudSprite(P, EnergyRow);
     iSpriteTextureSwap(G.EnergySprite, G.EnergyTexture(G.GetEnergy()));
 
-    if (Handle s = G.WeaponSignSprite()) {
-        iSpriteTextureSwap(s, G.WeaponSignTexture(G.Weapon()));
-        iSpriteDestroy(s);
-    }
+    Destroy(P, kWeapon);
     Slot(P, hud::WeaponSignSprite) = MakeHudSprite(P, WeaponRow);
     G.SetWeapon(1);
     iSpriteTextureSwap(G.WeaponSignSprite(), G.WeaponSignTexture(1));
     iSpriteTextureModeSet(G.WeaponSignSprite(), 3);
 
     if (Handle s = G.LivesSprite()) iSpriteHide(s);
-    DestroyLivesSprite(P);
+    Destroy(P, kLives);
     Slot(P, hud::LivesSprite) = MakeHudSprite(P, LivesRow);
     iSpriteTextureSwap(G.LivesSprite(), G.LivesTexture(G.GetLives()));
     iSpriteTextureModeSet(G.LivesSprite(), 3);
 
-    if (Handle s = G.ChargeSprite()) {
-        iSpriteTextureSwap(s, G.ChargeTexture(H.Charge));
-        iSpriteDestroy(s);
-    }
+    Destroy(P, kCharge);
     Slot(P, hud::ChargeSprite) = MakeHudSprite(P, ChargeRow);
     H.Charge = 0;
     iSpriteTextureSwap(G.ChargeSprite(), G.ChargeTexture(0));
@@ -104,48 +142,27 @@ void RecreateHud(Program& P, const std::function<void()>& afterPanel) {
 }
 
 void ChangeEnergy(Program& P, int32_t energy) {
-    TGame& G = P.Game;
-    iSpriteTextureSwap(G.EnergySprite, G.EnergyTexture(G.GetEnergy()));
-    G.SetEnergy(energy);
-    iSpriteTextureSwap(G.EnergySprite, G.EnergyTexture(energy));
+    Change(P, kEnergy, energy);
 }
 
 void ChangeWeapon(Program& P, int32_t weapon) {
-    TGame& G = P.Game;
-    iSpriteTextureSwap(G.WeaponSignSprite(), G.WeaponSignTexture(G.Weapon()));
-    G.SetWeapon(weapon);
-    iSpriteTextureSwap(G.WeaponSignSprite(), G.WeaponSignTexture(weapon));
+    Change(P, kWeapon, weapon);
 }
 
 void ChangeLives(Program& P, int32_t lives) {
-    TGame& G = P.Game;
-    iSpriteTextureSwap(G.LivesSprite(), G.LivesTexture(G.GetLives()));
-    G.SetLives(lives);
-    iSpriteTextureSwap(G.LivesSprite(), G.LivesTexture(lives));
+    Change(P, kLives, lives);
 }
 
 void ChangeCharge(Program& P, int32_t charge) {
-    TGame& G = P.Game;
-    THero& H = *G.Hero;
-    iSpriteTextureSwap(G.ChargeSprite(), G.ChargeTexture(H.Charge));
-    H.Charge = charge;
-    iSpriteTextureSwap(G.ChargeSprite(), G.ChargeTexture(charge));
+    Change(P, kCharge, charge);
 }
 
 void DestroyEnergySprite(Program& P) {
-    TGame& G = P.Game;
-    if (G.EnergySprite == 0) return;
-    iSpriteTextureSwap(G.EnergySprite, G.EnergyTexture(G.GetEnergy()));
-    iSpriteDestroy(G.EnergySprite);
-    G.EnergySprite = 0;
+    Destroy(P, kEnergy);
 }
 
 void DestroyLivesSprite(Program& P) {
-    TGame& G = P.Game;
-    if (G.LivesSprite() == 0) return;
-    iSpriteTextureSwap(G.LivesSprite(), G.LivesTexture(G.GetLives()));
-    iSpriteDestroy(G.LivesSprite());
-    Slot(P, hud::LivesSprite) = 0;
+    Destroy(P, kLives);
 }
 
 void PrintHudLines(Program& P) {

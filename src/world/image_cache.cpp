@@ -1,8 +1,8 @@
 #include "world/image_cache.h"
 
+#include "core/asset_names.h"
 #include "core/program.h"
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -29,19 +29,13 @@ bool LoadAssetToMemory(Program& P, TMemFile& target, const std::string& relative
 }
 
 void LoadBuildingImages(Program& P) {
-    char name[32];
-    for (int k = 1; k <= 8; ++k) {
-        std::snprintf(name, sizeof name, "data/Bld%d.png", k);
-        LoadAssetToMemory(P, P.Game.BuildingImages[k], name);
-    }
+    for (int k = 1; k <= 8; ++k)
+        LoadAssetToMemory(P, P.Game.BuildingImages[k], NumberedName("data/Bld%d.png", k));
 }
 
 void LoadWagonImages(Program& P) {
-    char name[32];
-    for (int k = 1; k <= 4; ++k) {
-        std::snprintf(name, sizeof name, "data/vagon%d.png", k);
-        LoadAssetToMemory(P, P.Game.WagonImages[k], name);
-    }
+    for (int k = 1; k <= 4; ++k)
+        LoadAssetToMemory(P, P.Game.WagonImages[k], NumberedName("data/vagon%d.png", k));
 }
 
 namespace {

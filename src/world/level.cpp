@@ -130,8 +130,8 @@ void UpdateWorld(Program& P) {
 }
 
 void InstallLevels(Program& P) {
-    P.Hooks.StartLevel = [&P] { StartLevel(P); };
-    P.Hooks.UpdateWorld = [&P] { UpdateWorld(P); };
+    P.World.StartLevel = [&P] { StartLevel(P); };
+    P.World.UpdateWorld = [&P] { UpdateWorld(P); };
 }
 
 void StartGameAtLaunch(Program& P) {

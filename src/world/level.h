@@ -1,5 +1,5 @@
 // A level's life: its start behind the loading picture, the world's step in every frame of
-// play, and the hooks through which the frame dispatch reaches both.
+// play, and the seam through which the frame dispatch reaches both.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,7 @@ void UpdateWorld(Program& P);
 // A bonus ahead of the play field comes into play when it is scrolled this near.
 constexpr long double BonusActivationX = 17;
 
-// Puts StartLevel and UpdateWorld into the program's hooks.
+// Puts StartLevel and UpdateWorld into the program's world seam.
 void InstallLevels(Program& P);
 
 // A new game begins as soon as the engine has started, as the main menu's Start begins one.

@@ -73,22 +73,18 @@ const WindowFireRow WindowFires[9] = {
 // width, lift above the ground; the cursor then moves on by advance + half width + a random
 // 0.0..9.9. Its fires burn relative to the prop's centre.
 struct StreetPropRow {
-    std::unique_ptr<TFirstPlaneThing> (*make)(Program&);
+    PropKind kind;
     long double shift, lift, advance;
     FireSet fires;
 };
 
-template <class T> std::unique_ptr<TFirstPlaneThing> Make(Program& P) {
-    return std::make_unique<T>(P);
-}
-
 const StreetPropRow StreetProps[6] = {
     {},
-    {Make<TBox>, 0, 0, 10, {0, {}}},
-    {Make<TBlackCar>, 3, 0, 13, {2, {{5.5L, -0.5L, Wreck}, {-4, 0, Small}}}},
-    {Make<TYellowCar>, 0, 0, 10, {1, {{0, -2, Small}}}},
-    {Make<TTruck>, 0, 0, 10, {1, {{5, 4, Wreck}}}},
-    {Make<TLowBeam>, -6, 5, 5, {0, {}}},
+    {PropKind::Box, 0, 0, 10, {0, {}}},
+    {PropKind::BlackCar, 3, 0, 13, {2, {{5.5L, -0.5L, Wreck}, {-4, 0, Small}}}},
+    {PropKind::YellowCar, 0, 0, 10, {1, {{0, -2, Small}}}},
+    {PropKind::Truck, 0, 0, 10, {1, {{5, 4, Wreck}}}},
+    {PropKind::LowBeam, -6, 5, 5, {0, {}}},
 };
 
 // Appends a new prop to the level and builds it.
@@ -182,7 +178,7 @@ void GenerateProps(Program& P) {
         int k = P.Rng.Random(5) + 1;
         if (cursor < 10) k = 1; // the street always opens with a box to stand behind
         const StreetPropRow& row = StreetProps[k];
-        TFirstPlaneThing& prop = AddProp(P, row.make(P));
+        TFirstPlaneThing& prop = AddProp(P, MakeProp(P, row.kind));
         const long double w = prop.HalfWidth;
         prop.X = cursor + row.shift + w;
         prop.Y = ground + row.lift;

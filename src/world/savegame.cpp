@@ -121,7 +121,7 @@ SavedGame Capture(Program& P) {
     g.Energy = G.GetEnergy();
     g.Lives = G.GetLives();
     g.Weapon = G.Weapon();
-    if (auto name = P.ScoreLinks.NameLine ? P.ScoreLinks.NameLine() : TextFieldRef{}) {
+    if (auto name = P.Scores.NameLine()) {
         g.NameLength = std::min<uint8_t>(*name.Length, 10);
         g.Name = *name.Chars;
     }
@@ -328,22 +328,10 @@ void ShowHeroPose(Program& P) {
     H.PlaceLayers();
 }
 
-template <class T> std::unique_ptr<TFirstPlaneThing> Make(Program& P) {
-    return std::make_unique<T>(P);
-}
-
-// Indexed by the prop's class code; entry 0 is unused.
-using PropFactory = std::unique_ptr<TFirstPlaneThing> (*)(Program&);
-constexpr PropFactory kPropFactories[] = {
-    nullptr,          Make<TBox>,     Make<TBlackCar>,       Make<TYellowCar>,
-    Make<TTruck>,     Make<TLowBeam>, Make<TVagonRectangle>, Make<TWindowFire>,
-    Make<TRoundFire>,
-};
-
 void RestoreProps(Program& P, const std::vector<PropRecord>& props) {
     for (const PropRecord& r : props) {
         if (r.Code < 1 || r.Code > 8) continue;
-        P.Game.Props.push_back(kPropFactories[r.Code](P));
+        P.Game.Props.push_back(MakeProp(P, static_cast<PropKind>(r.Code)));
         TFirstPlaneThing& prop = *P.Game.Props.back();
         prop.Build();
         prop.X = r.X;
@@ -393,7 +381,7 @@ void Restore(Program& P, const SavedGame& s) {
     G.SetEnergy(g.Energy);
     G.SetLives(g.Lives);
     G.SetWeapon(g.Weapon);
-    if (auto name = P.ScoreLinks.NameLine ? P.ScoreLinks.NameLine() : TextFieldRef{}) {
+    if (auto name = P.Scores.NameLine()) {
         *name.Length = std::min<uint8_t>(g.NameLength, 10);
         *name.Chars = g.Name;
     }
@@ -480,6 +468,6 @@ bool LoadGame(Program& P) {
 }
 
 void InstallSaveGame(Program& P) {
-    P.Hooks.SaveGame = [&P] { SaveGame(P); };
-    P.Hooks.LoadGame = [&P] { return LoadGame(P); };
+    P.World.SaveGame = [&P] { SaveGame(P); };
+    P.World.LoadGame = [&P] { return LoadGame(P); };
 }

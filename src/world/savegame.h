@@ -27,5 +27,5 @@ bool LoadGame(Program& P);
 bool LoadGameFrom(Program& P, const SaveFileSet& files);
 bool SavedGameReadable(const SaveFileSet& files);
 
-// Puts SaveGame and LoadGame into the program's hooks.
+// Puts SaveGame and LoadGame into the program's world seam.
 void InstallSaveGame(Program& P);

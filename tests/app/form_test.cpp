@@ -17,6 +17,24 @@ class Form : public CoreFixture {
     bool Playing(Handle sound) { return E().sound(sound).playing; }
 };
 
+TEST_F(Form, AProgramPutTogetherWithoutAHandlerDoesNotStart) {
+    EXPECT_EQ(IncompleteStateRow(), "") << "every state says what it does at every step";
+    const std::pair<void (*)(Program&), std::string> cases[] = {
+        {[](Program& p) { p.World.StartLevel = nullptr; }, "World.StartLevel"},
+        {[](Program& p) { p.Scores.EntryForm.DrawScreen = nullptr; },
+         "Scores.EntryForm.DrawScreen"},
+    };
+    for (const auto& [unset, name] : cases) {
+        Make();
+        unset(*P);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(FormCreate(*P));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(P->Form.EngineStarted);
+        EXPECT_NE(said.find(name), std::string::npos) << said;
+    }
+}
+
 TEST_F(Form, CreationOpensTheMainMenuWithTheSettingsFileWritten) {
     EXPECT_EQ(P->GameState, gsMainMenu);
     EXPECT_EQ(P->InMenus, 1);
@@ -46,9 +64,8 @@ TEST_F(Form, LevelCaptionEndsAfterTwoSecondsBehindTheLoadingPicture) {
 }
 
 TEST_F(Form, DeathWaitLeadsToTheGameOverWaitAndBackToTheMenu) {
-    int menuShown = 0, checks = 0;
-    P->Hooks.MainMenu.ShowScreen = [&] { ++menuShown; };
-    P->Hooks.CheckHighScore = [&] {
+    int checks = 0;
+    P->Scores.CheckHighScore = [&] {
         ++checks;
         return false;
     };
@@ -66,7 +83,7 @@ TEST_F(Form, DeathWaitLeadsToTheGameOverWaitAndBackToTheMenu) {
     Frame(134);
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(P->GameState, gsMainMenu);
-    EXPECT_EQ(menuShown, 1);
+    EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
     EXPECT_EQ(P->InMenus, 1);
     EXPECT_EQ(P->Game.GetScore(), 0) << "a new game was set up";
     EXPECT_FALSE(Visible(P->Shell.GameOverSprite));
@@ -77,7 +94,7 @@ TEST_F(Form, DeathWaitLeadsToTheGameOverWaitAndBackToTheMenu) {
 }
 
 TEST_F(Form, ScoreThatEntersTheTableLeavesTheStateToTheEntryForm) {
-    P->Hooks.CheckHighScore = [&] {
+    P->Scores.CheckHighScore = [&] {
         P->GameState = gsEntryName;
         return true;
     };
@@ -147,7 +164,7 @@ TEST_F(Form, HeadlessRunEndsAfterItsFramesWithAFullSizePicture) {
 }
 
 TEST_F(Form, QuittingEndsTheRunAfterTheCloseTimer) {
-    P->Hooks.HandleKeys = [&] {
+    P->FrameObserver = [&] {
         if (P->Frames == 10) Interrupt(*P, 3);
     };
     RunControl control;

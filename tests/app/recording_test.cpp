@@ -97,7 +97,7 @@ TEST_F(RecordAndReplay, ReplayFeedsKeysBeforeTheirFrameAndSetsTheClock) {
                         {P->Frames + 1, InputEvent::Up, 44},
                         {P->Frames + 1, InputEvent::Tick, 0, 0, 0, 5000}});
     std::vector<int> seen;
-    P->Hooks.HandleKeys = [&] { seen.push_back(iKeyDown(44)); };
+    P->FrameObserver = [&] { seen.push_back(iKeyDown(44)); };
     uint64_t frame = P->Frames;
     clock.set(replay.Feed(*P, frame));
     E().frame();

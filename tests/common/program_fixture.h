@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/program.h"
+#include "menus/score_placeholder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,11 @@ class ProgramFixture : public ::testing::Test {
         std::filesystem::remove_all(saveRoot);
     }
 
-    // A new program over the save folder. The old one goes first: one engine is bound to
-    // the thread at a time, and the binding is restored in destruction order.
+    // A new program over the save folder, put together as the game puts it together but
+    // for the level code: suites that build levels install it, the others run no world
+    // (the level start and update, saving and loading do nothing, and a load succeeds).
+    // The old program goes first: one engine is bound to the thread at a time, and the
+    // binding is restored in destruction order.
     Program& MakeProgram(uint32_t seed = 1) {
         ProgramConfig config;
         config.backend = engine::Backend::Headless;
@@ -41,6 +45,8 @@ class ProgramFixture : public ::testing::Test {
         config.seed = seed;
         P.reset();
         P = std::make_unique<Program>(config);
+        P->World = {[] {}, [] {}, [] {}, [] { return true; }};
+        InstallScorePlaceholder(*P);
         return *P;
     }
 

@@ -24,17 +24,28 @@ class EngineStart : public CoreFixture {
 
 TEST_F(EngineStart, LoadingBarPassesThroughItsTenPicturesEachDrawn) {
     Make();
+    // The bar step behind which each menu made its sprites: the menus the program owns
+    // are seen at the first drawn step that shows their first sprite made, the high-score
+    // screens by their seam.
+    std::vector<int> stepAtMakeSprites(6, 0);
+    auto made = [&](Handle sprite) { return sprite != 0 && E().sprite(sprite).exists; };
     std::vector<std::string> drawn;
     E().setRenderObserver([&] {
         auto bar = E().sprite(P->Shell.LoadingBarSprite);
         if (!bar.exists || !bar.visible) return;
         if (drawn.empty() || drawn.back() != bar.texturePath) drawn.push_back(bar.texturePath);
+        const bool owned[] = {made(P->MainMenuObj.PassiveSprites[0]),
+                              made(P->HelpMenuObj.FrameSprite),
+                              false,
+                              made(P->OptMenuObj.PanelSprite),
+                              false,
+                              made(P->ExitMenuObj.FrameSprite)};
+        for (size_t i = 0; i < 6; ++i)
+            if (owned[i] && stepAtMakeSprites[i] == 0)
+                stepAtMakeSprites[i] = P->Shell.LoadingBarStep - 1;
     });
-    std::vector<int> stepAtMakeSprites;
-    auto note = [&] { stepAtMakeSprites.push_back(P->Shell.LoadingBarStep); };
-    for (auto screen : {&GameHooks::MainMenu, &GameHooks::Help, &GameHooks::HighScores,
-                        &GameHooks::Options, &GameHooks::EntryForm, &GameHooks::Dialog})
-        (P->Hooks.*screen).MakeSprites = note;
+    P->Scores.Table.MakeSprites = [&] { stepAtMakeSprites[2] = P->Shell.LoadingBarStep; };
+    P->Scores.EntryForm.MakeSprites = [&] { stepAtMakeSprites[4] = P->Shell.LoadingBarStep; };
     Start();
     std::vector<std::string> expected;
     for (int i = 1; i <= 10; ++i) expected.push_back("data/l" + std::to_string(i) + ".png");
@@ -46,13 +57,10 @@ TEST_F(EngineStart, LoadingBarPassesThroughItsTenPicturesEachDrawn) {
 }
 
 TEST_F(EngineStart, BuildsTheSharedObjectsAndOpensTheMainMenu) {
-    int mainMenuShown = 0;
-    Make();
-    P->Hooks.MainMenu.ShowScreen = [&] { ++mainMenuShown; };
     Start();
     const auto& s = P->Shell;
     EXPECT_EQ(P->GameState, gsMainMenu);
-    EXPECT_EQ(mainMenuShown, 1);
+    EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
     EXPECT_TRUE(E().fontLoaded(s.MainFont));
     EXPECT_TRUE(Visible(s.MenuBackgroundSprite));
     EXPECT_FALSE(Visible(s.GameOverSprite));
@@ -83,7 +91,7 @@ TEST_F(EngineStart, RestartWhilePausedComesBackPausedWithTheGameLoadedOnce) {
     LeaveRestartRecord(gsPaused, 0);
     int loads = 0;
     Make();
-    P->Hooks.LoadGame = [&] {
+    P->World.LoadGame = [&] {
         ++loads;
         return true;
     };
@@ -101,12 +109,12 @@ TEST_F(EngineStart, RestartInTheLevelCaptionStartsTheNextLevel) {
     LeaveRestartRecord(gsLevelIntro, 0);
     std::vector<std::string> calls;
     Make();
-    P->Hooks.LoadGame = [&] {
+    P->World.LoadGame = [&] {
         calls.push_back("load");
         P->Game.SetLevel(2);
         return true;
     };
-    P->Hooks.StartLevel = [&] {
+    P->World.StartLevel = [&] {
         calls.push_back("start");
         P->Game.SetLevel(P->Game.GetLevel() + 1);
     };
@@ -118,14 +126,12 @@ TEST_F(EngineStart, RestartInTheLevelCaptionStartsTheNextLevel) {
 
 TEST_F(EngineStart, SavedGameThatCannotBeReadOpensTheMainMenu) {
     LeaveRestartRecord(gsPlaying, 0);
-    int menuShown = 0;
     Make();
-    P->Hooks.LoadGame = [] { return false; };
-    P->Hooks.MainMenu.ShowScreen = [&] { ++menuShown; };
+    P->World.LoadGame = [] { return false; };
     Start();
     EXPECT_EQ(P->GameState, gsMainMenu);
     EXPECT_EQ(P->InMenus, 1);
-    EXPECT_EQ(menuShown, 1);
+    EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
     EXPECT_TRUE(Visible(P->Shell.MenuBackgroundSprite));
     EXPECT_TRUE(Visible(P->Shell.CursorSprite));
 }
@@ -134,8 +140,8 @@ TEST_F(EngineStart, RestartInTheEntryFormShowsTheFormOverTheHiddenWorld) {
     LeaveRestartRecord(gsEntryForm, 0);
     int shown = 0;
     Make();
-    P->Hooks.LoadGame = [] { return true; };
-    P->Hooks.EntryForm.ShowScreen = [&] {
+    P->World.LoadGame = [] { return true; };
+    P->Scores.EntryForm.ShowScreen = [&] {
         ++shown;
         P->GameState = gsEntryName;
     };
@@ -155,12 +161,9 @@ TEST_F(EngineStart, RestartDuringAWaitStartsTheWaitAgain) {
 
     P.reset();
     LeaveRestartRecord(gsSending, 0);
-    int dialog = 0;
-    Make();
-    P->Hooks.Dialog.ShowScreen = [&] { ++dialog; };
     Start();
     EXPECT_EQ(P->GameState, gsConnectFailed);
-    EXPECT_EQ(dialog, 1);
+    EXPECT_TRUE(Visible(P->ExitMenuObj.FrameSprite));
 }
 
 TEST_F(EngineStart, MakeImageSpriteShowsThePictureAtItsScaleHidden) {

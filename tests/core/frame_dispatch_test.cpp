@@ -2,6 +2,7 @@
 #include "core/frame.h"
 #include "core_fixture.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,7 +199,7 @@ TEST_F(FrameDispatch, LevelCaptionNamesTheLevelAboutToStart) {
 
 TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
     int updates = 0;
-    P->Hooks.UpdateWorld = [&] { ++updates; };
+    P->World.UpdateWorld = [&] { ++updates; };
     struct CountingFire : TWindowFire {
         using TWindowFire::TWindowFire;
         void Emit() override { ++emits; }
@@ -247,30 +248,40 @@ TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
 
 TEST_F(FrameDispatch, LevelStartBuildsTheLevelAndPlaysItInTheSameFrame) {
     std::vector<std::string> calls;
-    P->Hooks.HandleKeys = [&] { calls.push_back("keys"); };
-    P->Hooks.TrackPointer = [&] { calls.push_back("hover"); };
-    P->Hooks.HandleClicks = [&] { calls.push_back("clicks"); };
-    P->Hooks.StartLevel = [&] {
+    P->World.StartLevel = [&] {
         calls.push_back("start");
         P->Game.SetLevel(P->Game.GetLevel() + 1);
     };
-    P->Hooks.UpdateWorld = [&] { calls.push_back("update"); };
+    P->World.UpdateWorld = [&] { calls.push_back("update"); };
     P->Game.SetLevel(0);
     P->GameState = gsLevelStart;
+    // The keys are read before the level starts: Esc finds no game yet and does nothing,
+    // where read after the start it would ask to leave for the menu.
+    E().keyDown(1);
     Frame();
+    E().keyUp(1);
     EXPECT_EQ(P->GameState, gsPlaying);
-    EXPECT_EQ(calls, (std::vector<std::string>{"keys", "hover", "clicks", "start", "update"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "update"}));
     EXPECT_TRUE(FindPrint("LEVEL1"));
 }
 
 TEST_F(FrameDispatch, EachStateDrawsItsOwnScreen) {
+    // The owned screens are told apart by what they print (the help screen by its fading
+    // button light), the high-score screens by their seam.
     std::string drawn;
-    auto& h = P->Hooks;
-    h.Help.DrawScreen = [&] { drawn += "help "; };
-    h.Dialog.DrawScreen = [&] { drawn += "dialog "; };
-    h.HighScores.DrawScreen = [&] { drawn += "table "; };
-    h.Options.DrawScreen = [&] { drawn += "options "; };
-    h.EntryForm.DrawScreen = [&] { drawn += "entry "; };
+    P->Scores.Table.DrawScreen = [&] { drawn += "table "; };
+    P->Scores.EntryForm.DrawScreen = [&] { drawn += "entry "; };
+    auto printsOf = [&](auto draw) {
+        iPrintsHide();
+        draw();
+        std::vector<std::string> texts;
+        for (const auto& p : Prints()) texts.push_back(p.text);
+        return texts;
+    };
+    const std::pair<std::string, std::function<void()>> screens[] = {
+        {"dialog ", [&] { P->ExitMenuObj.DrawScreen(); }},
+        {"options ", [&] { P->OptMenuObj.DrawScreen(); }},
+    };
     const std::pair<uint8_t, std::string> cases[] = {
         {gsHelp, "help "},
         {gsConfirmExitGame, "dialog "},
@@ -294,11 +305,16 @@ TEST_F(FrameDispatch, EachStateDrawsItsOwnScreen) {
     for (const auto& [state, expected] : cases) {
         drawn.clear();
         P->GameState = state;
-        DrawStateScreen(*P);
+        P->HelpMenuObj.NextLight = 0;
+        const auto texts = printsOf([&] { DrawStateScreen(*P); });
+        if (P->HelpMenuObj.NextLight != 0) drawn += "help ";
+        for (const auto& [name, draw] : screens) {
+            const auto own = printsOf(draw);
+            if (!own.empty() && texts == own) drawn += name;
+        }
         EXPECT_EQ(drawn, expected) << "state " << int(state);
     }
 }
-
 TEST_F(FrameDispatch, SelfMinimizeIsUndoneOnceTheWindowIsBackToNormal) {
     auto& s = P->Settings;
     P->SoundSuspended = 1;

@@ -10,7 +10,6 @@
 #include "app/form.h"
 #include "core/program.h"
 #include "hero/hero.h"
-#include "menus/install.h"
 #include "world/level.h"
 #include "world/level_gen.h"
 #include "world/scenery.h"
@@ -29,7 +28,6 @@ class LevelFixture : public ProgramFixture {
     // With startGame the program begins a new game at once, as the --start option asks.
     void Start(uint32_t seed = 1, bool startGame = false) {
         MakeProgram(seed);
-        InstallMenus(*P);
         InstallLevels(*P);
         ASSERT_TRUE(FormCreate(*P));
         if (startGame) StartGameAtLaunch(*P);

@@ -81,7 +81,7 @@ TEST_F(ExitToMenuTest, YesWithoutAHighScoreGoesBackToTheMainMenu) {
 }
 
 TEST_F(ExitToMenuTest, YesWithAHighScoreLeavesTheStateToTheEntryForm) {
-    P->Hooks.CheckHighScore = [this] {
+    P->Scores.CheckHighScore = [this] {
         P->GameState = gsEntryName;
         return true;
     };
@@ -160,7 +160,7 @@ TEST_F(DialogTest, SendingTakesNoKeysOrClicks) {
 
 TEST_F(DialogTest, SendNoShowsTheTable) {
     bool tableShown = false;
-    P->Hooks.HighScores.ShowScreen = [&] { tableShown = true; };
+    P->Scores.Table.ShowScreen = [&] { tableShown = true; };
     Press(scan::Enter); // a game is on before its result is sent
     ASSERT_EQ(State(), gsPlaying);
     P->GameState = gsConnectFailed;
@@ -174,7 +174,7 @@ TEST_F(DialogTest, SendNoShowsTheTable) {
 
 TEST_F(DialogTest, SendYesStartsTheClient) {
     int runs = 0;
-    P->ScoreLinks.StartSending = [&] { ++runs; };
+    P->Scores.StartSending = [&] { ++runs; };
     P->GameState = gsConfirmSendResult;
     P->ExitMenuObj.ShowScreen();
     P->ExitMenuObj.Selected = dcYes;
@@ -185,7 +185,7 @@ TEST_F(DialogTest, SendYesStartsTheClient) {
 
 TEST_F(DialogTest, ClearDialogClicksUseTheLowerTopEdge) {
     int resets = 0;
-    P->ScoreLinks.ResetHighScores = [&] { ++resets; };
+    P->Scores.ResetHighScores = [&] { ++resets; };
     P->GameState = gsConfirmClearScores;
     P->ExitMenuObj.ShowScreen();
     // Inside the Yes area of the other dialogs, but above this one's click area.

@@ -75,7 +75,7 @@ TEST_F(GlobalKeysTest, HideKeyIsNotTypedIntoAField) {
 
 TEST_F(GlobalKeysTest, AltEnterFlipsTheModeSavesAndRestarts) {
     int saves = 0;
-    P->Hooks.SaveGame = [&] { ++saves; };
+    P->World.SaveGame = [&] { ++saves; };
     Press(scan::Enter); // Start
     ASSERT_EQ(State(), gsPlaying);
     Press(scan::Pause);

@@ -6,7 +6,6 @@
 #include "app/form.h"
 #include "core/keyboard.h"
 #include "core/program.h"
-#include "menus/install.h"
 #include "menus/web_links.h"
 
 #include "common/program_fixture.h"
@@ -30,7 +29,6 @@ class MenuFixture : public ProgramFixture {
     // Builds and starts a new program over the same save folder.
     void Start() {
         MakeProgram();
-        InstallMenus(*P);
         P->MainMenuObj.OpenPage = [this](const std::string& url) { openedPages.push_back(url); };
         ASSERT_TRUE(FormCreate(*P));
         Frame();

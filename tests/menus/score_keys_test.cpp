@@ -7,7 +7,7 @@ class ScoreKeysTest : public MenuFixture {
   protected:
     // A stand-in entry form: its selection and two lines, moved as the real one moves.
     void FakeEntryForm() {
-        ScoreScreenLinks& l = P->ScoreLinks;
+        ScoreSeam& l = P->Scores;
         l.NameLine = [this] { return TextFieldRef{&nameLength, &name}; };
         l.CountryLine = [this] { return TextFieldRef{&countryLength, &country}; };
         l.EntrySelection = [this] { return selection; };
@@ -18,7 +18,7 @@ class ScoreKeysTest : public MenuFixture {
                            : selection == 2 ? gsEntryCountry
                                             : gsEntryForm;
         };
-        l.HideEntryForm = [this] { ++hides; };
+        l.EntryForm.HideScreen = [this] { ++hides; };
         l.StoreResult = [this] { ++stores; };
     }
 
@@ -69,7 +69,7 @@ TEST_F(ScoreKeysTest, CancelAbandonsTheEntry) {
 TEST_F(ScoreKeysTest, TableKeys) {
     int toggles = 0, asks = 0, leaves = 0;
     uint8_t button = 1;
-    ScoreScreenLinks& l = P->ScoreLinks;
+    ScoreSeam& l = P->Scores;
     l.ToggleTableButton = [&] {
         ++toggles;
         button = button == 1 ? 2 : 1;

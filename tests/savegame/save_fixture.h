@@ -10,7 +10,6 @@
 #include "core/files.h"
 #include "core/program.h"
 #include "hero/hero.h"
-#include "menus/install.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -34,7 +33,6 @@ class SaveFixture : public ProgramFixture {
     // A fresh program with everything installed, created and through its first frame.
     void Start(uint32_t seed = 7) {
         MakeProgram(seed);
-        InstallMenus(*P);
         InstallLevels(*P);
         InstallSaveGame(*P);
         if (beforeCreate) beforeCreate(*P);

@@ -3,7 +3,6 @@
 #include "app/form.h"
 #include "core/files.h"
 #include "core/program.h"
-#include "menus/install.h"
 #include "scores/table_ops.h"
 
 #include "common/program_fixture.h"
@@ -161,7 +160,6 @@ TEST_F(RecordsFile, NoPlaceToStoreLeavesTableAndFileAlone) {
 TEST_F(RecordsFile, TheGameStartsAndRunsOnWithADamagedFile) {
     Put(File(), {1, 2, 3});
     MakeProgram();
-    InstallMenus(*P);
     testing::internal::CaptureStderr();
     ASSERT_TRUE(FormCreate(*P));
     testing::internal::GetCapturedStderr();

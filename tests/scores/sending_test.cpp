@@ -2,7 +2,6 @@
 
 #include "app/form.h"
 #include "core/program.h"
-#include "menus/install.h"
 #include "scores/codec.h"
 
 #include "common/program_fixture.h"
@@ -21,7 +20,6 @@ class Sending : public ProgramFixture {
     void SetUp() override {
         ProgramFixture::SetUp();
         MakeProgram();
-        InstallMenus(*P);
         ASSERT_TRUE(FormCreate(*P));
         Frame();
         P->OnlineClient.config.service = service.Url();
