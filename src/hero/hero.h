@@ -78,6 +78,10 @@ class THero {
     void StartWalk(uint8_t d);
     void StandUp();
     void EndCrawl();
+    // Standing still: every motion flag and counter back to its start value, legs at frame 1.
+    void ResetMotion();
+    // Every missile of the five pools free and hidden.
+    void FreeMissiles();
 
     Handle BSprite = 0, WSprite = 0, SSprite = 0, LieSprite = 0, SitSprite = 0, DieSprite = 0;
     // Indexed by frame: entry 0 is unused.

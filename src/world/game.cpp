@@ -105,6 +105,10 @@ void TGame::ClearLevel() {
     H.StartWalk(1);
     H.Retexture({HeroLayer::Die}, [&] { H.DieFrame = 1; });
     H.Lying = H.Falling = H.Walking = H.Rising = H.Crawling = H.Dying = 0;
+    // The next attempt begins standing still, whatever the hero was doing as this one ended.
+    H.ResetMotion();
+    // Shots still in flight belong to the old level.
+    H.FreeMissiles();
 
     P.Shell.CameraPos = TVector3{0, 0, -10};
     iCameraLocationSet(P.Shell.MainCamera, P.Shell.CameraPos);
