@@ -71,6 +71,9 @@ class THero {
         Face(d, [] {});
     }
 
+    // Standing, walking or in the air: the pose the on-foot layers show (not lying,
+    // crouching or dying).
+    bool OnFoot() const { return !Lying && !Dying && !JumpCrouch && !LandCrouch; }
     void ShowOnFoot();
     void HideOnFoot();
 

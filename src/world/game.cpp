@@ -119,10 +119,11 @@ void TGame::ShowGameSprites() {
     for (auto& b : Buildings) iSpriteShow(b.Sprite);
     for (auto& w : Wagons) iSpriteShow(w.Sprite);
     for (auto& p : Props) p->Show();
-    for (auto& e : Enemies) iSpriteShow(e->Sprite);
+    for (auto& e : Enemies)
+        if (!e->Vanished()) iSpriteShow(e->Sprite);
     iSpriteHide(P.Shell.MenuBackgroundSprite);
     P.MainMenuObj.HideScreen();
-    if (!Hero->Lying) Hero->ShowOnFoot();
+    if (Hero->OnFoot()) Hero->ShowOnFoot();
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
         iSpriteShow(s);
 }
