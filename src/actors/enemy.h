@@ -25,6 +25,10 @@ class TEnemy {
     virtual void Build() = 0;
     virtual void Update(int32_t a, int32_t b) = 0;
     virtual void Hit(int32_t damage) = 0;
+    // Dead and gone from the screen (a kind whose last death picture vanishes).
+    virtual bool Vanished() const { return false; }
+    // Straight to the end of the death, as a restored game brings a dead one back.
+    virtual void ShowDead() {}
 
     Handle Sprite = 0;
     uint8_t FacingRight = 0;

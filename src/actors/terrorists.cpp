@@ -101,6 +101,16 @@ void TTerrorist::DeathStep() {
     }
 }
 
+bool TTerrorist::Vanished() const {
+    return Dying && Frame >= Row().frames && Row().vanishes;
+}
+
+void TTerrorist::ShowDead() {
+    Dying = 1;
+    ShowFrame(FacingRight, Row().frames);
+    if (Row().vanishes) iSpriteHide(Sprite);
+}
+
 void TTerrorist::TryShot() {
     const uint32_t now = GetTickCount();
     const long double d = X - P.Game.Hero->X;

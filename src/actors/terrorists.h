@@ -26,6 +26,8 @@ class TTerrorist : public TEnemy {
     // The two numbers mean nothing and go on to the pop-up.
     void Update(int32_t a, int32_t b) override;
     void Hit(int32_t damage) override;
+    bool Vanished() const override;
+    void ShowDead() override;
     // The box moved 0.2 toward the facing meets a solid prop, or the world's edge is passed.
     bool BlockedAhead() const;
 

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     if (!FormCreate(p)) return 1;
     // Without a window nobody can bring a minimized copy back: it goes on at once.
     if (o.headless) FormActivate(p);
-    if (o.start) StartGameAtLaunch(p);
+    if (o.start) StartGameAtLaunch(p, o.level.value_or(1));
 
     InputRecorder recorder;
     RunControl control;

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -16,7 +17,7 @@ template <class T> std::optional<T> ParseNumber(const std::string& text) {
     return value;
 }
 
-enum class Kind { Flag, Count, Seed, Path, Url };
+enum class Kind { Flag, Count, Seed, Level, Path, Url };
 
 struct OptionRow {
     const char* name;
@@ -35,6 +36,7 @@ const OptionRow kOptions[] = {
     {"--fullscreen", Kind::Flag},
     {"--frames", Kind::Count},
     {"--seed", Kind::Seed},
+    {"--level", Kind::Level},
     {"--screenshot", Kind::Path, nullptr, &CommandLine::screenshot},
     {"--record", Kind::Path, nullptr, &CommandLine::record},
     {"--replay", Kind::Path, nullptr, &CommandLine::replay},
@@ -96,6 +98,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
                 return fail("--seed needs a whole number from 0 to 4294967295, not '" + *value +
                             "'");
             break;
+        case Kind::Level:
+            o.level = ParseNumber<int32_t>(*value);
+            if (!o.level || *o.level < 1 || *o.level > kHighestStartLevel)
+                return fail("--level needs a level number from 1 to " +
+                            std::to_string(kHighestStartLevel) + ", not '" + *value + "'");
+            break;
         case Kind::Path:
             if (value->empty()) return fail("option '" + name + "' needs a file or folder name");
             o.*row->path = *value;
@@ -110,6 +118,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             break;
         }
     }
+    if (o.level && !o.start) return fail("--level needs --start");
     return result;
 }
 
@@ -120,6 +129,8 @@ std::string UsageText() {
            "  --version          show the version and exit\n"
            "  --headless         run without a window or sound (15 ms of game time per frame)\n"
            "  --start            begin a new game at once instead of showing the main menu\n"
+           "  --level N          with --start, begin at level N (a testing aid; every third\n"
+           "                     level is a train level)\n"
            "  --frames N         run N frames, then exit\n"
            "  --screenshot FILE  after the last frame, write it to FILE as a PNG picture\n"
            "  --windowed         play in a window this time (the setting is not changed)\n"

@@ -7,10 +7,14 @@
 #include <span>
 #include <string>
 
+// Levels go on without end; --level stops at a number a game could reach.
+constexpr int32_t kHighestStartLevel = 999;
+
 struct CommandLine {
     bool help = false, version = false, headless = false;
     bool start = false; // a new game begins at once, as the main menu's Start begins one
     std::optional<uint64_t> frames;   // run this many frames, then exit
+    std::optional<int32_t> level;     // with start: the level the new game begins at
     std::filesystem::path screenshot; // PNG of the last frame
     std::optional<uint8_t> windowed;  // 1 window, 0 full screen, for this run only
     std::optional<uint32_t> seed;     // fixed seed instead of the clock

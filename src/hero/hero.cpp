@@ -96,12 +96,6 @@ void THero::BuildHero() {
     BuildPool(P, MissilesE, HeroMissileKind::E, 15);
     BuildPool(P, MissilesS, HeroMissileKind::S, 5);
 
-    const Handle armorTexture = iTextureCreate("data/armor.png");
-    ArmorSprite = iSpriteCreate("data/sprite.x", P.Shell.MainCamera);
-    iSpriteTextureSet(ArmorSprite, armorTexture);
-    iSpriteScaleSet(ArmorSprite, {4.4f, 4.3f});
-    P.Game.SetArmor(0);
-
     LieSprite = MakeSprite(P, {5, 2.5f});
     LieTexL[1] = iTextureCreate("data/hll1.png");
     LieTexR[1] = iTextureCreate("data/hlr1.png");
@@ -138,6 +132,13 @@ void THero::BuildHero() {
     BSprite = MakeSprite(P, {1.5f, 1.5f});
     LoadPairs(BTexL, BTexR, "data/hbl%d.png", "data/hbr%d.png");
     Finish(*this, HeroLayer::B);
+
+    // Made after every layer and pose, so the glow is drawn over the hero at equal priority.
+    const Handle armorTexture = iTextureCreate("data/armor.png");
+    ArmorSprite = iSpriteCreate("data/sprite.x", P.Shell.MainCamera);
+    iSpriteTextureSet(ArmorSprite, armorTexture);
+    iSpriteScaleSet(ArmorSprite, {4.4f, 4.3f});
+    P.Game.SetArmor(0);
 
     BuildPool(P, MissilesA, HeroMissileKind::A, 15);
     BuildPool(P, MissilesB, HeroMissileKind::B, 45);
@@ -262,4 +263,24 @@ void THero::EndCrawl() {
     Crawling = 0;
     CrawlReady = 0;
     PlaceLayers();
+}
+
+void THero::ResetMotion() {
+    Retexture({HeroLayer::S, HeroLayer::Sh, HeroLayer::Lie}, [&] { LegsFrame = LieFrame = 1; });
+    Walking = Dying = Crawling = Falling = Rising = Lying = 0;
+    CrawlReady = JumpCrouch = LandCrouch = 0;
+    JumpStep = 0;
+    CrawlFrames = 0;
+    StandCooldown = 5;
+    JumpHoldTick = 0;
+    SupportLift = 0;
+    iSpriteHide(SitSprite);
+    PlaceLayers();
+}
+
+void THero::FreeMissiles() {
+    ForEachMissile([](TMissile& m) {
+        m.MissileFree = 1;
+        iSpriteHide(m.MissileSprite);
+    });
 }

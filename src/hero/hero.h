@@ -71,6 +71,9 @@ class THero {
         Face(d, [] {});
     }
 
+    // Standing, walking or in the air: the pose the on-foot layers show (not lying,
+    // crouching or dying).
+    bool OnFoot() const { return !Lying && !Dying && !JumpCrouch && !LandCrouch; }
     void ShowOnFoot();
     void HideOnFoot();
 
@@ -78,6 +81,10 @@ class THero {
     void StartWalk(uint8_t d);
     void StandUp();
     void EndCrawl();
+    // Standing still: every motion flag and counter back to its start value, legs at frame 1.
+    void ResetMotion();
+    // Every missile of the five pools free and hidden.
+    void FreeMissiles();
 
     Handle BSprite = 0, WSprite = 0, SSprite = 0, LieSprite = 0, SitSprite = 0, DieSprite = 0;
     // Indexed by frame: entry 0 is unused.

@@ -84,6 +84,8 @@ void EndCrouchStep(Program& P) {
         H.StartWalk(H.FacingRight); // Falling still set: legs to frame 1, not walking
         H.Falling = 0;
         H.Walking = 0;
+        // A walk off an edge kept its steps going through the fall; the landing ends them.
+        iSoundStop(P.Shell.StepSound, 0);
         H.JumpStep = 0;
         H.SetAim(1);
         H.PlaceLayers();
@@ -392,7 +394,11 @@ void UpdateHero(Program& P) {
     }
     if (G.TrainLevel == 1 && WagonGapTest(P)) return;
     StepHeroMissiles(P);
-    if (H.ScrollDistance >= LevelEnd) EndLevel(P);
+    if (H.ScrollDistance >= LevelEnd) {
+        // The level is over: nothing more of this frame belongs to it.
+        EndLevel(P);
+        return;
+    }
     EndRecoil(P);
 
     if (H.JumpCrouch || H.LandCrouch) {

@@ -9,9 +9,13 @@
 
 namespace {
 
-// Every hero sprite but the dying pose goes; the dying pose shows the current facing.
-void ShowDyingPose(THero& H) {
+// Every hero sprite but the dying pose goes; the dying pose shows the current facing. A
+// dying hero walks no more, so his steps stop.
+void ShowDyingPose(Program& P) {
+    THero& H = *P.Game.Hero;
     H.Dying = 1;
+    H.Walking = 0;
+    iSoundStop(P.Shell.StepSound, 0);
     H.HideOnFoot();
     iSpriteHide(H.LieSprite);
     iSpriteHide(H.SitSprite);
@@ -84,7 +88,7 @@ void DamageHero(Program& P, int32_t amount) {
     if (energy <= 0) {
         PlayEffect(P, P.Shell.HeroDieSound);
         energy = 0;
-        ShowDyingPose(H);
+        ShowDyingPose(P);
     }
     ChangeEnergy(P, energy);
 }
@@ -97,7 +101,7 @@ bool WagonGapTest(Program& P) {
     for (size_t i = 0; i < G.Wagons.size(); ++i) {
         THitRect strip;
         if (!GapStrip(G.Wagons, i, strip) || !RectsIntersect(feet, strip)) continue;
-        ShowDyingPose(H);
+        ShowDyingPose(P);
         H.Y -= 1;
         H.PlaceLayers();
         return true;

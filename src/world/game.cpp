@@ -105,6 +105,10 @@ void TGame::ClearLevel() {
     H.StartWalk(1);
     H.Retexture({HeroLayer::Die}, [&] { H.DieFrame = 1; });
     H.Lying = H.Falling = H.Walking = H.Rising = H.Crawling = H.Dying = 0;
+    // The next attempt begins standing still, whatever the hero was doing as this one ended.
+    H.ResetMotion();
+    // Shots still in flight belong to the old level.
+    H.FreeMissiles();
 
     P.Shell.CameraPos = TVector3{0, 0, -10};
     iCameraLocationSet(P.Shell.MainCamera, P.Shell.CameraPos);
@@ -115,10 +119,11 @@ void TGame::ShowGameSprites() {
     for (auto& b : Buildings) iSpriteShow(b.Sprite);
     for (auto& w : Wagons) iSpriteShow(w.Sprite);
     for (auto& p : Props) p->Show();
-    for (auto& e : Enemies) iSpriteShow(e->Sprite);
+    for (auto& e : Enemies)
+        if (!e->Vanished()) iSpriteShow(e->Sprite);
     iSpriteHide(P.Shell.MenuBackgroundSprite);
     P.MainMenuObj.HideScreen();
-    if (!Hero->Lying) Hero->ShowOnFoot();
+    if (Hero->OnFoot()) Hero->ShowOnFoot();
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
         iSpriteShow(s);
 }

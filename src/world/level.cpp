@@ -120,8 +120,9 @@ void StartLevel(Program& P) {
 void UpdateWorld(Program& P) {
     TGame& G = P.Game;
     UpdateHero(P);
-    // The hero may have ended the level or a life: the lists are then empty. Nothing joins
-    // a list during play, so reading the length once is enough.
+    // The hero may have ended the level or a life: nothing of the old level runs on.
+    if (P.GameState != gsPlaying) return;
+    // Nothing joins a list during play, so reading the length once is enough.
     const size_t enemies = G.Enemies.size();
     for (size_t i = 0; i < enemies; ++i) G.Enemies[i]->Update(0, 0);
     const size_t bonuses = G.Bonuses.size();
@@ -134,12 +135,19 @@ void InstallLevels(Program& P) {
     P.World.UpdateWorld = [&P] { UpdateWorld(P); };
 }
 
-void StartGameAtLaunch(Program& P) {
+void StartGameAtLaunch(Program& P, int32_t firstLevel) {
     if (P.GameState != gsMainMenu) return; // a restart brings back its own game
     // The menu's Start needs the engine's shared objects, which its first frame makes.
-    P.engine.setCallbacks({[&P] {
+    P.engine.setCallbacks({[&P, firstLevel] {
                                EngineInit(P);
-                               if (P.GameState == gsMainMenu) P.MainMenuObj.ChooseStart();
+                               if (P.GameState != gsMainMenu) return;
+                               P.MainMenuObj.ChooseStart();
+                               // The level start raises the number before it builds.
+                               P.Game.SetLevel(firstLevel - 1);
+                               if (IsTrainLevel(firstLevel)) {
+                                   iSpriteHide(P.Shell.CityLoadingSprite);
+                                   iSpriteShow(P.Shell.TrainLoadingSprite);
+                               }
                            },
                            [&P] { EngineRun(P); }, [&P] { EngineExit(P); }});
 }

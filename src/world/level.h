@@ -42,5 +42,6 @@ constexpr long double BonusActivationX = 17;
 void InstallLevels(Program& P);
 
 // A new game begins as soon as the engine has started, as the main menu's Start begins one.
-// Nothing when the program resumes something other than the main menu.
-void StartGameAtLaunch(Program& P);
+// Nothing when the program resumes something other than the main menu. The game begins at
+// `firstLevel` (a testing aid for reaching later levels at once).
+void StartGameAtLaunch(Program& P, int32_t firstLevel = 1);

@@ -365,6 +365,8 @@ void RestoreEnemies(Program& P, const std::vector<EnemyRecord>& enemies) {
         for (size_t i = 0; i < r.Missiles.size() && i < e.Missiles.size(); ++i)
             FromRecord(*e.Missiles[i], r.Missiles[i]);
         iSpriteLocationSet(e.Sprite, TVector2{static_cast<float>(e.X), static_cast<float>(e.Y)});
+        // The death's picture is not kept: one who was dying comes back dead, not standing.
+        if (e.Dying) e.ShowDead();
     }
 }
 
@@ -387,11 +389,13 @@ void Restore(Program& P, const SavedGame& s) {
     }
 
     // The tiles as the level start sets them up; a train level's bonuses come between the
-    // third and the fourth foreground tile, as there.
+    // third and the fourth foreground tile, as there. Saved during the caption, the level
+    // was already cleared: the coming level start makes the next level's bonuses.
+    const bool cleared = P.GameState == gsLevelIntro || P.GameState == gsLevelStart;
     H.GroundY = GroundYOf(train);
     for (int i = 1; i <= 4; ++i) SetUpLayerTile(P, train, false, i);
     for (int i = 1; i <= 4; ++i) {
-        if (i == 4 && train) GenerateBonuses(P);
+        if (i == 4 && train && !cleared) GenerateBonuses(P);
         SetUpLayerTile(P, train, true, i);
     }
     for (size_t i = 0; i < 4; ++i) {

@@ -25,12 +25,13 @@ class LevelFixture : public ProgramFixture {
   protected:
     LevelFixture() : ProgramFixture("korvanta_levels") {}
 
-    // With startGame the program begins a new game at once, as the --start option asks.
-    void Start(uint32_t seed = 1, bool startGame = false) {
+    // With startGame the program begins a new game at once, as the --start option asks, at
+    // `firstLevel` as --level asks.
+    void Start(uint32_t seed = 1, bool startGame = false, int32_t firstLevel = 1) {
         MakeProgram(seed);
         InstallLevels(*P);
         ASSERT_TRUE(FormCreate(*P));
-        if (startGame) StartGameAtLaunch(*P);
+        if (startGame) StartGameAtLaunch(*P, firstLevel);
         Frame();
     }
 

@@ -268,4 +268,71 @@ TEST_F(LevelFlow, StartOptionBeginsANewGameOnTheFirstFrame) {
     EXPECT_TRUE(Captioned("LEVEL1"));
 }
 
+TEST_F(LevelFlow, LevelOptionBeginsTheNewGameAtThatLevel) {
+    const std::vector<std::string> args{"--headless", "--start", "--level", "3"};
+    const auto parsed = ParseCommandLine(args);
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.options.level, 3);
+
+    Start(1, parsed.options.start, *parsed.options.level);
+    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(G().GetLevel(), 3);
+    EXPECT_EQ(G().TrainLevel, 1);
+    EXPECT_FALSE(G().Wagons.empty());
+    EXPECT_EQ(G().GetLives(), 3);
+    EXPECT_EQ(G().GetScore(), 0);
+    EXPECT_NE(UsageText().find("--level N"), std::string::npos);
+}
+
+TEST_F(LevelFlow, LevelOptionRefusesWhatItCannotStart) {
+    const std::vector<std::vector<std::string>> refused{
+        {"--level", "3"}, // without --start there is no new game to begin
+        {"--start", "--level", "0"},
+        {"--start", "--level", "-2"},
+        {"--start", "--level", "three"},
+        {"--start", "--level", "1000"},
+        {"--start", "--level"},
+    };
+    for (const auto& args : refused) {
+        SCOPED_TRACE(args.back());
+        EXPECT_NE(ParseCommandLine(args).error, "");
+    }
+}
+
+// Level 2 ends with the hero in the air, Right held; on the train level after it he walks
+// on his legs and their shadow, and his upper body stays on his legs.
+TEST_F(LevelFlow, OnTheTrainLevelAfterAJumpTheHeroWalksOnHisLegs) {
+    for (uint32_t seed : {1u, 7u}) {
+        SCOPED_TRACE(seed);
+        Start(seed, true, 2);
+        ASSERT_EQ(G().GetLevel(), 2);
+        H().ScrollDistance = 4930;
+        E().keyDown(scan::Up);
+        for (int i = 0; i < 200 && !H().Rising; ++i) Frame();
+        E().keyUp(scan::Up);
+        E().keyDown(scan::Right);
+        for (int i = 0; i < 100 && P->GameState == gsPlaying; ++i) Frame();
+        ASSERT_EQ(P->GameState, gsLevelIntro);
+        WaitForNextLevel();
+        ASSERT_EQ(G().TrainLevel, 1);
+        for (int i = 0; i < 120 && P->GameState == gsPlaying && !H().Dying; ++i) {
+            Frame();
+            if (H().Dying) break; // a wagon gap: the dying pose stands for the hero
+            if (H().LandCrouch || H().JumpCrouch) continue; // so does the crouch
+            for (Handle layer : {H().SSprite, H().ShSprite}) {
+                ASSERT_TRUE(Visible(layer)) << "frame " << i;
+                ASSERT_NE(E().sprite(layer).texturePath, "") << "frame " << i;
+            }
+            if (H().Rising || H().Falling || H().LandCrouch) continue;
+            const float legs = E().sprite(H().SSprite).location.y;
+            const float body = E().sprite(H().BSprite).location.y;
+            ASSERT_NEAR(body - legs, 2.1f, 1e-4) << "frame " << i;
+            // The shadow is on the support, not a jump's height above it.
+            const float shadow = E().sprite(H().ShSprite).location.y;
+            ASSERT_NEAR(shadow, H().GroundY + H().SupportLift - 1, 1e-4) << "frame " << i;
+        }
+        E().keyUp(scan::Right);
+    }
+}
+
 } // namespace

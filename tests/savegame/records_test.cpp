@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -202,6 +203,133 @@ TEST(Records, ShortInputFailsTheRead) {
     RecordReader in(half);
     Read(in, r);
     EXPECT_FALSE(in.Ok());
+}
+
+// One field of a record set alone, and where its bytes must land in the file.
+template <class R> struct FieldAt {
+    const char* name;
+    size_t offset, width;
+    std::function<void(R&)> set; // makes every byte of the field's place non-zero
+};
+
+// Writes a record with only the field set and finds its bytes at the offset of the file
+// layout and nowhere else, so two swapped fields cannot both pass.
+template <class R> void ExpectFieldsAtTheirOffsets(const std::vector<FieldAt<R>>& fields) {
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        R r{};
+        f.set(r);
+        RecordWriter w;
+        Write(w, r);
+        ASSERT_EQ(w.Size(), R::Size);
+        for (size_t i = 0; i < R::Size; ++i) {
+            const bool inside = i >= f.offset && i < f.offset + f.width;
+            if (inside)
+                EXPECT_NE(w.Bytes()[i], 0) << "byte " << i;
+            else
+                EXPECT_EQ(w.Bytes()[i], 0) << "byte " << i;
+        }
+    }
+}
+
+// Values whose every byte is non-zero: an int32, and an Extended (significand and exponent).
+constexpr int32_t kInt = 0x01020304;
+constexpr uint8_t kByte = 0x5A;
+const long double kExt = -1.0L - 0x1.0203040506070p-8L;
+
+template <class R> FieldAt<R> Int(const char* n, size_t at, int32_t R::*m) {
+    return {n, at, 4, [m](R& r) { r.*m = kInt; }};
+}
+template <class R> FieldAt<R> Tick(const char* n, size_t at, uint32_t R::*m) {
+    return {n, at, 4, [m](R& r) { r.*m = kInt; }};
+}
+template <class R> FieldAt<R> Byte(const char* n, size_t at, uint8_t R::*m) {
+    return {n, at, 1, [m](R& r) { r.*m = kByte; }};
+}
+template <class R> FieldAt<R> Ext(const char* n, size_t at, long double R::*m) {
+    return {n, at, 10, [m](R& r) { r.*m = kExt; }};
+}
+// Every missile of a pool with its flag set: byte 34 of each 40-byte record.
+template <class R, size_t N>
+std::vector<FieldAt<R>> PoolFlags(const char* n, size_t at, std::array<MissileRecord, N> R::*m) {
+    std::vector<FieldAt<R>> out;
+    for (size_t i : {size_t{0}, N - 1})
+        out.push_back(
+            {n, at + i * MissileRecord::Size + 34, 1, [m, i](R& r) { (r.*m)[i].Free = 1; }});
+    return out;
+}
+
+TEST(Records, TheValuesOfKnownBytesHaveNoZeroByte) {
+    for (uint8_t b : EncodeExtended(kExt)) EXPECT_NE(b, 0);
+}
+
+TEST(Records, EveryHeroFieldLiesAtItsOffsetInHeroDat) {
+    using H = HeroRecord;
+    std::vector<FieldAt<H>> fields = {
+        Ext<H>("X", 0, &H::X),
+        Ext<H>("Y", 10, &H::Y),
+        Ext<H>("HalfHeight", 24, &H::HalfHeight),
+        Ext<H>("HalfWidth", 34, &H::HalfWidth),
+        Int<H>("LegsFrame", 44, &H::LegsFrame),
+        Int<H>("Aim", 48, &H::Aim),
+        Int<H>("DieFrame", 52, &H::DieFrame),
+        Int<H>("WFrame", 56, &H::WFrame),
+        Int<H>("LieFrame", 60, &H::LieFrame),
+        Int<H>("CrawlFrames", 64, &H::CrawlFrames),
+        Int<H>("JumpStep", 68, &H::JumpStep),
+        Int<H>("StandCooldown", 72, &H::StandCooldown),
+        Byte<H>("FacingRight", 76, &H::FacingRight),
+        Tick<H>("PoseTick", 80, &H::PoseTick),
+        Tick<H>("DieTick", 84, &H::DieTick),
+        Tick<H>("FireTick", 88, &H::FireTick),
+        Tick<H>("JumpHoldTick", 92, &H::JumpHoldTick),
+        Int<H>("ScrollDistance", 96, &H::ScrollDistance),
+        Int<H>("LineOffset", 100, &H::LineOffset),
+        Byte<H>("Walking", 104, &H::Walking),
+        Byte<H>("Dying", 105, &H::Dying),
+        Byte<H>("Crawling", 106, &H::Crawling),
+        Byte<H>("Falling", 107, &H::Falling),
+        Byte<H>("Rising", 108, &H::Rising),
+        Byte<H>("Lying", 109, &H::Lying),
+        Byte<H>("CrawlReady", 110, &H::CrawlReady),
+        Byte<H>("JumpCrouch", 111, &H::JumpCrouch),
+        Byte<H>("LandCrouch", 112, &H::LandCrouch),
+        Ext<H>("GroundY", 120, &H::GroundY),
+        Ext<H>("SupportLift", 136, &H::SupportLift),
+    };
+    for (auto pools : {PoolFlags<H>("MissilesA", 152, &H::MissilesA),
+                       PoolFlags<H>("MissilesB", 752, &H::MissilesB),
+                       PoolFlags<H>("MissilesC", 2552, &H::MissilesC),
+                       PoolFlags<H>("MissilesE", 3152, &H::MissilesE),
+                       PoolFlags<H>("MissilesS", 3752, &H::MissilesS)})
+        fields.insert(fields.end(), pools.begin(), pools.end());
+    ExpectFieldsAtTheirOffsets(fields);
+}
+
+TEST(Records, EveryTerroristFieldLiesAtItsOffsetInEDat) {
+    using E = EnemyRecord;
+    std::vector<FieldAt<E>> fields = {
+        Int<E>("class code", 0, &E::Code),
+        Byte<E>("FacingRight", 8, &E::FacingRight),
+        Tick<E>("AnimTick", 12, &E::AnimTick),
+        Int<E>("Frame", 16, &E::Frame),
+        Ext<E>("X", 24, &E::X),
+        Ext<E>("Y", 34, &E::Y),
+        Ext<E>("HalfHeight", 48, &E::HalfHeight),
+        Ext<E>("HalfWidth", 58, &E::HalfWidth),
+        Int<E>("Energy", 68, &E::Energy),
+        Byte<E>("Dying", 72, &E::Dying),
+        Byte<E>("Walking", 73, &E::Walking),
+        Tick<E>("ShotTick", 76, &E::ShotTick),
+    };
+    const auto flags = PoolFlags<E>("Missiles", 80, &E::Missiles);
+    fields.insert(fields.end(), flags.begin(), flags.end());
+    // Inside a missile record: X, Y, Age and Angle of the first missile.
+    fields.push_back({"missile X", 80, 10, [](E& r) { r.Missiles[0].X = kExt; }});
+    fields.push_back({"missile Y", 90, 10, [](E& r) { r.Missiles[0].Y = kExt; }});
+    fields.push_back({"missile Age", 100, 4, [](E& r) { r.Missiles[0].Age = kInt; }});
+    fields.push_back({"missile Angle", 104, 10, [](E& r) { r.Missiles[0].Angle = kExt; }});
+    ExpectFieldsAtTheirOffsets(fields);
 }
 
 } // namespace

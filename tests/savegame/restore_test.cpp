@@ -1,11 +1,15 @@
 #include "save_fixture.h"
 
 #include "actors/terrorists.h"
+#include "core/keyboard.h"
 #include "engine/engine.h"
 #include "hero/hero_control.h"
+#include "hero/hero_damage.h"
+#include "world/hud.h"
 #include "world/save_bytes.h"
 #include "world/scenery.h"
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -276,6 +280,96 @@ TEST_F(Restore, RestartedStatesComeBackAsThePlayerLeftThem) {
         EXPECT_EQ(G().GetLevel(), level + c.levelStep);
         EXPECT_EQ(G().GetScore(), 900);
         EXPECT_EQ(G().WorldReady, 1);
+    }
+}
+
+// A restart during the caption that follows a train level (its end, or a life lost on it)
+// brings the coming level with one set of bonuses.
+TEST_F(Restore, ACaptionAfterATrainLevelRestoresWithOneSetOfBonuses) {
+    for (bool lifeLost : {false, true}) {
+        SCOPED_TRACE(lifeLost ? "life lost" : "level end");
+        Start();
+        StartPlaying();
+        PlayLevelAfter(2);
+        Frame();
+        if (lifeLost) {
+            ChangeEnergy(*P, 1);
+            DamageHero(*P, 1);
+        } else {
+            H().ScrollDistance = 4960;
+        }
+        for (int i = 0; i < 100 && P->GameState == gsPlaying; ++i) Frame();
+        ASSERT_EQ(P->GameState, gsLevelIntro);
+        SaveAndRestart(gsLevelIntro);
+        ASSERT_EQ(P->GameState, gsPlaying);
+        // Every set of bonuses starts at x 20, before anything moved it.
+        int firsts = 0;
+        for (auto& b : G().Bonuses) firsts += b->X == 20;
+        EXPECT_EQ(firsts, 1);
+    }
+}
+
+// Dead terrorists stay as they lay (or gone, for a kind that vanishes), and the hero comes
+// back in his pose alone.
+TEST_F(Restore, ARestoredSceneShowsWhatWasOnScreen) {
+    Start();
+    StartPlaying();
+    for (auto& e : G().Enemies) e->Hit(100);
+    Frame(150);
+    struct Seen {
+        bool visible;
+        std::string picture;
+    };
+    std::vector<Seen> before;
+    for (auto& e : G().Enemies)
+        before.push_back({Visible(e->Sprite), P->engine.sprite(e->Sprite).texturePath});
+    ASSERT_FALSE(before.empty());
+    SaveAndRestart();
+    ASSERT_EQ(G().Enemies.size(), before.size());
+    for (int frames : {0, 1, 30}) {
+        Frame(frames);
+        for (size_t i = 0; i < before.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Handle s = G().Enemies[i]->Sprite;
+            EXPECT_EQ(Visible(s), before[i].visible);
+            if (before[i].visible) {
+                EXPECT_EQ(P->engine.sprite(s).texturePath, before[i].picture);
+            }
+        }
+    }
+
+    struct Pose {
+        const char* name;
+        uint8_t state;
+        std::function<void()> take;
+        Handle THero::*shown;
+    };
+    const Pose poses[] = {
+        {"dying", gsPlaying,
+         [&] {
+             ChangeEnergy(*P, 1);
+             DamageHero(*P, 1);
+             Frame(5);
+         },
+         &THero::DieSprite},
+        {"crouching", gsPlaying,
+         [&] {
+             P->engine.keyDown(scan::Up);
+             Frame(5);
+         },
+         &THero::SitSprite},
+    };
+    for (const Pose& pose : poses) {
+        SCOPED_TRACE(pose.name);
+        Start();
+        StartPlaying();
+        pose.take();
+        ASSERT_TRUE(Visible(H().*pose.shown));
+        SaveAndRestart(pose.state);
+        EXPECT_TRUE(Visible(H().*pose.shown));
+        for (Handle s :
+             {H().BSprite, H().WSprite, H().SSprite, H().BShSprite, H().ShSprite, H().LieSprite})
+            EXPECT_FALSE(Visible(s));
     }
 }
 

@@ -94,6 +94,7 @@ class SaveFixture : public ProgramFixture {
 
     TGame& G() { return P->Game; }
     THero& H() { return *P->Game.Hero; }
+    bool Visible(Handle sprite) { return P->engine.sprite(sprite).visible; }
 
     // Runs between the program's construction and its form's creation.
     std::function<void(Program&)> beforeCreate;
