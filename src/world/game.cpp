@@ -105,6 +105,8 @@ void TGame::ClearLevel() {
     H.StartWalk(1);
     H.Retexture({HeroLayer::Die}, [&] { H.DieFrame = 1; });
     H.Lying = H.Falling = H.Walking = H.Rising = H.Crawling = H.Dying = 0;
+    // Again at the end: standing up showed the on-foot layers.
+    HideGameSprites();
 
     P.Shell.CameraPos = TVector3{0, 0, -10};
     iCameraLocationSet(P.Shell.MainCamera, P.Shell.CameraPos);
