@@ -81,9 +81,11 @@ bool FormCreate(Program& p) {
     bool started = true;
     if (p.RestartRecord.StartShown == 0) {
         // A copy started to hide the game waits minimized for the player.
+        // Opened minimized, never shown first: the focus that a shown window gets would
+        // bring it back at once on most window managers.
         p.Form.AwaitingActivation = true;
+        p.engine.openMinimized(true);
         started = StartEngine(p);
-        p.engine.minimizeWindow();
     } else {
         started = StartEngineInCurrentMode(p);
     }

@@ -6,6 +6,7 @@
 #include "app/recording.h"
 #include "app/run.h"
 #include "app/settings_files.h"
+#include "app/stop_signals.h"
 #include "app/window_commands.h"
 #include "core/files.h"
 #include "core/program.h"
@@ -51,6 +52,7 @@ bool WriteText(const std::filesystem::path& file, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    HoldStopSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = ParseCommandLine(args);
     if (!parsed.error.empty()) return UsageError(parsed.error);

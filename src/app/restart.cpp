@@ -18,7 +18,10 @@ std::string ScoresPageUrl(const Program& p) {
     return p.config.scoreService + "/cgi/version.pl?prg=Korvanta&show&type=0";
 }
 
+// Once: the record travels on to later restarts, which must not open the page again.
 void OpenRequestedPages(Program& p) {
     if (p.RestartRecord.OpenHomePage == 1) OpenDocument(p, kHomePageUrl);
     if (p.RestartRecord.OpenScoresPage == 1) OpenDocument(p, ScoresPageUrl(p));
+    p.RestartRecord.OpenHomePage = 0;
+    p.RestartRecord.OpenScoresPage = 0;
 }

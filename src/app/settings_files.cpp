@@ -87,6 +87,11 @@ std::optional<TSettings> ReadSettingsFile(const std::filesystem::path& file) {
 
 bool WriteSettings(Program& p, const TSettings& s) {
     TSettings out = s;
+    // While the hide key keeps the game silent, the player's own sound settings are saved.
+    if (p.SoundSuspended == 1) {
+        out.SoundOn = p.SavedSoundOn;
+        out.MusicOn = p.SavedMusicOn;
+    }
     if (p.config.windowedOverride && out.Windowed == *p.config.windowedOverride)
         out.Windowed = p.StoredWindowed;
     auto file = p.SavePath(kSettingsFile);

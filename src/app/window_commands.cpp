@@ -2,6 +2,7 @@
 
 #include "app/form.h"
 #include "app/restart.h"
+#include "app/stop_signals.h"
 #include "core/program.h"
 
 namespace {
@@ -14,8 +15,13 @@ bool Stopping(const Program& p) {
 } // namespace
 
 void CloseCommand(Program& p) {
-    if (Stopping(p) || StateRowOf(p.GameState).close == CloseAction::Ignore) return;
-    if (p.Form.AwaitingActivation) return; // nothing is made yet to show the dialog with
+    if (Stopping(p)) return;
+    // The hidden copy has nothing to ask with yet, and the player closed it on purpose.
+    if (p.Form.AwaitingActivation) {
+        Interrupt(p, 3);
+        return;
+    }
+    if (StateRowOf(p.GameState).close == CloseAction::Ignore) return;
     p.ExitMenuObj.Selected = dcNo;
     p.MainMenuObj.ChooseExit();
 }
@@ -44,8 +50,16 @@ void FormActivate(Program& p) {
 }
 
 void ApplicationActivate(Program& p) {
+    if (p.Form.AwaitingActivation) return; // only the player's own restore brings it back
     if (p.Settings.Windowed == 1 && p.engine.windowState() == engine::WindowState::Minimized)
         p.engine.restoreWindow();
+}
+
+void StopSignalCommand(Program& p) {
+    if (p.Form.Closed) return;
+    // Not a restart: a copy that was to start in another mode or hidden starts no more.
+    for (int timer : {1, 2, 4}) DisableTimer(p, timer);
+    Interrupt(p, 3);
 }
 
 void HandleWindowEvent(Program& p, engine::WindowEvent event) {
@@ -65,7 +79,7 @@ void HandleWindowEvent(Program& p, engine::WindowEvent event) {
         FormActivate(p);
         break;
     case WindowEvent::FocusGained:
-        FormActivate(p);
+        // Not FormActivate: a window manager gives focus to new windows, minimized or not.
         ApplicationActivate(p);
         break;
     case WindowEvent::FocusLost:
@@ -74,5 +88,6 @@ void HandleWindowEvent(Program& p, engine::WindowEvent event) {
 }
 
 void HandleWindowEvents(Program& p) {
+    if (TakeStopSignal()) StopSignalCommand(p);
     for (const auto& event : p.engine.takeWindowEvents()) HandleWindowEvent(p, event);
 }

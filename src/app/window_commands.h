@@ -12,6 +12,7 @@
 class Program;
 
 // Close: ignored while a game is in progress; otherwise "Exit The Game?" with No selected.
+// A copy waiting minimized to be brought back closes at once.
 void CloseCommand(Program& p);
 // Minimize: play pauses first (the window minimizes by itself).
 void MinimizeCommand(Program& p);
@@ -23,6 +24,10 @@ void FormActivate(Program& p);
 // The program activated: a windowed game comes back from the task bar.
 void ApplicationActivate(Program& p);
 
+// SIGINT or SIGTERM: the program ends as by the Exit item, in any state (play ignores the
+// window's close), and a restart under way is called off.
+void StopSignalCommand(Program& p);
+
 void HandleWindowEvent(Program& p, engine::WindowEvent event);
-// Takes the engine's pending window events and handles each in turn.
+// Takes a pending stop signal and the engine's pending window events and handles each.
 void HandleWindowEvents(Program& p);

@@ -104,6 +104,8 @@ void EngineInit(Program& p) {
     s.GameOverSprite = MakeImageSprite(kMesh, "data/GameOver.png", 1, 1);
     iSpriteScaleSet(s.GameOverSprite, {20, 15});
     iSpriteLocationSet(s.GameOverSprite, {0, 0});
+    // In front of the whole play screen, the HUD made anew each level included.
+    iSpritePrioritySet(s.GameOverSprite, -1);
 
     RestoreGame(p);
 

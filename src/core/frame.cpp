@@ -72,6 +72,10 @@ void AnimateCursor(Program& p) {
 }
 
 void DrawStateScreen(Program& p) {
+    // Texts live until hidden, and not every screen prints anew each frame: a new screen
+    // starts without the texts of the one before.
+    if (p.GameState != p.DrawnState) iPrintsHide();
+    p.DrawnState = p.GameState;
     StateRowOf(p.GameState).draw(p);
 }
 
@@ -89,7 +93,9 @@ void ShowLevelCaption(Program& p) {
 void StartLevelStep(Program& p) {
     if (p.GameState != gsLevelStart) return;
     p.World.StartLevel();
-    p.GameState = gsPlaying;
+    // Nobody watches a minimized window: the level waits paused for the player.
+    const bool minimized = p.engine.windowState() == engine::WindowState::Minimized;
+    p.GameState = minimized ? gsPaused : gsPlaying;
 }
 
 void UpdateWorldStep(Program& p) {
@@ -129,7 +135,12 @@ void PrintHudStep(Program& p) {
 }
 
 void UndoSelfMinimize(Program& p) {
-    if (p.SoundSuspended != 1 || p.engine.windowState() != engine::WindowState::Normal) return;
+    if (p.SoundSuspended != 1) return;
+    // The window's reported state, not the request: a window manager that ignores the
+    // minimize leaves the window up, and the sound must not come back before it went down.
+    if (p.engine.windowState() == engine::WindowState::Minimized) p.SelfMinimizeSeen = 1;
+    if (p.SelfMinimizeSeen != 1 || p.engine.windowState() != engine::WindowState::Normal) return;
+    p.SelfMinimizeSeen = 0;
     p.Settings.SoundOn = p.SavedSoundOn;
     p.Settings.MusicOn = p.SavedMusicOn;
     p.SoundSuspended = 0;

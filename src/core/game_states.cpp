@@ -43,20 +43,33 @@ void DrawHighScores(Program& p) {
 void DrawEntryForm(Program& p) {
     p.Scores.EntryForm.DrawScreen();
 }
+// The score the game ended with, on the game-over picture.
+void DrawGameOver(Program& p) {
+    iPrintsHide();
+    if (!p.Game.WorldReady) return;
+    iPrintColorSet(1, 0.85f, 0.6f, 1);
+    iPrintCentered("SCORE " + std::to_string(p.Game.GetScore()), {0, -90}, {1, 1}, 1.0f,
+                   p.Shell.MainFont, 0);
+    iPrintColorSet(1, 1, 1, 1);
+}
 
 void ShowMainMenu(Program& p) {
     p.MainMenuObj.ShowScreen();
 }
+// The options, help and high-score screens stand beside the main menu's column.
 void ShowOptions(Program& p) {
+    p.MainMenuObj.ShowScreen();
     p.OptMenuObj.ShowScreen();
 }
 void ShowHelp(Program& p) {
+    p.MainMenuObj.ShowScreen();
     p.HelpMenuObj.ShowScreen();
 }
 void ShowDialog(Program& p) {
     p.ExitMenuObj.ShowScreen();
 }
 void ShowHighScores(Program& p) {
+    p.MainMenuObj.ShowScreen();
     p.Scores.Table.ShowScreen();
 }
 // The entry form puts the state to gsEntryName as it comes up.
@@ -116,7 +129,7 @@ constexpr StateRow kStates[] = {
     {gsOptionsCountryEdit, "options country edit",  0,
          DrawOptions,     CountryEditKeys,  OptionsHover,    OptionsClick,    ShowOptions,        AskToExit},
     {gsOptionsKeyWait,     "options key wait",      0,
-         DrawOptions,     KeyWaitKeys,      OptionsHover,    OptionsClick,    Nothing,            AskToExit},
+         DrawOptions,     KeyWaitKeys,      OptionsHover,    OptionsClick,    ShowOptions,        AskToExit},
     {gsConfirmExitGame,    "confirm exit game",     0,
          DrawDialog,      DialogKeys,       DialogHover,     DialogClick,     ShowDialog,         Ignore},
     {gsHighScores,         "high scores",           kMainMenuOnScreen,
@@ -138,11 +151,11 @@ constexpr StateRow kStates[] = {
     {gsEntryCountry,       "entry country",         kInGame,
          DrawEntryForm,   EntryCountryKeys, NoPointer,       NoPointer,         ShowEntryForm,      Ignore},
     {gsHeroDead,           "hero dead",             kCursorStill,
-         Nothing,         Nothing,          NoPointer,       NoPointer,         ResumeDeathWait,    Ignore},
+         DrawGameOver,    Nothing,          NoPointer,       NoPointer,         ResumeDeathWait,    Ignore},
     {gsConfirmSendResult,  "confirm send result",   kInGame,
          DrawDialog,      DialogKeys,       DialogHover,     DialogClick,     ShowDialog,         Ignore},
     {gsGameOver,           "game over",             kInGame,
-         Nothing,         Nothing,          NoPointer,       NoPointer,         ResumeGameOverWait, Ignore},
+         DrawGameOver,    Nothing,          NoPointer,       NoPointer,         ResumeGameOverWait, Ignore},
     {gsSending,            "sending",               0,
          DrawDialog,      Nothing,          NoPointer,       NoPointer,         OfferSendAgain,     Ignore},
     {gsConnectFailed,      "connect failed",        kInGame,

@@ -83,6 +83,7 @@ void HideTheGame(Program& p) {
         // Held keys (Alt+Tab) hide again in later frames: keep the values saved first.
         if (p.SoundSuspended == 0) {
             p.SoundSuspended = 1;
+            p.SelfMinimizeSeen = 0;
             p.SavedMusicOn = p.Settings.MusicOn;
             p.SavedSoundOn = p.Settings.SoundOn;
         }

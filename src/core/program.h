@@ -59,6 +59,10 @@ class Program {
     uint8_t GameState = 0;
     uint8_t InMenus = 1;
     uint8_t SoundSuspended = 0, SavedSoundOn = 0, SavedMusicOn = 0;
+    // The window really went down after the game hid itself (its state, not the request).
+    uint8_t SelfMinimizeSeen = 0;
+    // The state whose screen the last frame drew: its texts go when the state changes.
+    uint8_t DrawnState = 0;
     TSettings Settings, OptSettings;
     TRestartRecord RestartRecord;
     // Windowed as read from the settings file, written back in its place while the

@@ -148,11 +148,19 @@ class Engine {
     void mouseMove(float x, float y); // 0..1 across and down the view
     void mouseClick(int button);
 
-    // Window (SDL backend; the headless one keeps the state only).
+    // Window (SDL backend; the headless one keeps the state only). The state follows what
+    // the window system reports: a minimize or restore asked for may be ignored by it.
     std::vector<WindowEvent> takeWindowEvents();
     WindowState windowState() const;
     void minimizeWindow();
     void restoreWindow();
+    // Opens the window minimized; set before the engine opens.
+    void openMinimized(bool minimized);
+    // A window event as the window system reports it (the SDL backend's, or a test's).
+    void reportWindowEvent(WindowEvent::Kind kind);
+    // Headless: whether the stand-in window manager carries out minimize and restore
+    // requests, reporting them as a real one does, or ignores them (tiling managers).
+    void honourWindowRequests(bool honour);
     bool fullscreen() const;
 
     // Read-back.

@@ -147,14 +147,33 @@ WindowState Engine::windowState() const {
     return impl_->windowState;
 }
 
+// Only asked of the window manager: the state changes when it reports the change, since
+// some managers ignore a minimize (tiling ones, bare X).
 void Engine::minimizeWindow() {
-    impl_->windowState = WindowState::Minimized;
     if (impl_->video) impl_->video->minimize();
 }
 
 void Engine::restoreWindow() {
-    impl_->windowState = WindowState::Normal;
     if (impl_->video) impl_->video->restore();
+}
+
+void Engine::openMinimized(bool minimized) {
+    impl_->config.startMinimized = minimized;
+}
+
+void Engine::honourWindowRequests(bool honour) {
+    impl_->windowRequestsHonoured = honour;
+}
+
+void Engine::reportWindowEvent(WindowEvent::Kind kind) {
+    impl_->reportWindow(kind);
+}
+
+void Engine::Impl::reportWindow(WindowEvent::Kind kind) {
+    if (kind == WindowEvent::Minimize) windowState = WindowState::Minimized;
+    if (kind == WindowEvent::Maximize) windowState = WindowState::Maximized;
+    if (kind == WindowEvent::Restore) windowState = WindowState::Normal;
+    windowEvents.push_back({kind});
 }
 
 bool Engine::fullscreen() const {

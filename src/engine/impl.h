@@ -64,6 +64,8 @@ struct Engine::Impl {
     std::function<void()> renderObserver;
     WindowState windowState = WindowState::Normal;
     std::vector<WindowEvent> windowEvents;
+    void reportWindow(WindowEvent::Kind kind);
+    bool windowRequestsHonoured = true; // headless only
     std::unique_ptr<Video> video;
     std::unique_ptr<Mixer> mixer;
 

@@ -57,7 +57,7 @@ class SdlVideo : public Video {
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
             case SDL_QUIT:
-                e.windowEvents.push_back({WindowEvent::Close});
+                e.reportWindow(WindowEvent::Close);
                 break;
             case SDL_KEYDOWN:
                 if (!ev.key.repeat) key(e, ev.key.keysym.scancode, true);
@@ -128,28 +128,24 @@ class SdlVideo : public Video {
     }
 
     static void windowEvent(Engine::Impl& e, Uint8 what) {
-        auto push = [&](WindowEvent::Kind k) { e.windowEvents.push_back({k}); };
         switch (what) {
         case SDL_WINDOWEVENT_CLOSE:
-            push(WindowEvent::Close);
+            e.reportWindow(WindowEvent::Close);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
-            e.windowState = WindowState::Minimized;
-            push(WindowEvent::Minimize);
+            e.reportWindow(WindowEvent::Minimize);
             break;
         case SDL_WINDOWEVENT_MAXIMIZED:
-            e.windowState = WindowState::Maximized;
-            push(WindowEvent::Maximize);
+            e.reportWindow(WindowEvent::Maximize);
             break;
         case SDL_WINDOWEVENT_RESTORED:
-            e.windowState = WindowState::Normal;
-            push(WindowEvent::Restore);
+            e.reportWindow(WindowEvent::Restore);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            push(WindowEvent::FocusGained);
+            e.reportWindow(WindowEvent::FocusGained);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            push(WindowEvent::FocusLost);
+            e.reportWindow(WindowEvent::FocusLost);
             break;
         default:
             break;

@@ -109,6 +109,8 @@ void TGame::ClearLevel() {
     H.ResetMotion();
     // Shots still in flight belong to the old level.
     H.FreeMissiles();
+    // Again at the end: standing up showed the on-foot layers.
+    HideGameSprites();
 
     P.Shell.CameraPos = TVector3{0, 0, -10};
     iCameraLocationSet(P.Shell.MainCamera, P.Shell.CameraPos);

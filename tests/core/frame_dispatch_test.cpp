@@ -242,7 +242,7 @@ TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
     P->GameState = gsMainMenu; // no world on screen: no fires, no HUD
     Frame();
     EXPECT_EQ(counting->emits, 3);
-    EXPECT_EQ(Prints().size(), 3u) << "nothing more printed";
+    EXPECT_TRUE(Prints().empty()) << "the texts of the screen before went with it";
     P->Game.Props.clear();
 }
 
@@ -340,6 +340,9 @@ TEST_F(FrameDispatch, SelfMinimizeIsUndoneOnceTheWindowIsBackToNormal) {
     P->SoundSuspended = 1;
     P->SavedMusicOn = 0;
     iSoundStop(P->Shell.GameMusic, 0);
+    E().minimizeWindow();
+    Frame();
+    E().restoreWindow();
     Frame();
     EXPECT_EQ(s.MusicOn, 0);
     EXPECT_FALSE(Playing(P->Shell.GameMusic));

@@ -1,19 +1,17 @@
 #include "menu_fixture.h"
 
+#include "app/window_commands.h"
+
 namespace {
 
 using DialogTest = MenuFixture;
 
-// What the window's close command does outside play.
-void CloseCommand(Program& p) {
-    p.MainMenuObj.HideScreen();
-    p.ExitMenuObj.Selected = dcNo;
-    p.ExitMenuObj.ShowScreen();
-    p.GameState = gsConfirmExitGame;
-}
-
 TEST_F(DialogTest, CloseCommandAsksWithNoLitAndEnterReturns) {
-    CloseCommand(*P);
+    P->ExitMenuObj.Selected = dcYes;
+    // The window's close button, as the window system reports it and the shell takes it.
+    E().reportWindowEvent(engine::WindowEvent::Close);
+    HandleWindowEvents(*P);
+    ASSERT_EQ(State(), gsConfirmExitGame);
     Frame(25);
     const TExitMenu& d = P->ExitMenuObj;
     EXPECT_TRUE(Visible(d.FrameSprite));

@@ -94,8 +94,8 @@ TEST_F(Shell, RestartRecordIsDeletedAndItsBytesTravelOn) {
     EXPECT_EQ(opened, (std::vector<std::string>{kHomePageUrl}));
     PressAltEnter();
     RunUntilClosed();
-    // Restarted and the home page's byte travel on as they stand in memory.
-    EXPECT_EQ(Read("data/boss.dat"), (Bytes{1, gsOptions, 1, 1, 1, 0}));
+    // Restarted travels on; the home page was opened once and is not asked for again.
+    EXPECT_EQ(Read("data/boss.dat"), (Bytes{1, gsOptions, 1, 1, 0, 0}));
 }
 
 TEST_F(Shell, ScoresPageIsOpenedWhenTheRestartAsksForIt) {
