@@ -138,7 +138,7 @@ TEST_F(SettingsFiles, DisplayModeForcedForOneRunIsNotSaved) {
     config.clock = &clock;
     config.windowedOverride = 0;
     P = std::make_unique<Program>(config);
-    InstallScorePlaceholder(*P);
+    InstallScoreScreens(*P);
     LoadStartupFiles(*P);
     EXPECT_EQ(P->Settings.Windowed, 0);
     P->Settings.MusicOn = 0;
