@@ -47,7 +47,7 @@ struct ScoreSeam {
     ScreenSeam Table;
     std::function<void()> ToggleTableButton, AskClearTable, OpenWorldPage, LeaveTable;
     std::function<void(uint8_t button)> SelectTableButton; // the pointer over a button
-    std::function<uint8_t()> TableSelection; // 1 Clear, 2 View
+    std::function<uint8_t()> TableSelection;               // 1 Clear, 2 View
 
     // The entry form.
     ScreenSeam EntryForm;

@@ -54,8 +54,8 @@ void TRecordsMenu::DrawScreen() {
     iPrintsHide();
     iPrintColorSet(1, 1, 1, 1);
     for (int i = 1; i <= kHighScoreCount; ++i)
-        iPrint(TableLine(P.HighScores[i - 1]), {-10, 5 - 1.05f * i}, {kTextScale, kTextScale},
-               0.1f, P.Shell.MainFont);
+        iPrint(TableLine(P.HighScores[i - 1]), {-10, 5 - 1.05f * i}, {kTextScale, kTextScale}, 0.1f,
+               P.Shell.MainFont);
     menus::FadeLight(ClearLight, Selection == tbClear);
     menus::FadeLight(ViewLight, Selection == tbView);
     menus::SetLight(ClearLitSprite, ClearLight);

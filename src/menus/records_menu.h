@@ -18,8 +18,8 @@ class TRecordsMenu {
     explicit TRecordsMenu(Program& program);
 
     uint8_t Selection = tbClear;
-    Handle TableSprite = 0, ClearSprite = 0, ViewSprite = 0, ClearLitSprite = 0,
-           ViewLitSprite = 0, TitleSprite = 0;
+    Handle TableSprite = 0, ClearSprite = 0, ViewSprite = 0, ClearLitSprite = 0, ViewLitSprite = 0,
+           TitleSprite = 0;
     // Carry over from one visit to the next.
     double ClearLight = 1.0, ViewLight = 0.0;
 

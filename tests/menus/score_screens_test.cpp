@@ -52,8 +52,8 @@ TEST_F(ScoreScreensTest, TheTableLinesKeepTheirWidths) {
     }
     const float six = Printed(cases[0].line).right, seven = Printed(cases[1].line).right;
     EXPECT_GT(seven, six); // the wider score is printed whole, not cut
-    for (Handle s : {Table().TableSprite, Table().TitleSprite, Table().ClearSprite,
-                     Table().ViewLitSprite})
+    for (Handle s :
+         {Table().TableSprite, Table().TitleSprite, Table().ClearSprite, Table().ViewLitSprite})
         EXPECT_TRUE(Visible(s));
 }
 
@@ -86,8 +86,8 @@ TEST_F(ScoreScreensTest, HighlightsFadeAndCarryOverToTheNextVisit) {
     Table().OpenPage = [this](const std::string& url) { openedPages.push_back(url); };
     Press(scan::Enter); // View, windowed: the page opens from the window
     ASSERT_EQ(openedPages.size(), 1u);
-    EXPECT_EQ(openedPages[0], std::string(kScoreServiceUrl) +
-                                  "/cgi/version.pl?prg=Korvanta&show&type=0");
+    EXPECT_EQ(openedPages[0],
+              std::string(kScoreServiceUrl) + "/cgi/version.pl?prg=Korvanta&show&type=0");
     EXPECT_EQ(State(), gsHighScores);
 }
 

@@ -112,8 +112,7 @@ TEST_F(Scenario, AFinishedGameIsEnteredSentAndListed) {
     Press(scan::Enter);
     ASSERT_EQ(P->GameState, gsHighScores);
     bool listed = false;
-    for (const auto& print : E().prints())
-        listed |= print.text == "       Ada          2500";
+    for (const auto& print : E().prints()) listed |= print.text == "       Ada         2500";
     EXPECT_TRUE(listed);
 }
 
@@ -145,8 +144,8 @@ TEST_F(Scenario, ConnectFailedRetriesWithYesAndShowsTheLocalTableWithNo) {
     service.Answer("ERR");
     PlayToTheEnd(650);
     EXPECT_EQ(P->RecordInputMenuObj.Selection, eiOk); // the form keeps its selection
-    Press(scan::Enter); // ends the typing of the name
-    Press(scan::Enter); // OK
+    Press(scan::Enter);                               // ends the typing of the name
+    Press(scan::Enter);                               // OK
     P->ExitMenuObj.Selected = dcYes;
     Press(scan::Enter);
     ASSERT_TRUE(RunUntil(gsConnectFailed));
