@@ -23,12 +23,26 @@ class Scenario : public ProgramFixture {
 
     void SetUp() override {
         ProgramFixture::SetUp();
+        Restart(service);
+    }
+
+    // A new program over the same save folder (the copy a self-restart launches).
+    void Restart(LoopbackService& to) {
         MakeProgram();
         InstallLevels(*P);
-        P->OnlineClient.config.service = service.Url();
+        P->OnlineClient.config.service = to.Url();
         P->OnlineClient.config.limits = {300ms, 600ms, 64 * 1024};
         ASSERT_TRUE(FormCreate(*P));
         Frame();
+    }
+
+    void AltEnter() {
+        E().keyDown(scan::LAlt);
+        E().keyDown(scan::Enter);
+        Frame();
+        E().keyUp(scan::Enter);
+        E().keyUp(scan::LAlt);
+        ASSERT_TRUE(P->Form.Timers[2].Enabled) << "the restart is under way";
     }
 
     // As the program's own loop: the clock, a frame, then the form's timers.
@@ -60,6 +74,11 @@ class Scenario : public ProgramFixture {
 
     // Starts a game and plays it to its end: the last life's energy is shot away.
     void PlayToTheEnd(int32_t score) {
+        PlayToTheDeathWait(score);
+        ASSERT_TRUE(RunUntil(gsEntryName, 400)); // the two waits of the game-over picture
+    }
+
+    void PlayToTheDeathWait(int32_t score) {
         P->MainMenuObj.Select(miStart);
         Press(scan::Enter);
         ASSERT_EQ(P->GameState, gsPlaying);
@@ -69,7 +88,6 @@ class Scenario : public ProgramFixture {
         for (int i = 0; i < 10 && P->Game.GetEnergy() > 0; ++i) DamageHero(*P, 1);
         ASSERT_TRUE(RunUntil(gsHeroDead));
         EXPECT_TRUE(E().sprite(P->Shell.GameOverSprite).visible);
-        ASSERT_TRUE(RunUntil(gsEntryName, 400)); // the two waits of the game-over picture
     }
 
     LoopbackService service;
@@ -155,6 +173,54 @@ TEST_F(Scenario, ConnectFailedRetriesWithYesAndShowsTheLocalTableWithNo) {
     EXPECT_TRUE(E().sprite(P->RecordsMenuObj.TableSprite).visible);
     EXPECT_EQ(P->HighScores[4].Score, 700);
     EXPECT_EQ(P->HighScores[5].Score, 650);
+}
+
+TEST_F(Scenario, ARestartDuringTheDeathWaitKeepsTheFinishedGamesScore) {
+    PlayToTheDeathWait(2500);
+    AltEnter();
+    Restart(service);
+    ASSERT_EQ(P->GameState, gsHeroDead);
+    EXPECT_EQ(P->Game.GetScore(), 2500);
+    EXPECT_TRUE(E().sprite(P->Shell.GameOverSprite).visible);
+    ASSERT_TRUE(RunUntil(gsEntryName, 400));
+    EXPECT_EQ(P->EntryPosition, 1);
+    EXPECT_TRUE(E().sprite(P->Shell.MenuBackgroundSprite).visible) << "no world came back";
+    EXPECT_TRUE(E().sprite(P->RecordInputMenuObj.FrameSprite).visible);
+    EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/result.dat")) << "read once";
+}
+
+TEST_F(Scenario, ARestartWhileSendingComesBackAtConnectFailedWithTheSameResult) {
+    service.FallSilent();
+    PlayToTheEnd(1500);
+    Press(30, true); // A
+    Press(scan::Enter);
+    Press(scan::Up);
+    Press(scan::Up); // OK
+    Press(scan::Enter);
+    ASSERT_EQ(P->HighScores[0].Score, 1500);
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter);
+    ASSERT_EQ(P->GameState, gsSending);
+    AltEnter();
+
+    LoopbackService later;
+    later.Answer("OK|Korvanta|1|600|p2|");
+    Restart(later);
+    ASSERT_EQ(P->GameState, gsConnectFailed);
+    EXPECT_EQ(P->Game.GetScore(), 1500);
+    EXPECT_EQ(P->RecordInputMenuObj.NameText(), "A");
+    EXPECT_TRUE(E().sprite(P->ExitMenuObj.FrameSprite).visible);
+    EXPECT_TRUE(E().sprite(P->Shell.MenuBackgroundSprite).visible);
+    EXPECT_EQ(P->HighScores[0].Score, 1500) << "stored once, before the restart";
+    EXPECT_EQ(P->HighScores[1].Score, 1000);
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter); // Yes: sent again, now to a service that answers
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    const auto requests = later.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const auto text = scores::DecodeText(requests[1].inf);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("|name=A|score=1500|"), std::string::npos) << *text;
 }
 
 } // namespace
