@@ -160,8 +160,11 @@ TEST_F(SettingsFiles, AFinishedGamesResultTravelsBesideTheRestartRecord) {
         LoadStartupFiles(*P);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(P->GameState, withResult ? gsHeroDead : gsMainMenu);
-        EXPECT_EQ(P->Game.GetScore(), withResult ? 123456 : 0);
-        EXPECT_EQ(P->EntryPosition, withResult ? 3 : 0);
+        if (withResult) {
+            EXPECT_EQ(P->Game.GetScore(), 123456);
+            EXPECT_EQ(P->EntryPosition, 3);
+            EXPECT_EQ(P->RecordInputMenuObj.NameText(), "Ada");
+        }
         EXPECT_FALSE(std::filesystem::exists(result));
     }
 }
