@@ -180,6 +180,9 @@ void Timer6Timer(Program& p) {
 
 void Timer7Timer(Program& p) {
     iSpriteHide(p.Shell.GameOverSprite);
+    // After a restart during the death wait no world came back: the menu background takes
+    // its place behind the entry form or the main menu.
+    if (!p.Game.WorldReady) iSpriteShow(p.Shell.MenuBackgroundSprite);
     if (!p.Scores.CheckHighScore()) {
         // A restart during the death wait brings no world back: there is none to reset.
         if (p.Game.WorldReady) {

@@ -10,7 +10,7 @@
 #include "app/window_commands.h"
 #include "core/files.h"
 #include "core/program.h"
-#include "menus/score_placeholder.h"
+#include "menus/score_screens.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     Program p(config);
     InstallLevels(p);
     InstallSaveGame(p);
-    InstallScorePlaceholder(p);
+    InstallScoreScreens(p);
     if (!FormCreate(p)) return 1;
     // Without a window nobody can bring a minimized copy back: it goes on at once.
     if (o.headless) FormActivate(p);

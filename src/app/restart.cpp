@@ -5,6 +5,7 @@
 #include "app/settings_files.h"
 #include "core/program.h"
 #include "menus/web_links.h"
+#include "scores/score_request.h"
 
 void RestartInOtherMode(Program& p) {
     WriteRestartRecord(p, 1);
@@ -15,7 +16,7 @@ void RestartInOtherMode(Program& p) {
 }
 
 std::string ScoresPageUrl(const Program& p) {
-    return p.config.scoreService + "/cgi/version.pl?prg=Korvanta&show&type=0";
+    return scores::WorldPageUrl(p.config.scoreService);
 }
 
 // Once: the record travels on to later restarts, which must not open the page again.

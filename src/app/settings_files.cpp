@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/program.h"
+#include "scores/result_file.h"
 #include "scores/table_ops.h"
 
 #include <cstdio>
@@ -117,6 +118,8 @@ bool WriteRestartRecord(Program& p, uint8_t shown) {
     p.RestartRecord.StartShown = shown;
     p.RestartRecord.SavedState = p.GameState;
     p.RestartRecord.SavedInMenus = p.InMenus;
+    // After the game's end no saved game carries the score: it goes beside the record.
+    if (KeepsFinishedResult(p.GameState) && !WriteFinishedResult(p)) return false;
     return WriteRestartRecordFile(p);
 }
 
@@ -153,6 +156,11 @@ void LoadRestartRecord(Program& p) {
     p.GameState = record->SavedState;
     p.InMenus = record->SavedInMenus;
     p.RestartRecord.Restarted = 1;
+    // Without the finished game's result its end cannot be resumed.
+    if (KeepsFinishedResult(p.GameState) && !LoadFinishedResult(p)) {
+        p.GameState = gsMainMenu;
+        p.InMenus = 1;
+    }
     // Left behind, the record would bring every later start back into this state.
     if (!std::filesystem::remove(file, ec)) Complain(file, "could not be deleted");
 }

@@ -5,6 +5,7 @@
 #include "core/mouse.h"
 #include "core/program.h"
 #include "core/shell.h"
+#include "scores/sending.h"
 #include "world/hud.h"
 
 #include <string>
@@ -150,6 +151,9 @@ void UndoSelfMinimize(Program& p) {
 void EngineRun(Program& p) {
     p.FrameTick = GetTickCount();
     if (p.FrameObserver) p.FrameObserver();
+    // The online client's thread only reports; what its run's end does to the screens
+    // happens here, on the frame thread, before anything else of the frame.
+    CarryOutSendOutcome(p);
     HandleKeys(p);
     TrackPointer(p);
     HandleClicks(p);

@@ -104,6 +104,7 @@ void ResumeGameOverWait(Program& p) {
 }
 void OfferSendAgain(Program& p) {
     p.GameState = gsConnectFailed;
+    iSpriteShow(p.Shell.MenuBackgroundSprite); // no world came back to stand behind it
     p.ExitMenuObj.ShowScreen();
 }
 
@@ -145,11 +146,11 @@ constexpr StateRow kStates[] = {
     {gsLevelStart,         "level start",           kDispatchPrints | kInGame | kCursorHiddenAtStart,
          Nothing,         Nothing,          NoPointer,       NoPointer,         StartPendingLevel,  Ignore},
     {gsEntryForm,          "entry form",            kInGame,
-         DrawEntryForm,   EntryFormKeys,    NoPointer,       NoPointer,         ShowEntryForm,      Ignore},
+         DrawEntryForm,   EntryFormKeys,    EntryFormHover,  EntryFormClick,    ShowEntryForm,      Ignore},
     {gsEntryName,          "entry name",            kInGame,
-         DrawEntryForm,   EntryNameKeys,    NoPointer,       NoPointer,         ShowEntryForm,      Ignore},
+         DrawEntryForm,   EntryNameKeys,    EntryFormHover,  EntryFormClick,    ShowEntryForm,      Ignore},
     {gsEntryCountry,       "entry country",         kInGame,
-         DrawEntryForm,   EntryCountryKeys, NoPointer,       NoPointer,         ShowEntryForm,      Ignore},
+         DrawEntryForm,   EntryCountryKeys, EntryFormHover,  EntryFormClick,    ShowEntryForm,      Ignore},
     {gsHeroDead,           "hero dead",             kCursorStill,
          DrawGameOver,    Nothing,          NoPointer,       NoPointer,         ResumeDeathWait,    Ignore},
     {gsConfirmSendResult,  "confirm send result",   kInGame,

@@ -16,6 +16,8 @@
 #include "menus/help_menu.h"
 #include "menus/main_menu.h"
 #include "menus/opt_menu.h"
+#include "menus/record_input_menu.h"
+#include "menus/records_menu.h"
 #include "menus/web_links.h"
 #include "scores/high_scores.h"
 #include "scores/score_client.h"
@@ -82,6 +84,8 @@ class Program {
     THelpMenu HelpMenuObj{*this};
     TExitMenu ExitMenuObj{*this};
     TOptMenu OptMenuObj{*this};
+    TRecordsMenu RecordsMenuObj{*this};
+    TRecordInputMenu RecordInputMenuObj{*this};
     // The local high-score table and the place in it whose entry is being typed (0 when
     // none).
     THighScoreTable HighScores = DefaultHighScores();

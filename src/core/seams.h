@@ -46,11 +46,14 @@ struct ScoreSeam {
     // The high-score table screen and its two buttons.
     ScreenSeam Table;
     std::function<void()> ToggleTableButton, AskClearTable, OpenWorldPage, LeaveTable;
-    std::function<uint8_t()> TableSelection; // 1 Clear, 2 View
+    std::function<void(uint8_t button)> SelectTableButton; // the pointer over a button
+    std::function<uint8_t()> TableSelection;               // 1 Clear, 2 View
 
     // The entry form.
     ScreenSeam EntryForm;
     std::function<void(bool up)> MoveEntrySelection;
+    // The pointer over an item: a line starts typing into it.
+    std::function<void(uint8_t item)> SelectEntryItem;
     std::function<uint8_t()> EntrySelection; // 1 name, 2 country, 3 OK, 4 CANCEL
     std::function<TextFieldRef()> NameLine, CountryLine;
 };

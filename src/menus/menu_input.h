@@ -24,9 +24,11 @@ void OptionsHover(Program& p, double x, double y);
 void OptionsClick(Program& p, double x, double y);
 void HelpHover(Program& p, double x, double y);
 void HelpClick(Program& p, double x, double y);
-// Only the main-menu items beside the table; its own buttons come with the table screen.
+// The table's two buttons and the main-menu items beside it.
 void HighScoresHover(Program& p, double x, double y);
 void HighScoresClick(Program& p, double x, double y);
+void EntryFormHover(Program& p, double x, double y); // the three entry states
+void EntryFormClick(Program& p, double x, double y);
 void DialogHover(Program& p, double x, double y);
 void DialogClick(Program& p, double x, double y);
 

@@ -37,6 +37,16 @@ constexpr HitArea kHelpButtons[] = {{-7, -2, -9, -6.7}, {-13, -7.8, -9, -6.7}};
 constexpr HitArea kDialogButtons[] = {{-3, 0, -3.3, -2}, {1, 4, -3.3, -2}};
 constexpr HitArea kClearDialogClicks[] = {{-3, 0, -3, -2}, {1, 4, -3, -2}};
 
+// Table buttons by their number: 1 Clear, 2 View.
+constexpr HitArea kTableButtons[] = {{-13.8, -8, -9, -7}, {-6.6, -1, -9, -7}};
+
+// Entry-form items by their number: 1 name line, 2 country line, 3 OK, 4 CANCEL. The
+// lines take a narrower click area than their hover area, CANCEL a lower top edge.
+constexpr HitArea kEntryHover[] = {
+    {-4, 2.5, -0.3, 0.3}, {-4, 2.5, -3.4, -1.8}, {-5.8, -4.2, -6, -5}, {-5.8, -2, -7.8, -6.5}};
+constexpr HitArea kEntryClicks[] = {
+    {-2, 2.5, -0.3, 0.3}, {-3.5, 2.5, -3.4, -1.8}, {-5.8, -4.2, -6, -5}, {-5.8, -2, -7.5, -6.5}};
+
 uint8_t MainMenuItemAt(double x, double y) {
     return static_cast<uint8_t>(AreaAt(kMainMenuAreas, x, y));
 }
@@ -122,11 +132,52 @@ void HelpClick(Program& p, double x, double y) {
 }
 
 void HighScoresHover(Program& p, double x, double y) {
+    ScoreSeam& scores = p.Scores;
+    if (int button = AreaAt(kTableButtons, x, y);
+        button != 0 && button != scores.TableSelection()) {
+        scores.SelectTableButton(static_cast<uint8_t>(button));
+        menus::PlayChangeSound(p);
+    }
     SelectMainMenuItemAt(p, x, y);
 }
 
 void HighScoresClick(Program& p, double x, double y) {
-    p.MainMenuObj.Choose(MainMenuItemAt(x, y));
+    switch (AreaAt(kTableButtons, x, y)) {
+    case 1:
+        p.Scores.AskClearTable();
+        return;
+    case 2:
+        p.Scores.OpenWorldPage();
+        return;
+    default:
+        p.MainMenuObj.Choose(MainMenuItemAt(x, y));
+        return;
+    }
+}
+
+void EntryFormHover(Program& p, double x, double y) {
+    const int item = AreaAt(kEntryHover, x, y);
+    if (item == 0) return;
+    const bool changed = item != p.Scores.EntrySelection();
+    p.Scores.SelectEntryItem(static_cast<uint8_t>(item));
+    if (changed) menus::PlayChangeSound(p);
+}
+
+void EntryFormClick(Program& p, double x, double y) {
+    switch (const int item = AreaAt(kEntryClicks, x, y)) {
+    case 1:
+    case 2:
+        p.Scores.SelectEntryItem(static_cast<uint8_t>(item));
+        return;
+    case 3:
+        p.Scores.StoreResult();
+        return;
+    case 4:
+        AbandonEntry(p);
+        return;
+    default:
+        return;
+    }
 }
 
 void DialogHover(Program& p, double x, double y) {

@@ -1,5 +1,5 @@
-// Keys of the high-score table and the entry form. The screens themselves belong to the
-// scores module and are reached through the program's score seam.
+// Keys of the high-score table and the entry form. The screens are reached through the
+// program's score seam, which menus/score_screens fills.
 #include "core/keyboard.h"
 #include "core/program.h"
 #include "core/shell.h"

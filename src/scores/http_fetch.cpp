@@ -53,6 +53,9 @@ std::optional<std::string> HttpFetcher::Get(const std::string& url, const FetchL
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A connection kept from the check request left the submission waiting for its whole
+    // time-out; two requests a run do not need one.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Append);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
 
@@ -68,8 +71,10 @@ std::optional<std::string> HttpFetcher::Get(const std::string& url, const FetchL
                         result = msg->data.result;
                 break;
             }
-            // curl shortens the wait to its own next time-out; Cancel wakes it.
-            if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+            // curl shortens the wait to its own next time-out; Cancel wakes it. While the
+            // name is resolved on curl's own thread there is no socket to wait on, so the
+            // wait stays short.
+            if (curl_multi_poll(multi, nullptr, 0, 20, nullptr) != CURLM_OK) break;
         }
         curl_multi_remove_handle(multi, easy);
     }

@@ -44,6 +44,10 @@ std::string CheckRequestUrl(std::string_view service) {
     return std::string(service) + std::string(kServicePath) + "?version&prg=Korvanta";
 }
 
+std::string WorldPageUrl(std::string_view service) {
+    return std::string(service) + std::string(kServicePath) + "?prg=Korvanta&show&type=0";
+}
+
 std::string SubmissionRequestUrl(std::string_view service, std::string_view encoded) {
     return std::string(service) + std::string(kServicePath) +
            "?hs&prg=Korvanta&inf=" + std::string(encoded);

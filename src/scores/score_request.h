@@ -15,6 +15,8 @@ std::optional<std::string> ParseServiceUrl(std::string_view url, std::string* er
 
 std::string CheckRequestUrl(std::string_view service);
 std::string SubmissionRequestUrl(std::string_view service, std::string_view encoded);
+// The service's page of the game's world high scores.
+std::string WorldPageUrl(std::string_view service);
 
 // The check reply is accepted when it begins with "OK", exactly.
 bool CheckReplyAccepted(std::string_view reply);

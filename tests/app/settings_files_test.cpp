@@ -1,6 +1,7 @@
 #include "app/settings_files.h"
 #include "core/core_fixture.h"
 #include "core/files.h"
+#include "scores/result_file.h"
 
 #include <fstream>
 #include <vector>
@@ -130,6 +131,44 @@ TEST_F(SettingsFiles, DamagedRestartRecordStartsAtTheMainMenu) {
     }
 }
 
+TEST_F(SettingsFiles, AFinishedGamesResultTravelsBesideTheRestartRecord) {
+    TFinishedResult r;
+    r.Score = 123456;
+    r.EntryPosition = 3;
+    r.NameLength = 3;
+    std::copy_n("Ada", 3, r.Name.begin());
+    const auto bytes = EncodeFinishedResult(r);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()),
+              (Bytes{0x40, 0xE2, 1, 0, 3, 0, 0, 0, 3, 'A', 'd', 'a', 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(DecodeFinishedResult(bytes), r);
+    Bytes longName(bytes.begin(), bytes.end()), farPlace = longName;
+    longName[8] = 11;
+    farPlace[4] = 11;
+    EXPECT_FALSE(DecodeFinishedResult(longName));
+    EXPECT_FALSE(DecodeFinishedResult(farPlace));
+    EXPECT_FALSE(DecodeFinishedResult(Bytes(bytes.begin(), bytes.end() - 1)));
+
+    // A record that resumes the death wait without its result opens the main menu; with
+    // it, the score comes back.
+    const std::filesystem::path result = saveRoot / "data/result.dat";
+    for (bool withResult : {false, true}) {
+        SCOPED_TRACE(withResult);
+        Put(Boss(), {1, gsHeroDead, 0, 0, 0, 0});
+        if (withResult) Put(result, Bytes(bytes.begin(), bytes.end()));
+        Make();
+        testing::internal::CaptureStderr();
+        LoadStartupFiles(*P);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(P->GameState, withResult ? gsHeroDead : gsMainMenu);
+        if (withResult) {
+            EXPECT_EQ(P->Game.GetScore(), 123456);
+            EXPECT_EQ(P->EntryPosition, 3);
+            EXPECT_EQ(P->RecordInputMenuObj.NameText(), "Ada");
+        }
+        EXPECT_FALSE(std::filesystem::exists(result));
+    }
+}
+
 TEST_F(SettingsFiles, DisplayModeForcedForOneRunIsNotSaved) {
     Put(Settings(), Defaults());
     ProgramConfig config;
@@ -138,7 +177,7 @@ TEST_F(SettingsFiles, DisplayModeForcedForOneRunIsNotSaved) {
     config.clock = &clock;
     config.windowedOverride = 0;
     P = std::make_unique<Program>(config);
-    InstallScorePlaceholder(*P);
+    InstallScoreScreens(*P);
     LoadStartupFiles(*P);
     EXPECT_EQ(P->Settings.Windowed, 0);
     P->Settings.MusicOn = 0;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/program.h"
-#include "menus/score_placeholder.h"
+#include "menus/score_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ class ProgramFixture : public ::testing::Test {
         P.reset();
         P = std::make_unique<Program>(config);
         P->World = {[] {}, [] {}, [] {}, [] { return true; }};
-        InstallScorePlaceholder(*P);
+        InstallScoreScreens(*P);
         return *P;
     }
 

@@ -2,6 +2,7 @@
 #include "core/engine_init.h"
 #include "core/files.h"
 #include "core_fixture.h"
+#include "scores/result_file.h"
 
 #include <string>
 #include <vector>
@@ -152,7 +153,11 @@ TEST_F(EngineStart, RestartInTheEntryFormShowsTheFormOverTheHiddenWorld) {
 }
 
 TEST_F(EngineStart, RestartDuringAWaitStartsTheWaitAgain) {
-    // Without a running timer nothing would move these states on.
+    // Without a running timer nothing would move these states on. The finished game's
+    // result travels beside the record.
+    const auto result = EncodeFinishedResult({1500, 1, 0, {}});
+    const auto resultFile = saveRoot / "data/result.dat";
+    ASSERT_TRUE(WriteFileAtomic(resultFile, result));
     LeaveRestartRecord(gsHeroDead, 0);
     Start();
     EXPECT_TRUE(Visible(P->Shell.GameOverSprite));
@@ -160,9 +165,11 @@ TEST_F(EngineStart, RestartDuringAWaitStartsTheWaitAgain) {
     EXPECT_EQ(P->GameState, gsGameOver);
 
     P.reset();
+    ASSERT_TRUE(WriteFileAtomic(resultFile, result));
     LeaveRestartRecord(gsSending, 0);
     Start();
     EXPECT_EQ(P->GameState, gsConnectFailed);
+    EXPECT_EQ(P->Game.GetScore(), 1500);
     EXPECT_TRUE(Visible(P->ExitMenuObj.FrameSprite));
 }
 

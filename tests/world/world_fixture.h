@@ -6,7 +6,7 @@
 #include "actors/props.h"
 #include "core/program.h"
 #include "hero/hero.h"
-#include "menus/score_placeholder.h"
+#include "menus/score_screens.h"
 #include "world/game.h"
 #include "world/hud.h"
 #include "world/image_cache.h"
@@ -27,7 +27,7 @@ class WorldFixture : public ::testing::Test {
         config.assetRoot = KORVANTA_BUILD_DIR;
         config.clock = &clock;
         P = std::make_unique<Program>(config);
-        InstallScorePlaceholder(*P);
+        InstallScoreScreens(*P);
         ShellAssets& s = P->Shell;
         s.MainCamera = iCameraCreate(0, 0, 1.0f, 1.0f);
         iCameraFovSet(s.MainCamera, 45);

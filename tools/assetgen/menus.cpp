@@ -104,8 +104,10 @@ void drawTable(Canvas& c, const Kit& kit) {
     st.cap = 0.45;
     st.fill = hex(0x9fb4d8);
     st.align = Align::Right;
-    drawText(c, kit.type, "NAME", {-7.6, 5.0}, st);
-    drawText(c, kit.type, "SCORE", {-4.5, 5.0}, st);
+    // Right-aligned over the ends of the names and the scores of the printed lines
+    // ("%10s       %6d" at x -10, scale 0.4, in the game's narrow face).
+    drawText(c, kit.type, "NAME", {-7.8, 5.0}, st);
+    drawText(c, kit.type, "SCORE", {-5.9, 5.0}, st);
     for (int i = 1; i <= 10; ++i) {
         double y = 5 - 1.05 * i - 0.2;
         if (i % 2 == 0) {

@@ -1,0 +1,43 @@
+// The high-score entry form: the finished game's score, the name and country lines the
+// player types, OK (store the result and offer to send it) and CANCEL.
+#pragma once
+
+#include "engine/engine.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class Program;
+
+enum EntryItem : uint8_t { eiName = 1, eiCountry = 2, eiOk = 3, eiCancel = 4 };
+
+class TRecordInputMenu {
+  public:
+    explicit TRecordInputMenu(Program& program) : P(program) {}
+
+    uint8_t Selection = eiName;
+    Handle FrameSprite = 0;
+    long double LastBlink = 0, BlinkInterval = 0.5;
+    uint8_t CaretOn = 1;
+    // Length byte and up to ten letters each. The name stays from one entry to the next;
+    // the country is refilled from the settings whenever the form opens.
+    uint8_t CountryLength = 0, NameLength = 0;
+    std::array<char, 10> CountryLine{}, NameLine{};
+
+    std::string NameText() const { return std::string(NameLine.data(), NameLength); }
+    std::string CountryText() const { return std::string(CountryLine.data(), CountryLength); }
+
+    void MakeSprites();
+    // Shows the form over the finished game and starts typing the name.
+    void ShowEntryForm();
+    void HideEntryForm();
+    void MoveEntrySelection(bool up);
+    // Selects an item from the pointer: a line starts typing into it.
+    void SelectItem(uint8_t item);
+    void DrawEntryForm();
+
+  private:
+    void DrawLine(uint8_t item, uint8_t typingState, const std::string& text, float y);
+    Program& P;
+};

@@ -1,0 +1,97 @@
+#include "menus/records_menu.h"
+
+#include "core/program.h"
+#include "core/shell.h"
+#include "menus/menu_common.h"
+#include "menus/open_url.h"
+#include "scores/score_request.h"
+
+#include <cstdio>
+
+namespace {
+constexpr TVector2 kButtonScale{5, 2.5f};
+constexpr TVector2 kClearAt{-11, -8}, kViewAt{-4, -8};
+constexpr float kTextScale = 0.4f;
+} // namespace
+
+std::string TableLine(const THighScoreEntry& entry) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%10s       %6d", entry.NameText().c_str(),
+                  static_cast<int>(entry.Score));
+    return line;
+}
+
+TRecordsMenu::TRecordsMenu(Program& program) : OpenPage(OpenWebPage), P(program) {}
+
+void TRecordsMenu::MakeSprites() {
+    using menus::MakeMenuSprite;
+    TableSprite = MakeMenuSprite({"data/Table.png", {12.5f, 8.75f}, {-7, -0.5f}});
+    TitleSprite = MakeMenuSprite({"data/HighScore.png", {11.25f, 5}, {6, 8}});
+    ClearSprite = MakeMenuSprite({"data/PRMClear.png", kButtonScale, kClearAt});
+    ClearLitSprite = MakeMenuSprite({"data/ARMClear.png", kButtonScale, kClearAt});
+    ViewSprite = MakeMenuSprite({"data/PRMView.png", kButtonScale, kViewAt});
+    ViewLitSprite = MakeMenuSprite({"data/ARMView.png", kButtonScale, kViewAt});
+    Selection = tbClear;
+    ClearLight = 1.0;
+    ViewLight = 0.0;
+    menus::SetLight(ClearLitSprite, ClearLight);
+    menus::SetLight(ViewLitSprite, ViewLight);
+}
+
+void TRecordsMenu::ShowScreen() {
+    const Handle all[] = {TableSprite,    TitleSprite, ClearSprite,
+                          ClearLitSprite, ViewSprite,  ViewLitSprite};
+    menus::ShowSprites(all);
+}
+
+void TRecordsMenu::HideScreen() {
+    const Handle all[] = {TableSprite,    TitleSprite, ClearSprite,
+                          ClearLitSprite, ViewSprite,  ViewLitSprite};
+    menus::HideSprites(all);
+}
+
+void TRecordsMenu::DrawScreen() {
+    iPrintsHide();
+    iPrintColorSet(1, 1, 1, 1);
+    for (int i = 1; i <= kHighScoreCount; ++i)
+        iPrint(TableLine(P.HighScores[i - 1]), {-10, 5 - 1.05f * i}, {kTextScale, kTextScale}, 0.1f,
+               P.Shell.MainFont);
+    menus::FadeLight(ClearLight, Selection == tbClear);
+    menus::FadeLight(ViewLight, Selection == tbView);
+    menus::SetLight(ClearLitSprite, ClearLight);
+    menus::SetLight(ViewLitSprite, ViewLight);
+}
+
+void TRecordsMenu::ToggleButton() {
+    Selection = Selection == tbClear ? tbView : tbClear;
+    menus::PlayChangeSound(P);
+}
+
+void TRecordsMenu::AskClearTable() {
+    iPrintsHide();
+    P.GameState = gsConfirmClearScores;
+    P.ExitMenuObj.ShowScreen();
+    P.ExitMenuObj.Selected = dcNo;
+}
+
+void TRecordsMenu::OpenWorldPage() {
+    if (P.Settings.Windowed == 1) {
+        P.engine.minimizeWindow();
+        OpenPage(scores::WorldPageUrl(P.config.scoreService));
+        return;
+    }
+    // The engine cannot give way to a browser in full screen: restart, and the new copy
+    // opens the page.
+    P.RestartRecord.SavedState = P.GameState;
+    P.RestartRecord.OpenScoresPage = 1;
+    P.RestartRecord.SavedInMenus = 1;
+    WriteRestartRecordFile(P);
+    Interrupt(P, 4);
+}
+
+void TRecordsMenu::LeaveTable() {
+    iPrintsHide();
+    HideScreen();
+    P.MainMenuObj.ShowScreen();
+    P.GameState = gsMainMenu;
+}

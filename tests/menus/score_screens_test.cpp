@@ -1,0 +1,222 @@
+// The high-score table screen and the entry form as the player meets them.
+#include "menu_fixture.h"
+
+#include "menus/records_menu.h"
+#include "scores/records_file.h"
+
+namespace {
+
+class ScoreScreensTest : public MenuFixture {
+  protected:
+    void OpenTable() {
+        P->MainMenuObj.Select(miHighScores);
+        Press(scan::Enter);
+        ASSERT_EQ(State(), gsHighScores);
+    }
+
+    // A finished game with `score`, its end reached through the exit-to-menu dialog.
+    void FinishGame(int32_t score) {
+        P->Game.SetScore(score);
+        P->GameState = gsConfirmExitToMenu;
+        P->ExitMenuObj.Selected = dcYes;
+        Press(scan::Enter);
+    }
+
+    void Type(std::initializer_list<int> keys) { PressAll(keys); }
+
+    std::string Name() const { return P->RecordInputMenuObj.NameText(); }
+    TRecordsMenu& Table() { return P->RecordsMenuObj; }
+};
+
+TEST_F(ScoreScreensTest, TheTableLinesKeepTheirWidths) {
+    P->HighScores[1].Score = 1234567; // seven digits widen the line
+    P->HighScores[2].NameLength = 0;  // an empty name prints ten blanks
+    OpenTable();
+    const struct {
+        int entry;
+        std::string line;
+    } cases[] = {
+        {1, " Anonymous         1000"},
+        {2, " Anonymous       1234567"},
+        {3, "                    800"},
+        {10, " Anonymous          100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(TableLine(P->HighScores[c.entry - 1]), c.line);
+        auto print = Printed(c.line);
+        ASSERT_FALSE(print.text.empty());
+        EXPECT_FLOAT_EQ(print.position.x, -10);
+        EXPECT_NEAR(print.position.y, 5 - 1.05 * c.entry, 1e-5);
+        EXPECT_FLOAT_EQ(print.scale.x, 0.4f);
+    }
+    const float six = Printed(cases[0].line).right, seven = Printed(cases[1].line).right;
+    EXPECT_GT(seven, six); // the wider score is printed whole, not cut
+    for (Handle s :
+         {Table().TableSprite, Table().TitleSprite, Table().ClearSprite, Table().ViewLitSprite})
+        EXPECT_TRUE(Visible(s));
+}
+
+TEST_F(ScoreScreensTest, LeftTwiceReturnsToClearWithTwoSounds) {
+    OpenTable();
+    Frame(25);
+    EXPECT_NEAR(Table().ClearLight, 1.0, 0.051);
+    const int sounds = ChangeSoundStarts();
+    Press(scan::Left);
+    EXPECT_EQ(Table().Selection, tbView);
+    Press(scan::Left);
+    EXPECT_EQ(Table().Selection, tbClear);
+    EXPECT_EQ(ChangeSoundStarts(), sounds + 2);
+    Press(scan::Esc);
+    EXPECT_EQ(State(), gsMainMenu);
+    EXPECT_FALSE(Visible(Table().TableSprite));
+}
+
+TEST_F(ScoreScreensTest, HighlightsFadeAndCarryOverToTheNextVisit) {
+    OpenTable();
+    Press(scan::Right);
+    Frame(25);
+    EXPECT_LE(Table().ClearLight, 0.0 + 1e-9);
+    EXPECT_NEAR(Table().ViewLight, 1.0, 0.051);
+    EXPECT_FLOAT_EQ(E().sprite(Table().ViewLitSprite).a, static_cast<float>(Table().ViewLight));
+    Press(scan::Esc);
+    OpenTable();
+    EXPECT_EQ(Table().Selection, tbView);
+    EXPECT_NEAR(Table().ViewLight, 1.0, 0.051);
+    Table().OpenPage = [this](const std::string& url) { openedPages.push_back(url); };
+    Press(scan::Enter); // View, windowed: the page opens from the window
+    ASSERT_EQ(openedPages.size(), 1u);
+    EXPECT_EQ(openedPages[0],
+              std::string(kScoreServiceUrl) + "/cgi/version.pl?prg=Korvanta&show&type=0");
+    EXPECT_EQ(State(), gsHighScores);
+}
+
+TEST_F(ScoreScreensTest, ClearAsksWithNoSelectedAndYesWritesTheDefaults) {
+    P->HighScores[0].Score = 99999;
+    OpenTable();
+    Press(scan::Enter);
+    EXPECT_EQ(State(), gsConfirmClearScores);
+    EXPECT_EQ(P->ExitMenuObj.Selected, dcNo);
+    EXPECT_FALSE(Printed("Do You Want To").text.empty());
+    Press(scan::Enter); // No
+    EXPECT_EQ(State(), gsHighScores);
+    EXPECT_EQ(P->HighScores[0].Score, 99999);
+    Press(scan::Enter);
+    Press(scan::Left); // Yes
+    Press(scan::Enter);
+    EXPECT_EQ(State(), gsHighScores);
+    EXPECT_EQ(P->HighScores, DefaultHighScores());
+    EXPECT_EQ(LoadHighScoresFile(saveRoot / "data/records.dat"), DefaultHighScores());
+    EXPECT_FALSE(Visible(P->ExitMenuObj.FrameSprite));
+}
+
+TEST_F(ScoreScreensTest, PointerOverTheTableButtons) {
+    OpenTable();
+    const int sounds = ChangeSoundStarts();
+    PointAt(-4, -8); // View
+    EXPECT_EQ(Table().Selection, tbView);
+    PointAt(-3.9, -8.1); // still View: no new sound
+    EXPECT_EQ(ChangeSoundStarts(), sounds + 1);
+    ClickAt(-11, -8); // Clear
+    EXPECT_EQ(State(), gsConfirmClearScores);
+    ClickAt(2.5, -2.5); // No: clicks in this dialog stop at -2 ... -3
+    EXPECT_EQ(State(), gsHighScores);
+    ClickAt(9.4, 2.7); // Start, beside the table
+    EXPECT_EQ(State(), gsPlaying);
+}
+
+TEST_F(ScoreScreensTest, AResultIsTypedStoredAndOffered) {
+    P->Settings.CountryLength = 5;
+    std::copy_n("Chile", 5, P->Settings.Country.begin());
+    FinishGame(1001);
+    ASSERT_EQ(State(), gsEntryName);
+    EXPECT_EQ(P->EntryPosition, 1);
+    EXPECT_TRUE(Visible(P->RecordInputMenuObj.FrameSprite));
+    EXPECT_FALSE(Printed("Your score is 1001").text.empty());
+    EXPECT_EQ(P->RecordInputMenuObj.CountryText(), "Chile");
+    Type({30, 32, 30}); // a d a
+    EXPECT_EQ(Name(), "ada");
+    Press(scan::Enter);
+    EXPECT_EQ(State(), gsEntryForm);
+    Press(scan::Down); // country line: typing it
+    EXPECT_EQ(State(), gsEntryCountry);
+    Press(scan::Backspace);
+    Press(scan::Down); // OK
+    EXPECT_EQ(State(), gsEntryForm);
+    EXPECT_EQ(Printed("OK").r, 1.0f);
+    EXPECT_FLOAT_EQ(Printed("CANCEL").r, 0.8f);
+    Press(scan::Enter);
+    EXPECT_EQ(State(), gsConfirmSendResult);
+    EXPECT_EQ(P->HighScores[0].NameText(), "ada");
+    EXPECT_EQ(P->HighScores[0].Score, 1001);
+    EXPECT_EQ(P->HighScores[9].Score, 200); // the old tenth is gone
+    EXPECT_EQ(P->Settings.CountryText(), "Chil");
+    EXPECT_EQ(LoadHighScoresFile(saveRoot / "data/records.dat"), P->HighScores);
+    EXPECT_FALSE(Printed("Send The Result").text.empty());
+    Press(scan::Right); // No: the local table
+    Press(scan::Enter);
+    EXPECT_EQ(State(), gsHighScores);
+    EXPECT_FALSE(Printed("       ada         1001").text.empty());
+}
+
+TEST_F(ScoreScreensTest, ReopeningTheFormShowsTheEarlierNameAndTypingGoesOn) {
+    FinishGame(950);
+    Type({30, 32, 30});
+    Press(scan::Esc); // abandoned: back to the menu, nothing stored
+    ASSERT_EQ(State(), gsMainMenu);
+    EXPECT_FALSE(Visible(P->RecordInputMenuObj.FrameSprite));
+    EXPECT_EQ(P->HighScores, DefaultHighScores());
+    FinishGame(950);
+    ASSERT_EQ(State(), gsEntryName);
+    EXPECT_FALSE(Printed("adaI").text.empty() && Printed("ada").text.empty());
+    Type({48}); // b
+    EXPECT_EQ(Name(), "adab");
+}
+
+TEST_F(ScoreScreensTest, MovingAroundTheFormWraps) {
+    FinishGame(5000);
+    // name -> up -> CANCEL -> down -> name, typing again
+    Press(scan::Up);
+    EXPECT_EQ(P->RecordInputMenuObj.Selection, eiCancel);
+    EXPECT_EQ(State(), gsEntryForm);
+    Press(scan::Down);
+    EXPECT_EQ(P->RecordInputMenuObj.Selection, eiName);
+    EXPECT_EQ(State(), gsEntryName);
+    Type({20});
+    EXPECT_EQ(Name(), "t");
+    Press(scan::Up);
+    Press(scan::Up); // OK
+    EXPECT_EQ(P->RecordInputMenuObj.Selection, eiOk);
+    Press(scan::Up);
+    EXPECT_EQ(State(), gsEntryCountry);
+}
+
+TEST_F(ScoreScreensTest, PointerOverTheForm) {
+    FinishGame(5000);
+    PointAt(-5, -5.5); // OK: the name stays in typing
+    EXPECT_EQ(P->RecordInputMenuObj.Selection, eiOk);
+    EXPECT_EQ(State(), gsEntryName);
+    PointAt(0, -2.5); // country line
+    EXPECT_EQ(State(), gsEntryCountry);
+    PointAt(-3, 0); // name line by hover; its click area starts at -2
+    EXPECT_EQ(State(), gsEntryName);
+    ClickAt(-3.8, -7.6); // below CANCEL's click area: nothing
+    EXPECT_EQ(State(), gsEntryName);
+    ClickAt(-3, -7); // CANCEL
+    EXPECT_EQ(State(), gsMainMenu);
+}
+
+TEST_F(ScoreScreensTest, ATypedLineBlinksItsCaret) {
+    FinishGame(5000);
+    Type({30});
+    bool with = false, without = false;
+    for (int i = 0; i < 80; ++i) {
+        Frame();
+        with |= !Printed("aI").text.empty();
+        without |= !Printed("a").text.empty();
+    }
+    EXPECT_TRUE(with);
+    EXPECT_TRUE(without);
+}
+
+} // namespace

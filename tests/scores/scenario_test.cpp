@@ -1,0 +1,226 @@
+// A whole game's end with the real screens, levels and online client: the last life is
+// lost, the score enters the table, a name and a country are typed and the result goes to
+// a score service on the loopback address; the connect-failed dialog retries and gives up.
+#include "app/form.h"
+#include "core/keyboard.h"
+#include "core/program.h"
+#include "hero/hero_damage.h"
+#include "scores/codec.h"
+#include "world/level.h"
+
+#include "common/program_fixture.h"
+#include "scores/loopback_service.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Scenario : public ProgramFixture {
+  protected:
+    Scenario() : ProgramFixture("korvanta_scenario") {}
+
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        Restart(service);
+    }
+
+    // A new program over the same save folder (the copy a self-restart launches).
+    void Restart(LoopbackService& to) {
+        MakeProgram();
+        InstallLevels(*P);
+        P->OnlineClient.config.service = to.Url();
+        P->OnlineClient.config.limits = {300ms, 600ms, 64 * 1024};
+        ASSERT_TRUE(FormCreate(*P));
+        Frame();
+    }
+
+    void AltEnter() {
+        E().keyDown(scan::LAlt);
+        E().keyDown(scan::Enter);
+        Frame();
+        E().keyUp(scan::Enter);
+        E().keyUp(scan::LAlt);
+        ASSERT_TRUE(P->Form.Timers[2].Enabled) << "the restart is under way";
+    }
+
+    // As the program's own loop: the clock, a frame, then the form's timers.
+    void Frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(15);
+            E().frame();
+            RunTimers(*P, P->FrameTick);
+        }
+    }
+
+    void Press(int key, bool shift = false) {
+        if (shift) E().keyDown(scan::LShift);
+        E().keyDown(key);
+        Frame();
+        E().keyUp(key);
+        if (shift) E().keyUp(scan::LShift);
+        Frame();
+    }
+
+    // Frames until the state is `state` (at most `limit` frames).
+    bool RunUntil(uint8_t state, int limit = 2000) {
+        for (int i = 0; i < limit && P->GameState != state; ++i) {
+            Frame();
+            if (P->OnlineClient.Running()) std::this_thread::sleep_for(1ms);
+        }
+        return P->GameState == state;
+    }
+
+    // Starts a game and plays it to its end: the last life's energy is shot away.
+    void PlayToTheEnd(int32_t score) {
+        PlayToTheDeathWait(score);
+        ASSERT_TRUE(RunUntil(gsEntryName, 400)); // the two waits of the game-over picture
+    }
+
+    void PlayToTheDeathWait(int32_t score) {
+        P->MainMenuObj.Select(miStart);
+        Press(scan::Enter);
+        ASSERT_EQ(P->GameState, gsPlaying);
+        Frame(20);
+        P->Game.SetLives(1);
+        P->Game.SetScore(score); // what the level's kills would have brought
+        for (int i = 0; i < 10 && P->Game.GetEnergy() > 0; ++i) DamageHero(*P, 1);
+        ASSERT_TRUE(RunUntil(gsHeroDead));
+        EXPECT_TRUE(E().sprite(P->Shell.GameOverSprite).visible);
+    }
+
+    LoopbackService service;
+};
+
+TEST_F(Scenario, AFinishedGameIsEnteredSentAndListed) {
+    PlayToTheEnd(2500);
+    EXPECT_EQ(P->EntryPosition, 1);
+    // Name "Ada", then down to the country line: "Peru".
+    Press(30, true);
+    Press(32);
+    Press(30);
+    Press(scan::Down);
+    ASSERT_EQ(P->GameState, gsEntryCountry);
+    for (int i = 0; i < 10; ++i) Press(scan::Backspace);
+    Press(25, true);
+    Press(18);
+    Press(19);
+    Press(22);
+    Press(scan::Down); // OK
+    Press(scan::Enter);
+    ASSERT_EQ(P->GameState, gsConfirmSendResult);
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter);
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+
+    // The service got the check and the submission with the typed result.
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].check);
+    const auto text = scores::DecodeText(requests[1].inf);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("|name=Ada|score=2500|"), std::string::npos) << *text;
+    EXPECT_NE(text->find("|add=Peru|"), std::string::npos) << *text;
+
+    // Back at the main menu with a new game; the table shows the new line.
+    EXPECT_EQ(P->InMenus, 1);
+    EXPECT_EQ(P->Game.GetScore(), 0);
+    P->MainMenuObj.Select(miHighScores);
+    Press(scan::Enter);
+    ASSERT_EQ(P->GameState, gsHighScores);
+    bool listed = false;
+    for (const auto& print : E().prints()) listed |= print.text == "       Ada         2500";
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(Scenario, ConnectFailedRetriesWithYesAndShowsTheLocalTableWithNo) {
+    service.Answer("ERR");
+    PlayToTheEnd(700);
+    EXPECT_EQ(P->EntryPosition, 5);
+    Press(scan::Enter); // the name as it stands
+    Press(scan::Up);    // CANCEL
+    Press(scan::Up);    // OK
+    Press(scan::Enter);
+    ASSERT_EQ(P->GameState, gsConfirmSendResult);
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter);
+    ASSERT_TRUE(RunUntil(gsConnectFailed));
+    Frame();
+    bool red = false;
+    for (const auto& print : E().prints()) red |= print.text == "Can't connect" && print.g == 0;
+    EXPECT_TRUE(red);
+
+    service.Answer("OK|Korvanta|1|600|p1|"); // Yes: a new run, which now gets through
+    P->ExitMenuObj.Selected = dcYes;
+    const size_t before = service.Requests().size();
+    Press(scan::Enter);
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    EXPECT_EQ(service.Requests().size(), before + 2);
+
+    // A second game's result, refused again; No shows the local table.
+    service.Answer("ERR");
+    PlayToTheEnd(650);
+    EXPECT_EQ(P->RecordInputMenuObj.Selection, eiOk); // the form keeps its selection
+    Press(scan::Enter);                               // ends the typing of the name
+    Press(scan::Enter);                               // OK
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter);
+    ASSERT_TRUE(RunUntil(gsConnectFailed));
+    Press(scan::Right); // No
+    Press(scan::Enter);
+    EXPECT_EQ(P->GameState, gsHighScores);
+    EXPECT_TRUE(E().sprite(P->RecordsMenuObj.TableSprite).visible);
+    EXPECT_EQ(P->HighScores[4].Score, 700);
+    EXPECT_EQ(P->HighScores[5].Score, 650);
+}
+
+TEST_F(Scenario, ARestartDuringTheDeathWaitKeepsTheFinishedGamesScore) {
+    PlayToTheDeathWait(2500);
+    AltEnter();
+    Restart(service);
+    ASSERT_EQ(P->GameState, gsHeroDead);
+    EXPECT_EQ(P->Game.GetScore(), 2500);
+    EXPECT_TRUE(E().sprite(P->Shell.GameOverSprite).visible);
+    ASSERT_TRUE(RunUntil(gsEntryName, 400));
+    EXPECT_EQ(P->EntryPosition, 1);
+    EXPECT_TRUE(E().sprite(P->Shell.MenuBackgroundSprite).visible) << "no world came back";
+    EXPECT_TRUE(E().sprite(P->RecordInputMenuObj.FrameSprite).visible);
+    EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/result.dat")) << "read once";
+}
+
+TEST_F(Scenario, ARestartWhileSendingComesBackAtConnectFailedWithTheSameResult) {
+    service.FallSilent();
+    PlayToTheEnd(1500);
+    Press(30, true); // A
+    Press(scan::Enter);
+    Press(scan::Up);
+    Press(scan::Up); // OK
+    Press(scan::Enter);
+    ASSERT_EQ(P->HighScores[0].Score, 1500);
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter);
+    ASSERT_EQ(P->GameState, gsSending);
+    AltEnter();
+
+    LoopbackService later;
+    later.Answer("OK|Korvanta|1|600|p2|");
+    Restart(later);
+    ASSERT_EQ(P->GameState, gsConnectFailed);
+    EXPECT_EQ(P->Game.GetScore(), 1500);
+    EXPECT_EQ(P->RecordInputMenuObj.NameText(), "A");
+    EXPECT_TRUE(E().sprite(P->ExitMenuObj.FrameSprite).visible);
+    EXPECT_TRUE(E().sprite(P->Shell.MenuBackgroundSprite).visible);
+    EXPECT_EQ(P->HighScores[0].Score, 1500) << "stored once, before the restart";
+    EXPECT_EQ(P->HighScores[1].Score, 1000);
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter); // Yes: sent again, now to a service that answers
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    const auto requests = later.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const auto text = scores::DecodeText(requests[1].inf);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("|name=A|score=1500|"), std::string::npos) << *text;
+}
+
+} // namespace
