@@ -13,7 +13,7 @@ shift || true
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-  -DKORVANTA_FUZZ=ON -DKORVANTA_TESTS=OFF -DKORVANTA_BENCH=OFF -DKORVANTA_SERVER=OFF \
+  -DKORVANTA_FUZZ=ON -DKORVANTA_TESTS=OFF -DKORVANTA_BENCH=OFF -DKORVANTA_SERVER=ON \
   -DKORVANTA_WERROR=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 
@@ -21,7 +21,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in build-fuzz/fuzz_*; do
     name=${f#build-fuzz/fuzz_}
-    [ "$name" = seeds ] || targets+=("$name")
+    case $name in seeds | server_seeds) ;; *) targets+=("$name") ;; esac
   done
 fi
 
