@@ -1,6 +1,7 @@
 // Writes the first inputs of the fuzzers on the score service's wire, each made by the real
 // service and the game's own request builders: the requests a client sends (server_query)
 // and the replies the service gives (client_reply). Usage: fuzz_server_seeds OUT_DIR
+#include "http_limits.h"
 #include "service.h"
 #include "sqlite_storage.h"
 
