@@ -4,7 +4,8 @@
 # (default 60 s each, every target, the score server's among them). Every target first
 # replays its kept regression inputs (fuzz/regressions/TARGET), then fuzzes from the
 # game-made seeds and its own growing corpus (build-fuzz/corpus/TARGET). A finding is
-# written to build-fuzz/findings/ and fails the run. One process per target at a time: the machine is shared.
+# written to build-fuzz/findings/ and fails the run. One process per target at a time:
+# the machine is shared.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
