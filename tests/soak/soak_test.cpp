@@ -157,6 +157,15 @@ class Soak : public ScriptedPlayer {
         }
     }
 
+    // Reckless play: random movement and fire keys held for a few frames at a time.
+    void Flail() {
+        if (Chance(15)) {
+            const int keys[] = {scan::Left, scan::Right, scan::Up, scan::Down, Z, scan::LCtrl};
+            for (int key : keys) Set(key, Chance(3));
+        }
+        Frame();
+    }
+
     // One step of the bot: play in play, poke at screens, disrupt now and then, and bring
     // a minimized window back after a while.
     void BotStep() {
@@ -172,7 +181,12 @@ class Soak : public ScriptedPlayer {
         if (Chance(playing ? 3000 : 1500)) {
             Disrupt();
         } else if (playing && !Chance(400)) {
-            Step();
+            // Now and then it plays recklessly for a while, so lives are lost and games end.
+            if (Chance(reckless_ ? 800 : 1500)) reckless_ = !reckless_;
+            if (reckless_)
+                Flail();
+            else
+                Step();
         } else if (!playing && Chance(4)) {
             Poke();
         } else if (playing) {
@@ -215,7 +229,7 @@ class Soak : public ScriptedPlayer {
 
     std::mt19937 random_;
     uint64_t frames_ = 0;
-    bool failed_ = false;
+    bool failed_ = false, reckless_ = false;
     int stateFrames_ = 0, minimizedFrames_ = 0, closing_ = 0;
     uint8_t lastState_ = 0;
     int launches_ = 0, disruptions_ = 0, levelStarts_ = 0;
