@@ -86,6 +86,7 @@ class Soak : public ScriptedPlayer {
         // loopback port that refuses at once.
         P->Form.Spawn = [](const auto&, const auto&) { return true; };
         P->Form.Open = [](const std::string&) {};
+        P->MainMenuObj.OpenPage = [](const std::string&) {};
         P->OnlineClient.config.service = "http://127.0.0.1:1";
         // Checked after every frame the program runs, as the frame ends.
         P->FrameObserver = [this] { Observe(); };
@@ -250,15 +251,26 @@ TEST_F(Soak, PlaysWithoutUnknownOrStuckStates) {
 
     Launch();
     while (elapsed() < seconds && frames_ < maxFrames) {
-        if (P->Form.Closed) {
+        // The program ends when its form closes, or, as its own loop ends, when the engine
+        // stopped with no closing timer to wait for (quitting from the menu).
+        const bool closingTimer =
+            std::any_of(P->Form.Timers.begin() + 1, P->Form.Timers.begin() + 5,
+                        [](const auto& t) { return t.Enabled; });
+        if (P->Form.Closed || (E().exitRequested() && !closingTimer)) {
             Launch();
             if (HasFatalFailure()) return;
         }
-        BotStep();
+        // The engine stops, then the form closes on its timer, which runs on the clock as
+        // the program's own loop runs it: a copy that never closes is stuck too.
+        if (E().exitRequested()) {
+            clock.advance(15);
+            RunTimers(*P, clock.nowMs());
+            ++closing_;
+        } else {
+            BotStep();
+            closing_ = 0;
+        }
         if (failed_) return;
-        // The engine stops, then the form closes on its timer: a copy that never closes
-        // is stuck too.
-        closing_ = E().exitRequested() ? closing_ + 1 : 0;
         ASSERT_LT(closing_, 200) << "the form did not close after the engine stopped";
         if (curve.empty() || elapsed() - curve.back().first >= seconds / 10)
             curve.push_back({elapsed(), ResidentKiB()});
