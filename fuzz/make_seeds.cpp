@@ -9,6 +9,9 @@
 #include "app/settings_files.h"
 #include "core/program.h"
 #include "menus/score_placeholder.h"
+#include "scores/codec.h"
+#include "scores/records_file.h"
+#include "scores/table_ops.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
     if (!FormCreate(P)) return 1;
     frames(2);
     Copy("settings", root / "data/settings.dat");
+    Copy("records", root / "data/records.dat");
     P.MainMenuObj.ChooseStart();
     frames(2);
     // A little walking and shooting, so the records are not all at their starting values.
@@ -104,6 +108,17 @@ int main(int argc, char** argv) {
     }
     if (!SaveGame(P)) return 1;
     KeepSavedGame(root / "data", "city");
+    // A result at the top of the table under a name of full length, and what the game
+    // sends for it, encoded as it goes on the wire.
+    const int32_t score = P.Game.GetScore();
+    P.Game.SetScore(2'000'000'000);
+    P.EntryPosition = HighScorePosition(P);
+    if (!StoreResultInTable(P, "Kowalczykk")) return 1;
+    Put("records", "entered", Slurp(root / "data/records.dat"));
+    const std::string sent = scores::EncodeText(
+        scores::SubmissionText("Kowalczykk", P.Game.GetScore(), std::string(32, 'f'), "Peru"));
+    P.Game.SetScore(score);
+    Put("submission", "sent", {sent.begin(), sent.end()});
     P.Game.ClearLevel();
     P.Game.SetLevel(2);
     StartLevel(P);

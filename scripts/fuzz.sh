@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzzers (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) in
 # build-fuzz and runs each for a while:  scripts/fuzz.sh [SECONDS [TARGET...]]
-# (default 60 s each, every target). Every target first replays its kept regression inputs
-# (fuzz/regressions/TARGET), then fuzzes from the game-made seeds and its own growing
-# corpus (build-fuzz/corpus/TARGET). A finding is written to build-fuzz/findings/ and
-# fails the run. One process per target at a time: the machine is shared.
+# (default 60 s each, every target, the score server's among them). Every target first
+# replays its kept regression inputs (fuzz/regressions/TARGET), then fuzzes from the
+# game-made seeds and its own growing corpus (build-fuzz/corpus/TARGET). A finding is
+# written to build-fuzz/findings/ and fails the run. One process per target at a time:
+# the machine is shared.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -13,7 +14,7 @@ shift || true
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
-  -DKORVANTA_FUZZ=ON -DKORVANTA_TESTS=OFF -DKORVANTA_BENCH=OFF -DKORVANTA_SERVER=OFF \
+  -DKORVANTA_FUZZ=ON -DKORVANTA_TESTS=OFF -DKORVANTA_BENCH=OFF -DKORVANTA_SERVER=ON \
   -DKORVANTA_WERROR=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 
@@ -21,7 +22,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in build-fuzz/fuzz_*; do
     name=${f#build-fuzz/fuzz_}
-    [ "$name" = seeds ] || targets+=("$name")
+    case $name in seeds | server_seeds) ;; *) targets+=("$name") ;; esac
   done
 fi
 

@@ -1,0 +1,72 @@
+// Writes the first inputs of the fuzzers on the score service's wire, each made by the real
+// service and the game's own request builders: the requests a client sends (server_query)
+// and the replies the service gives (client_reply). Usage: fuzz_server_seeds OUT_DIR
+#include "http_limits.h"
+#include "service.h"
+#include "sqlite_storage.h"
+
+#include "scores/codec.h"
+#include "scores/score_request.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Put(const fs::path& out, const std::string& target, const std::string& name,
+         const std::string& bytes) {
+    fs::create_directories(out / target);
+    std::ofstream(out / target / name, std::ios::binary) << bytes;
+}
+
+// The query of a request address, parsed the way the server's HTTP layer does.
+scoreserver::Query QueryOf(const std::string& target) {
+    httplib::Params params;
+    httplib::detail::parse_query_text(target.substr(target.find('?') + 1), params);
+    return params;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const fs::path out = argv[1];
+    const fs::path folder =
+        fs::temp_directory_path() / ("korvanta_server_seeds_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    {
+        auto storage = scoreserver::OpenSqliteStorage((folder / "scores.db").string());
+        scoreserver::ServiceSettings settings;
+        settings.clock = [] { return std::int64_t{1'700'000'000}; };
+        scoreserver::ScoreService service(*storage, settings);
+        const std::string client = "127.0.0.1";
+
+        const std::string check = scores::CheckRequestUrl("");
+        Put(out, "server_query", "check", check);
+        const scoreserver::Reply checked = service.Handle(QueryOf(check), client);
+        Put(out, "client_reply", "check", checked.body);
+
+        const std::string text =
+            scores::SubmissionText("Ann", 4200, scores::CheckValue(checked.body), "Peru");
+        const std::string submit = scores::SubmissionRequestUrl("", scores::EncodeText(text));
+        Put(out, "server_query", "submit", submit);
+        Put(out, "client_reply", "stored", service.Handle(QueryOf(submit), client).body);
+        Put(out, "client_reply", "spent", service.Handle(QueryOf(submit), client).body);
+
+        const std::string page = "/cgi/version.pl?show&prg=Korvanta&period=week&country=Peru";
+        Put(out, "server_query", "page", page);
+        Put(out, "server_query", "json", "/cgi/version.pl?show&prg=Korvanta&format=json");
+    }
+    fs::remove_all(folder);
+    return 0;
+}

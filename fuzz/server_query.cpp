@@ -1,0 +1,75 @@
+// The score server's reading of a request: the request target as a client sends it, split
+// and decoded the way cpp-httplib hands it to us, through the server's limits and the whole
+// service (check, submission decoder, world page) on a real SQLite store. Every answer is
+// one the service can give: a refusal is "ERR|" and a known status.
+#include "http_limits.h"
+#include "service.h"
+#include "sqlite_storage.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+struct Server {
+    Server() {
+        // In memory where the system has it: the store syncs every check it issues.
+        const std::filesystem::path shm = "/dev/shm";
+        folder =
+            (std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) /
+            ("korvanta_fuzz_scores_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        storage = scoreserver::OpenSqliteStorage((folder / "scores.db").string());
+        scoreserver::ServiceSettings settings;
+        // Every input arrives well after the last, so checks expire and rate windows end
+        // and the store stays small however long the run.
+        settings.clock = [this] { return now; };
+        service = std::make_unique<scoreserver::ScoreService>(*storage, settings);
+    }
+    ~Server() {
+        service.reset();
+        storage.reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path folder;
+    std::unique_ptr<scoreserver::Storage> storage;
+    std::unique_ptr<scoreserver::ScoreService> service;
+    std::int64_t now = 1'700'000'000;
+};
+
+bool KnownStatus(int status) {
+    for (int s : {200, 400, 403, 404, 414, 429, 431, 503})
+        if (status == s) return true;
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Server server;
+    server.now += 3600;
+
+    httplib::Request request;
+    request.method = "GET";
+    request.target.assign(reinterpret_cast<const char*>(data), size);
+    const size_t question = request.target.find('?');
+    request.path = httplib::detail::decode_url(request.target.substr(0, question), false);
+    if (question != std::string::npos)
+        httplib::detail::parse_query_text(request.target.substr(question + 1), request.params);
+
+    httplib::Response response;
+    if (scoreserver::RefuseOverLimits(scoreserver::HttpLimits{}, request, response)) {
+        if (!KnownStatus(response.status) || !response.body.starts_with("ERR|")) std::abort();
+        return 0;
+    }
+    if (request.path != "/cgi/version.pl") return 0;
+    const scoreserver::Reply reply = server.service->Handle(request.params, "127.0.0.1");
+    if (!KnownStatus(reply.status)) std::abort();
+    if (reply.status != 200 && !reply.body.starts_with("ERR|")) std::abort();
+    if (reply.status == 503) std::abort(); // the store failed: never for a well-formed store
+    return 0;
+}
