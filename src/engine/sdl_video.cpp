@@ -47,7 +47,7 @@ class SdlVideo : public Video {
             return false;
         }
         SDL_RenderSetLogicalSize(renderer_, kViewW, kViewH);
-        scene_ = std::make_unique<SceneRenderer>(renderer_);
+        scene_ = std::make_unique<SceneRenderer>(renderer_, false);
         e.windowState = e.config.startMinimized ? WindowState::Minimized : WindowState::Normal;
         return true;
     }

@@ -235,21 +235,32 @@ TEST_F(EngineTest, MissingFilesGiveUsableHandlesAndOneMessageEach) {
     EXPECT_EQ(pixelAt(400, 300), 0x000000u);
 }
 
-TEST_F(EngineTest, ImagesAreDecodedOncePerFileOrMemoryId) {
+TEST_F(EngineTest, ImagesAreDecodedOncePerFileOrMemoryIdWhenFirstNeeded) {
     open();
     Handle a = iTextureCreate("data/red.png");
     Handle b = iTextureCreate("data\\red.png");
+    iTextureCreate("data/blue.png");
     EXPECT_NE(a, b);
-    EXPECT_EQ(engine->imageDecodes(), 1);
+    EXPECT_EQ(engine->imageDecodes(), 0);
+    Handle s = iSpriteCreate("data/sprite.x", 0);
+    iSpriteTextureSwap(s, a);
+    iSpriteShow(s);
+    EXPECT_EQ(pixelAt(400, 300), 0xff0000u);
+    EXPECT_EQ(pixelAt(400, 300), 0xff0000u);
+    EXPECT_EQ(engine->imageDecodes(), 1); // the hidden blue one waits
     iTextureDestroy(a);
     EXPECT_FALSE(engine->texture(a).exists);
     EXPECT_TRUE(engine->texture(b).loaded);
-    auto dds = fixtures::dds(2, 2, kBlue);
-    Handle m1 = iTextureCreateFromMemory(dds.data(), int(dds.size()), 7);
-    Handle m2 = iTextureCreateFromMemory(dds.data(), int(dds.size()), 7);
-    EXPECT_EQ(engine->imageDecodes(), 2);
-    EXPECT_TRUE(engine->texture(m2).loaded);
+    Handle m1 = 0, m2 = 0;
+    {
+        auto dds = fixtures::dds(2, 2, kBlue);
+        m1 = iTextureCreateFromMemory(dds.data(), int(dds.size()), 7);
+        m2 = iTextureCreateFromMemory(dds.data(), int(dds.size()), 7);
+    } // the caller's bytes are gone before the picture is first needed
     EXPECT_NE(m1, m2);
+    EXPECT_TRUE(engine->texture(m2).loaded);
+    EXPECT_EQ(engine->texture(m1).width, 2);
+    EXPECT_EQ(engine->imageDecodes(), 2);
 }
 
 TEST_F(EngineTest, HandlesAreNeverReusedAndDeadOnesDoNothing) {
