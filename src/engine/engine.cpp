@@ -161,6 +161,14 @@ bool Engine::fullscreen() const {
     return impl_->config.fullscreen;
 }
 
+void Engine::setWindowSize(WindowSize size) {
+    impl_->windowSize = size;
+}
+
+Engine::WindowSize Engine::windowSize() const {
+    return impl_->windowSize;
+}
+
 Clock& Engine::clock() {
     return *impl_->clock;
 }

@@ -63,6 +63,7 @@ struct Engine::Impl {
     float wipe[3] = {0, 0, 0};
     std::function<void()> renderObserver;
     WindowState windowState = WindowState::Normal;
+    Engine::WindowSize windowSize; // the last one seen neither maximized nor full screen
     std::vector<WindowEvent> windowEvents;
     std::unique_ptr<Video> video;
     std::unique_ptr<Mixer> mixer;

@@ -1,4 +1,5 @@
 #include "engine/keymap.h"
+#include "engine/maximize_filter.h"
 #include "engine/render.h"
 #include "engine/video.h"
 
@@ -32,8 +33,9 @@ class SdlVideo : public Video {
         Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (e.config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (e.config.startMinimized) flags |= SDL_WINDOW_MINIMIZED;
-        window_ = SDL_CreateWindow(e.config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, kViewW, kViewH, flags);
+        window_ =
+            SDL_CreateWindow(e.config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             e.windowSize.width, e.windowSize.height, flags);
         if (!window_) {
             std::cerr << "Cannot open the window: " << SDL_GetError() << "\n";
             return false;
@@ -76,6 +78,7 @@ class SdlVideo : public Video {
                 break;
             case SDL_WINDOWEVENT:
                 windowEvent(e, ev.window.event);
+                keepNormalSize(e);
                 break;
             default:
                 break;
@@ -127,7 +130,19 @@ class SdlVideo : public Video {
         e.input.mouseY = std::clamp(float(y) / kViewH, 0.0f, 1.0f);
     }
 
-    static void windowEvent(Engine::Impl& e, Uint8 what) {
+    // The size the player gave the window, kept for the next start.
+    void keepNormalSize(Engine::Impl& e) {
+        constexpr Uint32 notNormal = SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED |
+                                     SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const Uint32 flags = SDL_GetWindowFlags(window_);
+        maximizeFilter_.seen(flags & SDL_WINDOW_INPUT_FOCUS, !(flags & notNormal));
+        if (flags & notNormal) return;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w > 0 && h > 0) e.windowSize = {w, h};
+    }
+
+    void windowEvent(Engine::Impl& e, Uint8 what) {
         auto push = [&](WindowEvent::Kind k) { e.windowEvents.push_back({k}); };
         switch (what) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -139,7 +154,7 @@ class SdlVideo : public Video {
             break;
         case SDL_WINDOWEVENT_MAXIMIZED:
             e.windowState = WindowState::Maximized;
-            push(WindowEvent::Maximize);
+            if (maximizeFilter_.playersMaximize()) push(WindowEvent::Maximize);
             break;
         case SDL_WINDOWEVENT_RESTORED:
             e.windowState = WindowState::Normal;
@@ -160,6 +175,7 @@ class SdlVideo : public Video {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> scene_;
+    MaximizeFilter maximizeFilter_;
 };
 
 } // namespace

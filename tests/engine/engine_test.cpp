@@ -44,6 +44,21 @@ class EngineTest : public ::testing::Test {
         return s;
     }
 
+    // Small particles of 2 s that rise and recede (gravity 0, 3, 8), seen from z -10.
+    struct Particles {
+        Handle camera, system, emitter;
+    };
+    Particles risingParticles() {
+        Handle cam = iCameraCreate(0, 0, 1, 1);
+        iCameraLocationSet(cam, {0, 0, -10});
+        Handle ps = iParticleCreate("data/white.dds", 100);
+        iParticleGravitySet(ps, {0, 3, 8});
+        iParticleLifeTimeSet(ps, 2);
+        Handle em = iParticleEmitterCreate(ps);
+        iParticleEmitterScaleSet(em, {0.1f, 0.1f}, {0.1f, 0.1f});
+        return {cam, ps, em};
+    }
+
     uint32_t pixelAt(int x, int y) {
         auto file = dir.path / "shot.png";
         EXPECT_TRUE(engine->screenshot(file));
@@ -312,13 +327,7 @@ TEST_F(EngineTest, ParticleUnitIsSixteenOverFiveAndAHalfWorldUnitsAtDepthZero) {
 
 TEST_F(EngineTest, ARecedingParticleScrollsWithTheWorldPlane) {
     open();
-    Handle cam = iCameraCreate(0, 0, 1, 1);
-    iCameraLocationSet(cam, {0, 0, -10});
-    Handle ps = iParticleCreate("data/white.dds", 100);
-    iParticleGravitySet(ps, {0, 3, 8});
-    iParticleLifeTimeSet(ps, 2);
-    Handle em = iParticleEmitterCreate(ps);
-    iParticleEmitterScaleSet(em, {0.1f, 0.1f}, {0.1f, 0.1f});
+    auto [cam, ps, em] = risingParticles();
     iParticleEmitterSpeedSet(em, 0, 0);
     iParticleEmitterEmit(em, 1, 1);
     clock.advance(1000);
@@ -336,14 +345,8 @@ TEST_F(EngineTest, ARecedingParticleScrollsWithTheWorldPlane) {
 
 TEST_F(EngineTest, ParticlesRiseUnderGravityAndDieAtTheEndOfTheirLife) {
     open();
-    Handle cam = iCameraCreate(0, 0, 1, 1);
-    iCameraLocationSet(cam, {0, 0, -10});
-    Handle ps = iParticleCreate("data/white.dds", 100);
-    iParticleGravitySet(ps, {0, 3, 8});
-    iParticleLifeTimeSet(ps, 2);
+    auto [cam, ps, em] = risingParticles();
     iParticleRenderModeSet(ps, 1);
-    Handle em = iParticleEmitterCreate(ps);
-    iParticleEmitterScaleSet(em, {0.1f, 0.1f}, {0.1f, 0.1f});
     iParticleEmitterEmit(em, 10, 1);
     clock.advance(1000);
     // After 1 s: y = 1.5, z = 4: 16/5.5 * 10/14 * 1.5 = 3.1 units up: 78 px above centre.

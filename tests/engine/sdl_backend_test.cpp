@@ -1,9 +1,11 @@
 #include "engine/context.h"
+#include "engine/maximize_filter.h"
 #include "fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 using namespace engine;
 
@@ -56,6 +58,33 @@ TEST(SdlBackend, OpensRunsFramesAndClosesWithTheExitCallbackOnce) {
     engine.close();
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(iSoundPlaying(sound), 0);
+}
+
+// The window's state after each of its events (focused, normal) and whether a maximize
+// then is the player's.
+TEST(MaximizeFilter, OnlyAMaximizeAfterThePlayerHadTheWindowIsThePlayers) {
+    struct Seen {
+        bool focused, normal;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Seen> before;
+        bool players;
+    };
+    const Case cases[] = {
+        {"maximized by the window manager as it appears", {{false, false}, {true, false}}, false},
+        {"shown normal but never focused", {{false, true}}, false},
+        {"focused in its normal state", {{false, true}, {true, true}}, true},
+        {"restored by the player after a maximize of the manager's",
+         {{true, false}, {true, true}},
+         true},
+        {"the player's window maximized, then focus lost", {{true, true}, {false, false}}, true},
+    };
+    for (const auto& c : cases) {
+        MaximizeFilter filter;
+        for (Seen s : c.before) filter.seen(s.focused, s.normal);
+        EXPECT_EQ(filter.playersMaximize(), c.players) << c.what;
+    }
 }
 
 // The window keeps a picture once, as its texture: it decodes only what it shows, lets the
