@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
     }
     if (!o.dumpState.empty() && !WriteText(o.dumpState, StateJson(p))) status = 1;
     if (!o.record.empty() && !WriteText(o.record, FormatRecording(recorder.Events()))) status = 1;
+    SaveWindowSize(p);
     p.engine.close();
     EndProgram(p, args);
     return status;

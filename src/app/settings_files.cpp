@@ -5,12 +5,15 @@
 #include "scores/result_file.h"
 #include "scores/table_ops.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr const char* kSettingsFile = "data/settings.dat";
 constexpr const char* kRestartFile = "data/boss.dat";
+constexpr const char* kWindowSizeFile = "data/window.dat";
+constexpr int kMinWindowSide = 100, kMaxWindowSide = 16384;
 
 bool IsFlag(uint8_t v) {
     return v <= 1;
@@ -80,6 +83,20 @@ std::optional<TRestartRecord> DecodeRestartRecord(std::span<const uint8_t> b) {
     return r;
 }
 
+std::array<uint8_t, kWindowSizeRecordSize> EncodeWindowSize(engine::Engine::WindowSize size) {
+    const auto w = static_cast<uint16_t>(size.width), h = static_cast<uint16_t>(size.height);
+    return {static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8),
+            static_cast<uint8_t>(h & 0xFF), static_cast<uint8_t>(h >> 8)};
+}
+
+std::optional<engine::Engine::WindowSize> DecodeWindowSize(std::span<const uint8_t> b) {
+    if (b.size() != kWindowSizeRecordSize) return std::nullopt;
+    engine::Engine::WindowSize size{b[0] | (b[1] << 8), b[2] | (b[3] << 8)};
+    for (int side : {size.width, size.height})
+        if (side < kMinWindowSide || side > kMaxWindowSide) return std::nullopt;
+    return size;
+}
+
 std::optional<TSettings> ReadSettingsFile(const std::filesystem::path& file) {
     auto bytes = ReadFileBytes(file, kSettingsSize);
     if (!bytes) return std::nullopt;
@@ -140,6 +157,20 @@ void LoadSettings(Program& p) {
     WriteSettings(p, p.Settings);
 }
 
+void LoadWindowSize(Program& p) {
+    auto file = p.SavePath(kWindowSizeFile);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    auto bytes = ReadFileBytes(file, kWindowSizeRecordSize);
+    auto size = bytes ? DecodeWindowSize(*bytes) : std::nullopt;
+    if (!size) {
+        MoveAside(file);
+        Complain(file, "is damaged; kept as .bad, the window opens at 800 x 600");
+        return;
+    }
+    p.engine.setWindowSize(*size);
+}
+
 void LoadRestartRecord(Program& p) {
     auto file = p.SavePath(kRestartFile);
     std::error_code ec;
@@ -173,6 +204,16 @@ void LoadStartupFiles(Program& p) {
     LoadSettings(p);
     p.StoredWindowed = p.Settings.Windowed;
     if (p.config.windowedOverride) p.Settings.Windowed = *p.config.windowedOverride;
+    LoadWindowSize(p);
     LoadHighScores(p);
     LoadRestartRecord(p);
+}
+
+void SaveWindowSize(Program& p) {
+    if (p.config.backend != engine::Backend::Sdl) return;
+    auto file = p.SavePath(kWindowSizeFile);
+    auto bytes = EncodeWindowSize(p.engine.windowSize());
+    auto stored = ReadFileBytes(file, kWindowSizeRecordSize);
+    if (stored && std::equal(stored->begin(), stored->end(), bytes.begin(), bytes.end())) return;
+    if (!WriteFileAtomic(p.Files(), file, bytes)) Complain(file, "could not be written");
 }

@@ -4,21 +4,13 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace engine {
 namespace {
-
-std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    if (in.bad()) return {};
-    return bytes;
-}
 
 bool endsWithNoCase(const std::string& s, const std::string& tail) {
     if (s.size() < tail.size()) return false;
@@ -38,7 +30,7 @@ SurfacePtr surfaceFromPixels(const PixelImage& img) {
     return s;
 }
 
-// PNG, JPEG (through SDL_image) or our DDS reader, always ending as ARGB8888.
+// PNG, JPEG (through SDL_image) or our DDS reader, as 32-bit pixels with alpha.
 SurfacePtr decodeImage(std::span<const uint8_t> bytes, bool dds, std::string& error) {
     if (dds) {
         auto parsed = parseDds(bytes);
@@ -54,6 +46,9 @@ SurfacePtr decodeImage(std::span<const uint8_t> bytes, bool dds, std::string& er
         error = IMG_GetError();
         return {};
     }
+    // A PNG with alpha already comes as 32-bit pixels the renderers take as they are.
+    const Uint32 format = raw->format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888) return raw;
     SurfacePtr s(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!s) error = SDL_GetError();
     return s;
@@ -65,19 +60,40 @@ bool looksLikeDds(std::span<const uint8_t> bytes) {
 
 } // namespace
 
+// In one read: a byte at a time through a stream buffer made reading the start's files
+// a noticeable part of it.
+std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    if (size < 0) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+    return bytes;
+}
+
 std::shared_ptr<Image> Engine::Impl::imageFromFile(const std::string& file) {
     std::string path = resolve(file);
     if (auto it = imagesByPath.find(path); it != imagesByPath.end()) return it->second;
     auto image = std::make_shared<Image>();
     image->slot = imageSlots++;
     image->path = file;
-    std::string error = "cannot read the file";
-    if (auto bytes = readFile(path)) {
-        ++decodes;
-        image->surface =
-            decodeImage(*bytes, endsWithNoCase(path, ".dds") || looksLikeDds(*bytes), error);
+    image->name = path;
+    // A missing file is reported when the game asks for it; its pixels wait for a drawing.
+    if (std::ifstream(path, std::ios::binary).good()) {
+        image->decode = [path](std::string& error) -> SurfacePtr {
+            auto bytes = readWholeFile(path);
+            if (!bytes) {
+                error = "cannot read the file";
+                return {};
+            }
+            return decodeImage(*bytes, endsWithNoCase(path, ".dds") || looksLikeDds(*bytes), error);
+        };
+    } else {
+        image->failed = true;
+        reportOnce(path, "cannot read the file");
     }
-    if (!image->surface) reportOnce(path, error);
     imagesByPath[path] = image;
     return image;
 }
@@ -86,22 +102,50 @@ std::shared_ptr<Image> Engine::Impl::imageFromMemory(const void* data, int size,
     if (auto it = imagesByMemoryId.find(id); it != imagesByMemoryId.end()) return it->second;
     auto image = std::make_shared<Image>();
     image->slot = imageSlots++;
-    std::string error = "no data";
+    image->name = "texture in memory #" + std::to_string(id);
     if (data && size > 0) {
-        ++decodes;
-        std::span<const uint8_t> bytes(static_cast<const uint8_t*>(data), size_t(size));
-        image->surface = decodeImage(bytes, looksLikeDds(bytes), error);
+        // Our own copy: the caller's memory may be gone when the picture is first drawn.
+        auto bytes = std::make_shared<const std::vector<uint8_t>>(
+            static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        image->decode = [bytes](std::string& error) {
+            return decodeImage(*bytes, looksLikeDds(*bytes), error);
+        };
+    } else {
+        image->failed = true;
+        reportOnce(image->name, "no data");
     }
-    if (!image->surface) reportOnce("texture in memory #" + std::to_string(id), error);
     imagesByMemoryId[id] = image;
     return image;
+}
+
+SDL_Surface* Engine::Impl::pixels(Image& image) {
+    if (!image.surface) decodeImages({&image});
+    return image.surface.get();
+}
+
+void Engine::Impl::decodeImages(std::vector<Image*> images) {
+    std::erase_if(images, [](const Image* i) { return i->surface || i->failed || !i->decode; });
+    std::sort(images.begin(), images.end());
+    images.erase(std::unique(images.begin(), images.end()), images.end());
+    for (Image* image : images) {
+        std::string error;
+        image->surface = image->decode(error);
+        ++decodes;
+        if (image->surface) {
+            image->width = image->surface->w;
+            image->height = image->surface->h;
+        } else {
+            image->failed = true;
+            reportOnce(image->name, error);
+        }
+    }
 }
 
 std::shared_ptr<const MeshData> Engine::Impl::meshFromFile(const std::string& file) {
     std::string path = resolve(file);
     if (auto it = meshesByPath.find(path); it != meshesByPath.end()) return it->second;
     std::shared_ptr<const MeshData> mesh;
-    if (auto bytes = readFile(path)) {
+    if (auto bytes = readWholeFile(path)) {
         auto parsed = parseMesh(*bytes);
         if (parsed.value)
             mesh = std::make_shared<const MeshData>(std::move(*parsed.value));
@@ -143,7 +187,7 @@ std::shared_ptr<Font> Engine::Impl::fontFromFile(const std::string& file) {
     if (auto it = fontsByPath.find(path); it != fontsByPath.end()) return it->second;
     auto font = std::make_shared<Font>();
     fontsByPath[path] = font;
-    auto bytes = readFile(path);
+    auto bytes = readWholeFile(path);
     if (!bytes) {
         reportOnce(path, "cannot read the file");
         return font;
@@ -153,25 +197,29 @@ std::shared_ptr<Font> Engine::Impl::fontFromFile(const std::string& file) {
         reportOnce(path, parsed.error);
         return font;
     }
-    auto data = std::make_shared<FontData>(std::move(*parsed.value));
-    // The atlas becomes white pixels whose alpha is the glyph coverage, so the print
-    // colour can tint it.
-    SurfacePtr atlas(SDL_CreateRGBSurfaceWithFormat(
-        0, int(data->atlasWidth), int(data->atlasHeight), 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!atlas) {
-        reportOnce(path, SDL_GetError());
-        return font;
-    }
-    for (uint32_t y = 0; y < data->atlasHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(atlas->pixels) +
-                                                size_t(y) * size_t(atlas->pitch));
-        for (uint32_t x = 0; x < data->atlasWidth; ++x)
-            row[x] = uint32_t(data->coverage[size_t(y) * data->atlasWidth + x]) << 24 | 0xffffffu;
-    }
+    auto data = std::make_shared<const FontData>(std::move(*parsed.value));
     font->atlas = std::make_shared<Image>();
     font->atlas->slot = imageSlots++;
     font->atlas->path = file;
-    font->atlas->surface = std::move(atlas);
+    font->atlas->name = path;
+    // The atlas becomes white pixels whose alpha is the glyph coverage, so the print
+    // colour can tint it.
+    font->atlas->decode = [data](std::string& error) {
+        SurfacePtr atlas(SDL_CreateRGBSurfaceWithFormat(
+            0, int(data->atlasWidth), int(data->atlasHeight), 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!atlas) {
+            error = SDL_GetError();
+            return atlas;
+        }
+        for (uint32_t y = 0; y < data->atlasHeight; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(atlas->pixels) +
+                                                    size_t(y) * size_t(atlas->pitch));
+            for (uint32_t x = 0; x < data->atlasWidth; ++x)
+                row[x] =
+                    uint32_t(data->coverage[size_t(y) * data->atlasWidth + x]) << 24 | 0xffffffu;
+        }
+        return atlas;
+    };
     for (size_t i = 0; i < data->glyphs.size(); ++i) {
         uint32_t cp = data->glyphs[i].codepoint;
         if (cp < font->latin.size())

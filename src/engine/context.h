@@ -162,6 +162,14 @@ class Engine {
     // requests, reporting them as a real one does, or ignores them (tiling managers).
     void honourWindowRequests(bool honour);
     bool fullscreen() const;
+    // The window's size (in the desktop's units) when it is neither maximized nor full
+    // screen: set before open() to open it so, read after to keep the player's choice.
+    struct WindowSize {
+        int width = 800, height = 600;
+        bool operator==(const WindowSize&) const = default;
+    };
+    void setWindowSize(WindowSize size);
+    WindowSize windowSize() const;
 
     // Read-back.
     Clock& clock();

@@ -180,6 +180,14 @@ bool Engine::fullscreen() const {
     return impl_->config.fullscreen;
 }
 
+void Engine::setWindowSize(WindowSize size) {
+    impl_->windowSize = size;
+}
+
+Engine::WindowSize Engine::windowSize() const {
+    return impl_->windowSize;
+}
+
 Clock& Engine::clock() {
     return *impl_->clock;
 }
@@ -270,12 +278,12 @@ TextureView Engine::texture(Handle h) const {
     auto it = impl_->textures.find(h);
     if (it == impl_->textures.end()) return v;
     v.exists = true;
-    v.path = it->second->path;
-    if (SDL_Surface* s = it->second->surface.get()) {
-        v.loaded = true;
-        v.width = s->w;
-        v.height = s->h;
-    }
+    Image& image = *it->second;
+    v.path = image.path;
+    // Asking decodes a picture not drawn yet; one drawn already is known by its size.
+    v.loaded = image.width > 0 || impl_->pixels(image);
+    v.width = image.width;
+    v.height = image.height;
     return v;
 }
 
@@ -313,7 +321,8 @@ bool Engine::screenshot(const std::filesystem::path& file) {
     SDL_Renderer* r = SDL_CreateSoftwareRenderer(target.get());
     if (!r) return false;
     {
-        SceneRenderer scene(r);
+        // Headless, the pixels stay for the next picture; a window let them go on upload.
+        SceneRenderer scene(r, impl_->config.backend == Backend::Headless);
         scene.draw(*impl_);
         SDL_RenderPresent(r);
     }

@@ -63,6 +63,7 @@ struct Engine::Impl {
     float wipe[3] = {0, 0, 0};
     std::function<void()> renderObserver;
     WindowState windowState = WindowState::Normal;
+    Engine::WindowSize windowSize; // the last one seen neither maximized nor full screen
     std::vector<WindowEvent> windowEvents;
     void reportWindow(WindowEvent::Kind kind);
     bool windowRequestsHonoured = true; // headless only
@@ -127,6 +128,10 @@ struct Engine::Impl {
     std::shared_ptr<const MeshData> meshFromFile(const std::string& file);
     std::shared_ptr<const MeshData> meshFromMemory(const void* data, int size, int id);
     std::shared_ptr<Font> fontFromFile(const std::string& file);
+    // A picture's pixels, decoded now when not held; null when it cannot be decoded.
+    SDL_Surface* pixels(Image& image);
+    // Decodes those of the images that hold no pixels.
+    void decodeImages(std::vector<Image*> images);
 
     // Text (text.cpp).
     void addPrint(const std::string& text, TVector2 position, TVector2 scale, float spacing,
@@ -147,6 +152,9 @@ struct Engine::Impl {
     void step_(bool render);
     void render();
 };
+
+// A whole file's bytes; nothing when it cannot be read.
+std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path);
 
 // The engine bound to this thread: current() when there is one, bound() or null.
 Engine::Impl& current();

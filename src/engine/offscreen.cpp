@@ -20,7 +20,7 @@ OffscreenView::OffscreenView() : parts_(std::make_unique<Parts>()) {
     if (!parts_->surface) return;
     setRenderHints();
     parts_->renderer = SDL_CreateSoftwareRenderer(parts_->surface.get());
-    if (parts_->renderer) parts_->scene = std::make_unique<SceneRenderer>(parts_->renderer);
+    if (parts_->renderer) parts_->scene = std::make_unique<SceneRenderer>(parts_->renderer, true);
 }
 
 OffscreenView::~OffscreenView() = default;

@@ -35,17 +35,19 @@ SceneRenderer::~SceneRenderer() {
         if (t) SDL_DestroyTexture(t);
 }
 
-SDL_Texture* SceneRenderer::texture(const Image& image, bool linear) {
-    if (!image.surface) return nullptr;
+SDL_Texture* SceneRenderer::texture(Engine::Impl& e, Image& image, bool linear) {
     size_t index = size_t(image.slot) * 2 + (linear ? 1 : 0);
     if (index >= textures_.size()) textures_.resize(index + 1, nullptr);
     SDL_Texture*& t = textures_[index];
-    if (!t) {
-        t = SDL_CreateTextureFromSurface(renderer_, image.surface.get());
-        if (!t) return nullptr;
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    }
+    if (t) return t;
+    SDL_Surface* pixels = e.pixels(image);
+    if (!pixels) return nullptr;
+    t = SDL_CreateTextureFromSurface(renderer_, pixels);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    // Should the other filter be wanted too (rare), the picture is decoded again.
+    if (!keepPixels_) image.surface.reset();
     return t;
 }
 
@@ -65,12 +67,12 @@ void SceneRenderer::drawSprites(Engine::Impl& e) {
             drawParticles(e);
             particlesDrawn = true;
         }
-        drawSprite(*s, e.drawnLocation(*s));
+        drawSprite(e, *s, e.drawnLocation(*s));
     }
     if (!particlesDrawn) drawParticles(e);
 }
 
-void SceneRenderer::drawSprite(const Sprite& s, TVector2 at) {
+void SceneRenderer::drawSprite(Engine::Impl& e, const Sprite& s, TVector2 at) {
     if (!s.visible || !s.mesh || !s.image || !(s.a > 0)) return;
     Uint8 alpha = channel(s.a);
     if (alpha == 0) return;
@@ -92,7 +94,7 @@ void SceneRenderer::drawSprite(const Sprite& s, TVector2 at) {
                       1.4143f;
         if (offView(px, py, reach, reach)) return;
     }
-    SDL_Texture* t = texture(*s.image, s.mipFilter != 0);
+    SDL_Texture* t = texture(e, *s.image, s.mipFilter != 0);
     if (!t) return;
     SDL_SetTextureColorMod(t, channel(s.r), channel(s.g), channel(s.b));
     SDL_SetTextureAlphaMod(t, alpha);
@@ -116,7 +118,7 @@ void SceneRenderer::drawParticles(Engine::Impl& e) {
     for (auto& [h, ps] : e.particleSystems) {
         if (!ps.visible || ps.count == 0 || !ps.image) continue;
         e.expire(ps);
-        SDL_Texture* t = texture(*ps.image, true);
+        SDL_Texture* t = texture(e, *ps.image, true);
         if (!t) continue;
         SDL_SetTextureBlendMode(t, ps.renderMode == 1 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         for (size_t i = 0; i < ps.count; ++i) {
@@ -144,7 +146,7 @@ void SceneRenderer::drawPrints(Engine::Impl& e) {
         if (!p.font || !p.font->atlas || p.quads.empty()) continue;
         Uint8 alpha = channel(p.view.a);
         if (alpha == 0) continue;
-        SDL_Texture* t = texture(*p.font->atlas, true);
+        SDL_Texture* t = texture(e, *p.font->atlas, true);
         if (!t) continue;
         SDL_SetTextureColorMod(t, channel(p.view.r), channel(p.view.g), channel(p.view.b));
         SDL_SetTextureAlphaMod(t, alpha);

@@ -13,21 +13,25 @@ namespace engine {
 
 class SceneRenderer {
   public:
-    explicit SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+    // A window's renderer lets a picture's pixels go once they are uploaded
+    // (keepPixels false); a software one for pictures keeps them for its next picture.
+    SceneRenderer(SDL_Renderer* renderer, bool keepPixels)
+        : renderer_(renderer), keepPixels_(keepPixels) {}
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     void draw(Engine::Impl& engine); // clears to the wipe colour, draws everything
-    SDL_Texture* texture(const Image& image, bool linear);
+    SDL_Texture* texture(Engine::Impl& engine, Image& image, bool linear);
 
   private:
     void drawSprites(Engine::Impl& engine);
-    void drawSprite(const Sprite& s, TVector2 at);
+    void drawSprite(Engine::Impl& engine, const Sprite& s, TVector2 at);
     void drawParticles(Engine::Impl& engine);
     void drawPrints(Engine::Impl& engine);
 
     SDL_Renderer* renderer_;
+    bool keepPixels_;
     std::vector<SDL_Texture*> textures_; // two per image slot: nearest, linear
 };
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,11 +26,19 @@ struct SurfaceFree {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-// A decoded picture, shared by every texture made from the same file or memory id.
+// A picture, shared by every texture made from the same file or memory id. Its pixels are
+// decoded when it is first drawn (or asked about), so a screen decodes only what it shows;
+// the window's renderer lets them go once they are uploaded, and a later software drawing
+// (a screenshot) decodes them again.
 struct Image {
     int slot = 0; // index into each renderer's texture cache
     std::string path;
-    SurfacePtr surface; // ARGB8888; null when the file could not be read
+    std::string name; // the resolved file or memory id, for messages
+    // Makes the pixels (on any thread); null when there is nothing to decode.
+    std::function<SurfacePtr(std::string& error)> decode;
+    bool failed = false;       // could not be read or decoded: it draws nothing
+    int width = 0, height = 0; // known once decoded
+    SurfacePtr surface;        // 32-bit with alpha, while held
 };
 
 struct Sprite {

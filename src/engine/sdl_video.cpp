@@ -1,4 +1,5 @@
 #include "engine/keymap.h"
+#include "engine/maximize_filter.h"
 #include "engine/render.h"
 #include "engine/video.h"
 
@@ -32,8 +33,9 @@ class SdlVideo : public Video {
         Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (e.config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         if (e.config.startMinimized) flags |= SDL_WINDOW_MINIMIZED;
-        window_ = SDL_CreateWindow(e.config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, kViewW, kViewH, flags);
+        window_ =
+            SDL_CreateWindow(e.config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             e.windowSize.width, e.windowSize.height, flags);
         if (!window_) {
             std::cerr << "Cannot open the window: " << SDL_GetError() << "\n";
             return false;
@@ -47,7 +49,7 @@ class SdlVideo : public Video {
             return false;
         }
         SDL_RenderSetLogicalSize(renderer_, kViewW, kViewH);
-        scene_ = std::make_unique<SceneRenderer>(renderer_);
+        scene_ = std::make_unique<SceneRenderer>(renderer_, false);
         e.windowState = e.config.startMinimized ? WindowState::Minimized : WindowState::Normal;
         return true;
     }
@@ -76,6 +78,7 @@ class SdlVideo : public Video {
                 break;
             case SDL_WINDOWEVENT:
                 windowEvent(e, ev.window.event);
+                keepNormalSize(e);
                 break;
             default:
                 break;
@@ -127,7 +130,19 @@ class SdlVideo : public Video {
         e.input.mouseY = std::clamp(float(y) / kViewH, 0.0f, 1.0f);
     }
 
-    static void windowEvent(Engine::Impl& e, Uint8 what) {
+    // The size the player gave the window, kept for the next start.
+    void keepNormalSize(Engine::Impl& e) {
+        constexpr Uint32 notNormal = SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED |
+                                     SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        const Uint32 flags = SDL_GetWindowFlags(window_);
+        maximizeFilter_.seen(flags & SDL_WINDOW_INPUT_FOCUS, !(flags & notNormal));
+        if (flags & notNormal) return;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (w > 0 && h > 0) e.windowSize = {w, h};
+    }
+
+    void windowEvent(Engine::Impl& e, Uint8 what) {
         switch (what) {
         case SDL_WINDOWEVENT_CLOSE:
             e.reportWindow(WindowEvent::Close);
@@ -136,7 +151,11 @@ class SdlVideo : public Video {
             e.reportWindow(WindowEvent::Minimize);
             break;
         case SDL_WINDOWEVENT_MAXIMIZED:
-            e.reportWindow(WindowEvent::Maximize);
+            // A maximize the window manager made on its own leaves the window letterboxed.
+            if (maximizeFilter_.playersMaximize())
+                e.reportWindow(WindowEvent::Maximize);
+            else
+                e.windowState = WindowState::Maximized;
             break;
         case SDL_WINDOWEVENT_RESTORED:
             e.reportWindow(WindowEvent::Restore);
@@ -156,6 +175,7 @@ class SdlVideo : public Video {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> scene_;
+    MaximizeFilter maximizeFilter_;
 };
 
 } // namespace

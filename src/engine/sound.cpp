@@ -6,18 +6,16 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace engine {
 namespace {
 
 std::optional<uint32_t> lengthOfFile(const std::string& path, bool music) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    auto wav = wavDurationMs(bytes);
+    auto bytes = readWholeFile(path);
+    if (!bytes) return {};
+    auto wav = wavDurationMs(*bytes);
     if (wav || !music) return wav;
-    return oggDurationMs(bytes);
+    return oggDurationMs(*bytes);
 }
 
 bool readable(const std::string& path) {
@@ -32,13 +30,12 @@ Handle Engine::Impl::createSound(const std::string& file, bool music) {
     s.path = file;
     s.music = music;
     std::string path = resolve(file);
-    if (mixer) {
-        if (music)
-            s.stream = mixer->stream(path);
-        else
-            s.chunk = mixer->chunk(path);
-        s.loaded = s.stream || s.chunk;
+    if (mixer && music) {
+        s.stream = mixer->stream(path);
+        s.loaded = s.stream != nullptr;
     } else {
+        // A sound's samples are converted for the device when it first plays, so the
+        // start converts none it does not play.
         s.loaded = readable(path);
     }
     if (s.loaded) {
@@ -48,7 +45,7 @@ Handle Engine::Impl::createSound(const std::string& file, bool music) {
     } else {
         // Silence of no length: it has finished as soon as it starts.
         s.knownLength = !music;
-        reportOnce(path, mixer ? "cannot decode the sound" : "cannot read the file");
+        reportOnce(path, mixer && music ? "cannot decode the sound" : "cannot read the file");
     }
     return h;
 }
@@ -59,6 +56,15 @@ void Engine::Impl::startSound(Sound& s, int loop) {
     s.startMs = nowMs();
     ++s.starts;
     s.playMs = loop > 0 ? s.lengthMs * uint32_t(std::min(loop + 1, 1000)) : s.lengthMs;
+    if (mixer && s.loaded && !s.music && !s.chunk) {
+        std::string path = resolve(s.path);
+        s.chunk = mixer->chunk(path);
+        // From now on it keeps its playing state from the clock, like a missing file.
+        if (!s.chunk) {
+            s.loaded = false;
+            reportOnce(path, "cannot decode the sound");
+        }
+    }
     if (mixer && s.loaded) mixer->start(s, loop);
 }
 

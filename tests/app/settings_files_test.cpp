@@ -14,6 +14,7 @@ class SettingsFiles : public CoreFixture {
   protected:
     std::filesystem::path Settings() { return saveRoot / "data/settings.dat"; }
     std::filesystem::path Boss() { return saveRoot / "data/boss.dat"; }
+    std::filesystem::path Window() { return saveRoot / "data/window.dat"; }
 
     Bytes Read(const std::filesystem::path& f) { return ReadFileBytes(f, 1000).value_or(Bytes{}); }
     void Put(const std::filesystem::path& f, const Bytes& b) {
@@ -185,6 +186,56 @@ TEST_F(SettingsFiles, DisplayModeForcedForOneRunIsNotSaved) {
     auto bytes = Read(Settings());
     EXPECT_EQ(bytes[0], 1) << "the stored display mode stays";
     EXPECT_EQ(bytes[2], 0) << "other changes are stored";
+}
+
+// The window's size lives in its own record, so the settings keep their 20 bytes.
+TEST_F(SettingsFiles, WindowSizeComesBackAndOnlyAWindowStoresIt) {
+    Put(Window(), {0x00, 0x04, 0x00, 0x03}); // 1024 x 768
+    Make();
+    LoadStartupFiles(*P);
+    EXPECT_EQ(E().windowSize(), (engine::Engine::WindowSize{1024, 768}));
+    EXPECT_EQ(Read(Settings()).size(), 20u);
+
+    // Headless there is no window whose size could have changed: nothing is written.
+    E().setWindowSize({1000, 700});
+    SaveWindowSize(*P);
+    EXPECT_EQ(Read(Window()), (Bytes{0x00, 0x04, 0x00, 0x03}));
+
+    ProgramConfig config;
+    config.backend = engine::Backend::Sdl; // never opened here
+    config.assetRoot = KORVANTA_BUILD_DIR;
+    config.saveRoot = saveRoot;
+    config.clock = &clock;
+    P.reset();
+    P = std::make_unique<Program>(config);
+    E().setWindowSize({1000, 700});
+    SaveWindowSize(*P);
+    EXPECT_EQ(Read(Window()), (Bytes{0xE8, 0x03, 0xBC, 0x02}));
+    EXPECT_FALSE(std::filesystem::exists(Window().string() + ".tmp"));
+    EXPECT_EQ(DecodeWindowSize(EncodeWindowSize({1000, 700})),
+              (engine::Engine::WindowSize{1000, 700}));
+}
+
+TEST_F(SettingsFiles, DamagedWindowSizeIsKeptAsideAndTheWindowOpensAt800By600) {
+    struct Case {
+        const char* why;
+        Bytes bytes;
+    };
+    const Case cases[] = {{"short", {0x00, 0x04, 0x00}},
+                          {"long", {0x00, 0x04, 0x00, 0x03, 0x00}},
+                          {"empty", {}},
+                          {"too narrow", {99, 0, 0x00, 0x03}},
+                          {"too tall", {0x00, 0x04, 0x01, 0x40}}}; // 16385
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove(Window().string() + ".bad");
+        Put(Window(), c.bytes);
+        Make();
+        LoadStartupFiles(*P);
+        EXPECT_EQ(E().windowSize(), (engine::Engine::WindowSize{800, 600}));
+        EXPECT_FALSE(std::filesystem::exists(Window()));
+        EXPECT_EQ(Read(Window().string() + ".bad"), c.bytes);
+    }
 }
 
 } // namespace

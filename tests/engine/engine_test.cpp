@@ -44,6 +44,21 @@ class EngineTest : public ::testing::Test {
         return s;
     }
 
+    // Small particles of 2 s that rise and recede (gravity 0, 3, 8), seen from z -10.
+    struct Particles {
+        Handle camera, system, emitter;
+    };
+    Particles risingParticles() {
+        Handle cam = iCameraCreate(0, 0, 1, 1);
+        iCameraLocationSet(cam, {0, 0, -10});
+        Handle ps = iParticleCreate("data/white.dds", 100);
+        iParticleGravitySet(ps, {0, 3, 8});
+        iParticleLifeTimeSet(ps, 2);
+        Handle em = iParticleEmitterCreate(ps);
+        iParticleEmitterScaleSet(em, {0.1f, 0.1f}, {0.1f, 0.1f});
+        return {cam, ps, em};
+    }
+
     uint32_t pixelAt(int x, int y) {
         auto file = dir.path / "shot.png";
         EXPECT_TRUE(engine->screenshot(file));
@@ -235,21 +250,32 @@ TEST_F(EngineTest, MissingFilesGiveUsableHandlesAndOneMessageEach) {
     EXPECT_EQ(pixelAt(400, 300), 0x000000u);
 }
 
-TEST_F(EngineTest, ImagesAreDecodedOncePerFileOrMemoryId) {
+TEST_F(EngineTest, ImagesAreDecodedOncePerFileOrMemoryIdWhenFirstNeeded) {
     open();
     Handle a = iTextureCreate("data/red.png");
     Handle b = iTextureCreate("data\\red.png");
+    iTextureCreate("data/blue.png");
     EXPECT_NE(a, b);
-    EXPECT_EQ(engine->imageDecodes(), 1);
+    EXPECT_EQ(engine->imageDecodes(), 0);
+    Handle s = iSpriteCreate("data/sprite.x", 0);
+    iSpriteTextureSwap(s, a);
+    iSpriteShow(s);
+    EXPECT_EQ(pixelAt(400, 300), 0xff0000u);
+    EXPECT_EQ(pixelAt(400, 300), 0xff0000u);
+    EXPECT_EQ(engine->imageDecodes(), 1); // the hidden blue one waits
     iTextureDestroy(a);
     EXPECT_FALSE(engine->texture(a).exists);
     EXPECT_TRUE(engine->texture(b).loaded);
-    auto dds = fixtures::dds(2, 2, kBlue);
-    Handle m1 = iTextureCreateFromMemory(dds.data(), int(dds.size()), 7);
-    Handle m2 = iTextureCreateFromMemory(dds.data(), int(dds.size()), 7);
-    EXPECT_EQ(engine->imageDecodes(), 2);
-    EXPECT_TRUE(engine->texture(m2).loaded);
+    Handle m1 = 0, m2 = 0;
+    {
+        auto dds = fixtures::dds(2, 2, kBlue);
+        m1 = iTextureCreateFromMemory(dds.data(), int(dds.size()), 7);
+        m2 = iTextureCreateFromMemory(dds.data(), int(dds.size()), 7);
+    } // the caller's bytes are gone before the picture is first needed
     EXPECT_NE(m1, m2);
+    EXPECT_TRUE(engine->texture(m2).loaded);
+    EXPECT_EQ(engine->texture(m1).width, 2);
+    EXPECT_EQ(engine->imageDecodes(), 2);
 }
 
 TEST_F(EngineTest, HandlesAreNeverReusedAndDeadOnesDoNothing) {
@@ -301,13 +327,7 @@ TEST_F(EngineTest, ParticleUnitIsSixteenOverFiveAndAHalfWorldUnitsAtDepthZero) {
 
 TEST_F(EngineTest, ARecedingParticleScrollsWithTheWorldPlane) {
     open();
-    Handle cam = iCameraCreate(0, 0, 1, 1);
-    iCameraLocationSet(cam, {0, 0, -10});
-    Handle ps = iParticleCreate("data/white.dds", 100);
-    iParticleGravitySet(ps, {0, 3, 8});
-    iParticleLifeTimeSet(ps, 2);
-    Handle em = iParticleEmitterCreate(ps);
-    iParticleEmitterScaleSet(em, {0.1f, 0.1f}, {0.1f, 0.1f});
+    auto [cam, ps, em] = risingParticles();
     iParticleEmitterSpeedSet(em, 0, 0);
     iParticleEmitterEmit(em, 1, 1);
     clock.advance(1000);
@@ -325,14 +345,8 @@ TEST_F(EngineTest, ARecedingParticleScrollsWithTheWorldPlane) {
 
 TEST_F(EngineTest, ParticlesRiseUnderGravityAndDieAtTheEndOfTheirLife) {
     open();
-    Handle cam = iCameraCreate(0, 0, 1, 1);
-    iCameraLocationSet(cam, {0, 0, -10});
-    Handle ps = iParticleCreate("data/white.dds", 100);
-    iParticleGravitySet(ps, {0, 3, 8});
-    iParticleLifeTimeSet(ps, 2);
+    auto [cam, ps, em] = risingParticles();
     iParticleRenderModeSet(ps, 1);
-    Handle em = iParticleEmitterCreate(ps);
-    iParticleEmitterScaleSet(em, {0.1f, 0.1f}, {0.1f, 0.1f});
     iParticleEmitterEmit(em, 10, 1);
     clock.advance(1000);
     // After 1 s: y = 1.5, z = 4: 16/5.5 * 10/14 * 1.5 = 3.1 units up: 78 px above centre.
