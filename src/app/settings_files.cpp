@@ -1,5 +1,6 @@
 #include "app/settings_files.h"
 
+#include "core/controls.h"
 #include "core/files.h"
 #include "core/program.h"
 #include "scores/table_ops.h"
@@ -160,6 +161,7 @@ void LoadStartupFiles(Program& p) {
     LoadSettings(p);
     p.StoredWindowed = p.Settings.Windowed;
     if (p.config.windowedOverride) p.Settings.Windowed = *p.config.windowedOverride;
+    LoadControls(p);
     LoadHighScores(p);
     LoadRestartRecord(p);
 }

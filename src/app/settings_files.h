@@ -27,6 +27,6 @@ std::optional<TRestartRecord> DecodeRestartRecord(std::span<const uint8_t> bytes
 std::optional<TSettings> ReadSettingsFile(const std::filesystem::path& file);
 
 // At form creation: the settings (created with the defaults when missing), the
-// high-score table, then the restart record, which is read and deleted. A damaged file
-// is kept aside as <name>.bad and the defaults are used.
+// controls, the high-score table, then the restart record, which is read and deleted. A damaged
+// file is kept aside as <name>.bad and the defaults are used.
 void LoadStartupFiles(Program& p);
