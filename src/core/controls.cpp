@@ -111,12 +111,16 @@ void ApplyPadKeys(Program& p) {
     auto first = [&p](ControlAction a) { return p.Controls.Keys[a][0]; };
     const uint8_t up = play ? first(caUp) : kUp, down = play ? first(caDown) : kDown;
     const uint8_t left = play ? first(caLeft) : kLeft, right = play ? first(caRight) : kRight;
-    for (auto [a, b, key] : {std::tuple{PadInput::Up, PadInput::StickUp, up},
-                             {PadInput::Down, PadInput::StickDown, down},
-                             {PadInput::Left, PadInput::StickLeft, left},
-                             {PadInput::Right, PadInput::StickRight, right}}) {
-        set(a, key);
-        set(b, key);
+    // The d-pad and the stick move alike.
+    const std::tuple<PadInput, PadInput, uint8_t> moves[] = {
+        {PadInput::Up, PadInput::StickUp, up},
+        {PadInput::Down, PadInput::StickDown, down},
+        {PadInput::Left, PadInput::StickLeft, left},
+        {PadInput::Right, PadInput::StickRight, right},
+    };
+    for (const auto& [pad, stick, key] : moves) {
+        set(pad, key);
+        set(stick, key);
     }
     set(PadInput::Back, kEsc);
     if (play) {

@@ -2,6 +2,8 @@
 #include "core/controls.h"
 #include "play_fixture.h"
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -59,18 +61,20 @@ TEST_F(ControlsPlay, APadPluggedInDuringPlayJumpsWithAExactlyAsUp) {
 TEST_F(ControlsPlay, TheStickInsideItsDeadZoneDoesNothing) {
     E().padAdded(kPad);
     const long double x = H().X, y = H().Y;
+    const auto scrolled = H().ScrollDistance;
     E().padAxis(kPad, PadAxis::LeftX, 0.25f);
     E().padAxis(kPad, PadAxis::LeftY, -0.25f);
     Frame(40);
     EXPECT_EQ(H().X, x);
+    EXPECT_EQ(H().ScrollDistance, scrolled);
     EXPECT_EQ(H().Y, y);
     EXPECT_EQ(H().JumpCrouch, 0);
     EXPECT_EQ(iKeyDown(Right), 0);
     EXPECT_EQ(iKeyDown(Up), 0);
-    // Pushed all the way it walks as the arrow does.
+    // Pushed all the way it walks as the arrow does (at the middle the street scrolls).
     E().padAxis(kPad, PadAxis::LeftX, 1.0f);
-    Frame(20);
-    EXPECT_GT(H().X, x);
+    Frame(10);
+    EXPECT_EQ(H().ScrollDistance, scrolled + 20);
 }
 
 TEST_F(ControlsPlay, FireOnFAndChargeOnXAndCtrlFiresNoMore) {
