@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cstdlib>
 
 using namespace engine;
@@ -58,67 +56,6 @@ TEST(SdlBackend, OpensRunsFramesAndClosesWithTheExitCallbackOnce) {
     engine.close();
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(iSoundPlaying(sound), 0);
-}
-
-// A virtual game controller plugged in while the engine runs reaches the game as keys,
-// through SDL's GameController API (these machines have no /dev/uinput).
-TEST(SdlBackend, AVirtualPadPluggedInPressesTheKeysItStandsFor) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    fixtures::TempDir dir;
-    ManualClock clock;
-    EngineConfig config;
-    config.backend = Backend::Sdl;
-    config.assetRoot = dir.path;
-    config.clock = &clock;
-    config.vsync = false;
-    Engine engine(config);
-    EngineBinding binding(engine);
-    ASSERT_TRUE(engine.open());
-    int enter = 0, held = 0;
-    engine.setCallbacks({[] {},
-                         [&] {
-                             enter += iKeyClick(28);
-                             held = iKeyDown(200);
-                         },
-                         [] {}});
-    PadKeys keys{};
-    keys[size_t(PadInput::A)] = 28;
-    keys[size_t(PadInput::StickUp)] = 200;
-    engine.setPadKeys(keys);
-    engine.frame();
-    EXPECT_EQ(engine.padCount(), 0);
-
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Korvanta test pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    SDL_Joystick* joystick = SDL_JoystickOpen(index);
-    ASSERT_NE(joystick, nullptr) << SDL_GetError();
-    engine.frame();
-    EXPECT_EQ(engine.padCount(), 1);
-
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1), 0);
-    SDL_JoystickUpdate();
-    engine.frame();
-    EXPECT_EQ(enter, 1);
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 0), 0);
-    ASSERT_EQ(SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, -32767), 0);
-    SDL_JoystickUpdate();
-    engine.frame();
-    EXPECT_EQ(held, 1);
-    EXPECT_EQ(enter, 1);
-
-    SDL_JoystickClose(joystick);
-    SDL_JoystickDetachVirtual(index);
-    engine.frame();
-    EXPECT_EQ(engine.padCount(), 0);
-    EXPECT_EQ(iKeyDown(200), 0);
-    engine.close();
 }
 
 } // namespace

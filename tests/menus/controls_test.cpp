@@ -231,6 +231,25 @@ TEST_F(ControlsTest, ADamagedFileGoesAsideAndTheDefaultsAreUsed) {
     }
 }
 
+// The first help page lists the keys in use and the pad buttons; the list goes with it.
+TEST_F(ControlsTest, TheFirstHelpPageListsTheKeysInUse) {
+    ASSERT_TRUE(BindKey(P->Controls, caFire, 1, F));
+    P->MainMenuObj.Select(miHelp);
+    Press(scan::Enter);
+    ASSERT_EQ(State(), gsHelp);
+    EXPECT_EQ(Printed("CTRL, F").text, "CTRL, F");
+    EXPECT_EQ(Printed("PAD 0, X").text, "PAD 0, X");
+    EXPECT_EQ(Printed("A / D-PAD UP").text, "A / D-PAD UP");
+    Press(scan::Enter); // Next
+    EXPECT_TRUE(PrintedTexts().empty());
+    Press(scan::Left); // Previous
+    Press(scan::Enter);
+    EXPECT_EQ(Printed("CTRL, F").text, "CTRL, F");
+    Press(scan::Esc);
+    EXPECT_EQ(State(), gsMainMenu);
+    EXPECT_TRUE(PrintedTexts().empty());
+}
+
 TEST_F(ControlsTest, APadRunsTheMenusAndItsBIsEscInADialog) {
     E().padAdded(kPad);
     P->MainMenuObj.Select(miStart);
