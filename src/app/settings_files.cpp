@@ -1,5 +1,6 @@
 #include "app/settings_files.h"
 
+#include "core/controls.h"
 #include "core/files.h"
 #include "core/program.h"
 #include "scores/result_file.h"
@@ -205,6 +206,7 @@ void LoadStartupFiles(Program& p) {
     p.StoredWindowed = p.Settings.Windowed;
     if (p.config.windowedOverride) p.Settings.Windowed = *p.config.windowedOverride;
     LoadWindowSize(p);
+    LoadControls(p);
     LoadHighScores(p);
     LoadRestartRecord(p);
 }

@@ -37,6 +37,6 @@ void SaveWindowSize(Program& p);
 std::optional<TSettings> ReadSettingsFile(const std::filesystem::path& file);
 
 // At form creation: the settings (created with the defaults when missing), the window's
-// size, the high-score table, then the restart record, which is read and deleted. A
-// damaged file is kept aside as <name>.bad and the defaults are used.
+// size, the controls, the high-score table, then the restart record, which is read and
+// deleted. A damaged file is kept aside as <name>.bad and the defaults are used.
 void LoadStartupFiles(Program& p);

@@ -117,6 +117,8 @@ void EngineInit(Program& p) {
     p.Scores.Table.MakeSprites();
     BarStep(p, 6);
     p.OptMenuObj.MakeSprites();
+    p.ControlsMenuObj.MakeSprites();
+    ApplyPadKeys(p);
     BarStep(p, 7);
     p.Scores.EntryForm.MakeSprites();
     BarStep(p, 8);

@@ -45,8 +45,7 @@ void ControlSounds(Program& p) {
     }
     if (!Has(p, kRailway)) Stop(s.RailwaySound);
     if (Has(p, kHeroSounds)) {
-        bool ctrl = iKeyDown(29) || iKeyDown(157);
-        if (!ctrl) {
+        if (!ActionHeld(p.Controls, caFire)) {
             Stop(s.ShotGunSound);
             Stop(s.ShotLaserSound);
             Stop(s.FireSound);
@@ -168,5 +167,7 @@ void EngineRun(Program& p) {
     FadeMainMenuHighlights(p);
     PrintHudStep(p);
     UndoSelfMinimize(p);
+    // Pad presses of the next frame stand for the keys of the state this frame left.
+    ApplyPadKeys(p);
     ++p.Frames;
 }

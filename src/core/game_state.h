@@ -30,6 +30,8 @@ enum : uint8_t {
     gsGameOver = 23,
     gsSending = 24,
     gsConnectFailed = 25,
+    gsControls = 26,        // the play keys beside the main menu, reached from the options
+    gsControlsKeyWait = 27, // the Controls screen, waiting for the key of the selected column
 };
 
 // What a state's frame does besides its own screen, and how a restart treats it.

@@ -31,6 +31,9 @@ void NoPointer(Program&, double, double) {}
 void DrawOptions(Program& p) {
     p.OptMenuObj.DrawScreen();
 }
+void DrawControls(Program& p) {
+    p.ControlsMenuObj.DrawScreen();
+}
 void DrawHelp(Program& p) {
     p.HelpMenuObj.DrawScreen();
 }
@@ -60,6 +63,12 @@ void ShowMainMenu(Program& p) {
 void ShowOptions(Program& p) {
     p.MainMenuObj.ShowScreen();
     p.OptMenuObj.ShowScreen();
+}
+// A restart taken while waiting for a key comes back to the screen, not to the wait.
+void ShowControls(Program& p) {
+    p.MainMenuObj.ShowScreen();
+    p.GameState = gsControls;
+    p.ControlsMenuObj.ShowScreen();
 }
 void ShowHelp(Program& p) {
     p.MainMenuObj.ShowScreen();
@@ -131,6 +140,10 @@ constexpr StateRow kStates[] = {
          DrawOptions,     CountryEditKeys,  OptionsHover,    OptionsClick,    ShowOptions,        AskToExit},
     {gsOptionsKeyWait,     "options key wait",      0,
          DrawOptions,     KeyWaitKeys,      OptionsHover,    OptionsClick,    ShowOptions,        AskToExit},
+    {gsControls,           "controls",              kMainMenuOnScreen,
+         DrawControls,    ControlsKeys,     ControlsHover,   ControlsClick,   ShowControls,       AskToExit},
+    {gsControlsKeyWait,    "controls key wait",     0,
+         DrawControls,    ControlsKeyWaitKeys, ControlsHover, ControlsClick,  ShowControls,       AskToExit},
     {gsConfirmExitGame,    "confirm exit game",     0,
          DrawDialog,      DialogKeys,       DialogHover,     DialogClick,     ShowDialog,         Ignore},
     {gsHighScores,         "high scores",           kMainMenuOnScreen,

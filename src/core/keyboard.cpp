@@ -106,11 +106,11 @@ void PlayingKeys(Program& p) {
         p.ExitMenuObj.ShowScreen();
         return;
     }
-    if (iKeyClick(scan::Pause)) p.GameState = gsPaused;
+    if (ActionClicked(p.Controls, caPause)) p.GameState = gsPaused;
 }
 
 void PausedKeys(Program& p) {
-    if (iKeyClick(scan::Pause)) p.GameState = gsPlaying;
+    if (ActionClicked(p.Controls, caPause)) p.GameState = gsPlaying;
 }
 
 void HandleKeys(Program& p) {

@@ -2,6 +2,7 @@
 // screens. Nothing of it is global, so a test can build a fresh one.
 #pragma once
 
+#include "core/controls.h"
 #include "core/files.h"
 #include "core/form_state.h"
 #include "core/game_state.h"
@@ -12,6 +13,7 @@
 #include "core/settings.h"
 #include "core/shell_assets.h"
 #include "engine/context.h"
+#include "menus/controls_menu.h"
 #include "menus/exit_menu.h"
 #include "menus/help_menu.h"
 #include "menus/main_menu.h"
@@ -67,6 +69,8 @@ class Program {
     uint8_t DrawnState = 0;
     TSettings Settings, OptSettings;
     TRestartRecord RestartRecord;
+    // The play keys and loudness levels (data/controls.dat).
+    TControls Controls = DefaultControls();
     // Windowed as read from the settings file, written back in its place while the
     // display mode is the one forced for this run.
     uint8_t StoredWindowed = 1;
@@ -86,6 +90,7 @@ class Program {
     TOptMenu OptMenuObj{*this};
     TRecordsMenu RecordsMenuObj{*this};
     TRecordInputMenu RecordInputMenuObj{*this};
+    TControlsMenu ControlsMenuObj{*this};
     // The local high-score table and the place in it whose entry is being typed (0 when
     // none).
     THighScoreTable HighScores = DefaultHighScores();

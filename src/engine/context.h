@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -99,13 +100,42 @@ struct TextureView {
     std::string path;
 };
 
+// A game controller's buttons, with its left stick and triggers turned into presses. Each
+// stands for a keyboard key (set by the game), so a pad press reaches the game as that
+// key through iKeyDown and iKeyClick.
+enum class PadInput : uint8_t {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    Up,
+    Down,
+    Left,
+    Right,
+    LeftTrigger,
+    RightTrigger,
+    StickUp,
+    StickDown,
+    StickLeft,
+    StickRight,
+    Count,
+};
+enum class PadAxis : uint8_t { LeftX, LeftY, LeftTrigger, RightTrigger };
+// The scan code each pad input stands for; 0 for none.
+using PadKeys = std::array<uint8_t, size_t(PadInput::Count)>;
+
 struct SoundView {
     bool exists = false;
     bool loaded = false;
     std::string path;
     bool playing = false;
     bool looping = false;
-    int starts = 0; // how often it was started from the beginning
+    int starts = 0;   // how often it was started from the beginning
+    float volume = 1; // the loudness (0..1) it was last started at
 };
 
 struct ParticleView {
@@ -147,6 +177,21 @@ class Engine {
     void keyUp(int scanCode);
     void mouseMove(float x, float y); // 0..1 across and down the view
     void mouseClick(int button);
+    // Game controllers by an id of the caller's choosing: the SDL backend's, or a test's
+    // virtual pads. Sticks run -1..1 (right and down positive), triggers 0..1. A press
+    // stands for the key its input stood for when it went down, until it is let go; the
+    // last pad used is the one that counts.
+    void padAdded(int pad);
+    void padRemoved(int pad);
+    void padButton(int pad, PadInput input, bool down);
+    void padAxis(int pad, PadAxis axis, float value);
+    void setPadKeys(const PadKeys& keys);
+    int padCount() const;
+
+    // Loudness 0..1 of the sound effects and of the music.
+    void setVolumes(float effects, float music);
+    float effectsVolume() const;
+    float musicVolume() const;
 
     // Window (SDL backend; the headless one keeps the state only). The state follows what
     // the window system reports: a minimize or restore asked for may be ignored by it.

@@ -249,6 +249,7 @@ SoundView Engine::sound(Handle h) const {
     v.playing = impl_->soundPlaying(s);
     v.looping = s.looping;
     v.starts = s.starts;
+    v.volume = s.volume;
     return v;
 }
 

@@ -51,6 +51,7 @@ bool Engine::open() {
         return false;
     }
     if (e.config.backend == Backend::Sdl) e.mixer = Mixer::open();
+    if (e.mixer) e.mixer->setVolumes(e.effectsVolume, e.musicVolume);
     e.opened = true;
     e.initDone = false;
     e.exitCalled = false;

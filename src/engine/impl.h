@@ -4,6 +4,7 @@
 
 #include "engine/context.h"
 #include "engine/keymap.h"
+#include "engine/pads.h"
 #include "engine/scene.h"
 
 #include <array>
@@ -96,6 +97,8 @@ struct Engine::Impl {
     std::unordered_map<Handle, Sound> sounds;
     XorShift rng;
     InputState input;
+    PadState pads;
+    float effectsVolume = 1, musicVolume = 1;
     std::set<std::string> reported;
 
     // Smooth motion (host.cpp). Steps run at fixed times; a drawing falls between the

@@ -81,4 +81,9 @@ bool Mixer::playing(const Sound& s) const {
            Mix_GetChunk(s.channel) == s.chunk.get();
 }
 
+void Mixer::setVolumes(float effects, float music) {
+    Mix_Volume(-1, int(effects * MIX_MAX_VOLUME + 0.5f));
+    Mix_VolumeMusic(int(music * MIX_MAX_VOLUME + 0.5f));
+}
+
 } // namespace engine

@@ -20,6 +20,7 @@ class Mixer {
     void start(Sound& s, int loop);
     void stop(Sound& s);
     bool playing(const Sound& s) const;
+    void setVolumes(float effects, float music); // 0..1
 
   private:
     Mixer() = default;

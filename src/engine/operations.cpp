@@ -390,7 +390,7 @@ void iSoundDestroy(Handle sound) {
 int iKeyDown(int scanCode) {
     auto* e = bound();
     if (!e || scanCode <= 0 || scanCode >= engine::kKeyCount) return 0;
-    return e->input.held[size_t(scanCode)] ? 1 : 0;
+    return e->input.held[size_t(scanCode)] || e->pads.held(scanCode) ? 1 : 0;
 }
 
 int iKeyClick(int scanCode) {

@@ -131,6 +131,7 @@ struct Sound {
     bool looping = false;
     uint32_t startMs = 0;
     int starts = 0;
+    float volume = 1; // the loudness it was last started at
     std::shared_ptr<Mix_Chunk> chunk;
     std::shared_ptr<Mix_Music> stream;
     int channel = -1;

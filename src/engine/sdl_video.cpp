@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -19,6 +21,8 @@ class SdlVideo : public Video {
         scene_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
+        for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+        if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -28,6 +32,10 @@ class SdlVideo : public Video {
             return false;
         }
         started_ = true;
+        // Without pads the game plays on: the keyboard is enough. SDL reads
+        // SDL_GAMECONTROLLERCONFIG and its own mapping database here, and reports the pads
+        // already plugged in as added devices.
+        padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         // On a high-DPI screen the renderer draws at the screen's own pixels; the logical
         // size still letterboxes the 800 x 600 view into whatever the window is.
         Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -80,6 +88,33 @@ class SdlVideo : public Video {
                 windowEvent(e, ev.window.event);
                 keepNormalSize(e);
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(ev.cdevice.which)) {
+                    int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                    if (pads_.count(id))
+                        SDL_GameControllerClose(pad);
+                    else
+                        pads_[id] = pad;
+                    e.pads.added(id);
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (auto it = pads_.find(ev.cdevice.which); it != pads_.end()) {
+                    SDL_GameControllerClose(it->second);
+                    pads_.erase(it);
+                }
+                e.pads.removed(e.input, ev.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (auto input = padInput(ev.cbutton.button))
+                    e.pads.button(e.input, ev.cbutton.which, *input,
+                                  ev.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (auto axis = padAxis(ev.caxis.axis))
+                    e.pads.axis(e.input, ev.caxis.which, *axis, float(ev.caxis.value) / 32767.0f);
+                break;
             default:
                 break;
             }
@@ -116,6 +151,52 @@ class SdlVideo : public Video {
     void restore() override { SDL_RestoreWindow(window_); }
 
   private:
+    static std::optional<PadInput> padInput(Uint8 button) {
+        switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return PadInput::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return PadInput::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadInput::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return PadInput::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return PadInput::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadInput::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadInput::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadInput::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return PadInput::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return PadInput::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return PadInput::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return PadInput::Right;
+        default:
+            return std::nullopt;
+        }
+    }
+
+    static std::optional<PadAxis> padAxis(Uint8 axis) {
+        switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return PadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return PadAxis::LeftY;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            return PadAxis::LeftTrigger;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            return PadAxis::RightTrigger;
+        default:
+            return std::nullopt;
+        }
+    }
+
     static void key(Engine::Impl& e, SDL_Scancode sc, bool down) {
         int code = directInputCode(sc);
         if (code <= 0) return;
@@ -172,6 +253,8 @@ class SdlVideo : public Video {
     }
 
     bool started_ = false;
+    bool padsStarted_ = false;
+    std::map<int, SDL_GameController*> pads_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> scene_;

@@ -55,6 +55,7 @@ void Engine::Impl::startSound(Sound& s, int loop) {
     s.looping = loop < 0;
     s.startMs = nowMs();
     ++s.starts;
+    s.volume = s.music ? musicVolume : effectsVolume;
     s.playMs = loop > 0 ? s.lengthMs * uint32_t(std::min(loop + 1, 1000)) : s.lengthMs;
     if (mixer && s.loaded && !s.music && !s.chunk) {
         std::string path = resolve(s.path);
@@ -81,6 +82,20 @@ bool Engine::Impl::soundPlaying(Sound& s) {
         s.playing = false;
     }
     return s.playing;
+}
+
+void Engine::setVolumes(float effects, float music) {
+    impl_->effectsVolume = std::clamp(effects, 0.0f, 1.0f);
+    impl_->musicVolume = std::clamp(music, 0.0f, 1.0f);
+    if (impl_->mixer) impl_->mixer->setVolumes(impl_->effectsVolume, impl_->musicVolume);
+}
+
+float Engine::effectsVolume() const {
+    return impl_->effectsVolume;
+}
+
+float Engine::musicVolume() const {
+    return impl_->musicVolume;
 }
 
 } // namespace engine

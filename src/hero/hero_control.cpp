@@ -409,7 +409,7 @@ void UpdateHero(Program& P) {
     if (H.StandCooldown < 5) H.StandCooldown = H.StandCooldown <= 0 ? 5 : H.StandCooldown - 1;
 
     CollectPickups(P);
-    const HeldKeys k = ReadHeldKeys();
+    const HeldKeys k = ReadHeldKeys(P.Controls);
     Keys(P, k);
 
     const bool fellOff = !H.Falling && !H.Rising && SupportStep(P);

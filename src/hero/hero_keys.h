@@ -1,8 +1,10 @@
-// The keys the hero reads, as scan codes, and their state in the current frame.
+// The hero's keys as held in the current frame, read through the player's bindings
+// (core/controls.h; the defaults are the arrows, Z, Ctrl and keypad 0).
 #pragma once
 
-#include "engine/engine.h"
+#include "core/controls.h"
 
+// The default keys as scan codes.
 namespace herokeys {
 constexpr int Up = 200, Down = 208, Left = 203, Right = 205;
 constexpr int Hold = 44;                      // Z: stay in place while aiming
@@ -14,10 +16,8 @@ struct HeldKeys {
     bool up, down, left, right, hold, fire, pad0;
 };
 
-inline HeldKeys ReadHeldKeys() {
-    using namespace herokeys;
-    return HeldKeys{iKeyDown(Up) != 0,   iKeyDown(Down) != 0,
-                    iKeyDown(Left) != 0, iKeyDown(Right) != 0,
-                    iKeyDown(Hold) != 0, iKeyDown(LeftCtrl) != 0 || iKeyDown(RightCtrl) != 0,
-                    iKeyDown(Pad0) != 0};
+inline HeldKeys ReadHeldKeys(const TControls& c) {
+    return HeldKeys{ActionHeld(c, caUp),    ActionHeld(c, caDown), ActionHeld(c, caLeft),
+                    ActionHeld(c, caRight), ActionHeld(c, caHold), ActionHeld(c, caFire),
+                    ActionHeld(c, caCharge)};
 }

@@ -112,14 +112,14 @@ void StepHeroMissiles(Program& P) {
     StepPool(H.MissilesA);
     StepPool(H.MissilesB);
     StepPool(H.MissilesC);
-    if (P.Game.Weapon() == 4 && ReadHeldKeys().fire) FlameThrowerStep(P);
+    if (P.Game.Weapon() == 4 && ReadHeldKeys(P.Controls).fire) FlameThrowerStep(P);
     StepPool(H.MissilesE);
     StepPool(H.MissilesS);
 }
 
 void ChargeStep(Program& P) {
     THero& H = *P.Game.Hero;
-    const bool held = iKeyDown(herokeys::Pad0) != 0;
+    const bool held = ActionHeld(P.Controls, caCharge);
     const uint32_t now = GetTickCount();
     if (held && now - H.ChargeTick > 300) {
         H.ChargeTick = now;
@@ -140,7 +140,7 @@ void ChargeStep(Program& P) {
 void FireStep(Program& P) {
     THero& H = *P.Game.Hero;
     const ShellAssets& s = P.Shell;
-    if (!ReadHeldKeys().fire) return;
+    if (!ReadHeldKeys(P.Controls).fire) return;
     const uint32_t now = GetTickCount();
     if (now - H.FireTick <= 100) return;
     H.FireTick = now;

@@ -1,6 +1,7 @@
 #include "menus/help_menu.h"
 
 #include "core/program.h"
+#include "menus/controls_menu.h"
 #include "menus/menu_common.h"
 
 #include <string>
@@ -28,6 +29,20 @@ void THelpMenu::MakeSprites() {
     NextLight = PreviousLight = 1.0;
     menus::SetLight(NextLitSprite, NextLight);
     menus::SetLight(PreviousLitSprite, PreviousLight);
+    // The first page lists the keys as they are bound now, and the pad's buttons.
+    iPrintsHide();
+    PrintedKeys_ = Page == 1;
+    if (Page != 1) return;
+    constexpr TVector2 scale{0.35f, 0.35f};
+    for (int a = 0; a < caCount; ++a) {
+        const float y = 1.3f - 0.72f * static_cast<float>(a);
+        const auto action = static_cast<ControlAction>(a);
+        iPrintColorSet(0.62f, 0.71f, 0.85f, 1);
+        iPrint(ActionName(action), {-14.2f, y}, scale, 0.1f, P.Shell.MainFont);
+        menus::PrintWhite();
+        iPrint(ActionKeysText(P.Controls, action), {-10.4f, y}, scale, 0.1f, P.Shell.MainFont);
+        iPrint(ActionPadButtons(action), {-5.6f, y}, scale, 0.1f, P.Shell.MainFont);
+    }
 }
 
 void THelpMenu::ShowScreen() {
@@ -44,6 +59,8 @@ void THelpMenu::HideScreen() {
                           PreviousSprite, NextLitSprite, PreviousLitSprite};
     menus::HideSprites(all);
     menus::HideSprites(PageSprites);
+    if (PrintedKeys_) iPrintsHide();
+    PrintedKeys_ = false;
 }
 
 void THelpMenu::DrawScreen() {
@@ -51,6 +68,20 @@ void THelpMenu::DrawScreen() {
     menus::FadeLight(PreviousLight, Selected == hbPrevious);
     menus::SetLight(NextLitSprite, NextLight);
     menus::SetLight(PreviousLitSprite, PreviousLight);
+    // The first page lists the keys as they are bound now, and the pad's buttons.
+    iPrintsHide();
+    PrintedKeys_ = Page == 1;
+    if (Page != 1) return;
+    constexpr TVector2 scale{0.35f, 0.35f};
+    for (int a = 0; a < caCount; ++a) {
+        const float y = 1.3f - 0.72f * static_cast<float>(a);
+        const auto action = static_cast<ControlAction>(a);
+        iPrintColorSet(0.62f, 0.71f, 0.85f, 1);
+        iPrint(ActionName(action), {-14.2f, y}, scale, 0.1f, P.Shell.MainFont);
+        menus::PrintWhite();
+        iPrint(ActionKeysText(P.Controls, action), {-10.4f, y}, scale, 0.1f, P.Shell.MainFont);
+        iPrint(ActionPadButtons(action), {-5.6f, y}, scale, 0.1f, P.Shell.MainFont);
+    }
 }
 
 void THelpMenu::ToggleButton() {

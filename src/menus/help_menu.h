@@ -36,4 +36,5 @@ class THelpMenu {
 
   private:
     Program& P;
+    bool PrintedKeys_ = false; // the first page's key list is printed
 };

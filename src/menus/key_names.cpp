@@ -1,6 +1,7 @@
 #include "menus/key_names.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -30,4 +31,16 @@ std::string_view KeyName(int scanCode) {
             return r.names[i];
     }
     return {};
+}
+
+std::string_view PlayKeyName(int scanCode) {
+    static constexpr std::pair<int, std::string_view> kPlayKeys[] = {
+        {28, "ENTER"},  {29, "CTRL"},  {42, "SHIFT"},      {54, "RSHIFT"}, {56, "ALT"},
+        {57, "SPACE"},  {82, "PAD 0"}, {156, "PAD ENTER"}, {157, "RCTRL"}, {184, "RALT"},
+        {197, "PAUSE"}, {200, "UP"},   {203, "LEFT"},      {205, "RIGHT"}, {208, "DOWN"},
+    };
+    if (scanCode == 1) return {};
+    for (const auto& [code, name] : kPlayKeys)
+        if (code == scanCode) return name;
+    return KeyName(scanCode);
 }

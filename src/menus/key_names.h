@@ -18,3 +18,8 @@ constexpr bool IsBindableKey(int code) {
     return (code >= 2 && code <= 27) || (code >= 30 && code <= 38) || (code >= 44 && code <= 50) ||
            (code >= 59 && code <= 69) || (code >= 87 && code <= 88);
 }
+
+// The name of a key that can play an action (core/controls.h): every named key above and
+// the keys of play beyond them (arrows, modifiers, space, Enter, the keypad's 0, Pause).
+// Empty for a key that cannot: Esc always leaves the screen and play.
+std::string_view PlayKeyName(int scanCode);

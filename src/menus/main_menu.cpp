@@ -84,6 +84,7 @@ void TMainMenu::MoveSelection(bool up) {
     menus::PlayChangeSound(P);
     if (s == miStart || s == miWeb || s == miExit) {
         P.OptMenuObj.HideScreen();
+        P.ControlsMenuObj.HideScreen();
         P.HelpMenuObj.HideScreen();
         P.Scores.Table.HideScreen();
     }
@@ -103,12 +104,14 @@ void TMainMenu::ChooseStart() {
     if (P.Game.WorldReady == 0) P.Game.SetUpWorld();
     P.HelpMenuObj.HideScreen();
     P.OptMenuObj.HideScreen();
+    P.ControlsMenuObj.HideScreen();
     P.Scores.Table.HideScreen();
     P.InMenus = 0;
 }
 
 void TMainMenu::ChooseHelp() {
     P.OptMenuObj.HideScreen();
+    P.ControlsMenuObj.HideScreen();
     P.Scores.Table.HideScreen();
     HideScreen();
     ShowScreen();
@@ -118,6 +121,7 @@ void TMainMenu::ChooseHelp() {
 
 void TMainMenu::ChooseOptions() {
     P.HelpMenuObj.HideScreen();
+    P.ControlsMenuObj.HideScreen();
     P.Scores.Table.HideScreen();
     HideScreen();
     ShowScreen();
@@ -129,6 +133,7 @@ void TMainMenu::ChooseOptions() {
 void TMainMenu::ChooseHighScores() {
     P.HelpMenuObj.HideScreen();
     P.OptMenuObj.HideScreen();
+    P.ControlsMenuObj.HideScreen();
     HideScreen();
     ShowScreen();
     P.Scores.Table.ShowScreen();
@@ -155,6 +160,7 @@ void TMainMenu::ChooseExit() {
     // A side screen left up behind the dialog would still show after "No".
     P.HelpMenuObj.HideScreen();
     P.OptMenuObj.HideScreen();
+    P.ControlsMenuObj.HideScreen();
     P.Scores.Table.HideScreen();
     HideScreen();
     ShowScreen();

@@ -9,6 +9,8 @@ void MainMenuKeys(Program& p);
 void OptionsKeys(Program& p);
 void CountryEditKeys(Program& p);
 void KeyWaitKeys(Program& p);
+void ControlsKeys(Program& p);
+void ControlsKeyWaitKeys(Program& p);
 void HelpKeys(Program& p);
 void DialogKeys(Program& p); // the five dialog states with buttons
 void HighScoresKeys(Program& p);
@@ -22,6 +24,8 @@ void MainMenuHover(Program& p, double x, double y);
 void MainMenuClick(Program& p, double x, double y);
 void OptionsHover(Program& p, double x, double y);
 void OptionsClick(Program& p, double x, double y);
+void ControlsHover(Program& p, double x, double y);
+void ControlsClick(Program& p, double x, double y);
 void HelpHover(Program& p, double x, double y);
 void HelpClick(Program& p, double x, double y);
 // The table's two buttons and the main-menu items beside it.

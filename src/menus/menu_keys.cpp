@@ -46,9 +46,13 @@ void OptionsKeys(Program& p) {
     }
     if (iKeyClick(scan::Up)) opt.MoveSelection(true);
     if (iKeyClick(scan::Down)) opt.MoveSelection(false);
-    if (Clicked(scan::Left, scan::Right) && opt.Selected <= olSound) {
+    if (Clicked(scan::Left, scan::Right) && opt.Selected == olDisplayMode) {
         opt.FlipLine(opt.Selected);
         opt.ApplyOptions();
+    }
+    if (opt.Selected == olMusic || opt.Selected == olSound) {
+        if (iKeyClick(scan::Left)) opt.StepLevel(opt.Selected, -1);
+        if (iKeyClick(scan::Right)) opt.StepLevel(opt.Selected, +1);
     }
     if (p.GameState != gsOptions || !iKeyClick(scan::Enter)) return;
     if (opt.Selected <= olSound)
@@ -57,6 +61,30 @@ void OptionsKeys(Program& p) {
         p.GameState = gsOptionsCountryEdit;
     else if (opt.Selected == olHideKey)
         p.GameState = gsOptionsKeyWait;
+    else if (opt.Selected == olControls)
+        p.ControlsMenuObj.Open();
+}
+
+void ControlsKeys(Program& p) {
+    TControlsMenu& controls = p.ControlsMenuObj;
+    if (iKeyClick(scan::Esc)) {
+        controls.Leave();
+        return;
+    }
+    if (iKeyClick(scan::Up)) controls.MoveSelection(true);
+    if (iKeyClick(scan::Down)) controls.MoveSelection(false);
+    if (Clicked(scan::Left, scan::Right) && controls.Selected <= caCount) controls.MoveSlot();
+    if (iKeyClick(scan::Enter)) controls.Choose();
+}
+
+void ControlsKeyWaitKeys(Program& p) {
+    // Esc cancels; every other key that can play is taken, the menus' own keys too
+    // (they keep working in the menus whatever is bound).
+    if (iKeyClick(scan::Esc)) {
+        p.GameState = gsControls;
+        return;
+    }
+    if (const int code = LowestClickedKey()) p.ControlsMenuObj.Bind(code);
 }
 
 void CountryEditKeys(Program& p) {

@@ -12,11 +12,35 @@ constexpr HitArea kMainMenuAreas[] = {
     {5.1, 13.7, -5.6, -3.8}, {4.3, 14.4, -8.1, -6.3}, {3.4, 15, -10.6, -8.8},
 };
 
-// Options lines 1..5 (hover; the last two are also the fields' click areas).
+// Options lines 1..6 (hover; the last three are also the click areas of the two fields
+// and of the Controls button).
 constexpr HitArea kOptionsLines[] = {
     {-14, 0, 3.2, 4.1}, {-14, 0, 1.2, 2.4},    {-14, 0, -0.8, 0.2},
-    {-14, 0, -4, -2.5}, {-13, -1, -7.6, -6.4},
+    {-14, 0, -4, -2.5}, {-13, -1, -7.6, -6.4}, {-10.5, -3.5, -9.4, -8},
 };
+
+// The Controls screen: the two key columns of each action line, and Defaults.
+constexpr double kControlsTop = 3.3, kControlsStep = 1.05;
+constexpr HitArea kControlsSlots[] = {{-10.8, -7.6, 0, 0}, {-7.6, -4.4, 0, 0}};
+constexpr HitArea kControlsLine = {-15.5, 0, 0, 0};
+constexpr HitArea kControlsDefaults = {-15.5, -11, -6.2, -5.0};
+
+// The action line (1..8) under the pointer, 0 when none.
+int ControlsLineAt(double x, double y) {
+    for (int line = 1; line <= caCount; ++line) {
+        const double top = kControlsTop - kControlsStep * (line - 1);
+        if (HitArea{kControlsLine.x1, kControlsLine.x2, top - 0.7, top + 0.3}.Contains(x, y))
+            return line;
+    }
+    return 0;
+}
+
+// The key column under the pointer on an action line: 0 or 1, -1 when none.
+int ControlsSlotAt(double x) {
+    for (int slot = 0; slot < 2; ++slot)
+        if (x > kControlsSlots[slot].x1 && x < kControlsSlots[slot].x2) return slot;
+    return -1;
+}
 
 struct OptionsButtonArea {
     OptionsButton button;
@@ -101,11 +125,53 @@ void OptionsClick(Program& p, double x, double y) {
         p.GameState = gsOptionsKeyWait;
         return;
     }
+    if (kOptionsLines[olControls - 1].Contains(x, y)) {
+        p.ControlsMenuObj.Open();
+        return;
+    }
     const uint8_t item = MainMenuItemAt(x, y);
     if (item != 0 && item != miOptions) {
         opt.ApplyOptions();
         p.MainMenuObj.Choose(item);
     }
+}
+
+void ControlsHover(Program& p, double x, double y) {
+    TControlsMenu& controls = p.ControlsMenuObj;
+    const uint8_t before = controls.Selected;
+    const int slotBefore = controls.Slot;
+    if (const int line = ControlsLineAt(x, y)) {
+        controls.Selected = static_cast<uint8_t>(line);
+        if (const int slot = ControlsSlotAt(x); slot >= 0) controls.Slot = slot;
+    } else if (kControlsDefaults.Contains(x, y)) {
+        controls.Selected = kControlsDefaultsLine;
+    }
+    // The key being waited for stays the one chosen.
+    if (p.GameState == gsControlsKeyWait) {
+        controls.Selected = before;
+        controls.Slot = slotBefore;
+    }
+    if (controls.Selected != before || controls.Slot != slotBefore) menus::PlayChangeSound(p);
+    SelectMainMenuItemAt(p, x, y);
+}
+
+void ControlsClick(Program& p, double x, double y) {
+    TControlsMenu& controls = p.ControlsMenuObj;
+    p.GameState = gsControls; // a click ends a wait for a key
+    if (const int line = ControlsLineAt(x, y)) {
+        if (const int slot = ControlsSlotAt(x); slot >= 0) {
+            controls.Selected = static_cast<uint8_t>(line);
+            controls.Slot = slot;
+            p.GameState = gsControlsKeyWait;
+        }
+        return;
+    }
+    if (kControlsDefaults.Contains(x, y)) {
+        controls.Selected = kControlsDefaultsLine;
+        controls.RestoreDefaults();
+        return;
+    }
+    if (const uint8_t item = MainMenuItemAt(x, y)) p.MainMenuObj.Choose(item);
 }
 
 void HelpHover(Program& p, double x, double y) {

@@ -5,6 +5,8 @@
 #include "menus/key_names.h"
 #include "menus/menu_common.h"
 
+#include <algorithm>
+
 namespace {
 
 struct OptButtonSpec {
@@ -27,9 +29,34 @@ constexpr OptButtonSpec kButtons[obCount] = {
     {"data/PFull.png", "data/AFull.png", {-3.3f, 3.65f}, kWide, &TSettings::Windowed, 0},
 };
 
-// The underline's place for lines 1..5.
-constexpr TVector2 kUnderlineAt[6] = {
-    {}, {-7.8f, 3.1f}, {-7.8f, 1.2f}, {-7.8f, -0.7f}, {-7.1f, -3.9f}, {-7.2f, -7.5f}};
+// The underline's place for lines 1..6.
+constexpr TVector2 kUnderlineAt[7] = {{},
+                                      {-7.8f, 3.1f},
+                                      {-7.8f, 1.2f},
+                                      {-7.8f, -0.7f},
+                                      {-7.1f, -3.9f},
+                                      {-7.2f, -7.5f},
+                                      {-7.0f, -9.3f}};
+
+constexpr menus::SpriteSpec kControlsButton = {"data/PControls.png", {6.25f, 1.25f}, {-7, -8.7f}};
+constexpr menus::SpriteSpec kControlsButtonLit = {
+    "data/AControls.png", {6.25f, 1.25f}, {-7, -8.7f}};
+
+// The loudness bars: cells rising left to right beside the Off buttons.
+constexpr float kCellX = -1.9f, kCellStep = 0.28f, kCellWidth = 0.18f;
+constexpr float kBarBottom[2] = {1.35f, -0.55f}; // music, sound
+
+TVector2 CellScale(int i) {
+    // The underline picture is a thin bar 1.6 x 1.6 units per unit of scale; its drawn
+    // part is most of its width and its whole height.
+    const float height = 0.25f + 0.07f * static_cast<float>(i);
+    return {kCellWidth / 1.12f, height / 1.6f};
+}
+
+TVector2 CellAt(int bar, int i) {
+    const float height = 0.25f + 0.07f * static_cast<float>(i);
+    return {kCellX + kCellStep * static_cast<float>(i), kBarBottom[bar] + height / 2};
+}
 
 // The field each of lines 1..3 flips.
 constexpr uint8_t TSettings::*kLineField[4] = {nullptr, &TSettings::Windowed, &TSettings::MusicOn,
@@ -58,6 +85,14 @@ void TOptMenu::MakeSprites() {
             MakeMenuSprite({kButtons[i].plain, kButtons[i].scale, kButtons[i].location});
     for (int i = 0; i < obCount; ++i)
         LitSprites[i] = MakeMenuSprite({kButtons[i].lit, kButtons[i].scale, kButtons[i].location});
+    ControlsSprite = MakeMenuSprite(kControlsButton);
+    ControlsLitSprite = MakeMenuSprite(kControlsButtonLit);
+    ControlsLit = 0;
+    menus::SetLight(ControlsLitSprite, ControlsLit);
+    for (int bar = 0; bar < 2; ++bar)
+        for (int i = 0; i < kMaxLevel; ++i)
+            LevelCells[bar][i] =
+                MakeMenuSprite({"data/Underline.png", CellScale(i), CellAt(bar, i)});
     Selected = olDisplayMode;
     ModeChanged = 0;
     BlinkTime = 0;
@@ -75,6 +110,9 @@ void TOptMenu::ShowScreen() {
     menus::ShowSprites(frame);
     menus::ShowSprites(ButtonSprites);
     menus::ShowSprites(LitSprites);
+    const Handle controls[] = {ControlsSprite, ControlsLitSprite};
+    menus::ShowSprites(controls);
+    for (const auto& bar : LevelCells) menus::ShowSprites(bar);
     iSpriteShow(UnderlineSprite);
     Shown_ = true;
 }
@@ -84,6 +122,9 @@ void TOptMenu::HideScreen() {
     menus::HideSprites(frame);
     menus::HideSprites(ButtonSprites);
     menus::HideSprites(LitSprites);
+    const Handle controls[] = {ControlsSprite, ControlsLitSprite};
+    menus::HideSprites(controls);
+    for (const auto& bar : LevelCells) menus::HideSprites(bar);
     // Applying from a screen that was not up would put a stale working copy over
     // settings changed since (the country stored by the high-score entry form).
     if (!Shown_) return;
@@ -98,6 +139,14 @@ void TOptMenu::DrawScreen() {
     for (int i = obMusicOn; i <= obSoundOff; ++i) {
         menus::FadeLight(LitLevels[i], ButtonLit(P.Settings, kButtons[i]));
         menus::SetLight(LitSprites[i], LitLevels[i]);
+    }
+    menus::FadeLight(ControlsLit, Selected == olControls);
+    menus::SetLight(ControlsLitSprite, ControlsLit);
+    const uint8_t barLines[2] = {olMusic, olSound};
+    for (int bar = 0; bar < 2; ++bar) {
+        const int level = ShownLevel(barLines[bar]);
+        for (int i = 0; i < kMaxLevel; ++i)
+            iSpriteColorSet(LevelCells[bar][i], 1, 1, 1, i < level ? 1.0f : 0.22f);
     }
 
     std::string country = P.OptSettings.CountryText();
@@ -132,9 +181,9 @@ std::string TOptMenu::HideKeyText() const {
 
 void TOptMenu::MoveSelection(bool up) {
     if (up)
-        Selected = Selected <= olDisplayMode ? olHideKey : Selected - 1;
+        Selected = Selected <= olDisplayMode ? olControls : Selected - 1;
     else
-        Selected = Selected >= olHideKey ? olDisplayMode : Selected + 1;
+        Selected = Selected >= olControls ? olDisplayMode : Selected + 1;
     iSpriteShow(UnderlineSprite);
     iSpriteLocationSet(UnderlineSprite, kUnderlineAt[Selected]);
     if (P.Settings.SoundOn == 1) iSoundPlay(P.Shell.MenuChangeSound, 0);
@@ -174,4 +223,26 @@ void TOptMenu::SetButton(OptionsButton button) {
     if (b.field == &TSettings::Windowed) ModeChanged = P.Settings.Windowed != b.value ? 1 : 0;
     P.GameState = gsOptions;
     ApplyOptions();
+}
+
+int TOptMenu::ShownLevel(uint8_t line) const {
+    if (line == olMusic) return P.OptSettings.MusicOn == 1 ? P.Controls.MusicLevel : 0;
+    if (line == olSound) return P.OptSettings.SoundOn == 1 ? P.Controls.SoundLevel : 0;
+    return 0;
+}
+
+void TOptMenu::StepLevel(uint8_t line, int delta) {
+    if (line != olMusic && line != olSound) return;
+    const int shown = ShownLevel(line);
+    const int next = std::clamp(shown + delta, 0, int(kMaxLevel));
+    if (next == shown) return;
+    uint8_t& on = line == olMusic ? P.OptSettings.MusicOn : P.OptSettings.SoundOn;
+    uint8_t& level = line == olMusic ? P.Controls.MusicLevel : P.Controls.SoundLevel;
+    // Off keeps the last loudness, so turning the line on again brings it back.
+    on = next > 0 ? 1 : 0;
+    if (next > 0) level = static_cast<uint8_t>(next);
+    WriteControls(P);
+    ApplyVolumes(P);
+    ApplyOptions();
+    if (line == olSound && next > 0) iSoundPlayNow(P.Shell.MenuChangeSound, 0);
 }

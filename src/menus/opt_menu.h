@@ -3,6 +3,7 @@
 // settings; ApplyOptions stores and applies it.
 #pragma once
 
+#include "core/controls.h"
 #include "core/settings.h"
 #include "engine/engine.h"
 
@@ -18,6 +19,7 @@ enum OptionsLine : uint8_t {
     olSound = 3,
     olCountry = 4,
     olHideKey = 5,
+    olControls = 6, // the button that opens the Controls screen
 };
 
 // The six two-state buttons, in the order their lit levels are kept.
@@ -42,6 +44,10 @@ class TOptMenu {
     uint8_t ModeChanged = 0;
     long double BlinkTime = 0, BlinkInterval = 0.5;
     uint8_t BlinkOn = 1;
+    Handle ControlsSprite = 0, ControlsLitSprite = 0;
+    long double ControlsLit = 0;
+    // The loudness bars beside the music and sound lines: kMaxLevel cells each.
+    std::array<std::array<Handle, kMaxLevel>, 2> LevelCells{};
 
     void MakeSprites();
     void ShowScreen();
@@ -57,6 +63,11 @@ class TOptMenu {
     void FlipLine(uint8_t line);
     // A click on a button: sets its value and applies at once.
     void SetButton(OptionsButton button);
+    // Left (-1) or Right (+1) on the music or sound line: one loudness step, applied at
+    // once. Level 0 is off, so the settings' on/off byte stays 0 or 1.
+    void StepLevel(uint8_t line, int delta);
+    // The level a line's bar shows: 0 while off.
+    int ShownLevel(uint8_t line) const;
     // The key line as shown: the key's name and its modifiers.
     std::string HideKeyText() const;
 

@@ -207,8 +207,12 @@ TEST_F(OptionsTest, EnterOnMusicChangesOnlyTheWorkingCopyUntilLeaving) {
     EXPECT_FALSE(Visible(P->OptMenuObj.PanelSprite));
 }
 
+// Left and Right step the loudness, applied at once; the tenth step down is off.
 TEST_F(OptionsTest, LeftOrRightAppliesAtOnce) {
     SelectLine(olMusic);
+    for (int i = 0; i < 9; ++i) Press(scan::Left);
+    EXPECT_EQ(P->Settings.MusicOn, 1);
+    EXPECT_TRUE(E().sound(P->Shell.MenuMusic).playing);
     Press(scan::Left);
     EXPECT_EQ(P->Settings.MusicOn, 0);
     EXPECT_FALSE(E().sound(P->Shell.MenuMusic).playing);

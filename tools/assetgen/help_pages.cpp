@@ -16,10 +16,10 @@ struct Page {
 };
 
 const std::vector<Page> kPages = {
+    // The game prints the keys in use and the pad's buttons in the gap (help_menu.cpp).
     {"CONTROLS",
-     {"LEFT / RIGHT|walk (at the middle the street scrolls)", "UP|jump (hold it a moment)",
-      "DOWN|lie down, stand up when released", "LEFT / RIGHT lying|one crawl lunge", "",
-      "The arrow keys move and aim,", "the others fire and pause."}},
+     {"Keys in use, and the pad: change them in Options, CONTROLS.", "", "", "", "", "", "",
+      "Hold JUMP a moment to jump; lying, LEFT / RIGHT lunge."}},
     {"AIMING AND FIRING",
      {"CTRL|fire the selected weapon", "Z|stay in place while aiming", "Z + UP|aim up",
       "Z + UP + LEFT/RIGHT|aim diagonally up", "Z + DOWN|aim down",
@@ -33,7 +33,7 @@ const std::vector<Page> kPages = {
       "D|flame thrower: burns while CTRL is held", "E|plasma: a pulsing shot", "",
       "Pick up a weapon bonus to change weapon."}},
     {"CHARGE WEAPON S",
-     {"KEYPAD 0|hold to charge, release to fire", "", "S is always ready, whatever you carry.",
+     {"KEYPAD 0 / X|hold to charge, release to fire", "", "S is always ready, whatever you carry.",
       "The longer you charge (up to 10 steps),", "the bigger the ball.", "",
       "The meter at the top shows the charge."}},
     {"BONUSES",

@@ -136,14 +136,23 @@ void addMenus(Registry& r) {
         double plateW, plateH, lift = 0;
     };
     const std::vector<Button> buttons = {
-        {"MMStart", "START", 11.5, 2.3},     {"MMHelp", "HELP", 11.5, 2.3},
-        {"MMOptions", "OPTIONS", 11.5, 2.3}, {"MMHigh", "HIGH SCORES", 11.5, 2.3},
-        {"MMWeb", "WEB", 11.5, 2.3},         {"MMExit", "EXIT", 11.5, 2.3},
-        {"EMYes", "YES", 4.2, 1.7},          {"EMNo", "NO", 4.2, 1.7},
-        {"HMNext", "NEXT", 4.6, 1.7},        {"HMPrevious", "PREVIOUS", 4.6, 1.7},
-        {"Window", "WINDOW", 3.9, 1.3, 0.2}, {"Full", "FULL", 3.9, 1.3, 0.2},
-        {"On", "ON", 2.3, 1.3, 0.2},         {"Off", "OFF", 2.3, 1.3, 0.2},
-        {"RMClear", "CLEAR", 6.0, 1.8},      {"RMView", "VIEW", 6.0, 1.8},
+        {"MMStart", "START", 11.5, 2.3},
+        {"MMHelp", "HELP", 11.5, 2.3},
+        {"MMOptions", "OPTIONS", 11.5, 2.3},
+        {"MMHigh", "HIGH SCORES", 11.5, 2.3},
+        {"MMWeb", "WEB", 11.5, 2.3},
+        {"MMExit", "EXIT", 11.5, 2.3},
+        {"EMYes", "YES", 4.2, 1.7},
+        {"EMNo", "NO", 4.2, 1.7},
+        {"HMNext", "NEXT", 4.6, 1.7},
+        {"HMPrevious", "PREVIOUS", 4.6, 1.7},
+        {"Window", "WINDOW", 3.9, 1.3, 0.2},
+        {"Full", "FULL", 3.9, 1.3, 0.2},
+        {"On", "ON", 2.3, 1.3, 0.2},
+        {"Off", "OFF", 2.3, 1.3, 0.2},
+        {"Controls", "CONTROLS", 5.2, 1.3, 0.2},
+        {"RMClear", "CLEAR", 6.0, 1.8},
+        {"RMView", "VIEW", 6.0, 1.8},
     };
     for (const Button& b : buttons)
         for (bool lit : {false, true})

@@ -1,0 +1,68 @@
+// The play keys of the player's choosing and the two loudness levels, kept in
+// data/controls.dat beside the settings. Menus keep their own keys whatever is bound here;
+// only the hero, the fire sounds and the pause read these bindings.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+class Program;
+
+enum ControlAction : uint8_t {
+    caLeft,
+    caRight,
+    caUp,   // jump
+    caDown, // lie
+    caHold, // stay in place while aiming
+    caFire,
+    caCharge, // charge and release the ball
+    caPause,
+    caCount,
+};
+
+constexpr int kKeysPerAction = 2;
+constexpr uint8_t kMaxLevel = 10; // loudness steps; 0 is "off" in settings.dat
+
+struct TControls {
+    // Scan codes, 0 for an empty second key. A key belongs to one action at most.
+    std::array<std::array<uint8_t, kKeysPerAction>, caCount> Keys{};
+    // The loudness while sound or music is on, 1..kMaxLevel.
+    uint8_t SoundLevel = kMaxLevel, MusicLevel = kMaxLevel;
+    bool operator==(const TControls&) const = default;
+};
+
+// The hero's keys of the original game, with X as a second key for the charge: most
+// laptops have no keypad.
+TControls DefaultControls();
+
+// Binds key to the action's slot. When another slot already holds the key, that slot
+// takes the key this slot held, so no key is lost and none serves two actions. False,
+// changing nothing, when that would leave the other action without a key.
+bool BindKey(TControls& c, ControlAction action, int slot, uint8_t key);
+
+// Whether a key of the action is held / went down this frame.
+bool ActionHeld(const TControls& c, ControlAction action);
+bool ActionClicked(const TControls& c, ControlAction action);
+
+// data/controls.dat: "KCTL", format version, the two levels, the action count, then two
+// key bytes per action.
+constexpr uint8_t kControlsVersion = 1;
+constexpr size_t kControlsSize = 4 + 1 + 2 + 1 + caCount * kKeysPerAction;
+std::vector<uint8_t> EncodeControls(const TControls& c);
+// Nothing for bytes that are not exactly one record of this version with sound values.
+std::optional<TControls> DecodeControls(std::span<const uint8_t> bytes);
+
+// Hands the loudness levels to the engine.
+void ApplyVolumes(Program& p);
+// Tells the engine which key each pad input stands for in the current state: in play the
+// actions' first keys, elsewhere the menus' keys (A Enter, B Esc, d-pad and stick arrows).
+void ApplyPadKeys(Program& p);
+
+// At start-up: the file, or the defaults (written) when it is missing; a damaged file is
+// kept aside as .bad with a line on standard error.
+void LoadControls(Program& p);
+// False (with a line on standard error) when the file could not be written.
+bool WriteControls(Program& p);

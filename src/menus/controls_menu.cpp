@@ -1,0 +1,158 @@
+#include "menus/controls_menu.h"
+
+#include "core/program.h"
+#include "menus/key_names.h"
+#include "menus/menu_common.h"
+
+namespace {
+
+struct ActionRow {
+    const char* name;
+    const char* pad; // the pad buttons that play it
+};
+
+constexpr ActionRow kRows[caCount] = {
+    {"LEFT", "D-PAD / STICK"}, {"RIGHT", "D-PAD / STICK"},
+    {"JUMP", "A / D-PAD UP"},  {"LIE DOWN", "B / D-PAD DOWN"},
+    {"HOLD TO AIM", "LT"},     {"FIRE", "X / RT"},
+    {"CHARGE S", "RB"},        {"PAUSE", "START"},
+};
+
+constexpr TVector2 kTextScale{0.4f, 0.4f};
+constexpr float kTop = 3.3f, kLineStep = 1.05f;
+constexpr float kNameX = -15.2f, kKeyX[2] = {-10.6f, -7.4f}, kPadX = -4.2f;
+
+float LineY(int line) {
+    return kTop - kLineStep * static_cast<float>(line - 1);
+}
+
+void Print(Program& p, const std::string& text, float x, float y) {
+    iPrint(text, {x, y}, kTextScale, 0.1f, p.Shell.MainFont);
+}
+
+} // namespace
+
+const char* ActionName(ControlAction action) {
+    return action < caCount ? kRows[action].name : "";
+}
+
+const char* ActionPadButtons(ControlAction action) {
+    return action < caCount ? kRows[action].pad : "";
+}
+
+std::string ActionKeysText(const TControls& c, ControlAction action) {
+    std::string text;
+    for (uint8_t key : c.Keys[action]) {
+        if (key == 0) continue;
+        if (!text.empty()) text += ", ";
+        text += PlayKeyName(key);
+    }
+    return text;
+}
+
+void TControlsMenu::MakeSprites() {
+    using menus::MakeMenuSprite;
+    PanelSprite = MakeMenuSprite({"data/Frame.png", {12.5f, 10}, {-7, -2}});
+    LabelSprite = MakeMenuSprite({"data/OptionsLabel.png", {11.25f, 5}, {8, 8}});
+    Selected = 1;
+    Slot = 0;
+    Shown_ = false;
+}
+
+void TControlsMenu::ShowScreen() {
+    iSpriteShow(PanelSprite);
+    iSpriteShow(LabelSprite);
+    Shown_ = true;
+}
+
+void TControlsMenu::HideScreen() {
+    iSpriteHide(PanelSprite);
+    iSpriteHide(LabelSprite);
+    if (Shown_) iPrintsHide();
+    Shown_ = false;
+}
+
+void TControlsMenu::DrawScreen() {
+    iPrintsHide();
+    iPrintColorSet(0.62f, 0.71f, 0.85f, 1);
+    Print(P, "CONTROLS", kNameX, kTop + 1.3f);
+    Print(P, "KEYS", kKeyX[0], kTop + 1.3f);
+    Print(P, "PAD", kPadX, kTop + 1.3f);
+    for (int a = 0; a < caCount; ++a) {
+        const int line = a + 1;
+        const float y = LineY(line);
+        const bool selected = line == Selected;
+        selected ? menus::PrintWhite() : menus::PrintGrey();
+        Print(P, kRows[a].name, kNameX, y);
+        Print(P, kRows[a].pad, kPadX, y);
+        for (int slot = 0; slot < kKeysPerAction; ++slot) {
+            if (selected && slot == Slot)
+                iPrintColorSet(1, 0.85f, 0.3f, 1);
+            else
+                selected ? menus::PrintWhite() : menus::PrintGrey();
+            Print(P, KeyText(ControlAction(a), slot), kKeyX[slot], y);
+        }
+    }
+    Selected == kControlsDefaultsLine ? iPrintColorSet(1, 0.85f, 0.3f, 1) : menus::PrintGrey();
+    Print(P, "DEFAULTS", kNameX, LineY(kControlsDefaultsLine) - 0.4f);
+    iPrintColorSet(0.62f, 0.71f, 0.85f, 1);
+    Print(P,
+          P.GameState == gsControlsKeyWait ? "PRESS A KEY  -  ESC CANCELS"
+                                           : "ENTER CHANGES  -  ESC BACK",
+          kNameX, LineY(kControlsDefaultsLine) - 1.6f);
+    menus::PrintWhite();
+}
+
+std::string TControlsMenu::KeyText(ControlAction action, int slot) const {
+    if (P.GameState == gsControlsKeyWait && action + 1 == Selected && slot == Slot) return "...";
+    const uint8_t key = P.Controls.Keys[action][size_t(slot)];
+    return key ? std::string(PlayKeyName(key)) : "-";
+}
+
+void TControlsMenu::Open() {
+    P.OptMenuObj.HideScreen();
+    P.GameState = gsControls;
+    ShowScreen();
+}
+
+void TControlsMenu::Leave() {
+    HideScreen();
+    P.GameState = gsOptions;
+    P.OptMenuObj.ShowScreen();
+}
+
+void TControlsMenu::MoveSelection(bool up) {
+    if (up)
+        Selected = Selected <= 1 ? kControlsDefaultsLine : Selected - 1;
+    else
+        Selected = Selected >= kControlsDefaultsLine ? 1 : Selected + 1;
+    menus::PlayChangeSound(P);
+}
+
+void TControlsMenu::MoveSlot() {
+    Slot = 1 - Slot;
+    menus::PlayChangeSound(P);
+}
+
+void TControlsMenu::Choose() {
+    if (Selected == kControlsDefaultsLine)
+        RestoreDefaults();
+    else
+        P.GameState = gsControlsKeyWait;
+}
+
+bool TControlsMenu::Bind(int scanCode) {
+    if (Selected < 1 || Selected > caCount || scanCode <= 0 || scanCode > 255 ||
+        PlayKeyName(scanCode).empty())
+        return false;
+    P.GameState = gsControls;
+    if (BindKey(P.Controls, ControlAction(Selected - 1), Slot, uint8_t(scanCode))) WriteControls(P);
+    return true;
+}
+
+void TControlsMenu::RestoreDefaults() {
+    const TControls defaults = DefaultControls();
+    P.Controls.Keys = defaults.Keys;
+    WriteControls(P);
+    menus::PlayChangeSound(P);
+}
