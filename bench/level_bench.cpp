@@ -6,7 +6,7 @@
 #include "core/frame.h"
 #include "core/program.h"
 #include "hero/hero.h"
-#include "menus/score_placeholder.h"
+#include "menus/score_screens.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -34,7 +34,7 @@ struct Session {
         P = std::make_unique<Program>(config);
         InstallLevels(*P);
         InstallSaveGame(*P);
-        InstallScorePlaceholder(*P);
+        InstallScoreScreens(*P);
         if (!FormCreate(*P)) std::abort();
         Frame();
         P->Game.SetUpWorld();

@@ -8,7 +8,7 @@
 #include "app/recording.h"
 #include "app/settings_files.h"
 #include "core/program.h"
-#include "menus/score_placeholder.h"
+#include "menus/score_screens.h"
 #include "scores/codec.h"
 #include "scores/records_file.h"
 #include "scores/table_ops.h"
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             RunTimers(P, P.FrameTick);
         }
     };
-    InstallScorePlaceholder(P);
+    InstallScoreScreens(P);
     InstallLevels(P);
     InstallSaveGame(P);
     if (!FormCreate(P)) return 1;

@@ -5,7 +5,7 @@
 
 #include "app/form.h"
 #include "core/program.h"
-#include "menus/score_placeholder.h"
+#include "menus/score_screens.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -32,7 +32,7 @@ struct World {
         config.clock = &clock;
         program = std::make_unique<Program>(config);
         Program& P = *program;
-        InstallScorePlaceholder(P);
+        InstallScoreScreens(P);
         InstallLevels(P);
         InstallSaveGame(P);
         if (!FormCreate(P)) std::abort();
