@@ -1,4 +1,5 @@
 #include "level_fixture.h"
+#include "scenery_kinds.h"
 
 #include <cmath>
 #include <optional>
@@ -107,15 +108,15 @@ TEST_P(CityLevel, BuildingsStopAt20UnitGapsFromMinus20AndNoneStartsPast520) {
     for (const TSceneryItem& b : G().Buildings) {
         ASSERT_GE(b.Kind, 1);
         ASSERT_LE(b.Kind, 8);
-        const BuildingKind& k = BuildingKinds[b.Kind];
+        const ExpectedBuilding& k = ExpectedBuildings[b.Kind];
         const double start = b.Pos.x - k.centre;
         EXPECT_GE(start, cursor - Eps);
         EXPECT_TRUE(IsMultipleOf20(start - cursor)) << "gap of " << start - cursor;
         EXPECT_LT(start, 520);
         EXPECT_FLOAT_EQ(b.Pos.y, k.y);
         const auto view = E().sprite(b.Sprite);
-        EXPECT_FLOAT_EQ(view.scale.x, k.scale.x);
-        EXPECT_FLOAT_EQ(view.scale.y, k.scale.y);
+        EXPECT_FLOAT_EQ(view.scale.x, k.scaleX);
+        EXPECT_FLOAT_EQ(view.scale.y, k.scaleY);
         cursor = start + k.width;
     }
 
@@ -230,7 +231,7 @@ TEST_P(TrainLevel, WagonsRunFromMinus20WithAnOpenOneFirstAndLongOnesPast450) {
     for (const TSceneryItem& w : wagons) {
         ASSERT_GE(w.Kind, 1);
         ASSERT_LE(w.Kind, 4);
-        const WagonKind& k = WagonKinds[w.Kind];
+        const ExpectedWagon& k = ExpectedWagons[w.Kind];
         EXPECT_NEAR(w.Pos.x - k.centre, cursor, Eps);
         EXPECT_LT(cursor, 520);
         if (cursor > 450) {
@@ -246,7 +247,7 @@ TEST_P(TrainLevel, WagonsRunFromMinus20WithAnOpenOneFirstAndLongOnesPast450) {
     const auto& props = G().Props;
     ASSERT_EQ(props.size(), roofed.size());
     for (size_t i = 0; i < props.size(); ++i) {
-        const WagonKind& k = WagonKinds[roofed[i]->Kind];
+        const ExpectedWagon& k = ExpectedWagons[roofed[i]->Kind];
         EXPECT_EQ(props[i]->Kind(), PropKind::VagonRectangle);
         EXPECT_NEAR(static_cast<double>(props[i]->X), roofed[i]->Pos.x, Eps);
         EXPECT_NEAR(static_cast<double>(props[i]->Y), roofed[i]->Pos.y, Eps);
@@ -263,7 +264,7 @@ TEST_P(TrainLevel, OneTerroristPerWagonOnTheRoofOfKinds2To4) {
     ASSERT_EQ(enemies.size(), wagons.size());
     for (size_t i = 0; i < wagons.size(); ++i) {
         const TSceneryItem& w = wagons[i];
-        const WagonKind& k = WagonKinds[w.Kind];
+        const ExpectedWagon& k = ExpectedWagons[w.Kind];
         const TEnemy& t = *enemies[i];
         EXPECT_NEAR(static_cast<double>(t.X), w.Pos.x, Eps);
         if (w.Kind == 1) {
@@ -271,9 +272,8 @@ TEST_P(TrainLevel, OneTerroristPerWagonOnTheRoofOfKinds2To4) {
             EXPECT_EQ(t.Walking, 1);
             EXPECT_EQ(t.FacingRight, 1);
         } else {
-            const double lift = w.Kind == 2 ? 3.6 : 3.1;
-            EXPECT_NEAR(static_cast<double>(t.Y), static_cast<double>(t.HalfHeight) + k.y + lift,
-                        Eps);
+            EXPECT_NEAR(static_cast<double>(t.Y),
+                        static_cast<double>(t.HalfHeight) + k.y + k.terroristLift, Eps);
             EXPECT_EQ(t.Walking, 0);
             EXPECT_EQ(t.FacingRight, 0);
             EXPECT_EQ(E().sprite(t.Sprite).texture, t.TexLeft[1]);
