@@ -10,7 +10,8 @@ using ScreenChange = ShellFixture;
 TEST_F(ScreenChange, ExitToMenuLeavesNoTextOfThePlayScreen) {
     Start();
     StartPlaying();
-    G().SetScore(1234);
+    // Under the table's last line, so leaving goes straight to the menu.
+    G().SetScore(87);
     Frame(3);
     Press(scan::Esc);
     ASSERT_EQ(P->GameState, gsConfirmExitToMenu);
@@ -25,7 +26,7 @@ TEST_F(ScreenChange, ExitToMenuLeavesNoTextOfThePlayScreen) {
     Frame(2);
     for (const auto& p : E().prints()) {
         EXPECT_NE(p.text, "Exit To Menu?");
-        EXPECT_EQ(p.text.find("1234"), std::string::npos) << p.text;
+        EXPECT_EQ(p.text.find("87"), std::string::npos) << p.text;
     }
 }
 
