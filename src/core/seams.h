@@ -1,8 +1,9 @@
 // The two places where the frame, the keys and the menus reach code that is put in by
 // whoever assembles the program rather than called by name: the level code (so that the
 // menus and the frame are tested without building levels) and the high scores (their
-// table file, screens and online client come from the scores module). Every handler must
-// be set before the form starts: FormCreate refuses to start and names the one missing.
+// table screen and entry form from src/menus, the table file and online client from src/scores).
+// Every handler must be set before the form starts: FormCreate refuses to start and names the one
+// missing.
 #pragma once
 
 #include <array>

@@ -38,24 +38,19 @@ done
 [ -n "$server_pid" ] || fail "the score server did not start"
 url="http://127.0.0.1:$port"
 
-# The player's folder: a table whose every entry is below zero, so the finished game's
-# score enters it whatever the replay earns (the default table needs more than 100).
+# The player's folder starts empty, so the game plays against the default table.
 mkdir -p "$work/save/data"
-python3 - "$work/save/data/records.dat" <<'PY'
-import struct, sys
-with open(sys.argv[1], "wb") as f:
-    for i in range(10):
-        name = b"Nobody"
-        f.write(bytes([len(name)]) + name.ljust(10, b"\0") + b"\0" + struct.pack("<i", -1 - i))
-PY
 
-# The replay, by frame: walk and shoot a little, Esc and Yes end the game, the entry form
-# opens typing the name: "Ada", Enter, Down to the country: Backspace the settings'
-# country away and type "Peru", Down to OK, Enter; the send dialog's Yes. Then wait.
 python3 - "$work/keys.txt" <<'PY'
 import sys
-ev = ["5 down 205", "5 down 29", "60 up 29", "60 up 205"]
-f = 80
+# Fire held throughout; walk right in short stretches, each ending in a jump.
+ev = ["5 down 29"]
+f = 10
+for _ in range(60):
+    ev += [f"{f} down 205", f"{f + 25} up 205", f"{f + 26} down 200", f"{f + 30} up 200"]
+    f += 40
+ev.append(f"{f} up 29")
+f += 10
 def press(code, shift=False):
     global f
     if shift: ev.append(f"{f} down 42")
@@ -76,10 +71,10 @@ press(28)                          # Yes: sending
 open(sys.argv[1], "w").write("\n".join(ev) + "\n")
 PY
 
-# With a window (SDL's dummy video driver when there is no display) a replay runs at the
-# game's own pace, 15 ms a frame, so the client's run has real time to finish in.
-SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
-timeout 120 "$game" --start --windowed --seed 5 --frames 600 \
+# Headless frames run faster than real time: the frames after the send leave the client's
+# run well over a second to finish in, and a replay on one seed always plays the same.
+SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
+timeout 120 "$game" --headless --start --seed 3 --frames 200000 \
     --save-dir "$work/save" --score-service "$url" --replay "$work/keys.txt" \
     --dump-state "$work/state.json" >"$work/game.log" 2>&1 ||
     { cat "$work/game.log" >&2; fail "the game failed"; }
@@ -90,6 +85,7 @@ page=$(curl -s -m 5 "$url/cgi/version.pl?prg=Korvanta&show&type=0&format=json") 
     fail "no world page"
 echo "$page" | grep -q '"name": *"Ada"' || fail "Ada is not on the world page: $page"
 echo "$page" | grep -q '"country": *"Peru"' || fail "Peru is not on the world page: $page"
+echo "$page" | grep -q '"score": *1000' || fail "the score played, 1000, is not on the world page: $page"
 html=$(curl -s -m 5 "$url/cgi/version.pl?prg=Korvanta&show&type=0")
 echo "$html" | grep -q "Ada" || fail "Ada is not on the HTML page"
 echo "score_service_e2e: the result reached the world page"
