@@ -29,20 +29,6 @@ void THelpMenu::MakeSprites() {
     NextLight = PreviousLight = 1.0;
     menus::SetLight(NextLitSprite, NextLight);
     menus::SetLight(PreviousLitSprite, PreviousLight);
-    // The first page lists the keys as they are bound now, and the pad's buttons.
-    iPrintsHide();
-    PrintedKeys_ = Page == 1;
-    if (Page != 1) return;
-    constexpr TVector2 scale{0.35f, 0.35f};
-    for (int a = 0; a < caCount; ++a) {
-        const float y = 1.3f - 0.72f * static_cast<float>(a);
-        const auto action = static_cast<ControlAction>(a);
-        iPrintColorSet(0.62f, 0.71f, 0.85f, 1);
-        iPrint(ActionName(action), {-14.2f, y}, scale, 0.1f, P.Shell.MainFont);
-        menus::PrintWhite();
-        iPrint(ActionKeysText(P.Controls, action), {-10.4f, y}, scale, 0.1f, P.Shell.MainFont);
-        iPrint(ActionPadButtons(action), {-5.6f, y}, scale, 0.1f, P.Shell.MainFont);
-    }
 }
 
 void THelpMenu::ShowScreen() {
@@ -68,7 +54,11 @@ void THelpMenu::DrawScreen() {
     menus::FadeLight(PreviousLight, Selected == hbPrevious);
     menus::SetLight(NextLitSprite, NextLight);
     menus::SetLight(PreviousLitSprite, PreviousLight);
-    // The first page lists the keys as they are bound now, and the pad's buttons.
+    PrintKeyList();
+}
+
+// The first page lists the keys as they are bound now, and the pad's buttons.
+void THelpMenu::PrintKeyList() {
     iPrintsHide();
     PrintedKeys_ = Page == 1;
     if (Page != 1) return;

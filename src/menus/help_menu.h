@@ -35,6 +35,7 @@ class THelpMenu {
     void LeaveHelp();
 
   private:
+    void PrintKeyList();
     Program& P;
     bool PrintedKeys_ = false; // the first page's key list is printed
 };
