@@ -34,7 +34,8 @@ class SdlVideo : public Video {
         started_ = true;
         // Without pads the game plays on: the keyboard is enough. SDL reads
         // SDL_GAMECONTROLLERCONFIG and its own mapping database here, and reports the pads
-        // already plugged in as added devices.
+        // already plugged in as added devices. It passes on pad presses only while one of
+        // our windows has the keyboard focus, so a pad moves nothing behind another program.
         padsStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         // On a high-DPI screen the renderer draws at the screen's own pixels; the logical
         // size still letterboxes the 800 x 600 view into whatever the window is.

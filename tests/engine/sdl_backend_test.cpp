@@ -4,30 +4,45 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 using namespace engine;
 
 namespace {
 
-// The real backend, on SDL's dummy drivers when no display is asked for.
+// The real backend over a test's own asset folder, on SDL's dummy drivers when no display
+// is asked for.
+struct SdlEngine {
+    explicit SdlEngine(const std::filesystem::path& assets) : engine(config(assets, clock)) {}
+
+    static EngineConfig config(const std::filesystem::path& assets, Clock& clock) {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        EngineConfig c;
+        c.backend = Backend::Sdl;
+        c.assetRoot = assets;
+        c.clock = &clock;
+        c.vsync = false;
+        return c;
+    }
+
+    ManualClock clock;
+    Engine engine;
+    EngineBinding binding{engine};
+};
+
 TEST(SdlBackend, OpensRunsFramesAndClosesWithTheExitCallbackOnce) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     fixtures::TempDir dir;
     fixtures::write(dir.path / "data/sprite.x", fixtures::quadMesh());
     fixtures::png(dir.path / "data/red.png", 8, 8, 0xffff0000);
     fixtures::write(dir.path / "sound/beep.wav", fixtures::wav(100));
 
-    ManualClock clock;
-    EngineConfig config;
-    config.backend = Backend::Sdl;
-    config.assetRoot = dir.path;
-    config.clock = &clock;
-    config.vsync = false;
-    Engine engine(config);
-    EngineBinding binding(engine);
+    SdlEngine sdl(dir.path);
+    Engine& engine = sdl.engine;
     ASSERT_TRUE(engine.open());
 
     int inits = 0, runs = 0, exits = 0;
@@ -87,24 +102,150 @@ TEST(MaximizeFilter, OnlyAMaximizeAfterThePlayerHadTheWindowIsThePlayers) {
     }
 }
 
+// A game controller of SDL's own virtual driver. Being of the game-controller type with every
+// button and axis in its masks, SDL makes its mapping itself, numbering its buttons and axes
+// as SDL_GameControllerButton and SDL_GameControllerAxis. It keeps SDL's joystick side up
+// for as long as it lives, so it may be plugged in before the window opens.
+class VirtualPad {
+  public:
+    VirtualPad() {
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
+        started_ = true;
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+        desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+        desc.name = "Test pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index >= 0) joystick_ = SDL_JoystickOpen(index);
+    }
+    ~VirtualPad() {
+        if (joystick_) {
+            const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
+            SDL_JoystickClose(joystick_);
+            for (int i = 0; i < SDL_NumJoysticks(); ++i)
+                if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+        }
+        if (started_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+
+    bool isGameController() const {
+        return joystick_ && SDL_IsGameController(deviceIndex()) == SDL_TRUE;
+    }
+    void button(SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(joystick_, b, down ? SDL_PRESSED : SDL_RELEASED);
+    }
+    void axis(SDL_GameControllerAxis a, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(joystick_, a, value);
+    }
+
+  private:
+    int deviceIndex() const {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == SDL_JoystickInstanceID(joystick_)) return i;
+        return -1;
+    }
+
+    bool started_ = false;
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+// A real pad through SDL's controller events and the window's own event loop, plugged in
+// before the window opens and while the game runs: each press reaches the game as the key
+// the game gave its input, through iKeyDown and iKeyClick.
+TEST(SdlBackend, AVirtualPadsPressesReachTheGameAsTheKeysTheyStandFor) {
+    // SDL holds back pad presses while none of the program's windows has the keyboard focus,
+    // and its dummy window never gets it; a real window gets it from the window manager.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    constexpr int kEsc = 1, kEnter = 28, kUp = 200, kLeft = 203, kRight = 205;
+    auto keys = [](std::initializer_list<std::pair<PadInput, int>> table) {
+        PadKeys k{};
+        for (auto [input, key] : table) k[size_t(input)] = uint8_t(key);
+        return k;
+    };
+    const PadKeys play =
+        keys({{PadInput::A, kUp}, {PadInput::StickLeft, kLeft}, {PadInput::StickRight, kRight}});
+    const PadKeys dialog = keys({{PadInput::A, kEnter}, {PadInput::B, kEsc}});
+
+    for (bool pluggedFirst : {true, false}) {
+        SCOPED_TRACE(pluggedFirst ? "plugged in before the window opened"
+                                  : "plugged in while running");
+        fixtures::TempDir dir;
+        std::optional<VirtualPad> early;
+        if (pluggedFirst) early.emplace();
+        SdlEngine sdl(dir.path);
+        Engine& engine = sdl.engine;
+        ASSERT_TRUE(engine.open());
+        iEscEnable(0);
+        engine.setPadKeys(play);
+        engine.frame();
+        std::optional<VirtualPad> late;
+        if (!pluggedFirst) {
+            EXPECT_EQ(engine.padCount(), 0);
+            late.emplace();
+        }
+        VirtualPad& pad = pluggedFirst ? *early : *late;
+        ASSERT_TRUE(pad.isGameController());
+        engine.frame();
+        EXPECT_EQ(engine.padCount(), 1);
+
+        pad.button(SDL_CONTROLLER_BUTTON_A, true);
+        engine.frame();
+        EXPECT_EQ(iKeyDown(kUp), 1);
+        EXPECT_EQ(iKeyClick(kUp), 1);
+        engine.frame();
+        EXPECT_EQ(iKeyDown(kUp), 1); // held, clicked once
+        EXPECT_EQ(iKeyClick(kUp), 0);
+        pad.button(SDL_CONTROLLER_BUTTON_A, false);
+        engine.frame();
+        EXPECT_EQ(iKeyDown(kUp), 0);
+
+        // The stick: inside the dead zone nothing, past half way the arrow once, held.
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -8000);
+        engine.frame();
+        EXPECT_EQ(iKeyDown(kLeft) + iKeyDown(kRight), 0);
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -20000);
+        engine.frame();
+        EXPECT_EQ(iKeyClick(kLeft), 1);
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -24000);
+        engine.frame();
+        EXPECT_EQ(iKeyDown(kLeft), 1);
+        EXPECT_EQ(iKeyClick(kLeft), 0);
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        engine.frame();
+        EXPECT_EQ(iKeyDown(kLeft), 0);
+
+        // In a dialog the game gives B the Esc key.
+        engine.setPadKeys(dialog);
+        pad.button(SDL_CONTROLLER_BUTTON_B, true);
+        engine.frame();
+        EXPECT_EQ(iKeyClick(kEsc), 1);
+        EXPECT_EQ(iKeyDown(kUp) + iKeyDown(kLeft), 0);
+
+        // Unplugged with B held: the pad is gone and its key let go.
+        early.reset();
+        late.reset();
+        engine.frame();
+        EXPECT_EQ(engine.padCount(), 0);
+        EXPECT_EQ(iKeyDown(kEsc), 0);
+    }
+}
+
 // The window keeps a picture once, as its texture: it decodes only what it shows, lets the
 // pixels go once uploaded, and a screenshot decodes them again.
 TEST(SdlBackend, DecodesWhatItShowsAndKeepsNoCopyAfterUpload) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     fixtures::TempDir dir;
     fixtures::write(dir.path / "data/sprite.x", fixtures::quadMesh());
     fixtures::png(dir.path / "data/red.png", 8, 8, 0xffff0000);
     fixtures::png(dir.path / "data/blue.png", 8, 8, 0xff0000ff);
 
-    ManualClock clock;
-    EngineConfig config;
-    config.backend = Backend::Sdl;
-    config.assetRoot = dir.path;
-    config.clock = &clock;
-    config.vsync = false;
-    Engine engine(config);
-    EngineBinding binding(engine);
+    SdlEngine sdl(dir.path);
+    Engine& engine = sdl.engine;
     ASSERT_TRUE(engine.open());
     Handle shown = iSpriteCreate("data/sprite.x", 0), hidden = iSpriteCreate("data/sprite.x", 0);
     iSpriteTextureSwap(shown, iTextureCreate("data/red.png"));
