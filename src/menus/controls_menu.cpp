@@ -53,7 +53,7 @@ std::string ActionKeysText(const TControls& c, ControlAction action) {
 void TControlsMenu::MakeSprites() {
     using menus::MakeMenuSprite;
     PanelSprite = MakeMenuSprite({"data/Frame.png", {12.5f, 10}, {-7, -2}});
-    LabelSprite = MakeMenuSprite({"data/OptionsLabel.png", {11.25f, 5}, {8, 8}});
+    LabelSprite = MakeMenuSprite({"data/ControlsLabel.png", {11.25f, 5}, {8, 8}});
     Selected = 1;
     Slot = 0;
     Shown_ = false;
@@ -75,7 +75,7 @@ void TControlsMenu::HideScreen() {
 void TControlsMenu::DrawScreen() {
     iPrintsHide();
     iPrintColorSet(0.62f, 0.71f, 0.85f, 1);
-    Print(P, "CONTROLS", kNameX, kTop + 1.3f);
+    Print(P, "ACTION", kNameX, kTop + 1.3f);
     Print(P, "KEYS", kKeyX[0], kTop + 1.3f);
     Print(P, "PAD", kPadX, kTop + 1.3f);
     for (int a = 0; a < caCount; ++a) {

@@ -164,6 +164,8 @@ void addMenus(Registry& r) {
                 1.5);
     r.picture("data/HelpLabel.png", [](Canvas& c, const Kit& k) { drawTitle(c, k, "Help"); });
     r.picture("data/OptionsLabel.png", [](Canvas& c, const Kit& k) { drawTitle(c, k, "Options"); });
+    r.picture("data/ControlsLabel.png",
+              [](Canvas& c, const Kit& k) { drawTitle(c, k, "Controls"); });
     r.picture("data/HighScore.png",
               [](Canvas& c, const Kit& k) { drawTitle(c, k, "High Scores"); });
     r.picture("data/Options.png", drawOptions);
