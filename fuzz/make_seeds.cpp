@@ -7,6 +7,7 @@
 #include "app/form.h"
 #include "app/recording.h"
 #include "app/settings_files.h"
+#include "core/controls.h"
 #include "core/program.h"
 #include "menus/score_screens.h"
 #include "scores/codec.h"
@@ -97,6 +98,15 @@ int main(int argc, char** argv) {
     frames(2);
     Copy("settings", root / "data/settings.dat");
     Copy("records", root / "data/records.dat");
+    Copy("controls", root / "data/controls.dat");
+    // Keys of a player's own, and a few rebinding steps after them.
+    TControls own = DefaultControls();
+    BindKey(own, caFire, 0, 33);   // F
+    BindKey(own, caCharge, 0, 45); // X, taken from the second slot
+    own.MusicLevel = 3;
+    auto bound = EncodeControls(own);
+    for (uint8_t b : {5, 1, 29, 0, 0, 205, 7, 1, 57}) bound.push_back(b);
+    Put("controls", "bound", bound);
     P.MainMenuObj.ChooseStart();
     frames(2);
     // A little walking and shooting, so the records are not all at their starting values.

@@ -1,8 +1,9 @@
 // The soak bot: the real program on the headless engine, played for a given time by the
-// scripted player of the play-through tests mixed with random keys and clicks in every
-// state, with the restarts a player causes (Alt+Enter, the hide key, maximize, quitting and
-// starting again) on the same save folder. After every frame the state must be one the
-// state table knows and must not have lasted longer than it can under the bot's input; the
+// scripted player of the play-through tests mixed with random keys, pad presses and clicks
+// in every state, with the restarts a player causes (Alt+Enter, the hide key, maximize,
+// quitting and starting again) on the same save folder. Results go to a real score service
+// on the loopback address when the build has the server. After every frame the state must be one
+// the state table knows and must not have lasted longer than it can under the bot's input; the
 // sanitizer build's leak check runs when the program ends.
 //
 // KORVANTA_SOAK_SECONDS (wall time, default a short run for the test suite),
@@ -16,14 +17,22 @@
 #include "core/game_state.h"
 #include "world/savegame.h"
 
+#ifdef KORVANTA_SOAK_SERVER
+#include "http_server.h"
+#include "service.h"
+#include "storage.h"
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -54,8 +63,14 @@ struct StateBound {
     int frames;
 };
 constexpr StateBound kBounds[] = {
-    {gsPlaying, 60'000}, {gsLevelIntro, 1'000}, {gsLevelStart, 1'000},
-    {gsHeroDead, 4'000}, {gsGameOver, 4'000},   {gsSending, 4'000},
+    {gsPlaying, 60'000},
+    {gsLevelIntro, 1'000},
+    {gsLevelStart, 1'000},
+    {gsHeroDead, 4'000},
+    {gsGameOver, 4'000},
+    // The bot waits a millisecond a frame while sending: the client's two requests may take
+    // their whole time-outs (10 s each) before the dialog gives up.
+    {gsSending, 32'000},
 };
 constexpr int kScreenBound = 8'000;
 
@@ -72,6 +87,46 @@ constexpr int kScreenKeys[] = {scan::Esc,      scan::Enter, scan::Up,    scan::D
                                57 /* Space */, 21 /* Y */,  49 /* N */,  scan::Backspace,
                                scan::Pause,    30 /* A */,  50 /* M */};
 
+#ifdef KORVANTA_SOAK_SERVER
+// The score server's own service and HTTP front on a free loopback port, over a fresh
+// SQLite file, for the whole run.
+class LocalScoreService {
+  public:
+    LocalScoreService()
+        : folder_(std::filesystem::temp_directory_path() /
+                  ("korvanta-soak-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(folder_);
+        storage_ = scoreserver::OpenStorage((folder_ / "scores.db").string(), 2);
+        scoreserver::ServiceSettings settings;
+        settings.submissions.perWindow = 1000;
+        settings.checks.perWindow = 1000;
+        service_ = std::make_unique<scoreserver::ScoreService>(*storage_, settings);
+        http_ = std::make_unique<scoreserver::HttpServer>(*service_, scoreserver::HttpLimits{},
+                                                          [](const std::string&) {});
+        port_ = http_->Bind("127.0.0.1", 0);
+        thread_ = std::thread([this] { http_->Run(); });
+    }
+    ~LocalScoreService() {
+        http_->Stop();
+        thread_.join();
+        http_.reset();
+        service_.reset();
+        storage_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    long long Results() { return storage_->ResultCount(); }
+
+  private:
+    std::filesystem::path folder_;
+    std::unique_ptr<scoreserver::Storage> storage_;
+    std::unique_ptr<scoreserver::ScoreService> service_;
+    std::unique_ptr<scoreserver::HttpServer> http_;
+    int port_ = 0;
+    std::thread thread_;
+};
+#endif
+
 class Soak : public ScriptedPlayer {
   protected:
     Soak() : random_(static_cast<uint32_t>(EnvironmentNumber("KORVANTA_SOAK_SEED", 19))) {}
@@ -82,26 +137,53 @@ class Soak : public ScriptedPlayer {
         MakeProgram(static_cast<uint32_t>(random_()));
         InstallLevels(*P);
         InstallSaveGame(*P);
-        // Nothing leaves the test: no new process, no browser, and sending goes to a
-        // loopback port that refuses at once.
+        // Nothing leaves the test: no new process, no browser, and results go to the
+        // service on the loopback address (or, without the server, to a port that refuses).
         P->Form.Spawn = [](const auto&, const auto&) { return true; };
         P->Form.Open = [](const std::string&) {};
         P->MainMenuObj.OpenPage = [](const std::string&) {};
+#ifdef KORVANTA_SOAK_SERVER
+        P->OnlineClient.config.service = service_.Url();
+#else
         P->OnlineClient.config.service = "http://127.0.0.1:1";
+#endif
         // Checked after every frame the program runs, as the frame ends.
         P->FrameObserver = [this] { Observe(); };
         ASSERT_TRUE(FormCreate(*P));
         ++launches_;
         stateFrames_ = 0;
         minimizedFrames_ = 0;
+        // A pad is plugged in most of the time, sometimes only later in the run.
+        if (!Chance(4)) E().padAdded(kPad);
         Frame();
     }
 
-    bool Chance(int oneIn) { return std::uniform_int_distribution<int>(1, oneIn)(random_) == 1; }
-    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    bool Chance(int oneIn) {
+        return std::uniform_int_distribution<int>(1, oneIn)(random_) == 1;
+    }
+    int Pick(int n) {
+        return std::uniform_int_distribution<int>(0, n - 1)(random_);
+    }
 
     void ReleaseAll() {
         for (int code = 1; code < 256; ++code) E().keyUp(code);
+    }
+
+    // A pad button pressed for a frame, or the stick or a trigger pushed and let go.
+    void PadPoke() {
+        using engine::PadAxis, engine::PadInput;
+        if (E().padCount() == 0) E().padAdded(kPad);
+        if (Chance(3)) {
+            const auto axis = PadAxis(Pick(4));
+            E().padAxis(kPad, axis, std::uniform_real_distribution<float>(-1, 1)(random_));
+            Frame();
+            E().padAxis(kPad, axis, 0);
+        } else {
+            const auto input = PadInput(Pick(int(PadInput::LeftTrigger)));
+            E().padButton(kPad, input, true);
+            Frame();
+            E().padButton(kPad, input, false);
+        }
     }
 
     void Tap(int code) {
@@ -146,7 +228,9 @@ class Soak : public ScriptedPlayer {
 
     // A random key or click on whatever screen is up.
     void Poke() {
-        if (Chance(5)) {
+        if (Chance(6)) {
+            PadPoke();
+        } else if (Chance(5)) {
             E().mouseMove(std::uniform_real_distribution<float>(0, 1)(random_),
                           std::uniform_real_distribution<float>(0, 1)(random_));
             if (Chance(2)) E().mouseClick(0);
@@ -163,6 +247,10 @@ class Soak : public ScriptedPlayer {
         if (Chance(15)) {
             const int keys[] = {scan::Left, scan::Right, scan::Up, scan::Down, Z, scan::LCtrl};
             for (int key : keys) Set(key, Chance(3));
+        }
+        if (Chance(40)) {
+            PadPoke();
+            return;
         }
         Frame();
     }
@@ -196,6 +284,8 @@ class Soak : public ScriptedPlayer {
         } else {
             Frame();
         }
+        // Sending takes real time on the network while frames cost none here.
+        if (P->GameState == gsSending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     // The checks after every frame, and the bookkeeping the report shows. The first
@@ -228,6 +318,10 @@ class Soak : public ScriptedPlayer {
         }
     }
 
+    static constexpr int kPad = 3;
+#ifdef KORVANTA_SOAK_SERVER
+    LocalScoreService service_;
+#endif
     std::mt19937 random_;
     uint64_t frames_ = 0;
     bool failed_ = false, reckless_ = false;
@@ -279,6 +373,9 @@ TEST_F(Soak, PlaysWithoutUnknownOrStuckStates) {
 
     std::printf("soak: %llu frames in %.0f s, %d program starts, %d disruptions\n",
                 static_cast<unsigned long long>(frames_), elapsed(), launches_, disruptions_);
+#ifdef KORVANTA_SOAK_SERVER
+    std::printf("soak: results the local score service stored: %lld\n", service_.Results());
+#endif
     std::printf("soak: %d level starts, levels seen:", levelStarts_);
     for (int32_t level : levels_) std::printf(" %d", level);
     std::printf("\nsoak: frames per state:");
