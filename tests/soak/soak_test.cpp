@@ -265,8 +265,9 @@ class Soak : public ScriptedPlayer {
                 minimizedFrames_ = 0;
             }
         }
-        const bool playing =
-            P->GameState == gsPlaying && !P->Form.AwaitingActivation && !E().exitRequested();
+        // A copy just brought back from hiding makes its world in its next frame.
+        const bool playing = P->GameState == gsPlaying && P->Game.Hero &&
+                             !P->Form.AwaitingActivation && !E().exitRequested();
         if (Chance(playing ? 3000 : 1500)) {
             Disrupt();
         } else if (playing && !Chance(400)) {
