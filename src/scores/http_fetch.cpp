@@ -1,8 +1,45 @@
 #include "scores/http_fetch.h"
 
-#include <curl/curl.h>
+#include "scores/curl_library.h"
+
+#include <iostream>
+#include <mutex>
 
 namespace scores {
+
+// What multi_ points to: libcurl is loaded on the first request, not when the fetcher is
+// made (see curl_library.h), so a Cancel from another thread may come before it is.
+struct FetchSession {
+    std::mutex mutex; // guards the loading against a Cancel
+    bool loadTried = false;
+    std::unique_ptr<CurlLibrary> curl;
+    CURLM* multi = nullptr;
+
+    ~FetchSession() {
+        if (multi) curl->multi_cleanup(multi);
+    }
+
+    // The multi handle once the library is loaded, else null; loads it the first time.
+    CURLM* Multi() {
+        std::lock_guard lock(mutex);
+        if (loadTried) return multi;
+        loadTried = true;
+        std::string error;
+        curl = LoadCurl(kCurlLibrary, error);
+        if (!curl) {
+            std::cerr << "korvanta: cannot send to the world score table without libcurl: " << error
+                      << "\n";
+            return nullptr;
+        }
+        multi = curl->multi_init();
+        return multi;
+    }
+
+    void Wake() {
+        std::lock_guard lock(mutex);
+        if (multi) curl->multi_wakeup(multi);
+    }
+};
 
 namespace {
 
@@ -22,51 +59,61 @@ size_t Append(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+FetchSession& SessionOf(void* multi) {
+    return *static_cast<FetchSession*>(multi);
+}
+
 } // namespace
 
 HttpFetcher::HttpFetcher() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi_ = curl_multi_init();
+    multi_ = new FetchSession;
 }
 
 HttpFetcher::~HttpFetcher() {
-    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
-    curl_global_cleanup();
+    delete &SessionOf(multi_);
 }
 
 void HttpFetcher::Cancel() {
     cancelled_ = true;
-    if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    SessionOf(multi_).Wake();
 }
 
 std::optional<std::string> HttpFetcher::Get(const std::string& url, const FetchLimits& limits) {
-    if (!multi_ || cancelled_) return std::nullopt;
-    CURL* easy = curl_easy_init();
+    if (cancelled_) return std::nullopt;
+    FetchSession& session = SessionOf(multi_);
+    CURLM* multi = session.Multi();
+    // A cancel that came while the library loaded found no transfer to wake.
+    if (!multi || cancelled_) return std::nullopt;
+    const CurlLibrary& c = *session.curl;
+    CURL* easy = c.easy_init();
     if (!easy) return std::nullopt;
+    // An older libcurl than the game was built for would ignore the protocol limit.
+    if (c.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        c.easy_cleanup(easy);
+        return std::nullopt;
+    }
     Body body{{}, limits.maxBody};
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(limits.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    c.easy_setopt(easy, CURLOPT_URL, url.c_str());
+    c.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    c.easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    c.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                  static_cast<long>(limits.connectTimeout.count()));
+    c.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeout.count()));
+    c.easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
+    c.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // A connection kept from the check request left the submission waiting for its whole
     // time-out; two requests a run do not need one.
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Append);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    c.easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    c.easy_setopt(easy, CURLOPT_WRITEFUNCTION, Append);
+    c.easy_setopt(easy, CURLOPT_WRITEDATA, &body);
 
-    auto* multi = static_cast<CURLM*>(multi_);
     CURLcode result = CURLE_FAILED_INIT;
-    if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
+    if (c.multi_add_handle(multi, easy) == CURLM_OK) {
         for (int running = 1; !cancelled_;) {
-            if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+            if (c.multi_perform(multi, &running) != CURLM_OK) break;
             if (running == 0) {
                 int left = 0;
-                while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                while (CURLMsg* msg = c.multi_info_read(multi, &left))
                     if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy)
                         result = msg->data.result;
                 break;
@@ -74,11 +121,11 @@ std::optional<std::string> HttpFetcher::Get(const std::string& url, const FetchL
             // curl shortens the wait to its own next time-out; Cancel wakes it. While the
             // name is resolved on curl's own thread there is no socket to wait on, so the
             // wait stays short.
-            if (curl_multi_poll(multi, nullptr, 0, 20, nullptr) != CURLM_OK) break;
+            if (c.multi_poll(multi, nullptr, 0, 20, nullptr) != CURLM_OK) break;
         }
-        curl_multi_remove_handle(multi, easy);
+        c.multi_remove_handle(multi, easy);
     }
-    curl_easy_cleanup(easy);
+    c.easy_cleanup(easy);
     if (cancelled_ || result != CURLE_OK) return std::nullopt;
     return std::move(body.text);
 }

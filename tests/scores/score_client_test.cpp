@@ -1,6 +1,7 @@
 #include "scores/score_client.h"
 
 #include "scores/codec.h"
+#include "scores/curl_library.h"
 #include "scores/score_request.h"
 
 #include "scores/loopback_service.h"
@@ -164,6 +165,22 @@ TEST(ScoreClient, AServiceThatIsDownOrSilentEndsInConnectFailed) {
     ASSERT_TRUE(client.Start(kAda));
     EXPECT_EQ(Finish(client), SendOutcome::ConnectFailed);
     EXPECT_TRUE(service.CheckArrived());
+}
+
+// libcurl is loaded when the client first sends: a missing one is an error that names it,
+// and the library the game loads has every call the client makes.
+TEST(CurlLibrary, LoadsWithEveryCallOrSaysWhichFileIsMissing) {
+    std::string error;
+    EXPECT_FALSE(scores::LoadCurl("libkorvanta-no-such-curl.so.4", error));
+    EXPECT_NE(error.find("libkorvanta-no-such-curl.so.4"), std::string::npos) << error;
+    error.clear();
+    auto curl = scores::LoadCurl(scores::kCurlLibrary, error);
+    ASSERT_TRUE(curl) << error;
+    EXPECT_TRUE(curl->started);
+    CURL* easy = curl->easy_init();
+    ASSERT_NE(easy, nullptr);
+    EXPECT_EQ(curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"), CURLE_OK);
+    curl->easy_cleanup(easy);
 }
 
 TEST(ScoreClient, RunsNeverOverlapAndEachYesStartsANewOne) {
