@@ -75,7 +75,8 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path) {
 
 std::shared_ptr<Image> Engine::Impl::imageFromFile(const std::string& file) {
     std::string path = resolve(file);
-    if (auto it = imagesByPath.find(path); it != imagesByPath.end()) return it->second;
+    if (auto it = imagesByPath.find(path); it != imagesByPath.end())
+        if (auto image = it->second.lock()) return image;
     auto image = std::make_shared<Image>();
     image->slot = imageSlots++;
     image->path = file;
@@ -99,7 +100,8 @@ std::shared_ptr<Image> Engine::Impl::imageFromFile(const std::string& file) {
 }
 
 std::shared_ptr<Image> Engine::Impl::imageFromMemory(const void* data, int size, int id) {
-    if (auto it = imagesByMemoryId.find(id); it != imagesByMemoryId.end()) return it->second;
+    if (auto it = imagesByMemoryId.find(id); it != imagesByMemoryId.end())
+        if (auto image = it->second.lock()) return image;
     auto image = std::make_shared<Image>();
     image->slot = imageSlots++;
     image->name = "texture in memory #" + std::to_string(id);

@@ -79,8 +79,9 @@ struct Engine::Impl {
     std::vector<Sprite*> drawList; // back to front
     bool drawListDirty = false;
     std::unordered_map<Handle, std::shared_ptr<Image>> textures;
-    std::unordered_map<std::string, std::shared_ptr<Image>> imagesByPath;
-    std::unordered_map<int, std::shared_ptr<Image>> imagesByMemoryId;
+    // The pictures still in use, so a second texture of one costs no second decode.
+    std::unordered_map<std::string, std::weak_ptr<Image>> imagesByPath;
+    std::unordered_map<int, std::weak_ptr<Image>> imagesByMemoryId;
     int imageSlots = 0;
     int decodes = 0;
     int mipLevels = 1;

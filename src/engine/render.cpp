@@ -44,6 +44,7 @@ SDL_Texture* SceneRenderer::texture(Engine::Impl& e, Image& image, bool linear) 
     if (!pixels) return nullptr;
     t = SDL_CreateTextureFromSurface(renderer_, pixels);
     if (!t) return nullptr;
+    uploaded_.push_back({index, image.weak_from_this()});
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     // Should the other filter be wanted too (rare), the picture is decoded again.
@@ -51,7 +52,17 @@ SDL_Texture* SceneRenderer::texture(Engine::Impl& e, Image& image, bool linear) 
     return t;
 }
 
+void SceneRenderer::releaseUnused() {
+    std::erase_if(uploaded_, [this](const Upload& u) {
+        if (!u.image.expired()) return false;
+        SDL_DestroyTexture(textures_[u.index]);
+        textures_[u.index] = nullptr;
+        return true;
+    });
+}
+
 void SceneRenderer::draw(Engine::Impl& e) {
+    releaseUnused();
     SDL_SetRenderDrawColor(renderer_, channel(e.wipe[0]), channel(e.wipe[1]), channel(e.wipe[2]),
                            255);
     SDL_RenderClear(renderer_);

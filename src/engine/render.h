@@ -23,8 +23,10 @@ class SceneRenderer {
 
     void draw(Engine::Impl& engine); // clears to the wipe colour, draws everything
     SDL_Texture* texture(Engine::Impl& engine, Image& image, bool linear);
+    int uploads() const { return int(uploaded_.size()); } // textures held now
 
   private:
+    void releaseUnused(); // the uploads of pictures nobody holds any more
     void drawSprites(Engine::Impl& engine);
     void drawSprite(Engine::Impl& engine, const Sprite& s, TVector2 at);
     void drawParticles(Engine::Impl& engine);
@@ -33,6 +35,11 @@ class SceneRenderer {
     SDL_Renderer* renderer_;
     bool keepPixels_;
     std::vector<SDL_Texture*> textures_; // two per image slot: nearest, linear
+    struct Upload {
+        size_t index; // into textures_
+        std::weak_ptr<Image> image;
+    };
+    std::vector<Upload> uploaded_;
 };
 
 bool savePng(SDL_Surface* surface, const std::string& file);

@@ -29,8 +29,10 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
 // A picture, shared by every texture made from the same file or memory id. Its pixels are
 // decoded when it is first drawn (or asked about), so a screen decodes only what it shows;
 // the window's renderer lets them go once they are uploaded, and a later software drawing
-// (a screenshot) decodes them again.
-struct Image {
+// (a screenshot) decodes them again. Once no texture, sprite, font or particle system holds
+// it, it goes, and each renderer lets its upload go at its next drawing: a level's pictures
+// do not stay on after the level.
+struct Image : std::enable_shared_from_this<Image> {
     int slot = 0; // index into each renderer's texture cache
     std::string path;
     std::string name; // the resolved file or memory id, for messages

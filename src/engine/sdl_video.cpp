@@ -150,6 +150,7 @@ class SdlVideo : public Video {
     void showCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
     void minimize() override { SDL_MinimizeWindow(window_); }
     void restore() override { SDL_RestoreWindow(window_); }
+    int uploads() const override { return scene_ ? scene_->uploads() : 0; }
 
   private:
     static std::optional<PadInput> padInput(Uint8 button) {

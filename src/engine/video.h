@@ -21,6 +21,7 @@ class Video {
     virtual void showCursor(bool) {}
     virtual void minimize() {}
     virtual void restore() {}
+    virtual int uploads() const { return 0; } // textures the window holds
 };
 
 std::unique_ptr<Video> makeHeadlessVideo();

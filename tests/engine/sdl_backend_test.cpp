@@ -1,5 +1,6 @@
 #include "engine/context.h"
 #include "engine/maximize_filter.h"
+#include "engine/video.h"
 #include "fixtures.h"
 
 #include <gtest/gtest.h>
@@ -236,14 +237,23 @@ TEST(SdlBackend, AVirtualPadsPressesReachTheGameAsTheKeysTheyStandFor) {
     }
 }
 
+// The sprite mesh and two pictures to show.
+void WriteRedAndBlue(const std::filesystem::path& assets) {
+    fixtures::write(assets / "data/sprite.x", fixtures::quadMesh());
+    fixtures::png(assets / "data/red.png", 8, 8, 0xffff0000);
+    fixtures::png(assets / "data/blue.png", 8, 8, 0xff0000ff);
+}
+
+// The pictures the bound engine's window holds uploaded now.
+int WindowTextures() {
+    return bound()->video->uploads();
+}
+
 // The window keeps a picture once, as its texture: it decodes only what it shows, lets the
 // pixels go once uploaded, and a screenshot decodes them again.
 TEST(SdlBackend, DecodesWhatItShowsAndKeepsNoCopyAfterUpload) {
     fixtures::TempDir dir;
-    fixtures::write(dir.path / "data/sprite.x", fixtures::quadMesh());
-    fixtures::png(dir.path / "data/red.png", 8, 8, 0xffff0000);
-    fixtures::png(dir.path / "data/blue.png", 8, 8, 0xff0000ff);
-
+    WriteRedAndBlue(dir.path);
     SdlEngine sdl(dir.path);
     Engine& engine = sdl.engine;
     ASSERT_TRUE(engine.open());
@@ -265,6 +275,45 @@ TEST(SdlBackend, DecodesWhatItShowsAndKeepsNoCopyAfterUpload) {
     iSpriteShow(hidden);
     engine.frame();
     EXPECT_EQ(engine.imageDecodes(), 3);
+    EXPECT_EQ(WindowTextures(), 2);
+    engine.close();
+}
+
+// A level's pictures do not outlive it: once no texture or sprite holds a picture, the
+// window lets its upload go, and a picture made again is decoded again. One still held by
+// a texture handle stays, though no sprite shows it.
+TEST(SdlBackend, LetsGoOfThePicturesNothingHoldsAnyMore) {
+    fixtures::TempDir dir;
+    WriteRedAndBlue(dir.path);
+    SdlEngine sdl(dir.path);
+    Engine& engine = sdl.engine;
+    ASSERT_TRUE(engine.open());
+    Handle tile = iSpriteCreate("data/sprite.x", 0), other = iSpriteCreate("data/sprite.x", 0);
+    Handle red = iTextureCreate("data/red.png"), blue = iTextureCreate("data/blue.png");
+    iSpriteTextureSwap(tile, red);
+    iSpriteTextureSwap(other, blue);
+    iSpriteShow(tile);
+    iSpriteShow(other);
+    engine.frame();
+    ASSERT_EQ(WindowTextures(), 2);
+    ASSERT_EQ(engine.imageDecodes(), 2);
+
+    // The next level: the tile's picture is swapped out and its texture destroyed; the
+    // other sprite goes, but its texture is kept.
+    iSpriteTextureSwap(tile, red);
+    iTextureDestroy(red);
+    iSpriteDestroy(other);
+    engine.frame();
+    EXPECT_EQ(WindowTextures(), 1);
+
+    red = iTextureCreate("data/red.png");
+    iSpriteTextureSwap(tile, red);
+    Handle again = iSpriteCreate("data/sprite.x", 0);
+    iSpriteTextureSwap(again, blue);
+    iSpriteShow(again);
+    engine.frame();
+    EXPECT_EQ(engine.imageDecodes(), 3); // red anew, blue still uploaded
+    EXPECT_EQ(WindowTextures(), 2);
     engine.close();
 }
 
