@@ -5,13 +5,36 @@
 #include "engine/mixer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
 namespace engine {
 namespace {
 
+// An Ogg stream's length needs only its first page and its last, which starts within the
+// last 64 KB: the start and the end of a long file stand in for all of it (reading the
+// music whole was a noticeable part of the start).
+constexpr std::streamoff kMusicHead = 4096, kMusicTail = 128 * 1024;
+
+std::optional<std::vector<uint8_t>> readStartAndEnd(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    if (size < 0) return {};
+    if (size <= kMusicHead + kMusicTail) return readWholeFile(path);
+    std::vector<uint8_t> bytes(size_t(kMusicHead + kMusicTail));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), kMusicHead);
+    // Music in a WAV file is measured by its header against the whole file.
+    if (!in || std::memcmp(bytes.data(), "OggS", 4) != 0) return readWholeFile(path);
+    in.seekg(size - kMusicTail);
+    in.read(reinterpret_cast<char*>(bytes.data() + kMusicHead), kMusicTail);
+    if (!in) return {};
+    return bytes;
+}
+
 std::optional<uint32_t> lengthOfFile(const std::string& path, bool music) {
-    auto bytes = readWholeFile(path);
+    auto bytes = music ? readStartAndEnd(path) : readWholeFile(path);
     if (!bytes) return {};
     auto wav = wavDurationMs(*bytes);
     if (wav || !music) return wav;
