@@ -32,7 +32,7 @@ class HttpFetcher {
     void Cancel();
 
   private:
-    void* multi_ = nullptr; // a CURLM, opaque here so the game's headers need no curl
+    void* multi_ = nullptr; // the session: libcurl, loaded on the first Get, and its CURLM
     std::atomic<bool> cancelled_{false};
 };
 
