@@ -136,8 +136,8 @@ bool WriteRestartRecord(Program& p, uint8_t shown) {
     p.RestartRecord.StartShown = shown;
     p.RestartRecord.SavedState = p.GameState;
     p.RestartRecord.SavedInMenus = p.InMenus;
-    // After the game's end no saved game carries the score: it goes beside the record.
-    if (KeepsFinishedResult(p.GameState) && !WriteFinishedResult(p)) return false;
+    // After the game's end, where no saved game carries the score, it goes beside the record.
+    if (!WriteFinishedResult(p)) return false;
     return WriteRestartRecordFile(p);
 }
 
@@ -188,8 +188,9 @@ void LoadRestartRecord(Program& p) {
     p.GameState = record->SavedState;
     p.InMenus = record->SavedInMenus;
     p.RestartRecord.Restarted = 1;
-    // Without the finished game's result its end cannot be resumed.
-    if (KeepsFinishedResult(p.GameState) && !LoadFinishedResult(p)) {
+    // The game's end comes back with the result beside the record and without a world, or
+    // from the saved game with its world; with neither it cannot be resumed.
+    if (HasFlag(p.GameState, kGameEnd) && !LoadFinishedResult(p) && !InGameStates(p.GameState)) {
         p.GameState = gsMainMenu;
         p.InMenus = 1;
     }

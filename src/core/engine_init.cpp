@@ -27,7 +27,7 @@ void BarStep(Program& p, int step) {
 
 // A game interrupted by a restart is read back.
 void RestoreGame(Program& p) {
-    if (!InGameStates(p.GameState)) return;
+    if (!InGameStates(p.GameState) || p.ResultWithoutWorld == 1) return;
     p.Game.SetUpWorld();
     if (!p.World.LoadGame()) {
         p.GameState = gsMainMenu;
@@ -142,11 +142,13 @@ void EngineInit(Program& p) {
 
     // The screen of the state the program starts in.
     StateRowOf(p.GameState).restore(p);
-    if (p.InMenus == 1) iSpriteShow(s.MenuBackgroundSprite);
+    if (p.InMenus == 1 || p.ResultWithoutWorld == 1) iSpriteShow(s.MenuBackgroundSprite);
 
     iSpriteLocationSet(s.CursorSprite, {0.5f, 0.5f});
     iSpriteShow(s.CursorSprite);
-    iSpritePrioritySet(s.CursorSprite, 1);
+    // In front of every sprite: the HUD, the entry form over it and the game-over picture
+    // (the cursor is hidden while that shows).
+    iSpritePrioritySet(s.CursorSprite, -2);
     if (HasFlag(p.GameState, kCursorHiddenAtStart)) iSpriteHide(s.CursorSprite);
 
     struct SoundFile {

@@ -43,7 +43,10 @@ enum StateFlag : uint16_t {
     kMainMenuOnScreen = 16,     // the main menu's highlights fade
     kDispatchPrints = 32,       // every text of the frame is printed by the dispatch itself
     kInGame = 64,               // a game is in progress: saved before a restart, read back after
-    kCursorHiddenAtStart = 128, // the engine start leaves the cursor hidden (play or its wait)
+    kCursorHiddenAtStart = 128, // the engine start leaves the cursor hidden (play, its waits and
+                                // the game-over picture's)
+    kGameEnd = 256,             // the finished game's end, from the death wait until its result
+                                // is stored or given up: a restart keeps the result
 };
 
 // What a window close command does in the state.

@@ -46,10 +46,10 @@ void DrawHighScores(Program& p) {
 void DrawEntryForm(Program& p) {
     p.Scores.EntryForm.DrawScreen();
 }
-// The score the game ended with, on the game-over picture.
+// The score the game ended with, on the game-over picture (after a restart too, from the
+// result that came back without the world).
 void DrawGameOver(Program& p) {
     iPrintsHide();
-    if (!p.Game.WorldReady) return;
     iPrintColorSet(1, 0.85f, 0.6f, 1);
     iPrintCentered("SCORE " + std::to_string(p.Game.GetScore()), {0, -90}, {1, 1}, 1.0f,
                    p.Shell.MainFont, 0);
@@ -158,21 +158,21 @@ constexpr StateRow kStates[] = {
          DrawDialog,      DialogKeys,       DialogHover,     DialogClick,     ShowWorldUnderDialog, Ignore},
     {gsLevelStart,         "level start",           kDispatchPrints | kInGame | kCursorHiddenAtStart,
          Nothing,         Nothing,          NoPointer,       NoPointer,         StartPendingLevel,  Ignore},
-    {gsEntryForm,          "entry form",            kInGame,
+    {gsEntryForm,          "entry form",            kInGame | kGameEnd,
          DrawEntryForm,   EntryFormKeys,    EntryFormHover,  EntryFormClick,    ShowEntryForm,      Ignore},
-    {gsEntryName,          "entry name",            kInGame,
+    {gsEntryName,          "entry name",            kInGame | kGameEnd,
          DrawEntryForm,   EntryNameKeys,    EntryFormHover,  EntryFormClick,    ShowEntryForm,      Ignore},
-    {gsEntryCountry,       "entry country",         kInGame,
+    {gsEntryCountry,       "entry country",         kInGame | kGameEnd,
          DrawEntryForm,   EntryCountryKeys, EntryFormHover,  EntryFormClick,    ShowEntryForm,      Ignore},
-    {gsHeroDead,           "hero dead",             kCursorStill,
+    {gsHeroDead,           "hero dead",             kCursorStill | kCursorHiddenAtStart | kGameEnd,
          DrawGameOver,    Nothing,          NoPointer,       NoPointer,         ResumeDeathWait,    Ignore},
-    {gsConfirmSendResult,  "confirm send result",   kInGame,
+    {gsConfirmSendResult,  "confirm send result",   kInGame | kGameEnd,
          DrawDialog,      DialogKeys,       DialogHover,     DialogClick,     ShowDialog,         Ignore},
-    {gsGameOver,           "game over",             kInGame,
+    {gsGameOver,           "game over",             kInGame | kCursorHiddenAtStart | kGameEnd,
          DrawGameOver,    Nothing,          NoPointer,       NoPointer,         ResumeGameOverWait, Ignore},
-    {gsSending,            "sending",               0,
+    {gsSending,            "sending",               kGameEnd,
          DrawDialog,      Nothing,          NoPointer,       NoPointer,         OfferSendAgain,     Ignore},
-    {gsConnectFailed,      "connect failed",        kInGame,
+    {gsConnectFailed,      "connect failed",        kInGame | kGameEnd,
          DrawDialog,      DialogKeys,       DialogHover,     DialogClick,     ShowDialog,         Ignore},
 };
 // clang-format on

@@ -95,6 +95,9 @@ class Program {
     // none).
     THighScoreTable HighScores = DefaultHighScores();
     int32_t EntryPosition = 0;
+    // The finished game's result came back from data/result.dat after a restart: no world
+    // comes back with it, and its screens stand on the menu background.
+    uint8_t ResultWithoutWorld = 0;
     // Sends a result to the score service on its own thread; stopped when the program ends.
     scores::ScoreClient OnlineClient{{config.scoreService, {}}};
     PointerState Pointer;

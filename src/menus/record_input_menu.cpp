@@ -19,6 +19,10 @@ uint8_t StateOfItem(uint8_t item) {
 
 void TRecordInputMenu::MakeSprites() {
     FrameSprite = menus::MakeMenuSprite({"data/Frame.png", {12, 12}, {0, 0}});
+    // The form opens over the finished game: in front of its HUD, which is made anew each
+    // level and so would lie over an older sprite of the same priority. Its texts are
+    // printed over every sprite anyway.
+    iSpritePrioritySet(FrameSprite, 0);
     Selection = eiName;
     LastBlink = 0;
     BlinkInterval = 0.5;

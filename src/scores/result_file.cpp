@@ -43,17 +43,22 @@ std::optional<TFinishedResult> DecodeFinishedResult(std::span<const uint8_t> b) 
     return r;
 }
 
-bool KeepsFinishedResult(uint8_t state) {
-    return state == gsHeroDead || state == gsSending;
+bool KeepsFinishedResult(const Program& p) {
+    return HasFlag(p.GameState, kGameEnd) && (!InGameStates(p.GameState) || !p.Game.WorldReady);
 }
 
 bool WriteFinishedResult(Program& p) {
+    const auto file = p.SavePath(kResultFile);
+    if (!KeepsFinishedResult(p)) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        return true;
+    }
     TFinishedResult r;
     r.Score = p.Game.GetScore();
     r.EntryPosition = p.EntryPosition;
     r.NameLength = p.RecordInputMenuObj.NameLength;
     r.Name = p.RecordInputMenuObj.NameLine;
-    const auto file = p.SavePath(kResultFile);
     if (WriteFileAtomic(p.Files(), file, EncodeFinishedResult(r))) return true;
     std::fprintf(stderr, "korvanta: %s could not be written\n", file.c_str());
     return false;
@@ -75,5 +80,6 @@ bool LoadFinishedResult(Program& p) {
     p.EntryPosition = r->EntryPosition;
     p.RecordInputMenuObj.NameLength = r->NameLength;
     p.RecordInputMenuObj.NameLine = r->Name;
+    p.ResultWithoutWorld = 1;
     return true;
 }

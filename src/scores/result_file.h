@@ -1,8 +1,9 @@
 // The finished game's result across a restart taken after the game ended: during the
-// death wait and while the result is being sent there is no saved game to carry the score,
-// so it goes beside the restart record in data/result.dat (19 bytes: score and entry
-// position, signed 32-bit little-endian, then the entry form's name as a length byte and
-// ten characters).
+// death wait and while the result is being sent no saved game carries the score, nor in
+// the later screens of a copy that such a restart brought back without its world, so it
+// goes beside the restart record in data/result.dat (19 bytes: score and entry position,
+// signed 32-bit little-endian, then the entry form's name as a length byte and ten
+// characters). The file is there only while a restart record that needs it is.
 #pragma once
 
 #include <array>
@@ -26,10 +27,13 @@ std::array<uint8_t, kResultRecordSize> EncodeFinishedResult(const TFinishedResul
 // Nothing for a record of another size, a name longer than ten or a position outside 0..10.
 std::optional<TFinishedResult> DecodeFinishedResult(std::span<const uint8_t> bytes);
 
-// States whose restart keeps the result this way.
-bool KeepsFinishedResult(uint8_t state);
+// Whether a restart now keeps the result this way: in a state of the game's end that
+// saves no world, or with no world to save.
+bool KeepsFinishedResult(const Program& p);
 
-// Written with the restart record in those states. False when it could not be written.
+// Written with the restart record when the result is kept this way; otherwise a file left
+// over is removed, so that it never stands for a later record. False when it could not be
+// written.
 bool WriteFinishedResult(Program& p);
 // Read back (and deleted) by the restarted copy: the score, the entry position and the
 // name line as they were. False when the file is missing or damaged (set aside as .bad).

@@ -8,6 +8,7 @@
 #include "core/program.h"
 #include "menus/web_links.h"
 
+#include "common/key_press.h"
 #include "common/program_fixture.h"
 
 #include <gtest/gtest.h>
@@ -41,14 +42,9 @@ class MenuFixture : public ProgramFixture {
         }
     }
 
-    // A key goes down for one frame and comes up again, with modifiers held around it.
     void Press(int key, std::initializer_list<int> held = {}) {
-        for (int m : held) E().keyDown(m);
-        E().keyDown(key);
-        Frame();
-        E().keyUp(key);
-        for (int m : held) E().keyUp(m);
-        Frame();
+        PressKey(
+            E(), [this] { Frame(); }, key, held);
     }
 
     void PressAll(std::initializer_list<int> keys) {

@@ -7,11 +7,15 @@
 #include "hero/hero_damage.h"
 #include "scores/codec.h"
 #include "world/level.h"
+#include "world/savegame.h"
 
+#include "common/key_press.h"
 #include "common/program_fixture.h"
 #include "scores/loopback_service.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +34,7 @@ class Scenario : public ProgramFixture {
     void Restart(LoopbackService& to) {
         MakeProgram();
         InstallLevels(*P);
+        InstallSaveGame(*P);
         P->OnlineClient.config.service = to.Url();
         P->OnlineClient.config.limits = {300ms, 600ms, 64 * 1024};
         ASSERT_TRUE(FormCreate(*P));
@@ -55,12 +60,11 @@ class Scenario : public ProgramFixture {
     }
 
     void Press(int key, bool shift = false) {
-        if (shift) E().keyDown(scan::LShift);
-        E().keyDown(key);
-        Frame();
-        E().keyUp(key);
-        if (shift) E().keyUp(scan::LShift);
-        Frame();
+        const auto frame = [this] { Frame(); };
+        if (shift)
+            PressKey(E(), frame, key, {scan::LShift});
+        else
+            PressKey(E(), frame, key);
     }
 
     // Frames until the state is `state` (at most `limit` frames).
@@ -88,6 +92,33 @@ class Scenario : public ProgramFixture {
         for (int i = 0; i < 10 && P->Game.GetEnergy() > 0; ++i) DamageHero(*P, 1);
         ASSERT_TRUE(RunUntil(gsHeroDead));
         EXPECT_TRUE(E().sprite(P->Shell.GameOverSprite).visible);
+    }
+
+    // "A" typed as the name, OK, and Yes to sending: the result is on its way.
+    void SendAsA() {
+        Press(30, true); // A
+        Press(scan::Enter);
+        Press(scan::Up);
+        Press(scan::Up); // OK
+        Press(scan::Enter);
+        ASSERT_EQ(P->GameState, gsConfirmSendResult);
+        P->ExitMenuObj.Selected = dcYes;
+        Press(scan::Enter);
+        ASSERT_EQ(P->GameState, gsSending);
+    }
+
+    // Yes at the connect-failed dialog sends to `to`, which answers: the submission it got
+    // carries `line`, and the game returns to the main menu.
+    void SendAgainTo(LoopbackService& to, const std::string& line) {
+        ASSERT_EQ(P->GameState, gsConnectFailed);
+        P->ExitMenuObj.Selected = dcYes;
+        Press(scan::Enter);
+        ASSERT_TRUE(RunUntil(gsMainMenu));
+        const auto requests = to.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        const auto text = scores::DecodeText(requests[1].inf);
+        ASSERT_TRUE(text);
+        EXPECT_NE(text->find(line), std::string::npos) << *text;
     }
 
     LoopbackService service;
@@ -175,6 +206,23 @@ TEST_F(Scenario, ConnectFailedRetriesWithYesAndShowsTheLocalTableWithNo) {
     EXPECT_EQ(P->HighScores[5].Score, 650);
 }
 
+TEST_F(Scenario, TheEntryFormStandsInFrontOfTheHudAndThePointerInFrontOfAll) {
+    PlayToTheEnd(2500);
+    const TGame& g = P->Game;
+    const Handle hud[] = {g.PanelSprite, g.EnergySprite, g.WeaponSignSprite(), g.LivesSprite(),
+                          g.ChargeSprite()};
+    const auto order = E().drawOrder(); // the visible sprites, back to front
+    const auto place = [&](Handle h) { return std::find(order.begin(), order.end(), h); };
+    const auto form = place(P->RecordInputMenuObj.FrameSprite);
+    ASSERT_NE(form, order.end());
+    for (Handle h : hud) {
+        ASSERT_NE(place(h), order.end()) << "the finished game's HUD stays on screen";
+        EXPECT_LT(place(h), form);
+    }
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.back(), P->Shell.CursorSprite);
+}
+
 TEST_F(Scenario, ARestartDuringTheDeathWaitKeepsTheFinishedGamesScore) {
     PlayToTheDeathWait(2500);
     AltEnter();
@@ -192,15 +240,8 @@ TEST_F(Scenario, ARestartDuringTheDeathWaitKeepsTheFinishedGamesScore) {
 TEST_F(Scenario, ARestartWhileSendingComesBackAtConnectFailedWithTheSameResult) {
     service.FallSilent();
     PlayToTheEnd(1500);
-    Press(30, true); // A
-    Press(scan::Enter);
-    Press(scan::Up);
-    Press(scan::Up); // OK
-    Press(scan::Enter);
+    SendAsA();
     ASSERT_EQ(P->HighScores[0].Score, 1500);
-    P->ExitMenuObj.Selected = dcYes;
-    Press(scan::Enter);
-    ASSERT_EQ(P->GameState, gsSending);
     AltEnter();
 
     LoopbackService later;
@@ -213,14 +254,93 @@ TEST_F(Scenario, ARestartWhileSendingComesBackAtConnectFailedWithTheSameResult) 
     EXPECT_TRUE(E().sprite(P->Shell.MenuBackgroundSprite).visible);
     EXPECT_EQ(P->HighScores[0].Score, 1500) << "stored once, before the restart";
     EXPECT_EQ(P->HighScores[1].Score, 1000);
-    P->ExitMenuObj.Selected = dcYes;
-    Press(scan::Enter); // Yes: sent again, now to a service that answers
-    ASSERT_TRUE(RunUntil(gsMainMenu));
-    const auto requests = later.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    const auto text = scores::DecodeText(requests[1].inf);
-    ASSERT_TRUE(text);
-    EXPECT_NE(text->find("|name=A|score=1500|"), std::string::npos) << *text;
+    SendAgainTo(later, "|name=A|score=1500|");
 }
+
+// Each copy a restart brings back has no world; a restart taken there again, as often as
+// the player likes, still carries the result on to the next copy.
+class RestartsInARow : public Scenario, public ::testing::WithParamInterface<int> {
+  protected:
+    bool ResultFileLeft() { return std::filesystem::exists(saveRoot / "data/result.dat"); }
+    bool Shows(const std::string& text) {
+        for (const auto& print : E().prints())
+            if (print.text == text) return true;
+        return false;
+    }
+};
+
+TEST_P(RestartsInARow, DuringTheDeathWaitAndTheFormThatFollows) {
+    PlayToTheDeathWait(2500);
+    for (int i = 1; i <= GetParam(); ++i) {
+        AltEnter();
+        Restart(service);
+        ASSERT_EQ(P->GameState, gsHeroDead) << "restart " << i;
+        Frame();
+        EXPECT_TRUE(Shows("SCORE 2500")) << "restart " << i;
+        EXPECT_FALSE(E().sprite(P->Shell.CursorSprite).visible) << "not over the picture";
+        Frame(3); // part of the wait runs before the next restart
+    }
+    ASSERT_TRUE(RunUntil(gsEntryName, 400));
+    EXPECT_EQ(P->EntryPosition, 1);
+    EXPECT_TRUE(E().sprite(P->Shell.CursorSprite).visible);
+    Frame();
+    EXPECT_TRUE(Shows("Your score is 2500"));
+    EXPECT_FALSE(ResultFileLeft()) << "used up by the copy that resumed the wait";
+
+    Press(30, true); // "A", then a restart while the name is typed
+    AltEnter();
+    Restart(service);
+    ASSERT_EQ(P->GameState, gsEntryName);
+    EXPECT_EQ(P->EntryPosition, 1);
+    EXPECT_EQ(P->RecordInputMenuObj.NameText(), "A");
+    Frame();
+    EXPECT_TRUE(Shows("Your score is 2500"));
+    EXPECT_TRUE(E().sprite(P->Shell.MenuBackgroundSprite).visible);
+    EXPECT_TRUE(E().sprite(P->RecordInputMenuObj.FrameSprite).visible);
+
+    Press(scan::Down);
+    Press(scan::Down); // OK
+    Press(scan::Enter);
+    ASSERT_EQ(P->GameState, gsConfirmSendResult);
+    EXPECT_EQ(P->HighScores[0].Score, 2500);
+    EXPECT_FALSE(ResultFileLeft());
+
+    Restart(service); // a later start of the program: no trace of the finished game
+    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(P->HighScores[0].Score, 2500) << "stored once";
+    EXPECT_EQ(P->HighScores[1].Score, 1000);
+}
+
+TEST_P(RestartsInARow, WhileSendingAndAtConnectFailed) {
+    service.FallSilent();
+    PlayToTheEnd(1500);
+    SendAsA();
+    for (int i = 1; i <= GetParam(); ++i) {
+        ASSERT_EQ(P->GameState, gsSending) << "restart " << i;
+        AltEnter();
+        Restart(service);
+        ASSERT_EQ(P->GameState, gsConnectFailed) << "restart " << i;
+        EXPECT_EQ(P->Game.GetScore(), 1500) << "restart " << i;
+        EXPECT_EQ(P->EntryPosition, 1) << "restart " << i;
+        // A restart at the dialog itself comes back to it as well.
+        AltEnter();
+        Restart(service);
+        ASSERT_EQ(P->GameState, gsConnectFailed) << "restart " << i;
+        EXPECT_TRUE(E().sprite(P->Shell.MenuBackgroundSprite).visible);
+        P->ExitMenuObj.Selected = dcYes;
+        Press(scan::Enter); // Yes: sent again, to the same silent service
+    }
+    ASSERT_EQ(P->GameState, gsSending);
+    LoopbackService later;
+    later.Answer("OK|Korvanta|1|600|p2|");
+    AltEnter();
+    Restart(later);
+    SendAgainTo(later, "|name=A|score=1500|");
+    EXPECT_FALSE(ResultFileLeft());
+    EXPECT_EQ(P->HighScores[0].Score, 1500) << "stored once";
+    EXPECT_EQ(P->HighScores[1].Score, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoAndThree, RestartsInARow, ::testing::Values(2, 3));
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/launcher.h"
 #include "app/run.h"
 #include "app/window_commands.h"
+#include "common/key_press.h"
 #include "core/keyboard.h"
 #include "savegame/save_fixture.h"
 
@@ -15,12 +16,8 @@
 class ShellFixture : public SaveFixture {
   protected:
     void Press(int key, std::initializer_list<int> held = {}) {
-        for (int m : held) E().keyDown(m);
-        E().keyDown(key);
-        Frame();
-        E().keyUp(key);
-        for (int m : held) E().keyUp(m);
-        Frame();
+        PressKey(
+            E(), [this] { Frame(); }, key, held);
     }
 
     void RunUntilClosed(uint64_t frames = 200) {
