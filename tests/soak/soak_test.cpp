@@ -142,6 +142,7 @@ class Soak : public ScriptedPlayer {
         P->Form.Spawn = [](const auto&, const auto&) { return true; };
         P->Form.Open = [](const std::string&) {};
         P->MainMenuObj.OpenPage = [](const std::string&) {};
+        P->RecordsMenuObj.OpenPage = [](const std::string&) {};
 #ifdef KORVANTA_SOAK_SERVER
         P->OnlineClient.config.service = service_.Url();
 #else
