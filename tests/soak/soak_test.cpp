@@ -35,7 +35,12 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace {
 
@@ -52,6 +57,17 @@ long ResidentKiB() {
     long size = 0, resident = 0;
     statm >> size >> resident;
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes the program holds on the heap now. Under AddressSanitizer the resident size also
+// counts freed blocks held back to catch late uses and the allocator's caches, so a rising
+// resident curve there says nothing by itself: this is what tells growth of the game apart.
+long HeapInUseKiB() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+#endif
 }
 
 // How many frames (15 ms each) a state may last under the bot's input before it counts as
@@ -343,7 +359,11 @@ TEST_F(Soak, PlaysWithoutUnknownOrStuckStates) {
     auto elapsed = [&] {
         return std::chrono::duration<double>(SteadyClock::now() - start).count();
     };
-    std::vector<std::pair<double, long>> curve;
+    struct Sample {
+        double at;
+        long residentKiB, heapKiB;
+    };
+    std::vector<Sample> curve;
 
     Launch();
     while (elapsed() < seconds && frames_ < maxFrames) {
@@ -368,8 +388,8 @@ TEST_F(Soak, PlaysWithoutUnknownOrStuckStates) {
         }
         if (failed_) return;
         ASSERT_LT(closing_, 200) << "the form did not close after the engine stopped";
-        if (curve.empty() || elapsed() - curve.back().first >= seconds / 10)
-            curve.push_back({elapsed(), ResidentKiB()});
+        if (curve.empty() || elapsed() - curve.back().at >= seconds / 20)
+            curve.push_back({elapsed(), ResidentKiB(), HeapInUseKiB()});
     }
     P.reset();
 
@@ -385,8 +405,8 @@ TEST_F(Soak, PlaysWithoutUnknownOrStuckStates) {
         std::printf(" %s=%llu;", name.c_str(), static_cast<unsigned long long>(count));
     std::printf("\nsoak: resident KiB at start %ld, at the first level %ld, at the end %ld\n",
                 startKiB, firstLevelKiB_, ResidentKiB());
-    std::printf("soak: resident KiB over time:");
-    for (const auto& [at, kib] : curve) std::printf(" %.0fs=%ld", at, kib);
+    std::printf("soak: KiB over time (resident/heap in use):");
+    for (const Sample& s : curve) std::printf(" %.0fs=%ld/%ld", s.at, s.residentKiB, s.heapKiB);
     std::printf("\n");
     // A run that never played or never left the main menu proves nothing.
     EXPECT_GT(levelStarts_, 0);
