@@ -12,10 +12,12 @@
 #include "menus/score_screens.h"
 #include "scores/codec.h"
 #include "scores/records_file.h"
+#include "scores/result_file.h"
 #include "scores/table_ops.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -127,8 +129,23 @@ int main(int argc, char** argv) {
     Put("records", "entered", Slurp(root / "data/records.dat"));
     const std::string sent = scores::EncodeText(
         scores::SubmissionText("Kowalczykk", P.Game.GetScore(), std::string(32, 'f'), "Peru"));
-    P.Game.SetScore(score);
     Put("submission", "sent", {sent.begin(), sent.end()});
+    // The same result kept across a restart in the death wait, behind the byte that picks
+    // each end screen in turn.
+    P.RecordInputMenuObj.NameLength = 10;
+    std::copy_n("Kowalczykk", 10, P.RecordInputMenuObj.NameLine.begin());
+    const uint8_t playing = P.GameState;
+    P.GameState = gsHeroDead;
+    if (!WriteFinishedResult(P)) return 1;
+    P.GameState = playing;
+    const auto result = Slurp(root / "data/result.dat");
+    fs::remove(root / "data/result.dat");
+    for (uint8_t screen = 0; screen < 5; ++screen) {
+        std::vector<uint8_t> input{screen};
+        input.insert(input.end(), result.begin(), result.end());
+        Put("result", "screen" + std::to_string(screen), input);
+    }
+    P.Game.SetScore(score);
     P.Game.ClearLevel();
     P.Game.SetLevel(2);
     StartLevel(P);
@@ -147,6 +164,10 @@ int main(int argc, char** argv) {
     const std::string replay = FormatRecording(recorder.Events());
     Put("replay", "play", {replay.begin(), replay.end()});
 
+    for (engine::Engine::WindowSize size : {engine::Engine::WindowSize{}, {1920, 1440}}) {
+        const auto bytes = EncodeWindowSize(size);
+        Put("window_size", std::to_string(size.width), {bytes.begin(), bytes.end()});
+    }
     Copy("font", build / "data/_font/Haettenschweiler.wid");
     Copy("mesh", build / "data/sprite.x");
     Copy("dds", build / "data/particle.dds");
