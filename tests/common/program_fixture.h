@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,9 +20,12 @@ class ProgramFixture : public ::testing::Test {
     explicit ProgramFixture(std::string folder) : folder_(std::move(folder)) {}
 
     void SetUp() override {
+        // A parameterized test's name ends in "/N", which would make a folder inside one
+        // that nothing removes.
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
         saveRoot = std::filesystem::temp_directory_path() /
-                   (folder_ + "_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   (folder_ + "_" + std::to_string(::getpid()) + "_" + test);
         std::filesystem::remove_all(saveRoot);
         std::filesystem::create_directories(saveRoot / "data");
     }
