@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql chromium \
-  desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev curl python3
+  desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev curl python3 openbox x11-utils
 
 bash scripts/build.sh build -DKORVANTA_WERROR=ON -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON \
   -DKORVANTA_BENCH=ON
@@ -38,3 +38,7 @@ w=$(( (b[0]<<24) | (b[1]<<16) | (b[2]<<8) | b[3] )); h=$(( (b[4]<<24) | (b[5]<<1
   || { echo "SDL smoke run: bad screenshot (${w} x ${h})"; exit 1; }
 echo "SDL smoke run: 800 x 600 screenshot written"
 rm -f "$shot"
+
+# Maximize under a real window manager: the player's restarts in full screen, the manager's
+# own does not.
+bash scripts/wm_test.sh build

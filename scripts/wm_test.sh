@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The maximize button under a real window manager (openbox on a virtual display): the
+# player's maximize restarts the game in full screen; a maximize the window manager makes
+# by itself as the window first appears leaves the game in its window, letterboxed.
+#   scripts/wm_test.sh [BUILD_DIR]
+set -euo pipefail
+if [ -z "${KORVANTA_IN_XVFB:-}" ]; then
+  KORVANTA_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+game=$(realpath "${1:-build}")/korvanta
+work=$(mktemp -d)
+export SDL_AUDIODRIVER=dummy HOME=$work XDG_DATA_HOME=$work/xdg
+wm=
+cleanup() {
+  pkill -f -- "--save-dir $work/" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# wait_for SECONDS COMMAND...: true as soon as the command is, false at the time limit.
+wait_for() {
+  local until=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$until" ] || return 1
+    sleep 0.2
+  done
+}
+active_window() { xprop -root _NET_ACTIVE_WINDOW | awk '$NF != "0x0" && $NF ~ /^0x/ {print $NF}'; }
+has_active_window() { [ -n "$(active_window)" ]; }
+window_state() { xprop -id "$(active_window)" _NET_WM_STATE; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+windowed_byte() { od -An -tu1 -N1 "$1/data/settings.dat" | tr -d ' '; }
+fullscreen_window() { window_state | grep -q _NET_WM_STATE_FULLSCREEN; }
+
+# What a window's maximize button sends: add both maximized states, through the root window.
+request_maximize() {
+  python3 - "$(active_window)" <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+class Message(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("message", Message), ("size", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                         ctypes.POINTER(Event)]
+display = x.XOpenDisplay(None)
+atom = lambda name: x.XInternAtom(display, name.encode(), 0)
+e = Event()
+e.message.type = 33  # ClientMessage
+e.message.window = int(sys.argv[1], 0)
+e.message.message_type = atom("_NET_WM_STATE")
+e.message.format = 32
+e.message.data[:4] = [1, atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                      atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1]
+substructure = (1 << 19) | (1 << 20)
+if not x.XSendEvent(display, x.XDefaultRootWindow(display), 0, substructure, ctypes.byref(e)):
+    sys.exit(1)
+x.XFlush(display)
+PY
+}
+
+# start_wm [RC]: openbox with its own settings or the given ones, ready for windows.
+start_wm() {
+  [ -n "$wm" ] && { kill "$wm"; wait "$wm" 2>/dev/null || true; }
+  openbox ${1:+--config-file "$1"} >/dev/null 2>&1 &
+  wm=$!
+  wait_for 10 wm_running || { echo "wm test: openbox did not start"; exit 1; }
+  sleep 0.5
+}
+
+# start_game NAME: the game in a window on a save folder of its own, up to its main menu.
+start_game() {
+  mkdir -p "$work/$1"
+  "$game" --windowed --save-dir "$work/$1/" >"$work/$1.log" 2>&1 &
+  wait_for 20 has_active_window || { echo "wm test: no game window"; cat "$work/$1.log"; exit 1; }
+  sleep 2
+}
+stop_game() {
+  pkill -f -- "--save-dir $work/$1/" || true
+  wait_for 10 bash -c "! pgrep -f -- '--save-dir $work/$1/'" || true
+}
+
+start_wm
+start_game player
+request_maximize
+wait_for 20 fullscreen_window \
+  || { echo "wm test: the player's maximize did not bring the game back in full screen"; exit 1; }
+[ "$(windowed_byte "$work/player")" = 0 ] \
+  || { echo "wm test: the full-screen mode was not stored"; exit 1; }
+echo "wm test: the player's maximize restarted the game in full screen"
+stop_game player
+
+rc=$work/maximizing.xml
+sed 's|</applications>|<application class="*"><maximized>yes</maximized></application></applications>|' \
+  /etc/xdg/openbox/rc.xml >"$rc"
+start_wm "$rc"
+start_game manager
+sleep 3
+if fullscreen_window || [ "$(windowed_byte "$work/manager")" != 1 ] ||
+  [ "$(pgrep -fc -- "--save-dir $work/manager/")" != 1 ]; then
+  echo "wm test: the window manager's own maximize restarted the game"; exit 1
+fi
+window_state | grep -q _NET_WM_STATE_MAXIMIZED_HORZ \
+  || { echo "wm test: openbox did not maximize the window"; exit 1; }
+echo "wm test: the window manager's own maximize left the game in its window"
+stop_game manager
