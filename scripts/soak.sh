@@ -5,6 +5,10 @@
 # The test suite runs the same bot for a short while; this is the long form. The report
 # (frames, program starts, levels, frames per state, resident memory over time) is printed
 # at the end, and the run fails on an unknown or stuck state, a sanitizer report or a leak.
+# The resident size counts the sanitizer's own keeping too (freed blocks held back to catch
+# late uses, allocator caches never given back), so it rises over a long run where the heap
+# in use does not; ASAN_OPTIONS=quarantine_size_mb=0:allocator_release_to_os_interval_ms=1000
+# makes it follow the heap, at the cost of catching fewer late uses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-3600}
@@ -16,6 +20,6 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" -DKO
   -DKORVANTA_SANITIZE=ON -DKORVANTA_BENCH=OFF -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON >/dev/null
 cmake --build build-asan -j "$(nproc)" --target test_soak
 cd build-asan
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 SDL_VIDEODRIVER=dummy \
+ASAN_OPTIONS=detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS} UBSAN_OPTIONS=print_stacktrace=1 SDL_VIDEODRIVER=dummy \
   SDL_AUDIODRIVER=dummy KORVANTA_SOAK_SECONDS="$seconds" KORVANTA_SOAK_SEED="$seed" \
   ./test_soak
