@@ -3,8 +3,9 @@
 # UndefinedBehaviorSanitizer and the leak check, in build-asan:
 #   scripts/soak.sh [SECONDS [SEED]]      (default one hour, seed 19)
 # The test suite runs the same bot for a short while; this is the long form. The report
-# (frames, program starts, levels, frames per state, resident memory over time) is printed
-# at the end, and the run fails on an unknown or stuck state, a sanitizer report or a leak.
+# (frames, program starts, levels, frames per state, resident size and heap in use over
+# time) is printed at the end, and the run fails on an unknown or stuck state, a sanitizer
+# report or a leak.
 # The resident size counts the sanitizer's own keeping too (freed blocks held back to catch
 # late uses, allocator caches never given back), so it rises over a long run where the heap
 # in use does not; ASAN_OPTIONS=quarantine_size_mb=0:allocator_release_to_os_interval_ms=1000
