@@ -55,7 +55,10 @@ for f in ./usr/bin/korvanta ./usr/share/korvanta/data/sprite.x \
 done
 ! grep -E '\.(dat|tmp|bad)$' "$work/contents" || fail "the .deb carries a player's file"
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the .deb does not depend on SDL2"
-# libcurl is loaded when a score is sent, so no link records it: the package must name it.
-dpkg-deb -f "$deb" Depends | grep -q libcurl4 || fail "the .deb does not depend on libcurl"
+# SDL_image, SDL_mixer and libcurl are loaded by name, so no link records them: the package
+# must name them.
+for lib in libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libcurl4; do
+  dpkg-deb -f "$deb" Depends | grep -q "$lib" || fail "the .deb does not depend on $lib"
+done
 cp "$deb" "$build/"
 echo "install test: installed program, desktop entry, metainfo, icons, man page and $(basename "$deb") checked"

@@ -1,8 +1,8 @@
 // Loading pictures, meshes and fonts, each once per file (or memory id). A file that
 // cannot be read still gives an object the game can use: it draws nothing.
 #include "engine/impl.h"
+#include "engine/media_libraries.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cctype>
@@ -31,7 +31,8 @@ SurfacePtr surfaceFromPixels(const PixelImage& img) {
 }
 
 // PNG, JPEG (through SDL_image) or our DDS reader, as 32-bit pixels with alpha.
-SurfacePtr decodeImage(std::span<const uint8_t> bytes, bool dds, std::string& error) {
+SurfacePtr decodeImage(std::span<const uint8_t> bytes, bool dds, MediaLibraries& media,
+                       std::string& error) {
     if (dds) {
         auto parsed = parseDds(bytes);
         if (!parsed.value) {
@@ -40,8 +41,13 @@ SurfacePtr decodeImage(std::span<const uint8_t> bytes, bool dds, std::string& er
         }
         return surfaceFromPixels(*parsed.value);
     }
+    const ImageCalls* image = media.image();
+    if (!image) {
+        error = media.imageError();
+        return {};
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    SurfacePtr raw(rw ? IMG_Load_RW(rw, 1) : nullptr);
+    SurfacePtr raw(rw ? image->load(rw, 1) : nullptr);
     if (!raw) {
         error = IMG_GetError();
         return {};
@@ -83,13 +89,14 @@ std::shared_ptr<Image> Engine::Impl::imageFromFile(const std::string& file) {
     image->name = path;
     // A missing file is reported when the game asks for it; its pixels wait for a drawing.
     if (std::ifstream(path, std::ios::binary).good()) {
-        image->decode = [path](std::string& error) -> SurfacePtr {
+        image->decode = [path, media = media](std::string& error) -> SurfacePtr {
             auto bytes = readWholeFile(path);
             if (!bytes) {
                 error = "cannot read the file";
                 return {};
             }
-            return decodeImage(*bytes, endsWithNoCase(path, ".dds") || looksLikeDds(*bytes), error);
+            return decodeImage(*bytes, endsWithNoCase(path, ".dds") || looksLikeDds(*bytes),
+                               *media, error);
         };
     } else {
         image->failed = true;
@@ -109,8 +116,8 @@ std::shared_ptr<Image> Engine::Impl::imageFromMemory(const void* data, int size,
         // Our own copy: the caller's memory may be gone when the picture is first drawn.
         auto bytes = std::make_shared<const std::vector<uint8_t>>(
             static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-        image->decode = [bytes](std::string& error) {
-            return decodeImage(*bytes, looksLikeDds(*bytes), error);
+        image->decode = [bytes, media = media](std::string& error) {
+            return decodeImage(*bytes, looksLikeDds(*bytes), *media, error);
         };
     } else {
         image->failed = true;

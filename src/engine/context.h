@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ struct WindowEvent {
     Kind kind;
 };
 
+// The shared libraries of SDL_image and SDL_mixer (Debian's libsdl2-image-2.0-0 and
+// libsdl2-mixer-2.0-0).
+inline constexpr const char* kImageLibrary = "libSDL2_image-2.0.so.0";
+inline constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
 struct EngineConfig {
     Backend backend = Backend::Headless;
     bool fullscreen = false;
@@ -67,6 +73,10 @@ struct EngineConfig {
     // Sprites and the camera drawn between their places at the last two steps, so motion
     // is even on displays whose rate is not the step's.
     bool smoothMotion = true;
+    // SDL_image and SDL_mixer, loaded by name while the window opens (a test names a
+    // missing one to see the game go on without it).
+    std::string imageLibrary = kImageLibrary;
+    std::string mixerLibrary = kMixerLibrary;
 };
 
 // Read-back views for tests, tools and the headless screenshot.
@@ -236,6 +246,10 @@ class Engine {
     int imageDecodes() const; // files decoded so far (each path once)
     // Called after every drawn frame and every iRender, e.g. to watch a loading bar.
     void setRenderObserver(std::function<void()> observer);
+    // Lets go of the pixels and uploads of every texture these sprites may show (a screen
+    // that is gone, a picture that waits for the next level): they are decoded again when
+    // next drawn. What the game sees of them is unchanged.
+    void letGoOfPictures(std::span<const Handle> sprites);
     // Writes the current scene as an 800 x 600 PNG (software render); works headless.
     bool screenshot(const std::filesystem::path& file);
 

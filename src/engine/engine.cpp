@@ -1,3 +1,4 @@
+#include "engine/media_libraries.h"
 #include "engine/mixer.h"
 #include "engine/render.h"
 #include "engine/video.h"
@@ -48,6 +49,8 @@ EngineBinding::~EngineBinding() {
 
 Engine::Impl::Impl(EngineConfig c) : config(std::move(c)) {
     clock = config.clock ? config.clock : &systemClock;
+    media = std::make_shared<MediaLibraries>(
+        config.imageLibrary, config.backend == Backend::Sdl ? config.mixerLibrary : "");
 }
 
 Engine::Impl::~Impl() = default;
@@ -268,6 +271,24 @@ ParticleView Engine::particle(Handle h) const {
         if (e != impl_->emitters.end()) v.emitterLocation = e->second.location;
     }
     return v;
+}
+
+void Engine::letGoOfPictures(std::span<const Handle> sprites) {
+    auto letGo = [](const std::shared_ptr<Image>& image) {
+        // One that cannot be decoded again keeps what it has.
+        if (!image || !image->decode) return;
+        image->surface.reset();
+        ++image->releases;
+    };
+    for (Handle h : sprites) {
+        const Sprite* s = impl_->sprite(h);
+        if (!s) continue;
+        letGo(s->image);
+        for (Handle t : s->swapped)
+            if (auto it = impl_->textures.find(t); it != impl_->textures.end()) letGo(it->second);
+        if (auto it = impl_->textures.find(s->setTexture); it != impl_->textures.end())
+            letGo(it->second);
+    }
 }
 
 std::string Engine::texturePath(Handle texture) const {

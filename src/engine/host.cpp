@@ -1,5 +1,6 @@
 // The host loop: input, the game's callbacks, drawing, and the fixed step against the
 // engine's clock.
+#include "engine/media_libraries.h"
 #include "engine/mixer.h"
 #include "engine/video.h"
 
@@ -50,7 +51,8 @@ bool Engine::open() {
         e.video.reset();
         return false;
     }
-    if (e.config.backend == Backend::Sdl) e.mixer = Mixer::open();
+    if (e.config.backend == Backend::Sdl)
+        e.mixer = Mixer::open(e.media->mixer(), e.media->mixerError());
     if (e.mixer) e.mixer->setVolumes(e.effectsVolume, e.musicVolume);
     e.opened = true;
     e.initDone = false;

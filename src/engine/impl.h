@@ -20,6 +20,7 @@ namespace engine {
 
 class Video;
 class Mixer;
+class MediaLibraries;
 
 // Small fast generator for particle spreads; each engine has its own.
 struct XorShift {
@@ -69,6 +70,8 @@ struct Engine::Impl {
     void reportWindow(WindowEvent::Kind kind);
     bool windowRequestsHonoured = true; // headless only
     std::unique_ptr<Video> video;
+    // Loading from construction on; pictures and the mixer wait for them when first used.
+    std::shared_ptr<MediaLibraries> media;
     std::unique_ptr<Mixer> mixer;
 
     Handle lastHandle = 0;

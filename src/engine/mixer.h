@@ -1,5 +1,5 @@
-// The sound device (SDL backend only). When it cannot open, sounds keep their playing
-// state from the engine's clock alone.
+// The sound device (SDL backend only). When it cannot open, or SDL_mixer is missing, sounds
+// keep their playing state from the engine's clock alone.
 #pragma once
 
 #include "engine/scene.h"
@@ -10,9 +10,12 @@
 
 namespace engine {
 
+struct MixerCalls;
+
 class Mixer {
   public:
-    static std::unique_ptr<Mixer> open(); // null, with one line on stderr, on failure
+    // Null, with one line on stderr, on failure; `error` says why `calls` is null.
+    static std::unique_ptr<Mixer> open(const MixerCalls* calls, const std::string& error);
     ~Mixer();
 
     std::shared_ptr<Mix_Chunk> chunk(const std::string& path);
@@ -23,7 +26,8 @@ class Mixer {
     void setVolumes(float effects, float music); // 0..1
 
   private:
-    Mixer() = default;
+    explicit Mixer(const MixerCalls& mix) : mix_(mix) {}
+    const MixerCalls& mix_; // the library stays loaded for the life of the process
     std::unordered_map<std::string, std::shared_ptr<Mix_Chunk>> chunks_;
     Mix_Music* currentMusic_ = nullptr;
 };

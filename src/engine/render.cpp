@@ -1,7 +1,7 @@
 #include "engine/render.h"
+#include "engine/media_libraries.h"
 #include "engine/particles.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,10 @@ void setRenderHints() {
 }
 
 bool savePng(SDL_Surface* surface, const std::string& file) {
-    return IMG_SavePNG(surface, file.c_str()) == 0;
+    std::string error;
+    auto image = LoadImageCalls(kImageLibrary, error);
+    if (!image) SDL_SetError("%s", error.c_str());
+    return image && image->savePng(surface, file.c_str()) == 0;
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -44,7 +47,7 @@ SDL_Texture* SceneRenderer::texture(Engine::Impl& e, Image& image, bool linear) 
     if (!pixels) return nullptr;
     t = SDL_CreateTextureFromSurface(renderer_, pixels);
     if (!t) return nullptr;
-    uploaded_.push_back({index, image.weak_from_this()});
+    uploaded_.push_back({index, image.weak_from_this(), image.releases});
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     // Should the other filter be wanted too (rare), the picture is decoded again.
@@ -54,7 +57,8 @@ SDL_Texture* SceneRenderer::texture(Engine::Impl& e, Image& image, bool linear) 
 
 void SceneRenderer::releaseUnused() {
     std::erase_if(uploaded_, [this](const Upload& u) {
-        if (!u.image.expired()) return false;
+        auto image = u.image.lock();
+        if (image && image->releases == u.releases) return false;
         SDL_DestroyTexture(textures_[u.index]);
         textures_[u.index] = nullptr;
         return true;

@@ -26,7 +26,7 @@ class SceneRenderer {
     int uploads() const { return int(uploaded_.size()); } // textures held now
 
   private:
-    void releaseUnused(); // the uploads of pictures nobody holds any more
+    void releaseUnused(); // the uploads of pictures nobody holds or the game let go of
     void drawSprites(Engine::Impl& engine);
     void drawSprite(Engine::Impl& engine, const Sprite& s, TVector2 at);
     void drawParticles(Engine::Impl& engine);
@@ -38,6 +38,7 @@ class SceneRenderer {
     struct Upload {
         size_t index; // into textures_
         std::weak_ptr<Image> image;
+        int releases; // the image's count when uploaded: a later one lets the upload go
     };
     std::vector<Upload> uploaded_;
 };

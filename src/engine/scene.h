@@ -41,6 +41,7 @@ struct Image : std::enable_shared_from_this<Image> {
     bool failed = false;       // could not be read or decoded: it draws nothing
     int width = 0, height = 0; // known once decoded
     SurfacePtr surface;        // 32-bit with alpha, while held
+    int releases = 0;          // how often the game let go of it (Engine::letGoOfPictures)
 };
 
 struct Sprite {

@@ -45,6 +45,9 @@ void THelpMenu::HideScreen() {
                           PreviousSprite, NextLitSprite, PreviousLitSprite};
     menus::HideSprites(all);
     menus::HideSprites(PageSprites);
+    // The pages are large and rarely read: decoded again when the help is next opened.
+    P.engine.letGoOfPictures(PageSprites);
+    P.engine.letGoOfPictures(all);
     if (PrintedKeys_) iPrintsHide();
     PrintedKeys_ = false;
 }

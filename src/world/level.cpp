@@ -112,6 +112,11 @@ void StartLevel(Program& P) {
     iSpriteHide(S.CityLoadingSprite);
     iSpriteHide(S.TrainLoadingSprite);
     iSpriteHide(S.LoadingBarSprite);
+    // The loading screens and the menus' background wait out the level in the files they
+    // came from: decoded again when next shown.
+    const Handle waiting[] = {S.CityLoadingSprite, S.TrainLoadingSprite, S.LoadingBarSprite,
+                              S.MenuBackgroundSprite};
+    P.engine.letGoOfPictures(waiting);
     iScreenWipe(0, 0, 0);
     G.LowerMovingSprites();
     G.ShowGameSprites();

@@ -23,10 +23,11 @@ class EngineTest : public ::testing::Test {
         fixtures::write(dir.path / "sound/beep.wav", fixtures::wav(200));
     }
 
-    Engine& open() {
+    Engine& open(std::string imageLibrary = kImageLibrary) {
         binding.reset();
         engine.reset();
         EngineConfig config;
+        config.imageLibrary = std::move(imageLibrary);
         config.assetRoot = dir.path;
         config.clock = &clock;
         engine = std::make_unique<Engine>(config);
@@ -276,6 +277,23 @@ TEST_F(EngineTest, ImagesAreDecodedOncePerFileOrMemoryIdWhenFirstNeeded) {
     EXPECT_TRUE(engine->texture(m2).loaded);
     EXPECT_EQ(engine->texture(m1).width, 2);
     EXPECT_EQ(engine->imageDecodes(), 2);
+}
+
+// Without SDL_image a PNG draws nothing and says once which library is missing; our own
+// DDS reader needs none.
+TEST_F(EngineTest, WithoutThePictureLibraryOnlyItsPicturesAreMissing) {
+    open("libkorvanta-no-such-image.so.0");
+    Handle png = iTextureCreate("data/red.png");
+    Handle dds = iTextureCreate("data/white.dds");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(engine->texture(png).loaded);
+    EXPECT_FALSE(engine->texture(png).loaded);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const size_t first = err.find("libkorvanta-no-such-image.so.0");
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("red.png", err.find("red.png") + 1), std::string::npos) << err;
+    EXPECT_TRUE(engine->texture(dds).loaded);
+    EXPECT_EQ(engine->texture(dds).width, 4);
 }
 
 TEST_F(EngineTest, HandlesAreNeverReusedAndDeadOnesDoNothing) {

@@ -18,9 +18,11 @@ namespace {
 // The real backend over a test's own asset folder, on SDL's dummy drivers when no display
 // is asked for.
 struct SdlEngine {
-    explicit SdlEngine(const std::filesystem::path& assets) : engine(config(assets, clock)) {}
+    explicit SdlEngine(const std::filesystem::path& assets, std::string mixerLibrary = kMixerLibrary)
+        : engine(config(assets, clock, std::move(mixerLibrary))) {}
 
-    static EngineConfig config(const std::filesystem::path& assets, Clock& clock) {
+    static EngineConfig config(const std::filesystem::path& assets, Clock& clock,
+                               std::string mixerLibrary) {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         EngineConfig c;
@@ -28,6 +30,7 @@ struct SdlEngine {
         c.assetRoot = assets;
         c.clock = &clock;
         c.vsync = false;
+        c.mixerLibrary = std::move(mixerLibrary);
         return c;
     }
 
@@ -314,6 +317,68 @@ TEST(SdlBackend, LetsGoOfThePicturesNothingHoldsAnyMore) {
     engine.frame();
     EXPECT_EQ(engine.imageDecodes(), 3); // red anew, blue still uploaded
     EXPECT_EQ(WindowTextures(), 2);
+    engine.close();
+}
+
+// A screen the game leaves lets its pictures go, though their handles stay: the window
+// holds no upload of them, the next showing decodes them again and draws them as before.
+TEST(SdlBackend, PicturesLetGoAreDecodedAgainWhenNextShown) {
+    fixtures::TempDir dir;
+    WriteRedAndBlue(dir.path);
+    SdlEngine sdl(dir.path);
+    Engine& engine = sdl.engine;
+    ASSERT_TRUE(engine.open());
+    Handle page = iSpriteCreate("data/sprite.x", 0), stays = iSpriteCreate("data/sprite.x", 0);
+    Handle red = iTextureCreate("data/red.png");
+    iSpriteTextureSet(page, iTextureCreate("data/blue.png"));
+    iSpriteTextureSwap(page, red); // shown over the set one
+    iSpriteTextureSwap(stays, iTextureCreate("data/red.png"));
+    iSpriteScaleSet(page, {2, 2});
+    iSpriteShow(page);
+    iSpriteShow(stays);
+    engine.frame();
+    ASSERT_EQ(WindowTextures(), 1); // red, shared by both
+    ASSERT_EQ(engine.imageDecodes(), 1);
+
+    iSpriteHide(page);
+    const Handle left[] = {page};
+    engine.letGoOfPictures(left);
+    engine.frame();
+    EXPECT_EQ(engine.imageDecodes(), 2); // red again for the sprite still on screen
+    iSpriteHide(stays);
+    engine.letGoOfPictures(left);
+    engine.frame();
+    EXPECT_EQ(WindowTextures(), 0);
+    EXPECT_TRUE(engine.texture(red).loaded); // the game sees the picture as before
+
+    iSpriteShow(page);
+    engine.frame();
+    EXPECT_EQ(WindowTextures(), 1);
+    auto shot = dir.path / "shot.png";
+    ASSERT_TRUE(engine.screenshot(shot));
+    EXPECT_EQ(fixtures::pixel(shot, 400, 300), 0xff0000u);
+    engine.close();
+}
+
+// Without SDL_mixer the game plays on in silence: one line says why, and sounds keep their
+// playing state from the clock as they do headless.
+TEST(SdlBackend, WithoutTheMixerLibrarySoundsFollowTheClock) {
+    fixtures::TempDir dir;
+    fixtures::write(dir.path / "sound/beep.wav", fixtures::wav(100));
+    SdlEngine sdl(dir.path, "libkorvanta-no-such-mixer.so.0");
+    Engine& engine = sdl.engine;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(engine.open());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("No sound: "), std::string::npos) << said;
+    EXPECT_NE(said.find("libkorvanta-no-such-mixer.so.0"), std::string::npos) << said;
+
+    Handle beep = iSoundCreate("sound/beep.wav", 0);
+    iSoundPlay(beep, 0);
+    EXPECT_TRUE(engine.sound(beep).loaded);
+    EXPECT_TRUE(engine.sound(beep).playing);
+    sdl.clock.advance(150);
+    EXPECT_FALSE(engine.sound(beep).playing);
     engine.close();
 }
 
