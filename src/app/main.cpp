@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <malloc.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -52,6 +53,10 @@ bool WriteText(const std::filesystem::path& file, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Pictures' pixels come and go in blocks of a megabyte or more: each in a mapping of
+    // its own goes back to the system when freed, where glibc's sliding threshold would
+    // soon keep them in the heap, whose holes stay resident.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     HoldStopSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = ParseCommandLine(args);

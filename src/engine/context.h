@@ -246,9 +246,9 @@ class Engine {
     int imageDecodes() const; // files decoded so far (each path once)
     // Called after every drawn frame and every iRender, e.g. to watch a loading bar.
     void setRenderObserver(std::function<void()> observer);
-    // Lets go of the pixels and uploads of every texture these sprites may show (a screen
-    // that is gone, a picture that waits for the next level): they are decoded again when
-    // next drawn. What the game sees of them is unchanged.
+    // Lets go of the pixels and uploads of every texture these hidden sprites may show (a
+    // screen that is gone, a picture that waits for the next level): they are decoded again
+    // when next drawn. Visible sprites keep theirs. What the game sees is unchanged.
     void letGoOfPictures(std::span<const Handle> sprites);
     // Writes the current scene as an 800 x 600 PNG (software render); works headless.
     bool screenshot(const std::filesystem::path& file);

@@ -282,7 +282,7 @@ void Engine::letGoOfPictures(std::span<const Handle> sprites) {
     };
     for (Handle h : sprites) {
         const Sprite* s = impl_->sprite(h);
-        if (!s) continue;
+        if (!s || s->visible) continue; // on screen, it would only be decoded again at once
         letGo(s->image);
         for (Handle t : s->swapped)
             if (auto it = impl_->textures.find(t); it != impl_->textures.end()) letGo(it->second);

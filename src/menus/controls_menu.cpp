@@ -68,6 +68,8 @@ void TControlsMenu::ShowScreen() {
 void TControlsMenu::HideScreen() {
     iSpriteHide(PanelSprite);
     iSpriteHide(LabelSprite);
+    const Handle all[] = {PanelSprite, LabelSprite};
+    P.engine.letGoOfPictures(all); // decoded again when the screen is next opened
     if (Shown_) iPrintsHide();
     Shown_ = false;
 }

@@ -87,6 +87,8 @@ void THelpMenu::TurnPage(bool forward) {
     else
         Page = Page <= 1 ? PageCount : Page - 1;
     menus::HideSprites(PageSprites);
+    // One page held at a time: each is nearly the whole screen.
+    P.engine.letGoOfPictures(PageSprites);
     iSpriteShow(PageSprites[Page - 1]);
 }
 

@@ -96,6 +96,9 @@ void TMainMenu::ChooseStart() {
     iPrintsHide();
     P.GameState = gsLevelStart;
     iSpriteHide(P.Shell.MenuBackgroundSprite);
+    // The menu waits out the game in its files: decoded again when next shown.
+    P.engine.letGoOfPictures(PassiveSprites);
+    P.engine.letGoOfPictures(P.MainMenu.ActiveSprites);
     iSpriteShow(P.Shell.CityLoadingSprite);
     iSpriteShow(P.Shell.LoadingBarSprite);
     SetLoadingBarStep(P, 1);

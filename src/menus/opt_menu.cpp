@@ -125,6 +125,11 @@ void TOptMenu::HideScreen() {
     const Handle controls[] = {ControlsSprite, ControlsLitSprite};
     menus::HideSprites(controls);
     for (const auto& bar : LevelCells) menus::HideSprites(bar);
+    // Decoded again when the screen is next opened.
+    P.engine.letGoOfPictures(frame);
+    P.engine.letGoOfPictures(ButtonSprites);
+    P.engine.letGoOfPictures(LitSprites);
+    P.engine.letGoOfPictures(controls);
     // Applying from a screen that was not up would put a stale working copy over
     // settings changed since (the country stored by the high-score entry form).
     if (!Shown_) return;

@@ -48,6 +48,7 @@ void TRecordsMenu::HideScreen() {
     const Handle all[] = {TableSprite,    TitleSprite, ClearSprite,
                           ClearLitSprite, ViewSprite,  ViewLitSprite};
     menus::HideSprites(all);
+    P.engine.letGoOfPictures(all); // decoded again when the table is next opened
 }
 
 void TRecordsMenu::DrawScreen() {

@@ -339,9 +339,12 @@ TEST(SdlBackend, PicturesLetGoAreDecodedAgainWhenNextShown) {
     engine.frame();
     ASSERT_EQ(WindowTextures(), 1); // red, shared by both
     ASSERT_EQ(engine.imageDecodes(), 1);
+    const Handle left[] = {page};
+    engine.letGoOfPictures(left); // still on screen: kept
+    engine.frame();
+    EXPECT_EQ(engine.imageDecodes(), 1);
 
     iSpriteHide(page);
-    const Handle left[] = {page};
     engine.letGoOfPictures(left);
     engine.frame();
     EXPECT_EQ(engine.imageDecodes(), 2); // red again for the sprite still on screen
