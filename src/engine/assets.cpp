@@ -3,11 +3,12 @@
 #include "engine/impl.h"
 #include "engine/media_libraries.h"
 
-
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -95,8 +96,8 @@ std::shared_ptr<Image> Engine::Impl::imageFromFile(const std::string& file) {
                 error = "cannot read the file";
                 return {};
             }
-            return decodeImage(*bytes, endsWithNoCase(path, ".dds") || looksLikeDds(*bytes),
-                               *media, error);
+            return decodeImage(*bytes, endsWithNoCase(path, ".dds") || looksLikeDds(*bytes), *media,
+                               error);
         };
     } else {
         image->failed = true;
@@ -136,9 +137,21 @@ void Engine::Impl::decodeImages(std::vector<Image*> images) {
     std::erase_if(images, [](const Image* i) { return i->surface || i->failed || !i->decode; });
     std::sort(images.begin(), images.end());
     images.erase(std::unique(images.begin(), images.end()), images.end());
-    for (Image* image : images) {
-        std::string error;
-        image->surface = image->decode(error);
+    // Two at a time where there are several (a new screen, a level's first drawing): the
+    // readers and decoders share nothing.
+    std::vector<std::string> errors(images.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < images.size(); i = next++)
+            images[i]->surface = images[i]->decode(errors[i]);
+    };
+    std::thread helper;
+    if (images.size() > 1) helper = std::thread(work);
+    work();
+    if (helper.joinable()) helper.join();
+    for (size_t i = 0; i < images.size(); ++i) {
+        Image* image = images[i];
+        const std::string& error = errors[i];
         ++decodes;
         if (image->surface) {
             image->width = image->surface->w;

@@ -14,7 +14,7 @@ class HeadlessVideo : public Video {
         return true;
     }
     void poll(Engine::Impl&) override {}
-    void present(Engine::Impl&) override {}
+    void present(Engine::Impl&, bool) override {}
     void minimize() override { report(WindowEvent::Minimize, WindowState::Minimized); }
     void restore() override { report(WindowEvent::Restore, WindowState::Normal); }
 

@@ -82,8 +82,8 @@ void Engine::Impl::step_(bool draw) {
     if (draw) render();
 }
 
-void Engine::Impl::render() {
-    if (video) video->present(*this);
+void Engine::Impl::render(bool atOnce) {
+    if (video) video->present(*this, atOnce);
     if (renderObserver) renderObserver();
 }
 

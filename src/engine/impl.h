@@ -157,7 +157,7 @@ struct Engine::Impl {
 
     // Host (host.cpp).
     void step_(bool render);
-    void render();
+    void render(bool atOnce = false); // atOnce: iRender, not waiting for the display
 };
 
 // A whole file's bytes; nothing when it cannot be read.

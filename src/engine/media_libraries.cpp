@@ -43,8 +43,7 @@ std::unique_ptr<MixerCalls> LoadMixerCalls(const std::string& file, std::string&
         Take(h, "Mix_AllocateChannels", c->allocateChannels) &&
         Take(h, "Mix_LoadWAV_RW", c->loadWav) && Take(h, "Mix_FreeChunk", c->freeChunk) &&
         Take(h, "Mix_LoadMUS", c->loadMusic) && Take(h, "Mix_FreeMusic", c->freeMusic) &&
-        Take(h, "Mix_PlayMusic", c->playMusic) &&
-        Take(h, "Mix_PlayChannelTimed", c->playChannel) &&
+        Take(h, "Mix_PlayMusic", c->playMusic) && Take(h, "Mix_PlayChannelTimed", c->playChannel) &&
         Take(h, "Mix_HaltChannel", c->haltChannel) && Take(h, "Mix_HaltMusic", c->haltMusic) &&
         Take(h, "Mix_Playing", c->playing) && Take(h, "Mix_PlayingMusic", c->playingMusic) &&
         Take(h, "Mix_GetChunk", c->getChunk) && Take(h, "Mix_Volume", c->volume) &&

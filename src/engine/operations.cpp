@@ -53,7 +53,7 @@ void iExit() {
 }
 
 void iRender() {
-    if (auto* e = bound()) e->render();
+    if (auto* e = bound()) e->render(true);
 }
 
 void iEscEnable(int enable) {

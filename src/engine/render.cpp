@@ -2,7 +2,6 @@
 #include "engine/media_libraries.h"
 #include "engine/particles.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +17,38 @@ Uint8 channel(float v) {
 
 bool offView(float cx, float cy, float halfW, float halfH) {
     return cx + halfW < 0 || cx - halfW > kViewW || cy + halfH < 0 || cy - halfH > kViewH;
+}
+
+// Where a sprite falls on the 800 x 600 view, in pixels.
+struct Placement {
+    float w, h;   // signed: negative scales mirror
+    float px, py; // the location it turns about
+    float left, top;
+    bool shown; // something to draw, at least partly on the view
+};
+
+Placement place(const Sprite& s, TVector2 at) {
+    Placement p{};
+    if (!s.visible || !s.mesh || !s.image || !(s.a > 0) || channel(s.a) == 0) return p;
+    const MeshData& m = *s.mesh;
+    p.w = (m.maxX - m.minX) * s.scale.x * kPixelsPerUnit;
+    p.h = (m.maxY - m.minY) * s.scale.y * kPixelsPerUnit;
+    // The sprite turns about its location; the mesh may be off centre.
+    p.px = (at.x + 16) * kPixelsPerUnit;
+    p.py = (12 - at.y) * kPixelsPerUnit;
+    p.left = p.px + std::min(m.minX * s.scale.x, m.maxX * s.scale.x) * kPixelsPerUnit;
+    p.top = p.py - std::max(m.maxY * s.scale.y, m.minY * s.scale.y) * kPixelsPerUnit;
+    const float aw = std::fabs(p.w), ah = std::fabs(p.h);
+    if (aw < 0.01f || ah < 0.01f) return p;
+    if (s.orientation == 0) {
+        p.shown = !(p.left + aw < 0 || p.left > kViewW || p.top + ah < 0 || p.top > kViewH);
+    } else {
+        float reach = std::max({std::fabs(p.left - p.px), std::fabs(p.left + aw - p.px),
+                                std::fabs(p.top - p.py), std::fabs(p.top + ah - p.py)}) *
+                      1.4143f;
+        p.shown = !offView(p.px, p.py, reach, reach);
+    }
+    return p;
 }
 
 } // namespace
@@ -65,8 +96,28 @@ void SceneRenderer::releaseUnused() {
     });
 }
 
+void SceneRenderer::decodeNewPictures(Engine::Impl& e) {
+    std::vector<std::pair<Image*, bool>> fresh; // and whether drawn with the linear filter
+    for (const Sprite* s : e.orderedSprites()) {
+        if (!s->image) continue;
+        Image& image = *s->image;
+        if (image.surface || image.failed) continue;
+        const size_t index = size_t(image.slot) * 2 + (s->mipFilter != 0 ? 1 : 0);
+        if (index < textures_.size() && textures_[index]) continue;
+        if (place(*s, e.drawnLocation(*s)).shown) fresh.emplace_back(&image, s->mipFilter != 0);
+    }
+    // Two at a time, uploaded before the next two: a level's first drawing holds no more
+    // than two pictures' pixels beside the textures.
+    for (size_t i = 0; i + 1 < fresh.size(); i += 2) {
+        e.decodeImages({fresh[i].first, fresh[i + 1].first});
+        texture(e, *fresh[i].first, fresh[i].second);
+        texture(e, *fresh[i + 1].first, fresh[i + 1].second);
+    }
+}
+
 void SceneRenderer::draw(Engine::Impl& e) {
     releaseUnused();
+    decodeNewPictures(e);
     SDL_SetRenderDrawColor(renderer_, channel(e.wipe[0]), channel(e.wipe[1]), channel(e.wipe[2]),
                            255);
     SDL_RenderClear(renderer_);
@@ -88,27 +139,12 @@ void SceneRenderer::drawSprites(Engine::Impl& e) {
 }
 
 void SceneRenderer::drawSprite(Engine::Impl& e, const Sprite& s, TVector2 at) {
-    if (!s.visible || !s.mesh || !s.image || !(s.a > 0)) return;
-    Uint8 alpha = channel(s.a);
-    if (alpha == 0) return;
+    const Placement p = place(s, at);
+    if (!p.shown) return;
+    const Uint8 alpha = channel(s.a);
     const MeshData& m = *s.mesh;
-    const float w = (m.maxX - m.minX) * s.scale.x * kPixelsPerUnit;
-    const float h = (m.maxY - m.minY) * s.scale.y * kPixelsPerUnit;
-    // The sprite turns about its location; the mesh may be off centre.
-    const float px = (at.x + 16) * kPixelsPerUnit;
-    const float py = (12 - at.y) * kPixelsPerUnit;
-    const float left = px + std::min(m.minX * s.scale.x, m.maxX * s.scale.x) * kPixelsPerUnit;
-    const float top = py - std::max(m.maxY * s.scale.y, m.minY * s.scale.y) * kPixelsPerUnit;
+    const float w = p.w, h = p.h, px = p.px, py = p.py, left = p.left, top = p.top;
     const float aw = std::fabs(w), ah = std::fabs(h);
-    if (aw < 0.01f || ah < 0.01f) return;
-    if (s.orientation == 0) {
-        if (left + aw < 0 || left > kViewW || top + ah < 0 || top > kViewH) return;
-    } else {
-        float reach = std::max({std::fabs(left - px), std::fabs(left + aw - px),
-                                std::fabs(top - py), std::fabs(top + ah - py)}) *
-                      1.4143f;
-        if (offView(px, py, reach, reach)) return;
-    }
     SDL_Texture* t = texture(e, *s.image, s.mipFilter != 0);
     if (!t) return;
     SDL_SetTextureColorMod(t, channel(s.r), channel(s.g), channel(s.b));

@@ -27,6 +27,8 @@ class SceneRenderer {
 
   private:
     void releaseUnused(); // the uploads of pictures nobody holds or the game let go of
+    // The pictures this drawing shows for the first time, decoded together.
+    void decodeNewPictures(Engine::Impl& engine);
     void drawSprites(Engine::Impl& engine);
     void drawSprite(Engine::Impl& engine, const Sprite& s, TVector2 at);
     void drawParticles(Engine::Impl& engine);

@@ -122,10 +122,14 @@ class SdlVideo : public Video {
         }
     }
 
-    void present(Engine::Impl& e) override {
+    void present(Engine::Impl& e, bool atOnce) override {
         if (e.windowState == WindowState::Minimized) return;
         scene_->draw(e);
+        // The loading bar's steps each waited a whole refresh for nothing: the work they
+        // show the progress of waited with them.
+        const bool unsynced = atOnce && e.config.vsync && SDL_RenderSetVSync(renderer_, 0) == 0;
         SDL_RenderPresent(renderer_);
+        if (unsynced) SDL_RenderSetVSync(renderer_, 1);
     }
 
     bool presentWaitsForDisplay() const override {

@@ -12,8 +12,10 @@ class Video {
   public:
     virtual ~Video() = default;
     virtual bool open(Engine::Impl& engine) = 0;
-    virtual void poll(Engine::Impl& engine) = 0;    // input and window events
-    virtual void present(Engine::Impl& engine) = 0; // draw the scene now
+    virtual void poll(Engine::Impl& engine) = 0; // input and window events
+    // Draws the scene now; `atOnce` (iRender: a loading picture between two pieces of work)
+    // shows it without waiting for the display's next refresh.
+    virtual void present(Engine::Impl& engine, bool atOnce) = 0;
     // How often the display shows a new picture, and whether present() waits for it.
     virtual double displayPeriodMs() const { return 1000.0 / 60.0; }
     virtual bool presentWaitsForDisplay() const { return false; }

@@ -18,7 +18,8 @@ namespace {
 // The real backend over a test's own asset folder, on SDL's dummy drivers when no display
 // is asked for.
 struct SdlEngine {
-    explicit SdlEngine(const std::filesystem::path& assets, std::string mixerLibrary = kMixerLibrary)
+    explicit SdlEngine(const std::filesystem::path& assets,
+                       std::string mixerLibrary = kMixerLibrary)
         : engine(config(assets, clock, std::move(mixerLibrary))) {}
 
     static EngineConfig config(const std::filesystem::path& assets, Clock& clock,
