@@ -250,6 +250,8 @@ class Engine {
     // screen that is gone, a picture that waits for the next level): they are decoded again
     // when next drawn. Visible sprites keep theirs. What the game sees is unchanged.
     void letGoOfPictures(std::span<const Handle> sprites);
+    // The same for textures no visible sprite shows (a loading bar's other steps).
+    void letGoOfTextures(std::span<const Handle> textures);
     // Writes the current scene as an 800 x 600 PNG (software render); works headless.
     bool screenshot(const std::filesystem::path& file);
 

@@ -273,21 +273,29 @@ ParticleView Engine::particle(Handle h) const {
     return v;
 }
 
+namespace {
+void LetGo(const std::shared_ptr<Image>& image) {
+    // One that cannot be decoded again keeps what it has.
+    if (!image || !image->decode) return;
+    image->surface.reset();
+    ++image->releases;
+}
+} // namespace
+
+void Engine::letGoOfTextures(std::span<const Handle> textures) {
+    for (Handle t : textures)
+        if (auto it = impl_->textures.find(t); it != impl_->textures.end()) LetGo(it->second);
+}
+
 void Engine::letGoOfPictures(std::span<const Handle> sprites) {
-    auto letGo = [](const std::shared_ptr<Image>& image) {
-        // One that cannot be decoded again keeps what it has.
-        if (!image || !image->decode) return;
-        image->surface.reset();
-        ++image->releases;
-    };
     for (Handle h : sprites) {
         const Sprite* s = impl_->sprite(h);
         if (!s || s->visible) continue; // on screen, it would only be decoded again at once
-        letGo(s->image);
+        LetGo(s->image);
         for (Handle t : s->swapped)
-            if (auto it = impl_->textures.find(t); it != impl_->textures.end()) letGo(it->second);
+            if (auto it = impl_->textures.find(t); it != impl_->textures.end()) LetGo(it->second);
         if (auto it = impl_->textures.find(s->setTexture); it != impl_->textures.end())
-            letGo(it->second);
+            LetGo(it->second);
     }
 }
 

@@ -117,6 +117,7 @@ void StartLevel(Program& P) {
     const Handle waiting[] = {S.CityLoadingSprite, S.TrainLoadingSprite, S.LoadingBarSprite,
                               S.MenuBackgroundSprite};
     P.engine.letGoOfPictures(waiting);
+    P.engine.letGoOfTextures(S.LoadingBarTextures);
     iScreenWipe(0, 0, 0);
     G.LowerMovingSprites();
     G.ShowGameSprites();

@@ -361,6 +361,13 @@ TEST(SdlBackend, PicturesLetGoAreDecodedAgainWhenNextShown) {
     auto shot = dir.path / "shot.png";
     ASSERT_TRUE(engine.screenshot(shot));
     EXPECT_EQ(fixtures::pixel(shot, 400, 300), 0xff0000u);
+
+    // By texture: a loading bar's steps not on screen.
+    iSpriteHide(page);
+    const Handle textures[] = {red};
+    engine.letGoOfTextures(textures);
+    engine.frame();
+    EXPECT_EQ(WindowTextures(), 0);
     engine.close();
 }
 
