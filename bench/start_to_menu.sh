@@ -16,10 +16,11 @@ export SDL_AUDIODRIVER=dummy HOME=$work XDG_DATA_HOME=$work/xdg
 
 measure() { # name command...: appends "wall_s rss_kb" to $work/name
   local name=$1; shift
+  # time's own wall clock counts in hundredths of a second: too coarse here.
+  local start=$EPOCHREALTIME
   /usr/bin/time -v "$@" 2>"$work/time" >/dev/null || { cat "$work/time"; exit 1; }
   local wall rss
-  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0;
-    for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s}' "$work/time")
+  wall=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.4f", b - a}')
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
   echo "$wall $rss" >>"$work/$name"
   awk -v n="$name" -v w="$wall" -v r="$rss" 'BEGIN {printf "%-6s wall %6.3f s  peak RSS %6.1f MB\n", n, w, r / 1024}'

@@ -44,6 +44,7 @@ bool StartEngine(Program& p) {
         EngineRun(p);
     };
     p.engine.setCallbacks({init, run, [&p] { EngineExit(p); }});
+    p.engine.decodeAhead(FirstPictures());
     if (!p.engine.open()) return false;
     f.EngineStarted = true;
     return true;

@@ -10,6 +10,10 @@
 namespace {
 
 constexpr const char* kMesh = "data/sprite.x";
+constexpr const char* kCityLoading = "data/loading1.jpg";
+constexpr const char* kMenuBackground = "data/background.png";
+constexpr const char* kBarSteps = "data/l%d.png";
+constexpr const char* kCursorFrames = "data/cur%d.png";
 
 // A shell sprite seen through the main camera, showing one picture.
 Handle ShellSprite(Program& p, const std::string& image, TVector2 scale) {
@@ -52,6 +56,13 @@ Handle MakeImageSprite(const std::string& meshFile, const std::string& imageFile
     return sprite;
 }
 
+std::vector<std::string> FirstPictures() {
+    std::vector<std::string> files = {kCityLoading, NumberedName(kBarSteps, 1), kMenuBackground};
+    for (auto& button : TMainMenu::FirstPictures()) files.push_back(std::move(button));
+    files.push_back(NumberedName(kCursorFrames, 1));
+    return files;
+}
+
 void SetLoadingBarStep(Program& p, int step) {
     auto& s = p.Shell;
     if (step < 1 || step > 10) return;
@@ -78,13 +89,13 @@ void EngineInit(Program& p) {
     s.MenuMusic = iSoundOggCreate("sound/Menu.ogg", 0, 0);
     PlayMusic(p, "1");
 
-    s.CityLoadingSprite = ShellSprite(p, "data/loading1.jpg", {20, 15});
+    s.CityLoadingSprite = ShellSprite(p, kCityLoading, {20, 15});
     iSpritePrioritySet(s.CityLoadingSprite, 1);
     s.TrainLoadingSprite = ShellSprite(p, "data/loading2.jpg", {20, 15});
     iSpritePrioritySet(s.TrainLoadingSprite, 1);
     iSpriteShow(s.CityLoadingSprite);
 
-    s.LoadingBarTextures[1] = iTextureCreate("data/l1.png");
+    s.LoadingBarTextures[1] = iTextureCreate(NumberedName(kBarSteps, 1));
     s.LoadingBarSprite = iSpriteCreate(kMesh, s.MainCamera);
     iSpriteScaleSet(s.LoadingBarSprite, {13, 1.7f});
     iSpriteLocationSet(s.LoadingBarSprite, {0, -7.35f});
@@ -95,10 +106,10 @@ void EngineInit(Program& p) {
     iRender();
 
     for (int i = 2; i <= 10; ++i)
-        s.LoadingBarTextures[i] = iTextureCreate(NumberedName("data/l%d.png", i));
+        s.LoadingBarTextures[i] = iTextureCreate(NumberedName(kBarSteps, i));
     BarStep(p, 2);
 
-    s.MenuBackgroundSprite = MakeImageSprite(kMesh, "data/background.png", 1, 1);
+    s.MenuBackgroundSprite = MakeImageSprite(kMesh, kMenuBackground, 1, 1);
     iSpriteScaleSet(s.MenuBackgroundSprite, {20, 15});
     iSpritePrioritySet(s.MenuBackgroundSprite, 2);
     s.GameOverSprite = MakeImageSprite(kMesh, "data/GameOver.png", 1, 1);
@@ -133,7 +144,7 @@ void EngineInit(Program& p) {
     s.CursorSprite = iSpriteCreate(kMesh, s.MainCamera);
     iMouseReset({0.5f, 0.5f});
     for (int i = 1; i <= 15; ++i)
-        s.CursorTextures[i] = iTextureCreate(NumberedName("data/cur%d.png", i));
+        s.CursorTextures[i] = iTextureCreate(NumberedName(kCursorFrames, i));
     s.CursorFrame = 1;
     s.CursorFrameTick = GetTickCount();
     iSpriteTextureSwap(s.CursorSprite, s.CursorTextures[1]);

@@ -5,11 +5,15 @@
 #include "engine/engine.h"
 
 #include <string>
+#include <vector>
 
 class Program;
 
 // The engine's init callback, once after every engine start.
 void EngineInit(Program& p);
+// The pictures the start shows first (the loading screen, the main menu), for the engine to
+// decode while its window opens.
+std::vector<std::string> FirstPictures();
 // The engine's exit callback: ends the engine's loop.
 void EngineExit(Program& p);
 

@@ -2,6 +2,7 @@
 // cannot be read still gives an object the game can use: it draws nothing.
 #include "engine/impl.h"
 #include "engine/media_libraries.h"
+#include "engine/pictures_ahead.h"
 
 #include <algorithm>
 #include <atomic>
@@ -65,6 +66,15 @@ bool looksLikeDds(std::span<const uint8_t> bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0;
 }
 
+SurfacePtr decodeFile(const std::string& path, MediaLibraries& media, std::string& error) {
+    auto bytes = readWholeFile(path);
+    if (!bytes) {
+        error = "cannot read the file";
+        return {};
+    }
+    return decodeImage(*bytes, endsWithNoCase(path, ".dds") || looksLikeDds(*bytes), media, error);
+}
+
 } // namespace
 
 // In one read: a byte at a time through a stream buffer made reading the start's files
@@ -90,14 +100,11 @@ std::shared_ptr<Image> Engine::Impl::imageFromFile(const std::string& file) {
     image->name = path;
     // A missing file is reported when the game asks for it; its pixels wait for a drawing.
     if (std::ifstream(path, std::ios::binary).good()) {
-        image->decode = [path, media = media](std::string& error) -> SurfacePtr {
-            auto bytes = readWholeFile(path);
-            if (!bytes) {
-                error = "cannot read the file";
-                return {};
-            }
-            return decodeImage(*bytes, endsWithNoCase(path, ".dds") || looksLikeDds(*bytes), *media,
-                               error);
+        image->decode = [path, media = media,
+                         ahead = std::weak_ptr(ahead)](std::string& error) -> SurfacePtr {
+            if (auto pictures = ahead.lock())
+                if (auto pixels = pictures->take(path, error)) return std::move(*pixels);
+            return decodeFile(path, *media, error);
         };
     } else {
         image->failed = true;
@@ -161,6 +168,16 @@ void Engine::Impl::decodeImages(std::vector<Image*> images) {
             reportOnce(image->name, error);
         }
     }
+}
+
+void Engine::Impl::decodeAhead(const std::vector<std::string>& files) {
+    if (config.backend != Backend::Sdl) return;
+    std::vector<std::string> paths;
+    for (const auto& file : files) paths.push_back(resolve(file));
+    ahead = std::make_shared<PicturesAhead>(
+        std::move(paths), [media = media](const std::string& path, std::string& error) {
+            return decodeFile(path, *media, error);
+        });
 }
 
 std::shared_ptr<const MeshData> Engine::Impl::meshFromFile(const std::string& file) {

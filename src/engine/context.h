@@ -172,7 +172,12 @@ class Engine {
     void setCallbacks(Callbacks callbacks);
     bool open();
     void frame();
-    void close(); // runs the exit callback once and shuts the backend down
+    // What close() does with the sound device. Closing it waits out the device's current
+    // period (tens of milliseconds); a process about to end leaves that to its end, unless
+    // a new copy is about to open the device.
+    enum class SoundDevice { Close, LeaveToProcessEnd };
+    // Runs the exit callback once and shuts the backend down.
+    void close(SoundDevice device = SoundDevice::Close);
     bool exitRequested() const;
     // Runs frames at the iFrqSet step against the clock until iExit or close;
     // between frames calls `between` (the form's timers and window events).
@@ -252,6 +257,10 @@ class Engine {
     void letGoOfPictures(std::span<const Handle> sprites);
     // The same for textures no visible sprite shows (a loading bar's other steps).
     void letGoOfTextures(std::span<const Handle> textures);
+    // Pictures the first screens show, decoded on a worker from now on (the window opens
+    // meanwhile). Each is handed to the drawing that first shows it; those no drawing took by
+    // the end of the first frame are let go. Headless draws nothing: it does nothing.
+    void decodeAhead(const std::vector<std::string>& files);
     // Writes the current scene as an 800 x 600 PNG (software render); works headless.
     bool screenshot(const std::filesystem::path& file);
 

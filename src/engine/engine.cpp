@@ -282,6 +282,10 @@ void LetGo(const std::shared_ptr<Image>& image) {
 }
 } // namespace
 
+void Engine::decodeAhead(const std::vector<std::string>& files) {
+    impl_->decodeAhead(files);
+}
+
 void Engine::letGoOfTextures(std::span<const Handle> textures) {
     for (Handle t : textures)
         if (auto it = impl_->textures.find(t); it != impl_->textures.end()) LetGo(it->second);

@@ -84,10 +84,11 @@ void Engine::Impl::step_(bool draw) {
 
 void Engine::Impl::render(bool atOnce) {
     if (video) video->present(*this, atOnce);
+    if (!atOnce && initDone) ahead.reset();
     if (renderObserver) renderObserver();
 }
 
-void Engine::close() {
+void Engine::close(SoundDevice device) {
     Impl& e = *impl_;
     if (!e.opened) return;
     if (e.initDone && !e.exitCalled) {
@@ -95,6 +96,7 @@ void Engine::close() {
         bool ignored = false;
         runCallback(e.callbacks.exit, "exit", ignored);
     }
+    if (e.mixer && device == SoundDevice::LeaveToProcessEnd) e.mixer->leaveDeviceOpen();
     e.releaseAudio();
     e.video.reset();
     e.opened = false;

@@ -21,6 +21,7 @@ namespace engine {
 class Video;
 class Mixer;
 class MediaLibraries;
+class PicturesAhead;
 
 // Small fast generator for particle spreads; each engine has its own.
 struct XorShift {
@@ -72,6 +73,8 @@ struct Engine::Impl {
     std::unique_ptr<Video> video;
     // Loading from construction on; pictures and the mixer wait for them when first used.
     std::shared_ptr<MediaLibraries> media;
+    // The first screens' pictures, decoded while the window opens; gone after the first frame.
+    std::shared_ptr<PicturesAhead> ahead;
     std::unique_ptr<Mixer> mixer;
 
     Handle lastHandle = 0;
@@ -139,6 +142,7 @@ struct Engine::Impl {
     SDL_Surface* pixels(Image& image);
     // Decodes those of the images that hold no pixels.
     void decodeImages(std::vector<Image*> images);
+    void decodeAhead(const std::vector<std::string>& files);
 
     // Text (text.cpp).
     void addPrint(const std::string& text, TVector2 position, TVector2 scale, float spacing,

@@ -35,6 +35,8 @@ Mixer::~Mixer() {
     mix_.haltChannel(-1);
     mix_.haltMusic();
     chunks_.clear();
+    // Nothing plays any more; the device's thread mixes silence until the process ends.
+    if (leaveDeviceOpen_) return;
     mix_.closeAudio();
     mix_.quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -24,12 +24,15 @@ class Mixer {
     void stop(Sound& s);
     bool playing(const Sound& s) const;
     void setVolumes(float effects, float music); // 0..1
+    // Going, it stops and frees every sound but leaves the device for the process's end.
+    void leaveDeviceOpen() { leaveDeviceOpen_ = true; }
 
   private:
     explicit Mixer(const MixerCalls& mix) : mix_(mix) {}
     const MixerCalls& mix_; // the library stays loaded for the life of the process
     std::unordered_map<std::string, std::shared_ptr<Mix_Chunk>> chunks_;
     Mix_Music* currentMusic_ = nullptr;
+    bool leaveDeviceOpen_ = false;
 };
 
 } // namespace engine

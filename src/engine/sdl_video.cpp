@@ -124,12 +124,19 @@ class SdlVideo : public Video {
 
     void present(Engine::Impl& e, bool atOnce) override {
         if (e.windowState == WindowState::Minimized) return;
+        // Loading pictures sooner than the display's next refresh after the last one would
+        // never be seen, and drawing them held up the work they show the progress of. The
+        // first of a run is always drawn: the loading screen itself.
+        if (atOnce && lastLoadingPicture_ &&
+            e.clock->preciseMs() - *lastLoadingPicture_ < displayPeriodMs())
+            return;
         scene_->draw(e);
         // The loading bar's steps each waited a whole refresh for nothing: the work they
         // show the progress of waited with them.
         const bool unsynced = atOnce && e.config.vsync && SDL_RenderSetVSync(renderer_, 0) == 0;
         SDL_RenderPresent(renderer_);
         if (unsynced) SDL_RenderSetVSync(renderer_, 1);
+        lastLoadingPicture_ = atOnce ? std::optional(e.clock->preciseMs()) : std::nullopt;
     }
 
     bool presentWaitsForDisplay() const override {
@@ -265,6 +272,7 @@ class SdlVideo : public Video {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> scene_;
     MaximizeFilter maximizeFilter_;
+    std::optional<double> lastLoadingPicture_; // when shown, if the last drawing was one
 };
 
 } // namespace

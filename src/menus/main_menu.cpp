@@ -27,6 +27,8 @@ constexpr MainButton kButtons[6] = {
 };
 
 constexpr TVector2 kButtonScale{8.75f, 2};
+// Options starts lit, so it fades out over the first frames while Start lights up.
+constexpr uint8_t kFirstSelected = miStart, kFirstLit = miOptions;
 
 } // namespace
 
@@ -50,6 +52,16 @@ double TMainMenu::HighlightOf(uint8_t item) const {
     return slot < 0 ? 0.0 : P.MainMenu.Highlight[slot];
 }
 
+std::vector<std::string> TMainMenu::FirstPictures() {
+    std::vector<std::string> files;
+    for (const auto& button : kButtons) {
+        files.push_back(button.passive);
+        if (button.item == kFirstSelected || button.item == kFirstLit)
+            files.push_back(button.active);
+    }
+    return files;
+}
+
 void TMainMenu::MakeSprites() {
     for (size_t i = 0; i < std::size(kButtons); ++i)
         PassiveSprites[i] =
@@ -57,10 +69,9 @@ void TMainMenu::MakeSprites() {
     for (size_t i = 0; i < std::size(kButtons); ++i)
         P.MainMenu.ActiveSprites[i] =
             menus::MakeMenuSprite({kButtons[i].active, kButtonScale, kButtons[i].location});
-    P.MainMenu.Selected = miStart;
-    // Options starts lit, so it fades out over the first frames while Start lights up.
+    P.MainMenu.Selected = kFirstSelected;
     for (size_t i = 0; i < std::size(kButtons); ++i) {
-        P.MainMenu.Highlight[i] = kButtons[i].item == miOptions ? 1.0 : 0.0;
+        P.MainMenu.Highlight[i] = kButtons[i].item == kFirstLit ? 1.0 : 0.0;
         menus::SetLight(P.MainMenu.ActiveSprites[i], P.MainMenu.Highlight[i]);
     }
 }

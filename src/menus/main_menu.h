@@ -38,6 +38,9 @@ class TMainMenu {
     std::function<void(const std::string&)> OpenPage;
 
     void MakeSprites();
+    // The pictures its first frame shows: every plain one and the lit ones of the items lit
+    // as it opens.
+    static std::vector<std::string> FirstPictures();
     void ShowScreen();
     void HideScreen();
     void MoveSelection(bool up);

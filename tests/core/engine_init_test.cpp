@@ -4,6 +4,7 @@
 #include "core_fixture.h"
 #include "scores/result_file.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,25 @@ TEST_F(EngineStart, LoadingBarPassesThroughItsTenPicturesEachDrawn) {
     EXPECT_EQ(stepAtMakeSprites, (std::vector<int>{3, 4, 5, 6, 7, 8}));
     EXPECT_FALSE(Visible(P->Shell.LoadingBarSprite));
     EXPECT_FALSE(Visible(P->Shell.CityLoadingSprite));
+}
+
+// The pictures decoded while the window opens are those the start draws first: each shows
+// on the loading screen or in the main menu's first frame.
+TEST_F(EngineStart, ThePicturesDecodedAheadAreTheFirstShown) {
+    Make();
+    std::set<std::string> shown;
+    auto look = [&] {
+        for (Handle h : E().drawOrder())
+            if (E().sprite(h).a > 0) shown.insert(E().sprite(h).texturePath);
+    };
+    bool first = true;
+    E().setRenderObserver([&] {
+        if (first) look();
+        first = false;
+    });
+    Start();
+    look();
+    for (const std::string& file : FirstPictures()) EXPECT_TRUE(shown.count(file)) << file;
 }
 
 TEST_F(EngineStart, BuildsTheSharedObjectsAndOpensTheMainMenu) {

@@ -1,5 +1,6 @@
 #include "engine/context.h"
 #include "engine/maximize_filter.h"
+#include "engine/media_libraries.h"
 #include "engine/video.h"
 #include "fixtures.h"
 
@@ -8,6 +9,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <optional>
 #include <vector>
 
@@ -394,3 +396,69 @@ TEST(SdlBackend, WithoutTheMixerLibrarySoundsFollowTheClock) {
 }
 
 } // namespace
+
+// Closing the sound device waits out its period. A program about to end leaves the device
+// to the process's end, but stops and frees every sound all the same; one that starts a new
+// copy of itself closes it first.
+TEST(SdlBackend, AProgramAboutToEndLeavesTheSoundDeviceToItsEnd) {
+    fixtures::TempDir dir;
+    fixtures::write(dir.path / "sound/beep.wav", fixtures::wav(5000));
+    using Device = Engine::SoundDevice;
+    std::string error;
+    auto mix = LoadMixerCalls(kMixerLibrary, error);
+    ASSERT_TRUE(mix) << error;
+    using QuerySpec = int (*)(int*, Uint16*, int*); // how many times the device is open
+    auto opened = reinterpret_cast<QuerySpec>(
+        dlsym(dlopen(kMixerLibrary, RTLD_NOW | RTLD_NOLOAD), "Mix_QuerySpec"));
+    ASSERT_TRUE(opened);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    for (Device device : {Device::Close, Device::LeaveToProcessEnd}) {
+        SdlEngine sdl(dir.path);
+        Engine& engine = sdl.engine;
+        ASSERT_TRUE(engine.open());
+        Handle beep = iSoundCreate("sound/beep.wav", 0);
+        iSoundPlay(beep, 1);
+        ASSERT_EQ(mix->playing(-1), 1);
+        engine.close(device);
+        EXPECT_EQ(iSoundPlaying(beep), 0);
+        const bool left = device == Device::LeaveToProcessEnd;
+        EXPECT_EQ(opened(&rate, &format, &channels) > 0, left);
+        if (!left) continue;
+        EXPECT_EQ(mix->playing(-1), 0);
+        // What the process's end would do, so the tests after this one start afresh.
+        mix->closeAudio();
+        mix->quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+// A loading bar whose steps come faster than the display refreshes shows the first at once
+// and then no more than one a refresh; the frames in between are all drawn.
+TEST(SdlBackend, LoadingPicturesComeNoFasterThanTheDisplayShowsThem) {
+    fixtures::TempDir dir;
+    WriteRedAndBlue(dir.path);
+    fixtures::png(dir.path / "data/green.png", 8, 8, 0xff00ff00);
+    SdlEngine sdl(dir.path);
+    Engine& engine = sdl.engine;
+    ASSERT_TRUE(engine.open());
+    auto show = [](const char* picture) {
+        Handle s = iSpriteCreate("data/sprite.x", 0);
+        iSpriteTextureSwap(s, iTextureCreate(picture));
+        iSpriteShow(s);
+    };
+    engine.frame();
+    show("data/red.png");
+    iRender();
+    EXPECT_EQ(engine.imageDecodes(), 1); // the first: drawn at once
+    show("data/blue.png");
+    iRender();
+    EXPECT_EQ(engine.imageDecodes(), 1); // sooner than the next refresh: not drawn
+    sdl.clock.advance(17);
+    iRender();
+    EXPECT_EQ(engine.imageDecodes(), 2);
+    show("data/green.png");
+    engine.frame();
+    EXPECT_EQ(engine.imageDecodes(), 3);
+    engine.close();
+}
