@@ -244,11 +244,23 @@ TEST(SdlBackend, AVirtualPadsPressesReachTheGameAsTheKeysTheyStandFor) {
 }
 
 // The sprite mesh and two pictures to show.
-void WriteRedAndBlue(const std::filesystem::path& assets) {
-    fixtures::write(assets / "data/sprite.x", fixtures::quadMesh());
-    fixtures::png(assets / "data/red.png", 8, 8, 0xffff0000);
-    fixtures::png(assets / "data/blue.png", 8, 8, 0xff0000ff);
-}
+// The window opened over a folder of the sprite mesh and three pictures: red, blue, green.
+class SdlPictures : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(engine.open()); }
+
+    static std::filesystem::path Written(const std::filesystem::path& assets) {
+        fixtures::write(assets / "data/sprite.x", fixtures::quadMesh());
+        fixtures::png(assets / "data/red.png", 8, 8, 0xffff0000);
+        fixtures::png(assets / "data/blue.png", 8, 8, 0xff0000ff);
+        fixtures::png(assets / "data/green.png", 8, 8, 0xff00ff00);
+        return assets;
+    }
+
+    fixtures::TempDir dir;
+    SdlEngine sdl{Written(dir.path)};
+    Engine& engine = sdl.engine;
+};
 
 // The pictures the bound engine's window holds uploaded now.
 int WindowTextures() {
@@ -257,12 +269,7 @@ int WindowTextures() {
 
 // The window keeps a picture once, as its texture: it decodes only what it shows, lets the
 // pixels go once uploaded, and a screenshot decodes them again.
-TEST(SdlBackend, DecodesWhatItShowsAndKeepsNoCopyAfterUpload) {
-    fixtures::TempDir dir;
-    WriteRedAndBlue(dir.path);
-    SdlEngine sdl(dir.path);
-    Engine& engine = sdl.engine;
-    ASSERT_TRUE(engine.open());
+TEST_F(SdlPictures, DecodesWhatItShowsAndKeepsNoCopyAfterUpload) {
     Handle shown = iSpriteCreate("data/sprite.x", 0), hidden = iSpriteCreate("data/sprite.x", 0);
     iSpriteTextureSwap(shown, iTextureCreate("data/red.png"));
     iSpriteTextureSwap(hidden, iTextureCreate("data/blue.png"));
@@ -288,12 +295,7 @@ TEST(SdlBackend, DecodesWhatItShowsAndKeepsNoCopyAfterUpload) {
 // A level's pictures do not outlive it: once no texture or sprite holds a picture, the
 // window lets its upload go, and a picture made again is decoded again. One still held by
 // a texture handle stays, though no sprite shows it.
-TEST(SdlBackend, LetsGoOfThePicturesNothingHoldsAnyMore) {
-    fixtures::TempDir dir;
-    WriteRedAndBlue(dir.path);
-    SdlEngine sdl(dir.path);
-    Engine& engine = sdl.engine;
-    ASSERT_TRUE(engine.open());
+TEST_F(SdlPictures, LetsGoOfThePicturesNothingHoldsAnyMore) {
     Handle tile = iSpriteCreate("data/sprite.x", 0), other = iSpriteCreate("data/sprite.x", 0);
     Handle red = iTextureCreate("data/red.png"), blue = iTextureCreate("data/blue.png");
     iSpriteTextureSwap(tile, red);
@@ -325,12 +327,7 @@ TEST(SdlBackend, LetsGoOfThePicturesNothingHoldsAnyMore) {
 
 // A screen the game leaves lets its pictures go, though their handles stay: the window
 // holds no upload of them, the next showing decodes them again and draws them as before.
-TEST(SdlBackend, PicturesLetGoAreDecodedAgainWhenNextShown) {
-    fixtures::TempDir dir;
-    WriteRedAndBlue(dir.path);
-    SdlEngine sdl(dir.path);
-    Engine& engine = sdl.engine;
-    ASSERT_TRUE(engine.open());
+TEST_F(SdlPictures, PicturesLetGoAreDecodedAgainWhenNextShown) {
     Handle page = iSpriteCreate("data/sprite.x", 0), stays = iSpriteCreate("data/sprite.x", 0);
     Handle red = iTextureCreate("data/red.png");
     iSpriteTextureSet(page, iTextureCreate("data/blue.png"));
@@ -435,13 +432,7 @@ TEST(SdlBackend, AProgramAboutToEndLeavesTheSoundDeviceToItsEnd) {
 
 // A loading bar whose steps come faster than the display refreshes shows the first at once
 // and then no more than one a refresh; the frames in between are all drawn.
-TEST(SdlBackend, LoadingPicturesComeNoFasterThanTheDisplayShowsThem) {
-    fixtures::TempDir dir;
-    WriteRedAndBlue(dir.path);
-    fixtures::png(dir.path / "data/green.png", 8, 8, 0xff00ff00);
-    SdlEngine sdl(dir.path);
-    Engine& engine = sdl.engine;
-    ASSERT_TRUE(engine.open());
+TEST_F(SdlPictures, LoadingPicturesComeNoFasterThanTheDisplayShowsThem) {
     auto show = [](const char* picture) {
         Handle s = iSpriteCreate("data/sprite.x", 0);
         iSpriteTextureSwap(s, iTextureCreate(picture));
