@@ -53,10 +53,6 @@ bool WriteText(const std::filesystem::path& file, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Pictures' pixels come and go in blocks of a megabyte or more: each in a mapping of
-    // its own goes back to the system when freed, where glibc's sliding threshold would
-    // soon keep them in the heap, whose holes stay resident.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     HoldStopSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = ParseCommandLine(args);
@@ -109,6 +105,15 @@ int main(int argc, char** argv) {
     InstallSaveGame(p);
     InstallScoreScreens(p);
     if (!FormCreate(p)) return 1;
+    // Pictures' pixels come and go in blocks of a megabyte or more: each in a mapping of
+    // its own goes back to the system when freed, where glibc's sliding thresholds would
+    // soon keep them in the heap, whose holes stay resident. Only from here: the window's
+    // renderer, made above, compiles its shaders faster on the ordinary heap, whose free
+    // pages it left are given back now.
+    constexpr int kOwnMappingFrom = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+    mallopt(M_TRIM_THRESHOLD, kOwnMappingFrom);
+    malloc_trim(0);
     // Without a window nobody can bring a minimized copy back: it goes on at once.
     if (o.headless) FormActivate(p);
     if (o.start) StartGameAtLaunch(p, o.level.value_or(1));
