@@ -70,12 +70,13 @@ x.XFlush(display)
 PY
 }
 
-# start_wm [RC]: openbox with its own settings or the given ones, ready for windows.
+# start_wm [RC]: openbox with its own settings or the given ones, ready for windows. A
+# second one takes over from the first even if that has not let go of the screen yet.
 start_wm() {
   [ -n "$wm" ] && { kill "$wm"; wait "$wm" 2>/dev/null || true; }
-  openbox ${1:+--config-file "$1"} >/dev/null 2>&1 &
+  openbox --replace ${1:+--config-file "$1"} >"$work/openbox.log" 2>&1 &
   wm=$!
-  wait_for 10 wm_running || { echo "wm test: openbox did not start"; exit 1; }
+  wait_for 20 wm_running || { echo "wm test: openbox did not start"; cat "$work/openbox.log"; exit 1; }
   sleep 0.5
 }
 
