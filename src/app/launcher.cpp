@@ -90,9 +90,13 @@ std::vector<std::string> RelaunchArguments(std::span<const std::string> args, bo
     return out;
 }
 
+bool StartsANewCopy(const Program& p) {
+    return p.Form.Closed && p.Form.RestartKind != 0;
+}
+
 void EndProgram(Program& p, std::span<const std::string> args) {
     const FormState& f = p.Form;
-    if (f.Closed && f.RestartKind != 0) {
+    if (StartsANewCopy(p)) {
         const Spawner& spawn = f.Spawn ? f.Spawn : Spawner(SpawnDetached);
         auto exe = OwnExecutable();
         if (!spawn(exe, RelaunchArguments(args, p.Settings.Windowed == 1)))

@@ -34,6 +34,9 @@ std::vector<std::string> RelaunchArguments(std::span<const std::string> args, bo
 // Opens a web page or a file with the desktop (or with the form's stand-in, in tests).
 void OpenDocument(Program& p, const std::string& target);
 
+// Whether the form closed for a new copy of the program to start (a closing interrupt).
+bool StartsANewCopy(const Program& p);
+
 // At the end of the program: the new copy that a closing interrupt asked for (one at
 // most), then "play.url" beside the game's data, if there is one.
 void EndProgram(Program& p, std::span<const std::string> args);

@@ -136,9 +136,8 @@ int main(int argc, char** argv) {
     if (!o.record.empty() && !WriteText(o.record, FormatRecording(recorder.Events()))) status = 1;
     SaveWindowSize(p);
     // A new copy started next opens the sound device itself: it must find it closed.
-    const bool restarting = p.Form.Closed && p.Form.RestartKind != 0;
-    p.engine.close(restarting ? engine::Engine::SoundDevice::Close
-                              : engine::Engine::SoundDevice::LeaveToProcessEnd);
+    p.engine.close(StartsANewCopy(p) ? engine::Engine::SoundDevice::Close
+                                     : engine::Engine::SoundDevice::LeaveToProcessEnd);
     EndProgram(p, args);
     return status;
 }
