@@ -7,9 +7,11 @@
 # time) is printed at the end, and the run fails on an unknown or stuck state, a sanitizer
 # report or a leak.
 # The resident size counts the sanitizer's own keeping too (freed blocks held back to catch
-# late uses, allocator caches never given back), so it rises over a long run where the heap
-# in use does not; ASAN_OPTIONS=quarantine_size_mb=0:allocator_release_to_os_interval_ms=1000
-# makes it follow the heap, at the cost of catching fewer late uses.
+# late uses, allocator caches never given back, the call stack of every allocation and free),
+# so it rises over a long run where the heap in use does not. To watch the game's own memory,
+#   ASAN_OPTIONS=quarantine_size_mb=0:allocator_release_to_os_interval_ms=1000:malloc_context_size=0
+# makes it follow the heap, at the cost of catching fewer late uses and of reports without
+# the allocation's call stack.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-3600}
