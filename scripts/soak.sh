@@ -11,7 +11,9 @@
 # so it rises over a long run where the heap in use does not. To watch the game's own memory,
 #   ASAN_OPTIONS=quarantine_size_mb=0:allocator_release_to_os_interval_ms=1000:malloc_context_size=0
 # makes it follow the heap, at the cost of catching fewer late uses and of reports without
-# the allocation's call stack.
+# the allocation's call stack. A slow rise stays even then: the sanitizer runtimes of this
+# compiler generation keep a record (about 200 bytes) of every thread that has ended and was
+# joined, and each program start the bot makes in-process starts threads of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-3600}
