@@ -50,7 +50,7 @@ struct Session {
     void Level(int32_t previous) {
         P->Game.ClearLevel();
         P->Game.SetLevel(previous);
-        P->GameState = gsLevelStart;
+        ChangeState(*P, gsLevelStart);
         Frame();
     }
 
@@ -98,7 +98,7 @@ void StartLevelBench(benchmark::State& state) {
 void FrameLogicBench(benchmark::State& state) {
     auto s = BusyCityLevel(engine::Backend::Headless);
     for (auto _ : state) s->Frame();
-    if (s->P->GameState != gsPlaying) state.SkipWithError("the level did not stay in play");
+    if (s->P->GameState() != gsPlaying) state.SkipWithError("the level did not stay in play");
     state.counters["fires"] = static_cast<double>(std::count_if(
         s->P->Game.Props.begin(), s->P->Game.Props.end(), [](auto& p) { return p->IsFire(); }));
     state.counters["terrorists"] = static_cast<double>(s->P->Game.Enemies.size());

@@ -134,10 +134,10 @@ int main(int argc, char** argv) {
     // each end screen in turn.
     P.RecordInputMenuObj.NameLength = 10;
     std::copy_n("Kowalczykk", 10, P.RecordInputMenuObj.NameLine.begin());
-    const uint8_t playing = P.GameState;
-    P.GameState = gsHeroDead;
+    const uint8_t playing = P.GameState();
+    ChangeState(P, gsHeroDead);
     if (!WriteFinishedResult(P)) return 1;
-    P.GameState = playing;
+    ChangeState(P, playing);
     const auto result = Slurp(root / "data/result.dat");
     fs::remove(root / "data/result.dat");
     for (uint8_t screen = 0; screen < 5; ++screen) {
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     P.Game.ClearLevel();
     P.Game.SetLevel(2);
     StartLevel(P);
-    P.GameState = gsPlaying;
+    ChangeState(P, gsPlaying);
     frames(30);
     if (!SaveGame(P)) return 1;
     KeepSavedGame(root / "data", "train");

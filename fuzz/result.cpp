@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (fs::exists(root / "data/result.dat", ec)) std::abort(); // read once, then gone
         if (decoded) {
             if (!P.ResultWithoutWorld || P.Game.GetScore() != decoded->Score ||
-                P.GameState != screen)
+                P.GameState() != screen)
                 std::abort();
         } else if (!fs::exists(root / "data/result.dat.bad", ec)) {
             std::abort();

@@ -39,7 +39,7 @@ struct World {
         Frame();
         P.MainMenuObj.ChooseStart();
         Frame();
-        if (P.GameState != gsPlaying) std::abort();
+        if (P.GameState() != gsPlaying) std::abort();
     }
 
     ~World() {
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     P.Game.ClearLevel();
     const int spritesBefore = P.engine.spriteCount();
     if (LoadGameFrom(P, UnpackSaveFiles({data, size}))) {
-        P.GameState = gsPlaying;
+        ChangeState(P, gsPlaying);
         P.InMenus = 0;
         for (int i = 0; i < 3; ++i) world->Frame();
         P.Game.ClearLevel();

@@ -61,7 +61,7 @@ const SpritePropRow& RowOf(PropKind kind) {
 
 void TSpriteProp::Build() {
     const SpritePropRow& row = RowOf(kind_);
-    Sprite = iSpriteCreate("data/sprite.x", P.Shell.MainCamera);
+    Sprite = iSpriteCreate("data/sprite.x", P.Assets.MainCamera);
     Handle& texture = P.Game.*row.slot;
     if (texture == 0) texture = iTextureCreate(row.texture);
     iSpriteTextureSet(Sprite, texture);

@@ -40,7 +40,7 @@ Handle TextureOfPattern(const char* pattern, int kind, int frame) {
 
 void TTerrorist::Build() {
     const TerrKindRow& row = Row();
-    Sprite = iSpriteCreate("data/sprite.x", P.Shell.MainCamera);
+    Sprite = iSpriteCreate("data/sprite.x", P.Assets.MainCamera);
     iSpriteScaleSet(Sprite, TVector2{row.scale, row.scale});
     for (int i = 1; i <= row.frames; ++i)
         TexLeft[i] = TextureOfPattern("data/terr%dsl%d.png", Kind, i);
@@ -157,7 +157,7 @@ bool TTerrorist::BlockedAhead() const {
 
 void TTerrorist::Hit(int32_t damage) {
     Energy -= damage;
-    PlayEffect(P, P.Shell.HitSound);
+    PlayEffect(P, P.Assets.HitSound);
     if (Energy > 0) return;
     PlayEffect(P, DieSound);
     Dying = 1;

@@ -76,7 +76,7 @@ bool FormCreate(Program& p) {
     LoadStartupFiles(p);
     p.Game.WorldReady = 0;
     if (p.RestartRecord.Restarted == 0) {
-        p.GameState = gsMainMenu;
+        ChangeState(p, gsMainMenu);
         return StartEngineInCurrentMode(p);
     }
     bool started = true;
@@ -97,17 +97,17 @@ bool FormCreate(Program& p) {
 void PlayMusic(Program& p, const std::string& track) {
     if (p.Settings.MusicOn == 0) return;
     if (track == "1") {
-        iSoundStop(p.Shell.GameMusic, 0);
-        iSoundPlayNow(p.Shell.MenuMusic, -1);
+        iSoundStop(p.Assets.GameMusic, 0);
+        iSoundPlayNow(p.Assets.MenuMusic, -1);
     } else if (track == "2") {
-        iSoundStop(p.Shell.MenuMusic, 0);
-        iSoundPlayNow(p.Shell.GameMusic, -1);
+        iSoundStop(p.Assets.MenuMusic, 0);
+        iSoundPlayNow(p.Assets.GameMusic, -1);
     }
 }
 
 void StopMusic(Program& p, const std::string&) {
-    iSoundStop(p.Shell.MenuMusic, 0);
-    iSoundStop(p.Shell.GameMusic, 0);
+    iSoundStop(p.Assets.MenuMusic, 0);
+    iSoundStop(p.Assets.GameMusic, 0);
 }
 
 void Interrupt(Program& p, int kind) {
@@ -163,39 +163,39 @@ void Timer4Timer(Program& p) {
 }
 
 void Timer5Timer(Program& p) {
-    auto& s = p.Shell;
+    auto& s = p.Assets;
     bool train = (p.Game.GetLevel() + 1) % 3 == 0;
     iSpriteShow(train ? s.TrainLoadingSprite : s.CityLoadingSprite);
     SetLoadingBarStep(p, 1);
     iSpriteShow(s.LoadingBarSprite);
     iRender();
-    p.GameState = gsLevelStart;
+    ChangeState(p, gsLevelStart);
     DisableTimer(p, 5);
 }
 
 void Timer6Timer(Program& p) {
     EnableTimer(p, 7);
-    p.GameState = gsGameOver;
+    ChangeState(p, gsGameOver);
     DisableTimer(p, 6);
 }
 
 void Timer7Timer(Program& p) {
-    iSpriteHide(p.Shell.GameOverSprite);
+    iSpriteHide(p.Assets.GameOverSprite);
     // After a restart during the death wait no world came back: the menu background takes
     // its place behind the entry form or the main menu.
-    if (!p.Game.WorldReady) iSpriteShow(p.Shell.MenuBackgroundSprite);
+    if (!p.Game.WorldReady) iSpriteShow(p.Assets.MenuBackgroundSprite);
     if (!p.Scores.CheckHighScore()) {
         // A restart during the death wait brings no world back: there is none to reset.
         if (p.Game.WorldReady) {
             p.Game.HideGameSprites();
             p.Game.NewGame();
         }
-        p.GameState = gsMainMenu;
+        ChangeState(p, gsMainMenu);
         p.MainMenuObj.ShowScreen();
         p.InMenus = 1;
         StopMusic(p, "2");
         PlayMusic(p, "1");
     }
     DisableTimer(p, 7);
-    iSpriteShow(p.Shell.CursorSprite);
+    iSpriteShow(p.Assets.CursorSprite);
 }

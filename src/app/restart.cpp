@@ -9,7 +9,7 @@
 
 void RestartInOtherMode(Program& p) {
     WriteRestartRecord(p, 1);
-    if (InGameStates(p.GameState)) p.World.SaveGame();
+    if (InGameStates(p.GameState())) p.World.SaveGame();
     Interrupt(p, 2);
     p.Settings.Windowed = p.Settings.Windowed == 1 ? 0 : 1;
     WriteSettings(p, p.Settings);

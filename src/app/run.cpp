@@ -66,7 +66,7 @@ std::string StateJson(const Program& p) {
     bool world = g.WorldReady != 0;
     auto counter = [&](int32_t v) { return world ? std::to_string(v) : std::string("null"); };
     std::string scroll = g.Hero ? std::to_string(g.Hero->ScrollDistance) : "null";
-    return "{\"state\": " + std::to_string(p.GameState) +
+    return "{\"state\": " + std::to_string(p.GameState()) +
            ", \"in_menus\": " + std::to_string(p.InMenus) +
            ", \"level\": " + counter(g.GetLevel()) + ", \"score\": " + counter(g.GetScore()) +
            ", \"energy\": " + counter(g.GetEnergy()) + ", \"lives\": " + counter(g.GetLives()) +

@@ -134,7 +134,7 @@ bool WriteRestartRecordFile(Program& p) {
 
 bool WriteRestartRecord(Program& p, uint8_t shown) {
     p.RestartRecord.StartShown = shown;
-    p.RestartRecord.SavedState = p.GameState;
+    p.RestartRecord.SavedState = p.GameState();
     p.RestartRecord.SavedInMenus = p.InMenus;
     // After the game's end, where no saved game carries the score, it goes beside the record.
     if (!WriteFinishedResult(p)) return false;
@@ -185,13 +185,14 @@ void LoadRestartRecord(Program& p) {
         return;
     }
     p.RestartRecord = *record;
-    p.GameState = record->SavedState;
+    ChangeState(p, record->SavedState);
     p.InMenus = record->SavedInMenus;
     p.RestartRecord.Restarted = 1;
     // The game's end comes back with the result beside the record and without a world, or
     // from the saved game with its world; with neither it cannot be resumed.
-    if (HasFlag(p.GameState, kGameEnd) && !LoadFinishedResult(p) && !InGameStates(p.GameState)) {
-        p.GameState = gsMainMenu;
+    if (HasFlag(p.GameState(), kGameEnd) && !LoadFinishedResult(p) &&
+        !InGameStates(p.GameState())) {
+        ChangeState(p, gsMainMenu);
         p.InMenus = 1;
     }
     // Left behind, the record would bring every later start back into this state.

@@ -21,7 +21,7 @@ void CloseCommand(Program& p) {
         Interrupt(p, 3);
         return;
     }
-    if (StateRowOf(p.GameState).close == CloseAction::Ignore) return;
+    if (StateRowOf(p.GameState()).close == CloseAction::Ignore) return;
     p.ExitMenuObj.Selected = dcNo;
     p.MainMenuObj.ChooseExit();
 }
@@ -29,7 +29,7 @@ void CloseCommand(Program& p) {
 void MinimizeCommand(Program& p) {
     // The hide key minimizes the window itself and lets the game go on.
     if (p.SoundSuspended == 1) return;
-    if (p.GameState == gsPlaying) p.GameState = gsPaused;
+    if (p.GameState() == gsPlaying) ChangeState(p, gsPaused);
 }
 
 void MaximizeCommand(Program& p) {

@@ -106,7 +106,7 @@ void ApplyPadKeys(Program& p) {
     constexpr uint8_t kEsc = 1, kEnter = 28, kUp = 200, kDown = 208, kLeft = 203, kRight = 205;
     engine::PadKeys keys{};
     auto set = [&keys](PadInput input, uint8_t key) { keys[size_t(input)] = key; };
-    const uint8_t s = p.GameState;
+    const uint8_t s = p.GameState();
     const bool play = s == gsPlaying || s == gsPaused || s == gsLevelIntro || s == gsLevelStart;
     auto first = [&p](ControlAction a) { return p.Controls.Keys[a][0]; };
     const uint8_t up = play ? first(caUp) : kUp, down = play ? first(caDown) : kDown;

@@ -17,7 +17,7 @@ constexpr const char* kCursorFrames = "data/cur%d.png";
 
 // A shell sprite seen through the main camera, showing one picture.
 Handle ShellSprite(Program& p, const std::string& image, TVector2 scale) {
-    Handle sprite = iSpriteCreate(kMesh, p.Shell.MainCamera);
+    Handle sprite = iSpriteCreate(kMesh, p.Assets.MainCamera);
     iSpriteTextureSwap(sprite, iTextureCreate(image));
     iSpriteScaleSet(sprite, scale);
     return sprite;
@@ -31,17 +31,17 @@ void BarStep(Program& p, int step) {
 
 // A game interrupted by a restart is read back.
 void RestoreGame(Program& p) {
-    if (!InGameStates(p.GameState) || p.ResultWithoutWorld == 1) return;
+    if (!InGameStates(p.GameState()) || p.ResultWithoutWorld == 1) return;
     p.Game.SetUpWorld();
     if (!p.World.LoadGame()) {
-        p.GameState = gsMainMenu;
+        ChangeState(p, gsMainMenu);
         p.InMenus = 1;
         return;
     }
-    if (p.GameState == gsLevelIntro) {
+    if (p.GameState() == gsLevelIntro) {
         p.Game.SetUpWorld();
         p.World.StartLevel();
-        p.GameState = gsPlaying;
+        ChangeState(p, gsPlaying);
     }
 }
 
@@ -64,7 +64,7 @@ std::vector<std::string> FirstPictures() {
 }
 
 void SetLoadingBarStep(Program& p, int step) {
-    auto& s = p.Shell;
+    auto& s = p.Assets;
     if (step < 1 || step > 10) return;
     if (s.LoadingBarStep >= 1)
         iSpriteTextureSwap(s.LoadingBarSprite, s.LoadingBarTextures[s.LoadingBarStep]);
@@ -73,7 +73,7 @@ void SetLoadingBarStep(Program& p, int step) {
 }
 
 void EngineInit(Program& p) {
-    auto& s = p.Shell;
+    auto& s = p.Assets;
     // Timers enabled here count from this frame.
     p.FrameTick = GetTickCount();
 
@@ -152,7 +152,7 @@ void EngineInit(Program& p) {
     p.OptSettings = p.Settings;
 
     // The screen of the state the program starts in.
-    StateRowOf(p.GameState).restore(p);
+    StateRowOf(p.GameState()).restore(p);
     if (p.InMenus == 1 || p.ResultWithoutWorld == 1) iSpriteShow(s.MenuBackgroundSprite);
 
     iSpriteLocationSet(s.CursorSprite, {0.5f, 0.5f});
@@ -160,21 +160,21 @@ void EngineInit(Program& p) {
     // In front of every sprite: the HUD, the entry form over it and the game-over picture
     // (the cursor is hidden while that shows).
     iSpritePrioritySet(s.CursorSprite, -2);
-    if (HasFlag(p.GameState, kCursorHiddenAtStart)) iSpriteHide(s.CursorSprite);
+    if (HasFlag(p.GameState(), kCursorHiddenAtStart)) iSpriteHide(s.CursorSprite);
 
     struct SoundFile {
-        Handle ShellAssets::*handle;
+        Handle SharedAssets::*handle;
         const char* file;
     };
     static constexpr SoundFile sounds[] = {
-        {&ShellAssets::MenuChangeSound, "sound/mainmenuchg.WAV"},
-        {&ShellAssets::StepSound, "sound/step.WAV"},
-        {&ShellAssets::ShotGunSound, "sound/shot_gun.WAV"},
-        {&ShellAssets::ShotLaserSound, "sound/shot_laser.WAV"},
-        {&ShellAssets::FireSound, "sound/fire.WAV"},
-        {&ShellAssets::RailwaySound, "sound/railway.WAV"},
-        {&ShellAssets::HitSound, "sound/hit.WAV"},
-        {&ShellAssets::HeroDieSound, "sound/hero_die.WAV"},
+        {&SharedAssets::MenuChangeSound, "sound/mainmenuchg.WAV"},
+        {&SharedAssets::StepSound, "sound/step.WAV"},
+        {&SharedAssets::ShotGunSound, "sound/shot_gun.WAV"},
+        {&SharedAssets::ShotLaserSound, "sound/shot_laser.WAV"},
+        {&SharedAssets::FireSound, "sound/fire.WAV"},
+        {&SharedAssets::RailwaySound, "sound/railway.WAV"},
+        {&SharedAssets::HitSound, "sound/hit.WAV"},
+        {&SharedAssets::HeroDieSound, "sound/hero_die.WAV"},
     };
     for (const auto& sound : sounds) s.*sound.handle = iSoundCreate(sound.file, 0);
 

@@ -13,7 +13,7 @@
 namespace {
 
 bool Has(const Program& p, StateFlag flag) {
-    return HasFlag(p.GameState, flag);
+    return HasFlag(p.GameState(), flag);
 }
 
 // Which of the three weapon sounds the weapon in hand may keep going while Ctrl is held.
@@ -36,8 +36,8 @@ void Stop(Handle sound) {
 } // namespace
 
 void ControlSounds(Program& p) {
-    const auto& s = p.Shell;
-    if (p.GameState != gsPlaying) {
+    const auto& s = p.Assets;
+    if (p.GameState() != gsPlaying) {
         Stop(s.StepSound);
         Stop(s.ShotGunSound);
         Stop(s.ShotLaserSound);
@@ -62,7 +62,7 @@ void ControlSounds(Program& p) {
 
 void AnimateCursor(Program& p) {
     if (Has(p, kCursorStill)) return;
-    auto& s = p.Shell;
+    auto& s = p.Assets;
     uint32_t now = GetTickCount();
     if (now - s.CursorFrameTick <= 20) return;
     s.CursorFrameTick = now;
@@ -74,38 +74,38 @@ void AnimateCursor(Program& p) {
 void DrawStateScreen(Program& p) {
     // Texts live until hidden, and not every screen prints anew each frame: a new screen
     // starts without the texts of the one before.
-    if (p.GameState != p.DrawnState) iPrintsHide();
-    p.DrawnState = p.GameState;
-    StateRowOf(p.GameState).draw(p);
+    if (p.GameState() != p.DrawnState) iPrintsHide();
+    p.DrawnState = p.GameState();
+    StateRowOf(p.GameState()).draw(p);
 }
 
 void ShowLevelCaption(Program& p) {
     // Texts live until hidden; where the dispatch prints everything itself, last frame's
     // texts go first.
     if (Has(p, kDispatchPrints)) iPrintsHide();
-    if (p.GameState != gsLevelIntro) return;
+    if (p.GameState() != gsLevelIntro) return;
     iPrintColorSet(1, 1, 1, 1);
     iPrint("Level " + std::to_string(p.Game.GetLevel() + 1), {-4, 0}, {1, 1}, 0.1f,
-           p.Shell.MainFont);
+           p.Assets.MainFont);
     iPrintColorSet(1, 1, 1, 1);
 }
 
 void StartLevelStep(Program& p) {
-    if (p.GameState != gsLevelStart) return;
+    if (p.GameState() != gsLevelStart) return;
     p.World.StartLevel();
     // Nobody watches a minimized window: the level waits paused for the player.
     const bool minimized = p.engine.windowState() == engine::WindowState::Minimized;
-    p.GameState = minimized ? gsPaused : gsPlaying;
+    ChangeState(p, minimized ? gsPaused : gsPlaying);
 }
 
 void UpdateWorldStep(Program& p) {
-    if (p.GameState == gsPlaying) p.World.UpdateWorld();
+    if (p.GameState() == gsPlaying) p.World.UpdateWorld();
 }
 
 void ShowPauseCaption(Program& p) {
-    if (p.GameState != gsPaused) return;
+    if (p.GameState() != gsPaused) return;
     iPrintColorSet(0.65f, 0.2f, 0.6f, 1);
-    iPrintCentered("P A U S E", {2, 0}, {2, 2}, 1.0f, p.Shell.MainFont, 0);
+    iPrintCentered("P A U S E", {2, 0}, {2, 2}, 1.0f, p.Assets.MainFont, 0);
     iPrintColorSet(1, 1, 1, 1);
 }
 

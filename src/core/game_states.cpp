@@ -52,7 +52,7 @@ void DrawGameOver(Program& p) {
     iPrintsHide();
     iPrintColorSet(1, 0.85f, 0.6f, 1);
     iPrintCentered("SCORE " + std::to_string(p.Game.GetScore()), {0, -90}, {1, 1}, 1.0f,
-                   p.Shell.MainFont, 0);
+                   p.Assets.MainFont, 0);
     iPrintColorSet(1, 1, 1, 1);
 }
 
@@ -67,7 +67,7 @@ void ShowOptions(Program& p) {
 // A restart taken while waiting for a key comes back to the screen, not to the wait.
 void ShowControls(Program& p) {
     p.MainMenuObj.ShowScreen();
-    p.GameState = gsControls;
+    ChangeState(p, gsControls);
     p.ControlsMenuObj.ShowScreen();
 }
 void ShowHelp(Program& p) {
@@ -98,22 +98,22 @@ void ShowWorldUnderDialog(Program& p) {
 void StartPendingLevel(Program& p) {
     p.Game.SetUpWorld();
     p.World.StartLevel();
-    p.GameState = gsPlaying;
+    ChangeState(p, gsPlaying);
     p.Game.ShowGameSprites();
 }
 // A restart taken while a wait was running brings back no timer, and the sending client
 // is gone: start the wait again, or offer the send once more.
 void ResumeDeathWait(Program& p) {
-    iSpriteShow(p.Shell.GameOverSprite);
+    iSpriteShow(p.Assets.GameOverSprite);
     EnableTimer(p, 6);
 }
 void ResumeGameOverWait(Program& p) {
-    iSpriteShow(p.Shell.GameOverSprite);
+    iSpriteShow(p.Assets.GameOverSprite);
     EnableTimer(p, 7);
 }
 void OfferSendAgain(Program& p) {
-    p.GameState = gsConnectFailed;
-    iSpriteShow(p.Shell.MenuBackgroundSprite); // no world came back to stand behind it
+    ChangeState(p, gsConnectFailed);
+    iSpriteShow(p.Assets.MenuBackgroundSprite); // no world came back to stand behind it
     p.ExitMenuObj.ShowScreen();
 }
 

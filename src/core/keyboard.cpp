@@ -20,12 +20,12 @@ bool CtrlDown() {
 
 // The hide key, Alt+Tab and Alt+Enter. True when the frame's keys end here.
 bool HandleGlobalKeys(Program& p) {
-    const uint8_t state = p.GameState;
+    const uint8_t state = p.GameState();
     const bool waitingForKey = state == gsOptionsKeyWait || state == gsHeroDead;
     if (iKeyClick(p.Settings.BossKey) && ModifierSet() == HideKeyModifiers(p)) {
         if (!waitingForKey) HideTheGame(p);
         // The hide key cannot be bound to itself: pressing it leaves the wait unchanged.
-        if (p.GameState == gsOptionsKeyWait) p.GameState = gsOptions;
+        if (p.GameState() == gsOptionsKeyWait) ChangeState(p, gsOptions);
         // The key that hid the game is not also typed into a field or taken by a menu.
         return true;
     }
@@ -35,7 +35,7 @@ bool HandleGlobalKeys(Program& p) {
     }
     if (AltDown() && iKeyDown(scan::Enter)) {
         WriteRestartRecord(p, 1);
-        if (InGameStates(p.GameState)) p.World.SaveGame();
+        if (InGameStates(p.GameState())) p.World.SaveGame();
         Interrupt(p, 2);
         p.Settings.Windowed = p.Settings.Windowed == 1 ? 0 : 1;
         WriteSettings(p, p.Settings);
@@ -94,26 +94,26 @@ void HideTheGame(Program& p) {
         return;
     }
     WriteRestartRecord(p, 0);
-    if (InGameStates(p.GameState)) p.World.SaveGame();
+    if (InGameStates(p.GameState())) p.World.SaveGame();
     Interrupt(p, 1);
 }
 
 void PlayingKeys(Program& p) {
     if (iKeyClick(scan::Esc)) {
-        p.GameState = gsConfirmExitToMenu;
-        iSpriteShow(p.Shell.CursorSprite);
+        ChangeState(p, gsConfirmExitToMenu);
+        iSpriteShow(p.Assets.CursorSprite);
         p.Game.RaiseMovingSprites();
         p.ExitMenuObj.ShowScreen();
         return;
     }
-    if (ActionClicked(p.Controls, caPause)) p.GameState = gsPaused;
+    if (ActionClicked(p.Controls, caPause)) ChangeState(p, gsPaused);
 }
 
 void PausedKeys(Program& p) {
-    if (ActionClicked(p.Controls, caPause)) p.GameState = gsPlaying;
+    if (ActionClicked(p.Controls, caPause)) ChangeState(p, gsPlaying);
 }
 
 void HandleKeys(Program& p) {
     if (HandleGlobalKeys(p)) return;
-    StateRowOf(p.GameState).keys(p);
+    StateRowOf(p.GameState()).keys(p);
 }

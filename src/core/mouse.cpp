@@ -7,7 +7,7 @@ namespace {
 // Moves the cursor sprite to the pointer.
 WorldPoint PlaceCursor(Program& p) {
     const WorldPoint at = PointerPosition();
-    iSpriteLocationSet(p.Shell.CursorSprite, {static_cast<float>(at.x), static_cast<float>(at.y)});
+    iSpriteLocationSet(p.Assets.CursorSprite, {static_cast<float>(at.x), static_cast<float>(at.y)});
     return at;
 }
 
@@ -21,7 +21,7 @@ WorldPoint PointerPosition() {
 void TrackPointer(Program& p) {
     const WorldPoint at = PlaceCursor(p);
     if (at.x != p.Pointer.LastMouseX || at.y != p.Pointer.LastMouseY) {
-        StateRowOf(p.GameState).hover(p, at.x, at.y);
+        StateRowOf(p.GameState()).hover(p, at.x, at.y);
     }
     p.Pointer.LastMouseX = at.x;
     p.Pointer.LastMouseY = at.y;
@@ -30,5 +30,5 @@ void TrackPointer(Program& p) {
 void HandleClicks(Program& p) {
     const WorldPoint at = PlaceCursor(p);
     if (!iMouseButtonClick(0)) return;
-    StateRowOf(p.GameState).click(p, at.x, at.y);
+    StateRowOf(p.GameState()).click(p, at.x, at.y);
 }

@@ -21,3 +21,7 @@ std::filesystem::path Program::SavePath(const std::string& relative) const {
     const auto& root = config.saveRoot.empty() ? config.assetRoot : config.saveRoot;
     return root / relative;
 }
+
+void ChangeState(Program& p, uint8_t next) {
+    p.state_ = next;
+}

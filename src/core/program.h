@@ -11,7 +11,7 @@
 #include "core/random.h"
 #include "core/seams.h"
 #include "core/settings.h"
-#include "core/shell_assets.h"
+#include "core/shared_assets.h"
 #include "engine/context.h"
 #include "menus/controls_menu.h"
 #include "menus/exit_menu.h"
@@ -60,7 +60,8 @@ class Program {
     engine::EngineBinding binding_;
 
   public:
-    uint8_t GameState = 0;
+    // The state byte: read here, changed only through ChangeState.
+    uint8_t GameState() const { return state_; }
     uint8_t InMenus = 1;
     uint8_t SoundSuspended = 0, SavedSoundOn = 0, SavedMusicOn = 0;
     // The window really went down after the game hid itself (its state, not the request).
@@ -74,7 +75,7 @@ class Program {
     // Windowed as read from the settings file, written back in its place while the
     // display mode is the one forced for this run.
     uint8_t StoredWindowed = 1;
-    ShellAssets Shell;
+    SharedAssets Assets;
     MainMenuHighlights MainMenu;
     FormState Form;
     // The level code and the high scores, put in where the program is assembled.
@@ -114,4 +115,11 @@ class Program {
     std::filesystem::path SavePath(const std::string& relative) const;
     // What the game's own files are written through.
     FileOps& Files() const { return config.files ? *config.files : RealFiles(); }
+
+  private:
+    friend void ChangeState(Program& p, uint8_t next);
+    uint8_t state_ = 0;
 };
+
+// The one door through which the state changes.
+void ChangeState(Program& p, uint8_t next);

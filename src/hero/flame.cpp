@@ -55,7 +55,7 @@ void FlameStep(Program& P, TFlameThrowlerMissile& f) {
 
 void FlameThrowerStep(Program& P) {
     for (auto& f : P.Game.Hero->Flames) {
-        KeepEffectLooping(P, P.Shell.FireSound);
+        KeepEffectLooping(P, P.Assets.FireSound);
         FlameStep(P, f);
     }
 }

@@ -13,7 +13,7 @@ Handle Texture(const char* pattern, int n) {
 }
 
 Handle MakeSprite(Program& P, TVector2 scale) {
-    Handle s = iSpriteCreate("data/sprite.x", P.Shell.MainCamera);
+    Handle s = iSpriteCreate("data/sprite.x", P.Assets.MainCamera);
     iSpriteScaleSet(s, scale);
     return s;
 }
@@ -135,7 +135,7 @@ void THero::BuildHero() {
 
     // Made after every layer and pose, so the glow is drawn over the hero at equal priority.
     const Handle armorTexture = iTextureCreate("data/armor.png");
-    ArmorSprite = iSpriteCreate("data/sprite.x", P.Shell.MainCamera);
+    ArmorSprite = iSpriteCreate("data/sprite.x", P.Assets.MainCamera);
     iSpriteTextureSet(ArmorSprite, armorTexture);
     iSpriteScaleSet(ArmorSprite, {4.4f, 4.3f});
     P.Game.SetArmor(0);

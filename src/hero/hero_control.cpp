@@ -85,7 +85,7 @@ void EndCrouchStep(Program& P) {
         H.Falling = 0;
         H.Walking = 0;
         // A walk off an edge kept its steps going through the fall; the landing ends them.
-        iSoundStop(P.Shell.StepSound, 0);
+        iSoundStop(P.Assets.StepSound, 0);
         H.JumpStep = 0;
         H.SetAim(1);
         H.PlaceLayers();
@@ -95,7 +95,7 @@ void EndCrouchStep(Program& P) {
 
 void WalkingStep(Program& P, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
-    KeepEffectLooping(P, P.Shell.StepSound);
+    KeepEffectLooping(P, P.Assets.StepSound);
     if (!k.up && !k.down) H.SetAim(1);
     if (!H.FacingRight) {
         if (!MayStepLeft(H)) {
@@ -271,9 +271,9 @@ bool SupportStep(Program& P) {
 void EndLevel(Program& P) {
     P.Game.ClearLevel();
     EnableTimer(P, 5);
-    P.GameState = gsLevelIntro;
+    ChangeState(P, gsLevelIntro);
     P.Game.HideGameSprites();
-    iSpriteHide(P.Shell.MenuBackgroundSprite);
+    iSpriteHide(P.Assets.MenuBackgroundSprite);
 }
 
 void Keys(Program& P, const HeldKeys& k) {
@@ -344,7 +344,7 @@ void StopWalk(Program& P) {
     THero& H = *P.Game.Hero;
     SetLegsFrame(H, 1);
     H.Walking = 0;
-    iSoundStop(P.Shell.StepSound, 0);
+    iSoundStop(P.Assets.StepSound, 0);
     H.PlaceLayers();
 }
 

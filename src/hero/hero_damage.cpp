@@ -15,7 +15,7 @@ void ShowDyingPose(Program& P) {
     THero& H = *P.Game.Hero;
     H.Dying = 1;
     H.Walking = 0;
-    iSoundStop(P.Shell.StepSound, 0);
+    iSoundStop(P.Assets.StepSound, 0);
     H.HideOnFoot();
     iSpriteHide(H.LieSprite);
     iSpriteHide(H.SitSprite);
@@ -50,9 +50,9 @@ bool GapStrip(const std::vector<TSceneryItem>& wagons, size_t i, THitRect& strip
 void EndOfDeath(Program& P) {
     TGame& G = P.Game;
     if (G.GetLives() <= 1) {
-        P.GameState = gsHeroDead;
+        ChangeState(P, gsHeroDead);
         EnableTimer(P, 6);
-        iSpriteShow(P.Shell.GameOverSprite);
+        iSpriteShow(P.Assets.GameOverSprite);
         return;
     }
     // The level start counts the level up again, so the same level is played once more.
@@ -63,9 +63,9 @@ void EndOfDeath(Program& P) {
     G.SetLives(G.GetLives() - 1);
     G.ClearLevel();
     EnableTimer(P, 5);
-    P.GameState = gsLevelIntro;
+    ChangeState(P, gsLevelIntro);
     G.HideGameSprites();
-    iSpriteHide(P.Shell.MenuBackgroundSprite);
+    iSpriteHide(P.Assets.MenuBackgroundSprite);
 }
 
 } // namespace
@@ -75,7 +75,7 @@ void DamageHero(Program& P, int32_t amount) {
     THero& H = *G.Hero;
     // A dying hero is out of reach, also one that fell into a wagon gap with energy left.
     if (G.GetEnergy() <= 0 || H.Dying) return;
-    PlayEffect(P, P.Shell.HitSound);
+    PlayEffect(P, P.Assets.HitSound);
     if (G.GetArmor() > 0) {
         G.SetArmor(G.GetArmor() - amount);
         if (G.GetArmor() <= 0) {
@@ -86,7 +86,7 @@ void DamageHero(Program& P, int32_t amount) {
     }
     int32_t energy = G.GetEnergy() - amount;
     if (energy <= 0) {
-        PlayEffect(P, P.Shell.HeroDieSound);
+        PlayEffect(P, P.Assets.HeroDieSound);
         energy = 0;
         ShowDyingPose(P);
     }

@@ -139,7 +139,7 @@ void ChargeStep(Program& P) {
 
 void FireStep(Program& P) {
     THero& H = *P.Game.Hero;
-    const ShellAssets& s = P.Shell;
+    const SharedAssets& s = P.Assets;
     if (!ReadHeldKeys(P.Controls).fire) return;
     const uint32_t now = GetTickCount();
     if (now - H.FireTick <= 100) return;

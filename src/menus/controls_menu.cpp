@@ -27,7 +27,7 @@ float LineY(int line) {
 }
 
 void Print(Program& p, const std::string& text, float x, float y) {
-    iPrint(text, {x, y}, kTextScale, 0.1f, p.Shell.MainFont);
+    iPrint(text, {x, y}, kTextScale, 0.1f, p.Assets.MainFont);
 }
 
 } // namespace
@@ -99,27 +99,27 @@ void TControlsMenu::DrawScreen() {
     Print(P, "DEFAULTS", kNameX, LineY(kControlsDefaultsLine) - 0.4f);
     iPrintColorSet(0.62f, 0.71f, 0.85f, 1);
     Print(P,
-          P.GameState == gsControlsKeyWait ? "PRESS A KEY  -  ESC CANCELS"
-                                           : "ENTER CHANGES  -  ESC BACK",
+          P.GameState() == gsControlsKeyWait ? "PRESS A KEY  -  ESC CANCELS"
+                                             : "ENTER CHANGES  -  ESC BACK",
           kNameX, LineY(kControlsDefaultsLine) - 1.6f);
     menus::PrintWhite();
 }
 
 std::string TControlsMenu::KeyText(ControlAction action, int slot) const {
-    if (P.GameState == gsControlsKeyWait && action + 1 == Selected && slot == Slot) return "...";
+    if (P.GameState() == gsControlsKeyWait && action + 1 == Selected && slot == Slot) return "...";
     const uint8_t key = P.Controls.Keys[action][size_t(slot)];
     return key ? std::string(PlayKeyName(key)) : "-";
 }
 
 void TControlsMenu::Open() {
     P.OptMenuObj.HideScreen();
-    P.GameState = gsControls;
+    ChangeState(P, gsControls);
     ShowScreen();
 }
 
 void TControlsMenu::Leave() {
     HideScreen();
-    P.GameState = gsOptions;
+    ChangeState(P, gsOptions);
     P.OptMenuObj.ShowScreen();
 }
 
@@ -140,14 +140,14 @@ void TControlsMenu::Choose() {
     if (Selected == kControlsDefaultsLine)
         RestoreDefaults();
     else
-        P.GameState = gsControlsKeyWait;
+        ChangeState(P, gsControlsKeyWait);
 }
 
 bool TControlsMenu::Bind(int scanCode) {
     if (Selected < 1 || Selected > caCount || scanCode <= 0 || scanCode > 255 ||
         PlayKeyName(scanCode).empty())
         return false;
-    P.GameState = gsControls;
+    ChangeState(P, gsControls);
     if (BindKey(P.Controls, ControlAction(Selected - 1), Slot, uint8_t(scanCode))) WriteControls(P);
     return true;
 }

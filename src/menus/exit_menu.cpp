@@ -75,11 +75,11 @@ void TExitMenu::DrawScreen() {
     iPrintsHide();
     menus::PrintGrey();
     for (const DialogText& t : kTexts) {
-        if (t.state != P.GameState) continue;
+        if (t.state != P.GameState()) continue;
         if (t.red) iPrintColorSet(1, 0, 0, 1);
         for (const DialogLine& line : t.lines)
             if (line.text)
-                iPrint(line.text, {kTextX, line.y}, {t.scale, t.scale}, 0.1f, P.Shell.MainFont);
+                iPrint(line.text, {kTextX, line.y}, {t.scale, t.scale}, 0.1f, P.Assets.MainFont);
         if (t.red) iPrintColorSet(1, 1, 1, 1);
         break;
     }
@@ -105,14 +105,14 @@ void TExitMenu::ExitGameNo() {
     iPrintsHide();
     HideScreen();
     P.MainMenuObj.ShowScreen();
-    P.GameState = gsMainMenu;
+    ChangeState(P, gsMainMenu);
 }
 
 void TExitMenu::ExitToMenuYes() {
     if (!P.Scores.CheckHighScore()) {
         P.Game.HideGameSprites();
         P.Game.NewGame();
-        P.GameState = gsMainMenu;
+        ChangeState(P, gsMainMenu);
         P.MainMenuObj.ShowScreen();
         P.InMenus = 1;
     }
@@ -123,9 +123,9 @@ void TExitMenu::ExitToMenuYes() {
 void TExitMenu::ExitToMenuNo() {
     iPrintsHide();
     HideScreen();
-    P.GameState = gsPlaying;
+    ChangeState(P, gsPlaying);
     P.Game.LowerMovingSprites();
-    iSpriteHide(P.Shell.CursorSprite);
+    iSpriteHide(P.Assets.CursorSprite);
 }
 
 void TExitMenu::ClearScoresYes() {
@@ -134,13 +134,13 @@ void TExitMenu::ClearScoresYes() {
 
 void TExitMenu::ClearScoresNo() {
     iPrintsHide();
-    P.GameState = gsHighScores;
+    ChangeState(P, gsHighScores);
     HideScreen();
     P.Scores.Table.ShowScreen();
 }
 
 void TExitMenu::SendResultYes() {
-    P.GameState = gsSending;
+    ChangeState(P, gsSending);
     P.Scores.StartSending();
 }
 
@@ -150,7 +150,7 @@ void TExitMenu::CloseFinishedGame() {
     P.MainMenuObj.ShowScreen();
     P.Game.HideGameSprites();
     P.Game.NewGame();
-    P.GameState = gsMainMenu;
+    ChangeState(P, gsMainMenu);
     P.MainMenuObj.ShowScreen();
     P.InMenus = 1;
 }
@@ -158,7 +158,7 @@ void TExitMenu::CloseFinishedGame() {
 void TExitMenu::SendResultNo() {
     CloseFinishedGame();
     if (P.Settings.MusicOn == 1) PlayMusic(P, "1");
-    P.GameState = gsHighScores;
+    ChangeState(P, gsHighScores);
     P.Scores.Table.ShowScreen();
 }
 
@@ -171,7 +171,7 @@ void TExitMenu::Answer(uint8_t choice) {
         {gsConnectFailed, &TExitMenu::SendResultYes, &TExitMenu::SendResultNo},
     };
     for (const DialogAnswers& a : kAnswers) {
-        if (a.state != P.GameState) continue;
+        if (a.state != P.GameState()) continue;
         if (choice == dcYes) (this->*a.yes)();
         if (choice == dcNo) (this->*a.no)();
         return;

@@ -70,10 +70,10 @@ void THelpMenu::PrintKeyList() {
         const float y = 1.3f - 0.72f * static_cast<float>(a);
         const auto action = static_cast<ControlAction>(a);
         iPrintColorSet(0.62f, 0.71f, 0.85f, 1);
-        iPrint(ActionName(action), {-14.2f, y}, scale, 0.1f, P.Shell.MainFont);
+        iPrint(ActionName(action), {-14.2f, y}, scale, 0.1f, P.Assets.MainFont);
         menus::PrintWhite();
-        iPrint(ActionKeysText(P.Controls, action), {-10.4f, y}, scale, 0.1f, P.Shell.MainFont);
-        iPrint(ActionPadButtons(action), {-5.6f, y}, scale, 0.1f, P.Shell.MainFont);
+        iPrint(ActionKeysText(P.Controls, action), {-10.4f, y}, scale, 0.1f, P.Assets.MainFont);
+        iPrint(ActionPadButtons(action), {-5.6f, y}, scale, 0.1f, P.Assets.MainFont);
     }
 }
 
@@ -95,5 +95,5 @@ void THelpMenu::TurnPage(bool forward) {
 void THelpMenu::LeaveHelp() {
     HideScreen();
     P.MainMenuObj.ShowScreen();
-    P.GameState = gsMainMenu;
+    ChangeState(P, gsMainMenu);
 }

@@ -102,16 +102,16 @@ void TMainMenu::MoveSelection(bool up) {
 }
 
 void TMainMenu::ChooseStart() {
-    iSpriteHide(P.Shell.CursorSprite);
+    iSpriteHide(P.Assets.CursorSprite);
     HideScreen();
     iPrintsHide();
-    P.GameState = gsLevelStart;
-    iSpriteHide(P.Shell.MenuBackgroundSprite);
+    ChangeState(P, gsLevelStart);
+    iSpriteHide(P.Assets.MenuBackgroundSprite);
     // The menu waits out the game in its files: decoded again when next shown.
     P.engine.letGoOfPictures(PassiveSprites);
     P.engine.letGoOfPictures(P.MainMenu.ActiveSprites);
-    iSpriteShow(P.Shell.CityLoadingSprite);
-    iSpriteShow(P.Shell.LoadingBarSprite);
+    iSpriteShow(P.Assets.CityLoadingSprite);
+    iSpriteShow(P.Assets.LoadingBarSprite);
     SetLoadingBarStep(P, 1);
     iRender();
     if (P.Settings.MusicOn == 1) PlayMusic(P, "2");
@@ -130,7 +130,7 @@ void TMainMenu::ChooseHelp() {
     HideScreen();
     ShowScreen();
     P.HelpMenuObj.ShowScreen();
-    P.GameState = gsHelp;
+    ChangeState(P, gsHelp);
 }
 
 void TMainMenu::ChooseOptions() {
@@ -140,7 +140,7 @@ void TMainMenu::ChooseOptions() {
     HideScreen();
     ShowScreen();
     P.OptMenuObj.ShowScreen();
-    P.GameState = gsOptions;
+    ChangeState(P, gsOptions);
     P.OptSettings = P.Settings;
 }
 
@@ -151,7 +151,7 @@ void TMainMenu::ChooseHighScores() {
     HideScreen();
     ShowScreen();
     P.Scores.Table.ShowScreen();
-    P.GameState = gsHighScores;
+    ChangeState(P, gsHighScores);
     P.MainMenu.Selected = miHighScores;
 }
 
@@ -163,7 +163,7 @@ void TMainMenu::ChooseWeb() {
     }
     // The engine cannot give way to a browser in full screen: restart, and the new copy
     // opens the page.
-    P.RestartRecord.SavedState = P.GameState;
+    P.RestartRecord.SavedState = P.GameState();
     P.RestartRecord.OpenHomePage = 1;
     P.RestartRecord.SavedInMenus = 1;
     WriteRestartRecordFile(P);
@@ -179,7 +179,7 @@ void TMainMenu::ChooseExit() {
     HideScreen();
     ShowScreen();
     P.ExitMenuObj.ShowScreen();
-    P.GameState = gsConfirmExitGame;
+    ChangeState(P, gsConfirmExitGame);
 }
 
 void TMainMenu::Choose(uint8_t item) {

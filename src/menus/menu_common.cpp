@@ -21,7 +21,7 @@ void HideSprites(std::span<const Handle> sprites) {
 }
 
 void PlayChangeSound(Program& p) {
-    if (p.Settings.SoundOn == 1) iSoundPlayNow(p.Shell.MenuChangeSound, 0);
+    if (p.Settings.SoundOn == 1) iSoundPlayNow(p.Assets.MenuChangeSound, 0);
 }
 
 } // namespace menus

@@ -14,7 +14,7 @@ bool Clicked(int a, int b) {
 
 // Ends the typing or the key wait: back to the options lines, applied.
 void BackToOptions(Program& p, bool moveUp) {
-    p.GameState = gsOptions;
+    ChangeState(p, gsOptions);
     // Up and Down both move the selection up here.
     if (moveUp) p.OptMenuObj.MoveSelection(true);
     p.OptMenuObj.ApplyOptions();
@@ -54,13 +54,13 @@ void OptionsKeys(Program& p) {
         if (iKeyClick(scan::Left)) opt.StepLevel(opt.Selected, -1);
         if (iKeyClick(scan::Right)) opt.StepLevel(opt.Selected, +1);
     }
-    if (p.GameState != gsOptions || !iKeyClick(scan::Enter)) return;
+    if (p.GameState() != gsOptions || !iKeyClick(scan::Enter)) return;
     if (opt.Selected <= olSound)
         opt.FlipLine(opt.Selected);
     else if (opt.Selected == olCountry)
-        p.GameState = gsOptionsCountryEdit;
+        ChangeState(p, gsOptionsCountryEdit);
     else if (opt.Selected == olHideKey)
-        p.GameState = gsOptionsKeyWait;
+        ChangeState(p, gsOptionsKeyWait);
     else if (opt.Selected == olControls)
         p.ControlsMenuObj.Open();
 }
@@ -81,7 +81,7 @@ void ControlsKeyWaitKeys(Program& p) {
     // Esc cancels; every other key that can play is taken, the menus' own keys too
     // (they keep working in the menus whatever is bound).
     if (iKeyClick(scan::Esc)) {
-        p.GameState = gsControls;
+        ChangeState(p, gsControls);
         return;
     }
     if (const int code = LowestClickedKey()) p.ControlsMenuObj.Bind(code);

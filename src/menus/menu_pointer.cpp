@@ -118,11 +118,11 @@ void OptionsClick(Program& p, double x, double y) {
         }
     }
     if (kOptionsLines[olCountry - 1].Contains(x, y)) {
-        p.GameState = gsOptionsCountryEdit;
+        ChangeState(p, gsOptionsCountryEdit);
         return;
     }
     if (kOptionsLines[olHideKey - 1].Contains(x, y)) {
-        p.GameState = gsOptionsKeyWait;
+        ChangeState(p, gsOptionsKeyWait);
         return;
     }
     if (kOptionsLines[olControls - 1].Contains(x, y)) {
@@ -147,7 +147,7 @@ void ControlsHover(Program& p, double x, double y) {
         controls.Selected = kControlsDefaultsLine;
     }
     // The key being waited for stays the one chosen.
-    if (p.GameState == gsControlsKeyWait) {
+    if (p.GameState() == gsControlsKeyWait) {
         controls.Selected = before;
         controls.Slot = slotBefore;
     }
@@ -157,12 +157,12 @@ void ControlsHover(Program& p, double x, double y) {
 
 void ControlsClick(Program& p, double x, double y) {
     TControlsMenu& controls = p.ControlsMenuObj;
-    p.GameState = gsControls; // a click ends a wait for a key
+    ChangeState(p, gsControls); // a click ends a wait for a key
     if (const int line = ControlsLineAt(x, y)) {
         if (const int slot = ControlsSlotAt(x); slot >= 0) {
             controls.Selected = static_cast<uint8_t>(line);
             controls.Slot = slot;
-            p.GameState = gsControlsKeyWait;
+            ChangeState(p, gsControlsKeyWait);
         }
         return;
     }
@@ -252,7 +252,7 @@ void DialogHover(Program& p, double x, double y) {
 }
 
 void DialogClick(Program& p, double x, double y) {
-    const bool clearing = p.GameState == gsConfirmClearScores;
+    const bool clearing = p.GameState() == gsConfirmClearScores;
     if (int button = clearing ? AreaAt(kClearDialogClicks, x, y) : AreaAt(kDialogButtons, x, y))
         p.ExitMenuObj.Answer(static_cast<uint8_t>(button));
 }

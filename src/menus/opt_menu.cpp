@@ -156,7 +156,7 @@ void TOptMenu::DrawScreen() {
 
     std::string country = P.OptSettings.CountryText();
     const float countryX = -7 - 0.3f * static_cast<float>(country.size());
-    if (P.GameState == gsOptionsCountryEdit) {
+    if (P.GameState() == gsOptionsCountryEdit) {
         long double now = iSystemTimer();
         if (now - BlinkTime > BlinkInterval) {
             BlinkTime = now;
@@ -164,16 +164,16 @@ void TOptMenu::DrawScreen() {
         }
         menus::PrintWhite();
         iPrint(BlinkOn ? country + "I" : country, {countryX, -3.3f}, kTextScale, 0.1f,
-               P.Shell.MainFont);
+               P.Assets.MainFont);
     } else {
         Selected == olCountry ? menus::PrintWhite() : menus::PrintGrey();
-        iPrint(country, {countryX, -3.3f}, kTextScale, 0.1f, P.Shell.MainFont);
+        iPrint(country, {countryX, -3.3f}, kTextScale, 0.1f, P.Assets.MainFont);
     }
 
-    std::string key = P.GameState == gsOptionsKeyWait ? "..." : HideKeyText();
+    std::string key = P.GameState() == gsOptionsKeyWait ? "..." : HideKeyText();
     Selected == olHideKey ? menus::PrintWhite() : menus::PrintGrey();
     iPrint(key, {-7 - 0.3f * static_cast<float>(key.size()), -6.9f}, kTextScale, 0.1f,
-           P.Shell.MainFont);
+           P.Assets.MainFont);
 }
 
 std::string TOptMenu::HideKeyText() const {
@@ -191,7 +191,7 @@ void TOptMenu::MoveSelection(bool up) {
         Selected = Selected >= olControls ? olDisplayMode : Selected + 1;
     iSpriteShow(UnderlineSprite);
     iSpriteLocationSet(UnderlineSprite, kUnderlineAt[Selected]);
-    if (P.Settings.SoundOn == 1) iSoundPlay(P.Shell.MenuChangeSound, 0);
+    if (P.Settings.SoundOn == 1) iSoundPlay(P.Assets.MenuChangeSound, 0);
 }
 
 void TOptMenu::ApplyOptions() {
@@ -210,7 +210,7 @@ void TOptMenu::ApplyOptions() {
 void TOptMenu::LeaveOptions() {
     iPrintsHide();
     HideScreen();
-    P.GameState = gsMainMenu;
+    ChangeState(P, gsMainMenu);
     P.MainMenuObj.ShowScreen();
 }
 
@@ -226,7 +226,7 @@ void TOptMenu::SetButton(OptionsButton button) {
     const OptButtonSpec& b = kButtons[button];
     P.OptSettings.*b.field = b.value;
     if (b.field == &TSettings::Windowed) ModeChanged = P.Settings.Windowed != b.value ? 1 : 0;
-    P.GameState = gsOptions;
+    ChangeState(P, gsOptions);
     ApplyOptions();
 }
 
@@ -249,5 +249,5 @@ void TOptMenu::StepLevel(uint8_t line, int delta) {
     WriteControls(P);
     ApplyVolumes(P);
     ApplyOptions();
-    if (line == olSound && next > 0) iSoundPlayNow(P.Shell.MenuChangeSound, 0);
+    if (line == olSound && next > 0) iSoundPlayNow(P.Assets.MenuChangeSound, 0);
 }

@@ -32,7 +32,7 @@ void TRecordInputMenu::MakeSprites() {
 void TRecordInputMenu::ShowEntryForm() {
     iSpriteShow(FrameSprite);
     P.Game.RaiseMovingSprites();
-    P.GameState = gsEntryName;
+    ChangeState(P, gsEntryName);
 }
 
 void TRecordInputMenu::HideEntryForm() {
@@ -46,12 +46,12 @@ void TRecordInputMenu::MoveEntrySelection(bool up) {
         Selection = up ? eiOk : eiName;
     else
         Selection = static_cast<uint8_t>(up ? Selection - 1 : Selection + 1);
-    P.GameState = StateOfItem(Selection);
+    ChangeState(P, StateOfItem(Selection));
 }
 
 void TRecordInputMenu::SelectItem(uint8_t item) {
     Selection = item;
-    if (item == eiName || item == eiCountry) P.GameState = StateOfItem(item);
+    if (item == eiName || item == eiCountry) ChangeState(P, StateOfItem(item));
 }
 
 // A line of text: typed (white with the blinking caret) in its typing state, otherwise
@@ -59,7 +59,7 @@ void TRecordInputMenu::SelectItem(uint8_t item) {
 void TRecordInputMenu::DrawLine(uint8_t item, uint8_t typingState, const std::string& text,
                                 float y) {
     std::string shown = text;
-    if (P.GameState == typingState) {
+    if (P.GameState() == typingState) {
         const long double now = iSystemTimer();
         if (now - LastBlink > BlinkInterval) {
             LastBlink = now;
@@ -72,11 +72,11 @@ void TRecordInputMenu::DrawLine(uint8_t item, uint8_t typingState, const std::st
     } else {
         menus::PrintGrey();
     }
-    iPrint(shown, {kTextX, y}, {0.3f, 0.3f}, 0.1f, P.Shell.MainFont);
+    iPrint(shown, {kTextX, y}, {0.3f, 0.3f}, 0.1f, P.Assets.MainFont);
 }
 
 void TRecordInputMenu::DrawEntryForm() {
-    const Handle font = P.Shell.MainFont;
+    const Handle font = P.Assets.MainFont;
     const TVector2 small{0.3f, 0.3f};
     auto grey = [&](const std::string& text, float y) {
         menus::PrintGrey();

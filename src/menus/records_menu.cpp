@@ -56,7 +56,7 @@ void TRecordsMenu::DrawScreen() {
     iPrintColorSet(1, 1, 1, 1);
     for (int i = 1; i <= kHighScoreCount; ++i)
         iPrint(TableLine(P.HighScores[i - 1]), {-10, 5 - 1.05f * i}, {kTextScale, kTextScale}, 0.1f,
-               P.Shell.MainFont);
+               P.Assets.MainFont);
     menus::FadeLight(ClearLight, Selection == tbClear);
     menus::FadeLight(ViewLight, Selection == tbView);
     menus::SetLight(ClearLitSprite, ClearLight);
@@ -70,7 +70,7 @@ void TRecordsMenu::ToggleButton() {
 
 void TRecordsMenu::AskClearTable() {
     iPrintsHide();
-    P.GameState = gsConfirmClearScores;
+    ChangeState(P, gsConfirmClearScores);
     P.ExitMenuObj.ShowScreen();
     P.ExitMenuObj.Selected = dcNo;
 }
@@ -83,7 +83,7 @@ void TRecordsMenu::OpenWorldPage() {
     }
     // The engine cannot give way to a browser in full screen: restart, and the new copy
     // opens the page.
-    P.RestartRecord.SavedState = P.GameState;
+    P.RestartRecord.SavedState = P.GameState();
     P.RestartRecord.OpenScoresPage = 1;
     P.RestartRecord.SavedInMenus = 1;
     WriteRestartRecordFile(P);
@@ -94,5 +94,5 @@ void TRecordsMenu::LeaveTable() {
     iPrintsHide();
     HideScreen();
     P.MainMenuObj.ShowScreen();
-    P.GameState = gsMainMenu;
+    ChangeState(P, gsMainMenu);
 }

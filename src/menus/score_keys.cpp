@@ -31,13 +31,13 @@ void EntryTyping(Program& p, const std::function<TextFieldRef()>& line) {
     TextFieldRef field = line();
     if (!field) return;
     if (TypeKey(code, ModifierSet() & modShift, *field.Length, *field.Chars) == TypedKey::Enter)
-        p.GameState = gsEntryForm;
+        ChangeState(p, gsEntryForm);
 }
 
 void EntryLineKeys(Program& p, const std::function<TextFieldRef()>& line) {
-    const uint8_t state = p.GameState;
+    const uint8_t state = p.GameState();
     EntryArrows(p);
-    if (p.GameState != state) return;
+    if (p.GameState() != state) return;
     if (iKeyClick(scan::Esc)) {
         AbandonEntry(p);
         return;
@@ -51,7 +51,7 @@ void AbandonEntry(Program& p) {
     p.Game.HideGameSprites();
     p.Scores.EntryForm.HideScreen();
     p.Game.NewGame();
-    p.GameState = gsMainMenu;
+    ChangeState(p, gsMainMenu);
     p.MainMenuObj.ShowScreen();
     p.InMenus = 1;
     if (p.Settings.MusicOn == 1) PlayMusic(p, "1");
@@ -66,7 +66,7 @@ void HighScoresKeys(Program& p) {
             scores.AskClearTable();
         else
             scores.OpenWorldPage();
-        if (p.GameState != gsHighScores) return;
+        if (p.GameState() != gsHighScores) return;
     }
     if (iKeyClick(scan::Esc)) scores.LeaveTable();
 }
@@ -77,13 +77,13 @@ void EntryFormKeys(Program& p) {
         return;
     }
     EntryArrows(p);
-    if (p.GameState != gsEntryForm || !iKeyClick(scan::Enter)) return;
+    if (p.GameState() != gsEntryForm || !iKeyClick(scan::Enter)) return;
     switch (p.Scores.EntrySelection()) {
     case 1:
-        p.GameState = gsEntryName;
+        ChangeState(p, gsEntryName);
         break;
     case 2:
-        p.GameState = gsEntryCountry;
+        ChangeState(p, gsEntryCountry);
         break;
     case 3:
         p.Scores.StoreResult();

@@ -15,7 +15,7 @@ bool CheckHighScore(Program& p) {
     TRecordInputMenu& form = p.RecordInputMenuObj;
     form.CountryLength = std::min<uint8_t>(p.Settings.CountryLength, 10);
     form.CountryLine = p.Settings.Country;
-    p.GameState = gsEntryForm;
+    ChangeState(p, gsEntryForm);
     form.ShowEntryForm();
     return true;
 }
@@ -25,7 +25,7 @@ void StoreResult(Program& p) {
     StoreResultInTable(p, form.NameText());
     p.Settings.CountryLength = form.CountryLength;
     p.Settings.Country = form.CountryLine;
-    p.GameState = gsConfirmSendResult;
+    ChangeState(p, gsConfirmSendResult);
     form.HideEntryForm();
     p.ExitMenuObj.ShowScreen();
 }
@@ -34,7 +34,7 @@ void ResetHighScores(Program& p) {
     ResetHighScoresTable(p);
     iPrintsHide();
     p.ExitMenuObj.HideScreen();
-    p.GameState = gsHighScores;
+    ChangeState(p, gsHighScores);
     p.RecordsMenuObj.ShowScreen();
 }
 

@@ -44,7 +44,7 @@ std::optional<TFinishedResult> DecodeFinishedResult(std::span<const uint8_t> b) 
 }
 
 bool KeepsFinishedResult(const Program& p) {
-    return HasFlag(p.GameState, kGameEnd) && (!InGameStates(p.GameState) || !p.Game.WorldReady);
+    return HasFlag(p.GameState(), kGameEnd) && (!InGameStates(p.GameState()) || !p.Game.WorldReady);
 }
 
 bool WriteFinishedResult(Program& p) {

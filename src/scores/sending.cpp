@@ -9,9 +9,9 @@ bool StartSending(Program& p, std::string_view name) {
 bool CarryOutSendOutcome(Program& p) {
     const auto outcome = p.OnlineClient.TakeOutcome();
     // A run reports only to the dialog that is waiting for it.
-    if (!outcome || p.GameState != gsSending) return false;
+    if (!outcome || p.GameState() != gsSending) return false;
     if (*outcome == scores::SendOutcome::ConnectFailed)
-        p.GameState = gsConnectFailed;
+        ChangeState(p, gsConnectFailed);
     else
         p.ExitMenuObj.CloseFinishedGame(); // no music here, unlike the dialog's No
     return true;

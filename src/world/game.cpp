@@ -51,7 +51,7 @@ void TGame::SetUpWorld() {
     SetLives(3);
     for (auto* tiles : {&BackTiles, &FrontTiles})
         for (auto& t : *tiles) {
-            t.Sprite = iSpriteCreate("data/sprite.x", P.Shell.MainCamera);
+            t.Sprite = iSpriteCreate("data/sprite.x", P.Assets.MainCamera);
             iSpritePrioritySet(t.Sprite, 2);
         }
     Hero = std::make_unique<THero>(P);
@@ -112,8 +112,8 @@ void TGame::ClearLevel() {
     // Again at the end: standing up showed the on-foot layers.
     HideGameSprites();
 
-    P.Shell.CameraPos = TVector3{0, 0, -10};
-    iCameraLocationSet(P.Shell.MainCamera, P.Shell.CameraPos);
+    P.Assets.CameraPos = TVector3{0, 0, -10};
+    iCameraLocationSet(P.Assets.MainCamera, P.Assets.CameraPos);
 }
 
 void TGame::ShowGameSprites() {
@@ -123,7 +123,7 @@ void TGame::ShowGameSprites() {
     for (auto& p : Props) p->Show();
     for (auto& e : Enemies)
         if (!e->Vanished()) iSpriteShow(e->Sprite);
-    iSpriteHide(P.Shell.MenuBackgroundSprite);
+    iSpriteHide(P.Assets.MenuBackgroundSprite);
     P.MainMenuObj.HideScreen();
     if (Hero->OnFoot()) Hero->ShowOnFoot();
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
@@ -153,7 +153,7 @@ void TGame::HideGameSprites() {
     for (Handle s : {H.BSprite, H.WSprite, H.SSprite, H.BShSprite, H.ShSprite, H.LieSprite,
                      H.SitSprite, H.DieSprite, H.ArmorSprite})
         iSpriteHide(s);
-    iSpriteShow(P.Shell.MenuBackgroundSprite);
+    iSpriteShow(P.Assets.MenuBackgroundSprite);
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
         iSpriteHide(s);
 }

@@ -1,7 +1,7 @@
 // The game record: counters, the hero, the scenery and the object lists of a level.
 #pragma once
 
-#include "core/shell_assets.h"
+#include "core/shared_assets.h"
 #include "engine/engine.h"
 
 #include <array>

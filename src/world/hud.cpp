@@ -33,7 +33,7 @@ constexpr HudSpriteRow LivesRow{{1.6f, 1.6f}, {-12, 11}};
 constexpr HudSpriteRow ChargeRow{{11.975f, 1.75f}, {6.55f, 10.6f}};
 
 Handle MakeHudSprite(Program& P, const HudSpriteRow& row) {
-    Handle s = iSpriteCreate("data/sprite.x", P.Shell.MainCamera);
+    Handle s = iSpriteCreate("data/sprite.x", P.Assets.MainCamera);
     iSpriteScaleSet(s, row.scale);
     iSpriteLocationSet(s, row.location);
     return s;
@@ -166,7 +166,7 @@ void DestroyLivesSprite(Program& P) {
 }
 
 void PrintHudLines(Program& P) {
-    const Handle font = P.Shell.MainFont;
+    const Handle font = P.Assets.MainFont;
     iPrintColorSet(0, 1, 0, 1);
     iPrint("LEVEL" + std::to_string(P.Game.GetLevel()), TVector2{9, 8.9f}, TVector2{0.35f, 0.35f},
            0.1f, font);

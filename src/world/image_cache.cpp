@@ -56,6 +56,6 @@ Handle WagonTexture(Program& P, int kind) {
 }
 
 Handle MeshSprite(Program& P, int id) {
-    const TMemFile& mesh = P.Shell.SpriteMeshData;
-    return iSpriteCreateFromMemory(mesh.data(), mesh.Size(), 0, 0, id, P.Shell.MainCamera);
+    const TMemFile& mesh = P.Assets.SpriteMeshData;
+    return iSpriteCreateFromMemory(mesh.data(), mesh.Size(), 0, 0, id, P.Assets.MainCamera);
 }

@@ -2,7 +2,7 @@
 // once, and engine textures and sprites are made from the memory copy whenever needed.
 #pragma once
 
-#include "core/shell_assets.h"
+#include "core/shared_assets.h"
 
 #include <filesystem>
 #include <string>

@@ -30,7 +30,7 @@ constexpr LevelStep TrainSteps[] = {
 };
 
 void NextBarStep(Program& P) {
-    SetLoadingBarStep(P, P.Shell.LoadingBarStep + 1);
+    SetLoadingBarStep(P, P.Assets.LoadingBarStep + 1);
 }
 
 void RunStep(Program& P, LevelStep step, bool train) {
@@ -93,7 +93,7 @@ std::span<const LevelStep> LevelStartSteps(bool train) {
 void StartLevel(Program& P) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
-    ShellAssets& S = P.Shell;
+    SharedAssets& S = P.Assets;
     iRender();
     G.SetLevel(G.GetLevel() + 1);
     const bool train = IsTrainLevel(G.GetLevel());
@@ -127,7 +127,7 @@ void UpdateWorld(Program& P) {
     TGame& G = P.Game;
     UpdateHero(P);
     // The hero may have ended the level or a life: nothing of the old level runs on.
-    if (P.GameState != gsPlaying) return;
+    if (P.GameState() != gsPlaying) return;
     // Nothing joins a list during play, so reading the length once is enough.
     const size_t enemies = G.Enemies.size();
     for (size_t i = 0; i < enemies; ++i) G.Enemies[i]->Update(0, 0);
@@ -142,17 +142,17 @@ void InstallLevels(Program& P) {
 }
 
 void StartGameAtLaunch(Program& P, int32_t firstLevel) {
-    if (P.GameState != gsMainMenu) return; // a restart brings back its own game
+    if (P.GameState() != gsMainMenu) return; // a restart brings back its own game
     // The menu's Start needs the engine's shared objects, which its first frame makes.
     P.engine.setCallbacks({[&P, firstLevel] {
                                EngineInit(P);
-                               if (P.GameState != gsMainMenu) return;
+                               if (P.GameState() != gsMainMenu) return;
                                P.MainMenuObj.ChooseStart();
                                // The level start raises the number before it builds.
                                P.Game.SetLevel(firstLevel - 1);
                                if (IsTrainLevel(firstLevel)) {
-                                   iSpriteHide(P.Shell.CityLoadingSprite);
-                                   iSpriteShow(P.Shell.TrainLoadingSprite);
+                                   iSpriteHide(P.Assets.CityLoadingSprite);
+                                   iSpriteShow(P.Assets.TrainLoadingSprite);
                                }
                            },
                            [&P] { EngineRun(P); }, [&P] { EngineExit(P); }});

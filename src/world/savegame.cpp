@@ -391,7 +391,7 @@ void Restore(Program& P, const SavedGame& s) {
     // The tiles as the level start sets them up; a train level's bonuses come between the
     // third and the fourth foreground tile, as there. Saved during the caption, the level
     // was already cleared: the coming level start makes the next level's bonuses.
-    const bool cleared = P.GameState == gsLevelIntro || P.GameState == gsLevelStart;
+    const bool cleared = P.GameState() == gsLevelIntro || P.GameState() == gsLevelStart;
     H.GroundY = GroundYOf(train);
     for (int i = 1; i <= 4; ++i) SetUpLayerTile(P, train, false, i);
     for (int i = 1; i <= 4; ++i) {

@@ -159,8 +159,8 @@ void ScrollWorld(Program& P) {
             e->X -= 0.2L;
             if (e->Popup) e->Popup->X -= 0.2L;
         }
-        P.Shell.CameraPos.x += 0.06875f;
-        iCameraLocationSet(P.Shell.MainCamera, P.Shell.CameraPos);
+        P.Assets.CameraPos.x += 0.06875f;
+        iCameraLocationSet(P.Assets.MainCamera, P.Assets.CameraPos);
     }
     H.ScrollDistance += 2;
 }

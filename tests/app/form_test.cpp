@@ -36,7 +36,7 @@ TEST_F(Form, AProgramPutTogetherWithoutAHandlerDoesNotStart) {
 }
 
 TEST_F(Form, CreationOpensTheMainMenuWithTheSettingsFileWritten) {
-    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(P->GameState(), gsMainMenu);
     EXPECT_EQ(P->InMenus, 1);
     EXPECT_TRUE(std::filesystem::exists(saveRoot / "data/settings.dat"));
     EXPECT_TRUE(P->Form.EngineStarted);
@@ -44,21 +44,21 @@ TEST_F(Form, CreationOpensTheMainMenuWithTheSettingsFileWritten) {
 
 TEST_F(Form, LevelCaptionEndsAfterTwoSecondsBehindTheLoadingPicture) {
     P->Game.SetLevel(2); // the next level is 3: a train level
-    P->GameState = gsLevelIntro;
+    ChangeState(*P, gsLevelIntro);
     EnableTimer(*P, 5);
     std::vector<bool> trainShownAtRender;
     E().setRenderObserver(
-        [&] { trainShownAtRender.push_back(Visible(P->Shell.TrainLoadingSprite)); });
+        [&] { trainShownAtRender.push_back(Visible(P->Assets.TrainLoadingSprite)); });
     Frame(133); // 1995 ms
-    EXPECT_EQ(P->GameState, gsLevelIntro);
+    EXPECT_EQ(P->GameState(), gsLevelIntro);
     Frame(1);
     // Set by the timer between frames, then built by the next frame.
-    EXPECT_TRUE(P->GameState == gsLevelStart || P->GameState == gsPlaying);
+    EXPECT_TRUE(P->GameState() == gsLevelStart || P->GameState() == gsPlaying);
     EXPECT_FALSE(P->Form.Timers[5].Enabled);
-    EXPECT_TRUE(Visible(P->Shell.TrainLoadingSprite));
-    EXPECT_FALSE(Visible(P->Shell.CityLoadingSprite));
-    EXPECT_TRUE(Visible(P->Shell.LoadingBarSprite));
-    EXPECT_EQ(P->Shell.LoadingBarStep, 1);
+    EXPECT_TRUE(Visible(P->Assets.TrainLoadingSprite));
+    EXPECT_FALSE(Visible(P->Assets.CityLoadingSprite));
+    EXPECT_TRUE(Visible(P->Assets.LoadingBarSprite));
+    EXPECT_EQ(P->Assets.LoadingBarStep, 1);
     ASSERT_FALSE(trainShownAtRender.empty());
     EXPECT_TRUE(trainShownAtRender.back()) << "the loading picture is drawn at once";
 }
@@ -72,37 +72,37 @@ TEST_F(Form, DeathWaitLeadsToTheGameOverWaitAndBackToTheMenu) {
     P->Game.SetUpWorld();
     P->Game.SetScore(300);
     P->InMenus = 0;
-    P->GameState = gsHeroDead;
-    iSpriteShow(P->Shell.GameOverSprite);
-    iSpriteHide(P->Shell.CursorSprite);
+    ChangeState(*P, gsHeroDead);
+    iSpriteShow(P->Assets.GameOverSprite);
+    iSpriteHide(P->Assets.CursorSprite);
     EnableTimer(*P, 6);
     Frame(67); // 1005 ms
-    EXPECT_EQ(P->GameState, gsGameOver);
+    EXPECT_EQ(P->GameState(), gsGameOver);
     EXPECT_TRUE(P->Form.Timers[7].Enabled);
     EXPECT_FALSE(P->Form.Timers[6].Enabled);
     Frame(134);
     EXPECT_EQ(checks, 1);
-    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(P->GameState(), gsMainMenu);
     EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
     EXPECT_EQ(P->InMenus, 1);
     EXPECT_EQ(P->Game.GetScore(), 0) << "a new game was set up";
-    EXPECT_FALSE(Visible(P->Shell.GameOverSprite));
-    EXPECT_TRUE(Visible(P->Shell.CursorSprite));
-    EXPECT_TRUE(Playing(P->Shell.MenuMusic));
-    EXPECT_FALSE(Playing(P->Shell.GameMusic));
+    EXPECT_FALSE(Visible(P->Assets.GameOverSprite));
+    EXPECT_TRUE(Visible(P->Assets.CursorSprite));
+    EXPECT_TRUE(Playing(P->Assets.MenuMusic));
+    EXPECT_FALSE(Playing(P->Assets.GameMusic));
     EXPECT_FALSE(P->Form.Timers[7].Enabled);
 }
 
 TEST_F(Form, ScoreThatEntersTheTableLeavesTheStateToTheEntryForm) {
     P->Scores.CheckHighScore = [&] {
-        P->GameState = gsEntryName;
+        ChangeState(*P, gsEntryName);
         return true;
     };
-    P->GameState = gsGameOver;
+    ChangeState(*P, gsGameOver);
     EnableTimer(*P, 7);
     Frame(140);
-    EXPECT_EQ(P->GameState, gsEntryName);
-    EXPECT_TRUE(Visible(P->Shell.CursorSprite));
+    EXPECT_EQ(P->GameState(), gsEntryName);
+    EXPECT_TRUE(Visible(P->Assets.CursorSprite));
 }
 
 TEST_F(Form, QuitStopsTheEngineAndClosesTheFormOnce) {
@@ -126,7 +126,7 @@ TEST_F(Form, QuitStopsTheEngineAndClosesTheFormOnce) {
 }
 
 TEST_F(Form, MusicFollowsTheTrackAndTheSetting) {
-    auto& s = P->Shell;
+    auto& s = P->Assets;
     PlayMusic(*P, "2");
     EXPECT_TRUE(Playing(s.GameMusic));
     EXPECT_FALSE(Playing(s.MenuMusic));

@@ -92,25 +92,25 @@ TEST_F(SettingsFiles, RestartRecordIsReadOnceAndDeleted) {
     Make();
     LoadStartupFiles(*P);
     EXPECT_FALSE(std::filesystem::exists(Boss()));
-    EXPECT_EQ(P->GameState, gsPaused);
+    EXPECT_EQ(P->GameState(), gsPaused);
     EXPECT_EQ(P->InMenus, 0);
     EXPECT_EQ(P->RestartRecord.Restarted, 1);
     EXPECT_EQ(P->RestartRecord.StartShown, 0);
     EXPECT_EQ(P->RestartRecord.OpenHomePage, 1);
 
     // The next restart carries the bytes it did not set on (the home page is asked again).
-    P->GameState = gsOptions;
+    ChangeState(*P, gsOptions);
     P->InMenus = 1;
     ASSERT_TRUE(WriteRestartRecord(*P, 1));
     EXPECT_EQ(Read(Boss()), (Bytes{1, gsOptions, 1, 1, 1, 0}));
 
     Make(); // a second start reads it, then nothing
     LoadStartupFiles(*P);
-    EXPECT_EQ(P->GameState, gsOptions);
+    EXPECT_EQ(P->GameState(), gsOptions);
     Make();
     LoadStartupFiles(*P);
     EXPECT_EQ(P->RestartRecord.Restarted, 0);
-    EXPECT_EQ(P->GameState, 0);
+    EXPECT_EQ(P->GameState(), 0);
 }
 
 TEST_F(SettingsFiles, DamagedRestartRecordStartsAtTheMainMenu) {
@@ -124,7 +124,7 @@ TEST_F(SettingsFiles, DamagedRestartRecordStartsAtTheMainMenu) {
         testing::internal::CaptureStderr();
         ASSERT_TRUE(FormCreate(*P));
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(P->GameState, gsMainMenu);
+        EXPECT_EQ(P->GameState(), gsMainMenu);
         EXPECT_EQ(P->RestartRecord.Restarted, 0);
         EXPECT_FALSE(std::filesystem::exists(Boss()));
         EXPECT_EQ(Read(Boss().string() + ".bad"), bytes);
@@ -160,7 +160,7 @@ TEST_F(SettingsFiles, AFinishedGamesResultTravelsBesideTheRestartRecord) {
         testing::internal::CaptureStderr();
         LoadStartupFiles(*P);
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(P->GameState, withResult ? gsHeroDead : gsMainMenu);
+        EXPECT_EQ(P->GameState(), withResult ? gsHeroDead : gsMainMenu);
         if (withResult) {
             EXPECT_EQ(P->Game.GetScore(), 123456);
             EXPECT_EQ(P->EntryPosition, 3);

@@ -33,7 +33,7 @@ TEST_F(EngineStart, LoadingBarPassesThroughItsTenPicturesEachDrawn) {
     auto made = [&](Handle sprite) { return sprite != 0 && E().sprite(sprite).exists; };
     std::vector<std::string> drawn;
     E().setRenderObserver([&] {
-        auto bar = E().sprite(P->Shell.LoadingBarSprite);
+        auto bar = E().sprite(P->Assets.LoadingBarSprite);
         if (!bar.exists || !bar.visible) return;
         if (drawn.empty() || drawn.back() != bar.texturePath) drawn.push_back(bar.texturePath);
         const bool owned[] = {made(P->MainMenuObj.PassiveSprites[0]),
@@ -44,18 +44,18 @@ TEST_F(EngineStart, LoadingBarPassesThroughItsTenPicturesEachDrawn) {
                               made(P->ExitMenuObj.FrameSprite)};
         for (size_t i = 0; i < 6; ++i)
             if (owned[i] && stepAtMakeSprites[i] == 0)
-                stepAtMakeSprites[i] = P->Shell.LoadingBarStep - 1;
+                stepAtMakeSprites[i] = P->Assets.LoadingBarStep - 1;
     });
-    P->Scores.Table.MakeSprites = [&] { stepAtMakeSprites[2] = P->Shell.LoadingBarStep; };
-    P->Scores.EntryForm.MakeSprites = [&] { stepAtMakeSprites[4] = P->Shell.LoadingBarStep; };
+    P->Scores.Table.MakeSprites = [&] { stepAtMakeSprites[2] = P->Assets.LoadingBarStep; };
+    P->Scores.EntryForm.MakeSprites = [&] { stepAtMakeSprites[4] = P->Assets.LoadingBarStep; };
     Start();
     std::vector<std::string> expected;
     for (int i = 1; i <= 10; ++i) expected.push_back("data/l" + std::to_string(i) + ".png");
     EXPECT_EQ(drawn, expected);
     // Each menu makes its sprites behind its own step of the bar.
     EXPECT_EQ(stepAtMakeSprites, (std::vector<int>{3, 4, 5, 6, 7, 8}));
-    EXPECT_FALSE(Visible(P->Shell.LoadingBarSprite));
-    EXPECT_FALSE(Visible(P->Shell.CityLoadingSprite));
+    EXPECT_FALSE(Visible(P->Assets.LoadingBarSprite));
+    EXPECT_FALSE(Visible(P->Assets.CityLoadingSprite));
 }
 
 // The pictures decoded while the window opens are those the start draws first: each shows
@@ -79,8 +79,8 @@ TEST_F(EngineStart, ThePicturesDecodedAheadAreTheFirstShown) {
 
 TEST_F(EngineStart, BuildsTheSharedObjectsAndOpensTheMainMenu) {
     Start();
-    const auto& s = P->Shell;
-    EXPECT_EQ(P->GameState, gsMainMenu);
+    const auto& s = P->Assets;
+    EXPECT_EQ(P->GameState(), gsMainMenu);
     EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
     EXPECT_TRUE(E().fontLoaded(s.MainFont));
     EXPECT_TRUE(Visible(s.MenuBackgroundSprite));
@@ -118,11 +118,11 @@ TEST_F(EngineStart, RestartWhilePausedComesBackPausedWithTheGameLoadedOnce) {
     };
     Start();
     Frame(3);
-    EXPECT_EQ(P->GameState, gsPaused);
+    EXPECT_EQ(P->GameState(), gsPaused);
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(P->Game.WorldReady, 1);
-    EXPECT_FALSE(Visible(P->Shell.CursorSprite));
-    EXPECT_FALSE(Visible(P->Shell.MenuBackgroundSprite));
+    EXPECT_FALSE(Visible(P->Assets.CursorSprite));
+    EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
     EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/boss.dat"));
 }
 
@@ -141,7 +141,7 @@ TEST_F(EngineStart, RestartInTheLevelCaptionStartsTheNextLevel) {
     };
     Start();
     EXPECT_EQ(calls, (std::vector<std::string>{"load", "start"}));
-    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(P->GameState(), gsPlaying);
     EXPECT_EQ(P->Game.GetLevel(), 3);
 }
 
@@ -150,11 +150,11 @@ TEST_F(EngineStart, SavedGameThatCannotBeReadOpensTheMainMenu) {
     Make();
     P->World.LoadGame = [] { return false; };
     Start();
-    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(P->GameState(), gsMainMenu);
     EXPECT_EQ(P->InMenus, 1);
     EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
-    EXPECT_TRUE(Visible(P->Shell.MenuBackgroundSprite));
-    EXPECT_TRUE(Visible(P->Shell.CursorSprite));
+    EXPECT_TRUE(Visible(P->Assets.MenuBackgroundSprite));
+    EXPECT_TRUE(Visible(P->Assets.CursorSprite));
 }
 
 TEST_F(EngineStart, RestartInTheEntryFormShowsTheFormOverTheHiddenWorld) {
@@ -164,12 +164,12 @@ TEST_F(EngineStart, RestartInTheEntryFormShowsTheFormOverTheHiddenWorld) {
     P->World.LoadGame = [] { return true; };
     P->Scores.EntryForm.ShowScreen = [&] {
         ++shown;
-        P->GameState = gsEntryName;
+        ChangeState(*P, gsEntryName);
     };
     Start();
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(P->GameState, gsEntryName);
-    EXPECT_TRUE(Visible(P->Shell.CursorSprite));
+    EXPECT_EQ(P->GameState(), gsEntryName);
+    EXPECT_TRUE(Visible(P->Assets.CursorSprite));
 }
 
 TEST_F(EngineStart, RestartDuringAWaitStartsTheWaitAgain) {
@@ -180,15 +180,15 @@ TEST_F(EngineStart, RestartDuringAWaitStartsTheWaitAgain) {
     ASSERT_TRUE(WriteFileAtomic(resultFile, result));
     LeaveRestartRecord(gsHeroDead, 0);
     Start();
-    EXPECT_TRUE(Visible(P->Shell.GameOverSprite));
+    EXPECT_TRUE(Visible(P->Assets.GameOverSprite));
     Frame(70); // a second and a bit
-    EXPECT_EQ(P->GameState, gsGameOver);
+    EXPECT_EQ(P->GameState(), gsGameOver);
 
     P.reset();
     ASSERT_TRUE(WriteFileAtomic(resultFile, result));
     LeaveRestartRecord(gsSending, 0);
     Start();
-    EXPECT_EQ(P->GameState, gsConnectFailed);
+    EXPECT_EQ(P->GameState(), gsConnectFailed);
     EXPECT_EQ(P->Game.GetScore(), 1500);
     EXPECT_TRUE(Visible(P->ExitMenuObj.FrameSprite));
 }

@@ -19,7 +19,7 @@ class FrameDispatch : public CoreFixture {
     }
 
     Sounds HeroSounds() {
-        auto& s = P->Shell;
+        auto& s = P->Assets;
         return {s.StepSound, s.ShotGunSound, s.ShotLaserSound, s.FireSound, s.RailwaySound};
     }
 
@@ -60,7 +60,7 @@ TEST_F(FrameDispatch, SoundsStopByStateAndWeaponInHand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("state " + std::to_string(c.state) + " weapon " + std::to_string(c.weapon));
-        P->GameState = c.state;
+        ChangeState(*P, c.state);
         P->Game.SetWeapon(c.weapon);
         P->Game.SetLevel(c.level);
         if (c.ctrl) E().keyDown(157);
@@ -75,11 +75,11 @@ TEST_F(FrameDispatch, SoundsStopByStateAndWeaponInHand) {
 }
 
 TEST_F(FrameDispatch, RailwayRepeatsOnLevelThreeInPlayAndInTheExitDialog) {
-    Handle railway = P->Shell.RailwaySound;
+    Handle railway = P->Assets.RailwaySound;
     P->Game.SetLevel(3);
     for (uint8_t state : {gsPlaying, gsConfirmExitToMenu}) {
         iSoundStop(railway, 0);
-        P->GameState = state;
+        ChangeState(*P, state);
         ControlSounds(*P);
         EXPECT_TRUE(Playing(railway));
         EXPECT_TRUE(E().sound(railway).looping);
@@ -89,15 +89,15 @@ TEST_F(FrameDispatch, RailwayRepeatsOnLevelThreeInPlayAndInTheExitDialog) {
     }
     iSoundStop(railway, 0);
     P->Game.SetLevel(6); // another train level has no railway noise
-    P->GameState = gsPlaying;
+    ChangeState(*P, gsPlaying);
     ControlSounds(*P);
     EXPECT_FALSE(Playing(railway));
 }
 
 TEST_F(FrameDispatch, CursorStepsAfterMoreThanTwentyMillisecondsAtMostOncePerFrame) {
-    auto& s = P->Shell;
+    auto& s = P->Assets;
     auto shown = [&] { return E().sprite(s.CursorSprite).texture; };
-    P->GameState = gsMainMenu;
+    ChangeState(*P, gsMainMenu);
     s.CursorFrameTick = GetTickCount();
     s.CursorFrame = 1;
     clock.advance(20);
@@ -119,7 +119,7 @@ TEST_F(FrameDispatch, CursorStepsAfterMoreThanTwentyMillisecondsAtMostOncePerFra
     EXPECT_EQ(shown(), s.CursorTextures[1]);
 
     for (uint8_t still : {gsPlaying, gsPaused, gsLevelIntro, gsHeroDead}) {
-        P->GameState = still;
+        ChangeState(*P, still);
         clock.advance(100);
         AnimateCursor(*P);
         EXPECT_EQ(s.CursorFrame, 1) << "state " << int(still);
@@ -127,12 +127,12 @@ TEST_F(FrameDispatch, CursorStepsAfterMoreThanTwentyMillisecondsAtMostOncePerFra
 }
 
 TEST_F(FrameDispatch, CursorStepsEveryThirdFrameAtTenMillisecondsAFrame) {
-    P->GameState = gsHelp;
+    ChangeState(*P, gsHelp);
     Frame(1, 10);
     std::vector<int> frames;
     for (int i = 0; i < 9; ++i) {
         Frame(1, 10);
-        frames.push_back(P->Shell.CursorFrame);
+        frames.push_back(P->Assets.CursorFrame);
     }
     // Three steps in nine frames of 10 ms.
     EXPECT_EQ(frames.back() - frames.front(), 2);
@@ -144,7 +144,7 @@ TEST_F(FrameDispatch, HighlightsFadeTowardsTheSelectedItemAndStayAtTheirEnd) {
     m.Highlight = {};
     m.Highlight[HighlightSlot(3)] = 1.0; // Options lit, Start selected
     m.Selected = 1;
-    P->GameState = gsMainMenu;
+    ChangeState(*P, gsMainMenu);
     const int start = HighlightSlot(1), options = HighlightSlot(3);
     for (int i = 0; i < 19; ++i) FadeMainMenuHighlights(*P);
     EXPECT_LT(m.Highlight[start], 1.0);
@@ -169,13 +169,13 @@ TEST_F(FrameDispatch, HighlightsFadeTowardsTheSelectedItemAndStayAtTheirEnd) {
     EXPECT_NEAR(E().sprite(m.ActiveSprites[help]).a, 0.25, 1e-6);
 
     for (uint8_t state : {gsOptions, gsHelp, gsHighScores}) {
-        P->GameState = state;
+        ChangeState(*P, state);
         double before = m.Highlight[help];
         FadeMainMenuHighlights(*P);
         EXPECT_NEAR(m.Highlight[help], before + 0.05, 1e-9) << int(state);
     }
     for (uint8_t state : {gsPlaying, gsOptionsCountryEdit, gsConfirmExitGame}) {
-        P->GameState = state;
+        ChangeState(*P, state);
         double before = m.Highlight[help];
         FadeMainMenuHighlights(*P);
         EXPECT_EQ(m.Highlight[help], before) << int(state);
@@ -183,7 +183,7 @@ TEST_F(FrameDispatch, HighlightsFadeTowardsTheSelectedItemAndStayAtTheirEnd) {
 }
 
 TEST_F(FrameDispatch, LevelCaptionNamesTheLevelAboutToStart) {
-    P->GameState = gsLevelIntro;
+    ChangeState(*P, gsLevelIntro);
     P->Game.SetLevel(1);
     Frame();
     auto caption = FindPrint("Level 2");
@@ -211,12 +211,12 @@ TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
     P->Game.Props.push_back(std::move(fire));
     P->Game.SetLevel(4);
     P->Game.SetScore(1250);
-    P->GameState = gsPaused;
-    int cursor = P->Shell.CursorFrame;
+    ChangeState(*P, gsPaused);
+    int cursor = P->Assets.CursorFrame;
     Frame(3, 50);
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(counting->emits, 3);
-    EXPECT_EQ(P->Shell.CursorFrame, cursor);
+    EXPECT_EQ(P->Assets.CursorFrame, cursor);
 
     auto pause = FindPrint("P A U S E");
     ASSERT_TRUE(pause);
@@ -239,7 +239,7 @@ TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
     EXPECT_FLOAT_EQ(score->position.y, 9.7f);
     EXPECT_EQ(Prints().size(), 3u);
 
-    P->GameState = gsMainMenu; // no world on screen: no fires, no HUD
+    ChangeState(*P, gsMainMenu); // no world on screen: no fires, no HUD
     Frame();
     EXPECT_EQ(counting->emits, 3);
     EXPECT_TRUE(Prints().empty()) << "the texts of the screen before went with it";
@@ -254,13 +254,13 @@ TEST_F(FrameDispatch, LevelStartBuildsTheLevelAndPlaysItInTheSameFrame) {
     };
     P->World.UpdateWorld = [&] { calls.push_back("update"); };
     P->Game.SetLevel(0);
-    P->GameState = gsLevelStart;
+    ChangeState(*P, gsLevelStart);
     // The keys are read before the level starts: Esc finds no game yet and does nothing,
     // where read after the start it would ask to leave for the menu.
     E().keyDown(1);
     Frame();
     E().keyUp(1);
-    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(P->GameState(), gsPlaying);
     EXPECT_EQ(calls, (std::vector<std::string>{"start", "update"}));
     EXPECT_TRUE(FindPrint("LEVEL1"));
 }
@@ -304,7 +304,7 @@ TEST_F(FrameDispatch, EachStateDrawsItsOwnScreen) {
     };
     for (const auto& [state, expected] : cases) {
         drawn.clear();
-        P->GameState = state;
+        ChangeState(*P, state);
         P->HelpMenuObj.NextLight = 0;
         const auto texts = printsOf([&] { DrawStateScreen(*P); });
         if (P->HelpMenuObj.NextLight != 0) drawn += "help ";
@@ -321,7 +321,7 @@ TEST_F(FrameDispatch, SelfMinimizeIsUndoneOnceTheWindowIsBackToNormal) {
     P->SavedSoundOn = 1;
     P->SavedMusicOn = 1;
     s.SoundOn = s.MusicOn = 0;
-    iSoundStop(P->Shell.MenuMusic, 0);
+    iSoundStop(P->Assets.MenuMusic, 0);
     E().minimizeWindow();
     Frame();
     EXPECT_EQ(P->SoundSuspended, 1);
@@ -333,19 +333,19 @@ TEST_F(FrameDispatch, SelfMinimizeIsUndoneOnceTheWindowIsBackToNormal) {
     EXPECT_EQ(P->SoundSuspended, 0);
     EXPECT_EQ(s.SoundOn, 1);
     EXPECT_EQ(s.MusicOn, 1);
-    EXPECT_TRUE(Playing(P->Shell.GameMusic));
-    EXPECT_FALSE(Playing(P->Shell.MenuMusic));
+    EXPECT_TRUE(Playing(P->Assets.GameMusic));
+    EXPECT_FALSE(Playing(P->Assets.MenuMusic));
 
     // Music that was off before stays off.
     P->SoundSuspended = 1;
     P->SavedMusicOn = 0;
-    iSoundStop(P->Shell.GameMusic, 0);
+    iSoundStop(P->Assets.GameMusic, 0);
     E().minimizeWindow();
     Frame();
     E().restoreWindow();
     Frame();
     EXPECT_EQ(s.MusicOn, 0);
-    EXPECT_FALSE(Playing(P->Shell.GameMusic));
+    EXPECT_FALSE(Playing(P->Assets.GameMusic));
 }
 
 } // namespace

@@ -25,7 +25,7 @@ TEST_P(LevelStartBar, PassesThroughAllTenPicturesInOrderEachDrawn) {
     Start();
     G().SetUpWorld();
     G().SetLevel(GetParam().previous);
-    const ShellAssets& s = P->Shell;
+    const SharedAssets& s = P->Assets;
     std::vector<Drawn> drawn;
     E().setRenderObserver([&] {
         drawn.push_back({E().sprite(s.LoadingBarSprite).texture, Visible(s.LoadingBarSprite),
@@ -33,13 +33,13 @@ TEST_P(LevelStartBar, PassesThroughAllTenPicturesInOrderEachDrawn) {
                          Visible(G().BackTiles[0].Sprite)});
     });
     // The caption's timer brings up the loading picture; the next frame builds the level.
-    P->GameState = gsLevelIntro;
+    ChangeState(*P, gsLevelIntro);
     Timer5Timer(*P);
-    ASSERT_EQ(P->GameState, gsLevelStart);
+    ASSERT_EQ(P->GameState(), gsLevelStart);
     Frame();
     E().setRenderObserver(nullptr);
 
-    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(P->GameState(), gsPlaying);
     EXPECT_EQ(G().GetLevel(), GetParam().previous + 1);
     EXPECT_EQ(G().TrainLevel, GetParam().train ? 1 : 0);
 
@@ -116,15 +116,15 @@ class LevelFlow : public LevelFixture {
     void Die() {
         DamageHero(*P, 5 + G().GetArmor());
         ASSERT_EQ(H().Dying, 1);
-        for (int i = 0; i < 200 && P->GameState == gsPlaying; ++i) Frame();
+        for (int i = 0; i < 200 && P->GameState() == gsPlaying; ++i) Frame();
     }
 
     // Frames until the caption's two seconds are over and the next level is built.
     void WaitForNextLevel() {
-        for (int i = 0; i < 200 && P->GameState == gsLevelIntro; ++i) Frame();
-        ASSERT_EQ(P->GameState, gsLevelStart);
+        for (int i = 0; i < 200 && P->GameState() == gsLevelIntro; ++i) Frame();
+        ASSERT_EQ(P->GameState(), gsLevelStart);
         Frame();
-        ASSERT_EQ(P->GameState, gsPlaying);
+        ASSERT_EQ(P->GameState(), gsPlaying);
     }
 
     bool Captioned(const std::string& text) {
@@ -136,7 +136,7 @@ class LevelFlow : public LevelFixture {
 TEST_F(LevelFlow, NewGameStartsCityLevel1AndTheLevelEndCaptionsLevel2) {
     Start();
     NewGame();
-    ASSERT_EQ(P->GameState, gsPlaying);
+    ASSERT_EQ(P->GameState(), gsPlaying);
     EXPECT_EQ(G().GetLevel(), 1);
     EXPECT_EQ(G().TrainLevel, 0);
     EXPECT_TRUE(Captioned("LEVEL1"));
@@ -144,9 +144,9 @@ TEST_F(LevelFlow, NewGameStartsCityLevel1AndTheLevelEndCaptionsLevel2) {
     // Walk past the end of the level.
     H().ScrollDistance = 4958;
     E().keyDown(scan::Right);
-    for (int i = 0; i < 5 && P->GameState == gsPlaying; ++i) Frame();
+    for (int i = 0; i < 5 && P->GameState() == gsPlaying; ++i) Frame();
     E().keyUp(scan::Right);
-    ASSERT_EQ(P->GameState, gsLevelIntro);
+    ASSERT_EQ(P->GameState(), gsLevelIntro);
     EXPECT_TRUE(G().Enemies.empty());
     Frame();
     EXPECT_TRUE(Captioned("Level 2"));
@@ -166,26 +166,26 @@ TEST_F(LevelFlow, LosingALifeOnLevel3ReplaysATrainLevel3WithOneLifeLess) {
     // Level 2 was just left.
     G().ClearLevel();
     G().SetLevel(2);
-    P->GameState = gsLevelIntro;
+    ChangeState(*P, gsLevelIntro);
     Timer5Timer(*P);
     Frame();
     ASSERT_EQ(G().GetLevel(), 3);
     ASSERT_EQ(G().TrainLevel, 1);
     Frame();
-    EXPECT_TRUE(E().sound(P->Shell.RailwaySound).playing);
+    EXPECT_TRUE(E().sound(P->Assets.RailwaySound).playing);
     ASSERT_EQ(G().GetLives(), 3);
 
     Die();
-    ASSERT_EQ(P->GameState, gsLevelIntro);
+    ASSERT_EQ(P->GameState(), gsLevelIntro);
     EXPECT_EQ(G().GetLevel(), 2);
     EXPECT_EQ(G().GetLives(), 2);
     EXPECT_EQ(G().GetEnergy(), 5);
     Frame();
     EXPECT_TRUE(Captioned("Level 3"));
-    EXPECT_FALSE(E().sound(P->Shell.RailwaySound).playing);
+    EXPECT_FALSE(E().sound(P->Assets.RailwaySound).playing);
 
     bool trainPictureShown = false;
-    E().setRenderObserver([&] { trainPictureShown |= Visible(P->Shell.TrainLoadingSprite); });
+    E().setRenderObserver([&] { trainPictureShown |= Visible(P->Assets.TrainLoadingSprite); });
     WaitForNextLevel();
     E().setRenderObserver(nullptr);
     EXPECT_TRUE(trainPictureShown);
@@ -197,7 +197,7 @@ TEST_F(LevelFlow, LosingALifeOnLevel3ReplaysATrainLevel3WithOneLifeLess) {
     EXPECT_TRUE(Visible(G().LivesSprite()));
     EXPECT_EQ(E().sprite(G().EnergySprite).texture, G().EnergyTexture(5));
     Frame();
-    EXPECT_TRUE(E().sound(P->Shell.RailwaySound).playing);
+    EXPECT_TRUE(E().sound(P->Assets.RailwaySound).playing);
 }
 
 TEST_F(LevelFlow, LosingTheLastLifeKeepsTheLevelAndShowsGameOver) {
@@ -205,9 +205,9 @@ TEST_F(LevelFlow, LosingTheLastLifeKeepsTheLevelAndShowsGameOver) {
     NewGame();
     G().SetLives(1);
     Die();
-    EXPECT_EQ(P->GameState, gsHeroDead);
+    EXPECT_EQ(P->GameState(), gsHeroDead);
     EXPECT_EQ(G().GetLevel(), 1);
-    EXPECT_TRUE(Visible(P->Shell.GameOverSprite));
+    EXPECT_TRUE(Visible(P->Assets.GameOverSprite));
 }
 
 TEST_F(LevelFlow, RailwayNoiseOnLevel3OnlyNotOnLevel6) {
@@ -216,11 +216,11 @@ TEST_F(LevelFlow, RailwayNoiseOnLevel3OnlyNotOnLevel6) {
     for (int32_t previous : {2, 5}) {
         G().ClearLevel();
         G().SetLevel(previous);
-        P->GameState = gsLevelIntro;
+        ChangeState(*P, gsLevelIntro);
         Timer5Timer(*P);
         Frame(2);
         ASSERT_EQ(G().TrainLevel, 1);
-        EXPECT_EQ(E().sound(P->Shell.RailwaySound).playing, previous == 2) << previous + 1;
+        EXPECT_EQ(E().sound(P->Assets.RailwaySound).playing, previous == 2) << previous + 1;
     }
 }
 
@@ -257,12 +257,12 @@ TEST_F(LevelFlow, StartOptionBeginsANewGameOnTheFirstFrame) {
     ASSERT_TRUE(parsed.options.start);
 
     Start(1, parsed.options.start);
-    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(P->GameState(), gsPlaying);
     EXPECT_EQ(P->InMenus, 0);
     EXPECT_EQ(G().GetLevel(), 1);
     EXPECT_EQ(G().TrainLevel, 0);
-    EXPECT_FALSE(Visible(P->Shell.MenuBackgroundSprite));
-    EXPECT_FALSE(Visible(P->Shell.CursorSprite));
+    EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
+    EXPECT_FALSE(Visible(P->Assets.CursorSprite));
     EXPECT_TRUE(Visible(G().BackTiles[0].Sprite));
     Frame();
     EXPECT_TRUE(Captioned("LEVEL1"));
@@ -275,7 +275,7 @@ TEST_F(LevelFlow, LevelOptionBeginsTheNewGameAtThatLevel) {
     ASSERT_EQ(parsed.options.level, 3);
 
     Start(1, parsed.options.start, *parsed.options.level);
-    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(P->GameState(), gsPlaying);
     EXPECT_EQ(G().GetLevel(), 3);
     EXPECT_EQ(G().TrainLevel, 1);
     EXPECT_FALSE(G().Wagons.empty());
@@ -311,11 +311,11 @@ TEST_F(LevelFlow, OnTheTrainLevelAfterAJumpTheHeroWalksOnHisLegs) {
         for (int i = 0; i < 200 && !H().Rising; ++i) Frame();
         E().keyUp(scan::Up);
         E().keyDown(scan::Right);
-        for (int i = 0; i < 100 && P->GameState == gsPlaying; ++i) Frame();
-        ASSERT_EQ(P->GameState, gsLevelIntro);
+        for (int i = 0; i < 100 && P->GameState() == gsPlaying; ++i) Frame();
+        ASSERT_EQ(P->GameState(), gsLevelIntro);
         WaitForNextLevel();
         ASSERT_EQ(G().TrainLevel, 1);
-        for (int i = 0; i < 120 && P->GameState == gsPlaying && !H().Dying; ++i) {
+        for (int i = 0; i < 120 && P->GameState() == gsPlaying && !H().Dying; ++i) {
             Frame();
             if (H().Dying) break; // a wagon gap: the dying pose stands for the hero
             if (H().LandCrouch || H().JumpCrouch) continue; // so does the crouch

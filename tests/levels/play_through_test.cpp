@@ -33,17 +33,17 @@ class PlayThrough : public ScriptedPlayer, public ::testing::WithParamInterface<
 TEST_P(PlayThrough, WalksFromLevel1ToLevel4) {
     Start(GetParam());
     NewGame();
-    ASSERT_EQ(P->GameState, gsPlaying);
+    ASSERT_EQ(P->GameState(), gsPlaying);
     Frame();
     ExpectHudMatchesCounters(1);
 
     std::set<int32_t> captions;
     int32_t playing = 1, livesBefore = G().GetLives(), scoreBefore = 0;
     for (int i = 0; i < FrameBudget && playing < 4; ++i) {
-        const uint8_t state = P->GameState;
+        const uint8_t state = P->GameState();
         Step();
-        ASSERT_NE(P->GameState, gsHeroDead) << "game over on level " << playing;
-        if (state == gsPlaying && P->GameState == gsLevelIntro) {
+        ASSERT_NE(P->GameState(), gsHeroDead) << "game over on level " << playing;
+        if (state == gsPlaying && P->GameState() == gsLevelIntro) {
             // The level was walked to its end, or a life was lost and it comes again.
             const bool lifeLost = G().GetLives() < livesBefore;
             Frame();
@@ -55,13 +55,13 @@ TEST_P(PlayThrough, WalksFromLevel1ToLevel4) {
                 EXPECT_EQ(G().GetEnergy(), 5);
             }
         }
-        if (state == gsLevelStart && P->GameState == gsPlaying) {
+        if (state == gsLevelStart && P->GameState() == gsPlaying) {
             playing = G().GetLevel();
             livesBefore = G().GetLives();
             scoreBefore = G().GetScore();
             Frame();
             ExpectHudMatchesCounters(playing);
-            EXPECT_EQ(E().sound(P->Shell.RailwaySound).playing, playing == 3);
+            EXPECT_EQ(E().sound(P->Assets.RailwaySound).playing, playing == 3);
         }
     }
     EXPECT_EQ(playing, 4);

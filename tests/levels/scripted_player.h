@@ -298,7 +298,7 @@ class ScriptedPlayer : public LevelFixture {
     void Step() {
         const THero& h = Hero();
         bool walking = false;
-        if (P->GameState != gsPlaying || h.Dying) {
+        if (P->GameState() != gsPlaying || h.Dying) {
             Keys(false, false, false, false);
             Set(scan::LCtrl, false);
             jumping_ = false;
@@ -343,7 +343,7 @@ class ScriptedPlayer : public LevelFixture {
         const int32_t before = h.ScrollDistance - h.LineOffset;
         Frame();
         // Just after standing up the hero cannot walk yet: that is no obstacle.
-        if (walking && P->GameState == gsPlaying && OnFoot() && h.StandCooldown == 5 &&
+        if (walking && P->GameState() == gsPlaying && OnFoot() && h.StandCooldown == 5 &&
             h.ScrollDistance - h.LineOffset == before)
             ++stuck_;
         else if (!walking || h.ScrollDistance - h.LineOffset != before)

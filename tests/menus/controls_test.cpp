@@ -157,7 +157,7 @@ TEST_F(ControlsTest, LeftAndRightSetTheLoudnessAndZeroIsOff) {
     const int before = ChangeSoundStarts();
     Press(scan::Left);
     EXPECT_EQ(ChangeSoundStarts(), before + 1);
-    EXPECT_FLOAT_EQ(E().sound(P->Shell.MenuChangeSound).volume, 0.9f);
+    EXPECT_FLOAT_EQ(E().sound(P->Assets.MenuChangeSound).volume, 0.9f);
     EXPECT_EQ(ControlsFile()->SoundLevel, 9);
 }
 

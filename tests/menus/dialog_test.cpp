@@ -63,7 +63,7 @@ class ExitToMenuTest : public MenuFixture {
 
 TEST_F(ExitToMenuTest, EscDuringPlayOpensTheDialogOverTheWorld) {
     EXPECT_TRUE(Visible(P->ExitMenuObj.FrameSprite));
-    EXPECT_TRUE(Visible(P->Shell.CursorSprite));
+    EXPECT_TRUE(Visible(P->Assets.CursorSprite));
     EXPECT_EQ(Printed("Exit To Menu?").text, "Exit To Menu?");
 }
 
@@ -74,13 +74,13 @@ TEST_F(ExitToMenuTest, YesWithoutAHighScoreGoesBackToTheMainMenu) {
     EXPECT_EQ(P->InMenus, 1);
     EXPECT_FALSE(Visible(P->ExitMenuObj.FrameSprite));
     EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
-    EXPECT_TRUE(Visible(P->Shell.MenuBackgroundSprite));
-    EXPECT_TRUE(E().sound(P->Shell.MenuMusic).playing);
+    EXPECT_TRUE(Visible(P->Assets.MenuBackgroundSprite));
+    EXPECT_TRUE(E().sound(P->Assets.MenuMusic).playing);
 }
 
 TEST_F(ExitToMenuTest, YesWithAHighScoreLeavesTheStateToTheEntryForm) {
     P->Scores.CheckHighScore = [this] {
-        P->GameState = gsEntryName;
+        ChangeState(*P, gsEntryName);
         return true;
     };
     P->ExitMenuObj.Selected = dcYes;
@@ -95,7 +95,7 @@ TEST_F(ExitToMenuTest, NoGoesBackToPlay) {
     Press(scan::Enter);
     EXPECT_EQ(State(), gsPlaying);
     EXPECT_FALSE(Visible(P->ExitMenuObj.FrameSprite));
-    EXPECT_FALSE(Visible(P->Shell.CursorSprite));
+    EXPECT_FALSE(Visible(P->Assets.CursorSprite));
 }
 
 TEST_F(ExitToMenuTest, ClickOnNoGoesBackToPlay) {
@@ -114,7 +114,7 @@ class DialogTexts : public MenuFixture, public ::testing::WithParamInterface<Dia
 
 TEST_P(DialogTexts, PrintsTheLinesOfTheState) {
     const DialogTextCase& c = GetParam();
-    P->GameState = c.state;
+    ChangeState(*P, c.state);
     P->ExitMenuObj.ShowScreen();
     Frame();
     // The dialog prints first; the HUD lines may follow over the world.
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogTextCase{gsConnectFailed, {"Can't connect", "to server!"}, 0.4f, 1}));
 
 TEST_F(DialogTest, SendingTakesNoKeysOrClicks) {
-    P->GameState = gsSending;
+    ChangeState(*P, gsSending);
     P->ExitMenuObj.ShowScreen();
     P->ExitMenuObj.Selected = dcNo;
     Press(scan::Left);
@@ -161,7 +161,7 @@ TEST_F(DialogTest, SendNoShowsTheTable) {
     P->Scores.Table.ShowScreen = [&] { tableShown = true; };
     Press(scan::Enter); // a game is on before its result is sent
     ASSERT_EQ(State(), gsPlaying);
-    P->GameState = gsConnectFailed;
+    ChangeState(*P, gsConnectFailed);
     P->ExitMenuObj.ShowScreen();
     Press(scan::Esc);
     EXPECT_EQ(State(), gsHighScores);
@@ -173,7 +173,7 @@ TEST_F(DialogTest, SendNoShowsTheTable) {
 TEST_F(DialogTest, SendYesStartsTheClient) {
     int runs = 0;
     P->Scores.StartSending = [&] { ++runs; };
-    P->GameState = gsConfirmSendResult;
+    ChangeState(*P, gsConfirmSendResult);
     P->ExitMenuObj.ShowScreen();
     P->ExitMenuObj.Selected = dcYes;
     Press(scan::Enter);
@@ -184,7 +184,7 @@ TEST_F(DialogTest, SendYesStartsTheClient) {
 TEST_F(DialogTest, ClearDialogClicksUseTheLowerTopEdge) {
     int resets = 0;
     P->Scores.ResetHighScores = [&] { ++resets; };
-    P->GameState = gsConfirmClearScores;
+    ChangeState(*P, gsConfirmClearScores);
     P->ExitMenuObj.ShowScreen();
     // Inside the Yes area of the other dialogs, but above this one's click area.
     ClickAt(-1.5, -3.1);

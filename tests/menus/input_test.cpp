@@ -59,7 +59,7 @@ TEST_F(GlobalKeysTest, HideKeyInFullScreenRestartsMinimized) {
 }
 
 TEST_F(GlobalKeysTest, HideKeyDoesNothingAfterTheLastLife) {
-    P->GameState = gsHeroDead;
+    ChangeState(*P, gsHeroDead);
     Press(16, {scan::LAlt});
     EXPECT_EQ(E().windowState(), engine::WindowState::Normal);
     EXPECT_EQ(State(), gsHeroDead);
@@ -67,7 +67,7 @@ TEST_F(GlobalKeysTest, HideKeyDoesNothingAfterTheLastLife) {
 
 TEST_F(GlobalKeysTest, HideKeyIsNotTypedIntoAField) {
     P->MainMenuObj.ChooseOptions();
-    P->GameState = gsOptionsCountryEdit;
+    ChangeState(*P, gsOptionsCountryEdit);
     Press(16, {scan::LAlt});
     EXPECT_EQ(P->OptSettings.CountryLength, 0);
     EXPECT_EQ(E().windowState(), engine::WindowState::Minimized);
@@ -112,8 +112,8 @@ TEST_F(PointerTest, ThePointerMapsToWorldUnits) {
     EXPECT_DOUBLE_EQ(at.x, -8);
     EXPECT_DOUBLE_EQ(at.y, -6);
     Frame();
-    EXPECT_FLOAT_EQ(E().sprite(P->Shell.CursorSprite).location.x, -8);
-    EXPECT_FLOAT_EQ(E().sprite(P->Shell.CursorSprite).location.y, -6);
+    EXPECT_FLOAT_EQ(E().sprite(P->Assets.CursorSprite).location.x, -8);
+    EXPECT_FLOAT_EQ(E().sprite(P->Assets.CursorSprite).location.y, -6);
 }
 
 TEST_F(PointerTest, HoverSelectsWithTheChangeSound) {

@@ -69,11 +69,11 @@ INSTANTIATE_TEST_SUITE_P(Items, MainMenuEnter,
 TEST_F(MainMenuTest, StartLeavesTheMenus) {
     Press(scan::Enter);
     EXPECT_EQ(P->InMenus, 0);
-    EXPECT_FALSE(Visible(P->Shell.MenuBackgroundSprite));
+    EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
     EXPECT_FALSE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
-    EXPECT_FALSE(Visible(P->Shell.CursorSprite));
-    EXPECT_TRUE(E().sound(P->Shell.GameMusic).playing);
-    EXPECT_FALSE(E().sound(P->Shell.MenuMusic).playing);
+    EXPECT_FALSE(Visible(P->Assets.CursorSprite));
+    EXPECT_TRUE(E().sound(P->Assets.GameMusic).playing);
+    EXPECT_FALSE(E().sound(P->Assets.MenuMusic).playing);
 }
 
 TEST_F(MainMenuTest, EscAsksToExit) {

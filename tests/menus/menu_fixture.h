@@ -63,9 +63,9 @@ class MenuFixture : public ProgramFixture {
         Frame();
     }
 
-    uint8_t State() const { return P->GameState; }
+    uint8_t State() const { return P->GameState(); }
 
-    int ChangeSoundStarts() { return E().sound(P->Shell.MenuChangeSound).starts; }
+    int ChangeSoundStarts() { return E().sound(P->Assets.MenuChangeSound).starts; }
 
     std::vector<std::string> PrintedTexts() {
         std::vector<std::string> texts;

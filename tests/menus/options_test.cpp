@@ -120,7 +120,7 @@ TEST_F(OptionsTest, TheHideKeyHidesOnlyWithItsExactModifiers) {
     EXPECT_EQ(P->SoundSuspended, 1);
     EXPECT_EQ(P->SavedMusicOn, 1);
     EXPECT_EQ(P->Settings.MusicOn, 0);
-    EXPECT_FALSE(E().sound(P->Shell.MenuMusic).playing);
+    EXPECT_FALSE(E().sound(P->Assets.MenuMusic).playing);
     EXPECT_EQ(State(), gsMainMenu);
 }
 
@@ -195,14 +195,14 @@ TEST_F(OptionsTest, EnterOnMusicChangesOnlyTheWorkingCopyUntilLeaving) {
     Frame(25);
     EXPECT_EQ(P->OptSettings.MusicOn, 0);
     EXPECT_EQ(P->Settings.MusicOn, 1);
-    EXPECT_TRUE(E().sound(P->Shell.MenuMusic).playing);
+    EXPECT_TRUE(E().sound(P->Assets.MenuMusic).playing);
     EXPECT_NEAR(E().sprite(onLit).a, 1.0f, 1e-6);
     EXPECT_EQ(SettingsFile()->MusicOn, 1);
 
     Press(scan::Esc);
     EXPECT_EQ(State(), gsMainMenu);
     EXPECT_EQ(P->Settings.MusicOn, 0);
-    EXPECT_FALSE(E().sound(P->Shell.MenuMusic).playing);
+    EXPECT_FALSE(E().sound(P->Assets.MenuMusic).playing);
     EXPECT_EQ(SettingsFile()->MusicOn, 0);
     EXPECT_FALSE(Visible(P->OptMenuObj.PanelSprite));
 }
@@ -212,10 +212,10 @@ TEST_F(OptionsTest, LeftOrRightAppliesAtOnce) {
     SelectLine(olMusic);
     for (int i = 0; i < 9; ++i) Press(scan::Left);
     EXPECT_EQ(P->Settings.MusicOn, 1);
-    EXPECT_TRUE(E().sound(P->Shell.MenuMusic).playing);
+    EXPECT_TRUE(E().sound(P->Assets.MenuMusic).playing);
     Press(scan::Left);
     EXPECT_EQ(P->Settings.MusicOn, 0);
-    EXPECT_FALSE(E().sound(P->Shell.MenuMusic).playing);
+    EXPECT_FALSE(E().sound(P->Assets.MenuMusic).playing);
     EXPECT_EQ(SettingsFile()->MusicOn, 0);
     // The lit buttons follow the running value.
     const Handle offLit = P->OptMenuObj.LitSprites[obMusicOff];
@@ -224,7 +224,7 @@ TEST_F(OptionsTest, LeftOrRightAppliesAtOnce) {
 
     Press(scan::Right);
     EXPECT_EQ(P->Settings.MusicOn, 1);
-    EXPECT_TRUE(E().sound(P->Shell.MenuMusic).playing);
+    EXPECT_TRUE(E().sound(P->Assets.MenuMusic).playing);
     EXPECT_EQ(State(), gsOptions);
 }
 

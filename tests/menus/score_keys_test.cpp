@@ -14,9 +14,9 @@ class ScoreKeysTest : public MenuFixture {
         l.MoveEntrySelection = [this](bool up) {
             selection =
                 up ? (selection == 1 ? 4 : selection - 1) : (selection == 4 ? 1 : selection + 1);
-            P->GameState = selection == 1   ? gsEntryName
-                           : selection == 2 ? gsEntryCountry
-                                            : gsEntryForm;
+            ChangeState(*P, selection == 1   ? gsEntryName
+                            : selection == 2 ? gsEntryCountry
+                                             : gsEntryForm);
         };
         l.EntryForm.HideScreen = [this] { ++hides; };
         l.StoreResult = [this] { ++stores; };
@@ -31,7 +31,7 @@ class ScoreKeysTest : public MenuFixture {
 
 TEST_F(ScoreKeysTest, TypingTheNameAndMovingBetweenLines) {
     FakeEntryForm();
-    P->GameState = gsEntryName;
+    ChangeState(*P, gsEntryName);
     Press(30, {scan::LShift});
     Press(48);
     Press(3); // a digit is not typed
@@ -56,14 +56,14 @@ TEST_F(ScoreKeysTest, CancelAbandonsTheEntry) {
     ASSERT_EQ(State(), gsPlaying);
     FakeEntryForm();
     selection = 4;
-    P->GameState = gsEntryForm;
+    ChangeState(*P, gsEntryForm);
     P->InMenus = 0;
     Press(scan::Enter);
     EXPECT_EQ(State(), gsMainMenu);
     EXPECT_EQ(hides, 1);
     EXPECT_EQ(P->InMenus, 1);
     EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
-    EXPECT_TRUE(E().sound(P->Shell.MenuMusic).playing);
+    EXPECT_TRUE(E().sound(P->Assets.MenuMusic).playing);
 }
 
 TEST_F(ScoreKeysTest, TableKeys) {
@@ -78,7 +78,7 @@ TEST_F(ScoreKeysTest, TableKeys) {
     l.AskClearTable = [&] { ++asks; };
     l.LeaveTable = [&] {
         ++leaves;
-        P->GameState = gsMainMenu;
+        ChangeState(*P, gsMainMenu);
     };
     P->MainMenuObj.ChooseHighScores();
     PressAll({scan::Left, scan::Left});

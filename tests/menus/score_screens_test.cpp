@@ -17,7 +17,7 @@ class ScoreScreensTest : public MenuFixture {
     // A finished game with `score`, its end reached through the exit-to-menu dialog.
     void FinishGame(int32_t score) {
         P->Game.SetScore(score);
-        P->GameState = gsConfirmExitToMenu;
+        ChangeState(*P, gsConfirmExitToMenu);
         P->ExitMenuObj.Selected = dcYes;
         Press(scan::Enter);
     }

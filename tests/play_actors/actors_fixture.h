@@ -21,7 +21,7 @@ class ActorsFixture : public WorldFixture {
         H().HalfHeight = 1.9L;
         RecreateHud(*P);
         // The engine start makes the shared sounds; terrorists play this one when hit.
-        P->Shell.HitSound = iSoundCreate("sound/hit.WAV", 0);
+        P->Assets.HitSound = iSoundCreate("sound/hit.WAV", 0);
     }
 
     // A built terrorist at x, on the ground, in Enemies.

@@ -11,7 +11,7 @@ class HeroShotTest : public ActorsFixture {
     void SetUp() override {
         ActorsFixture::SetUp();
         ChangeWeapon(*P, 1);
-        P->GameState = gsPlaying;
+        ChangeState(*P, gsPlaying);
     }
 
     // Holds fire until the terrorist dies or the frames run out.

@@ -168,7 +168,7 @@ TEST_F(PickupsTest, EffectsAreSilentWithSoundOff) {
     P->Settings.SoundOn = 0;
     TTerrorist& t = AddTerrorist(3, 30, true, false);
     t.Hit(20);
-    EXPECT_EQ(Starts(P->Shell.HitSound), 0);
+    EXPECT_EQ(Starts(P->Assets.HitSound), 0);
     EXPECT_EQ(Starts(t.DieSound), 0);
     EXPECT_EQ(t.Dying, 1);
 }

@@ -81,13 +81,13 @@ TEST_F(TerroristTest, TwoHitsKillHideTheMissilesAndReleaseThePopup) {
     t.Hit(10);
     EXPECT_EQ(t.Energy, 10);
     EXPECT_EQ(t.Dying, 0);
-    EXPECT_EQ(Starts(P->Shell.HitSound), 1);
+    EXPECT_EQ(Starts(P->Assets.HitSound), 1);
     EXPECT_EQ(Starts(t.DieSound), 0);
     EXPECT_EQ(t.Popup->Active, 0);
 
     t.Hit(10);
     EXPECT_EQ(t.Dying, 1);
-    EXPECT_EQ(Starts(P->Shell.HitSound), 2);
+    EXPECT_EQ(Starts(P->Assets.HitSound), 2);
     EXPECT_EQ(Starts(t.DieSound), 1);
     EXPECT_EQ(P->engine.sound(t.DieSound).path, "sound/terr1_die.wav");
     EXPECT_EQ(t.Frame, 5);

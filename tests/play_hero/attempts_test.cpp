@@ -119,8 +119,8 @@ TEST_F(Attempts, ALifeLostMidJumpLeavesNothingToTheReplay) {
     ASSERT_GT(H().JumpStep, 0);
     ChangeEnergy(*P, 1);
     DamageHero(*P, 1);
-    for (int i = 0; i < 100 && P->GameState == gsPlaying; ++i) Frame();
-    ASSERT_EQ(P->GameState, gsLevelIntro);
+    for (int i = 0; i < 100 && P->GameState() == gsPlaying; ++i) Frame();
+    ASSERT_EQ(P->GameState(), gsLevelIntro);
     ExpectStandingStill();
 }
 
@@ -146,15 +146,15 @@ TEST_F(Attempts, NothingOfTheEndingFrameRunsAfterTheLevelEnds) {
     H().ScrollDistance = 4958;
     Press(Right);
     Press(LeftCtrl);
-    for (int i = 0; i < 20 && P->GameState == gsPlaying; ++i) {
+    for (int i = 0; i < 20 && P->GameState() == gsPlaying; ++i) {
         clock.advance(15);
         UpdateWorld(*P);
     }
-    ASSERT_EQ(P->GameState, gsLevelIntro);
+    ASSERT_EQ(P->GameState(), gsLevelIntro);
     EXPECT_EQ(H().ScrollDistance, 0);
     EXPECT_EQ(H().LineOffset, 0);
     EXPECT_EQ(H().Walking, 0);
-    EXPECT_FLOAT_EQ(P->Shell.CameraPos.x, 0);
+    EXPECT_FLOAT_EQ(P->Assets.CameraPos.x, 0);
     ExpectNoShotInFlight();
     EXPECT_FALSE(Visible(H().SplashABESprite));
 }
@@ -167,25 +167,25 @@ TEST_F(Attempts, NoFootstepsAfterALandingWithRightReleased) {
     Press(Right);
     for (int i = 0; i < 200 && !H().LandCrouch; ++i) Frame();
     ASSERT_EQ(H().LandCrouch, 1);
-    ASSERT_TRUE(E().sound(P->Shell.StepSound).playing) << "the walk off the edge is heard";
+    ASSERT_TRUE(E().sound(P->Assets.StepSound).playing) << "the walk off the edge is heard";
     Release(Right);
     Frame(10);
     ASSERT_EQ(H().LandCrouch, 0);
     EXPECT_EQ(H().Walking, 0);
-    EXPECT_FALSE(E().sound(P->Shell.StepSound).playing);
+    EXPECT_FALSE(E().sound(P->Assets.StepSound).playing);
 }
 
 TEST_F(Attempts, NoFootstepsThroughTheDeathOfAWalkingHero) {
     Press(Right);
     Frame(5);
-    ASSERT_TRUE(E().sound(P->Shell.StepSound).playing);
+    ASSERT_TRUE(E().sound(P->Assets.StepSound).playing);
     ChangeLives(*P, 2);
     ChangeEnergy(*P, 1);
     DamageHero(*P, 1);
     Frame();
-    EXPECT_FALSE(E().sound(P->Shell.StepSound).playing);
+    EXPECT_FALSE(E().sound(P->Assets.StepSound).playing);
     Frame(20);
-    EXPECT_FALSE(E().sound(P->Shell.StepSound).playing);
+    EXPECT_FALSE(E().sound(P->Assets.StepSound).playing);
 }
 
 TEST_F(Attempts, TheArmorGlowIsDrawnOverTheHeroInEveryPose) {

@@ -17,7 +17,7 @@ TEST_F(PlayHero, ArmorTakesHitsWholeThenEnergyFalls) {
         EXPECT_EQ(G().GetEnergy(), energy);
         EXPECT_EQ(Visible(H().ArmorSprite), armor > 0);
     }
-    EXPECT_EQ(E().sound(P->Shell.HitSound).starts, 5);
+    EXPECT_EQ(E().sound(P->Assets.HitSound).starts, 5);
     EXPECT_EQ(Shows(G().EnergySprite), "data/energy3.png");
     // A big hit on a little armor is still absorbed whole.
     G().SetArmor(1);
@@ -31,15 +31,15 @@ TEST_F(PlayHero, TheLastPointOfEnergyStartsTheDeath) {
     DamageHero(*P, 1);
     EXPECT_EQ(G().GetEnergy(), 0);
     EXPECT_EQ(H().Dying, 1);
-    EXPECT_EQ(E().sound(P->Shell.HeroDieSound).starts, 1);
+    EXPECT_EQ(E().sound(P->Assets.HeroDieSound).starts, 1);
     EXPECT_EQ(Shows(G().EnergySprite), "data/energy0.png");
     for (Handle s : {H().BSprite, H().WSprite, H().SSprite, H().BShSprite, H().ShSprite,
                      H().LieSprite, H().SitSprite})
         EXPECT_FALSE(Visible(s));
     EXPECT_TRUE(Visible(H().DieSprite));
     DamageHero(*P, 1);
-    EXPECT_EQ(E().sound(P->Shell.HitSound).starts, 1);
-    EXPECT_EQ(E().sound(P->Shell.HeroDieSound).starts, 1);
+    EXPECT_EQ(E().sound(P->Assets.HitSound).starts, 1);
+    EXPECT_EQ(E().sound(P->Assets.HeroDieSound).starts, 1);
 }
 
 TEST_F(PlayHero, ADeathWithLivesLeftReplaysTheLevel) {
@@ -50,13 +50,13 @@ TEST_F(PlayHero, ADeathWithLivesLeftReplaysTheLevel) {
     Frame();
     EXPECT_EQ(Shows(H().DieSprite), "data/hdr2.png"); // picture 1 stood for one frame
     std::vector<std::string> pictures;
-    for (int i = 0; i < 60 && P->GameState == gsPlaying; ++i) {
+    for (int i = 0; i < 60 && P->GameState() == gsPlaying; ++i) {
         Frame();
         if (pictures.empty() || pictures.back() != Shows(H().DieSprite))
             pictures.push_back(Shows(H().DieSprite));
     }
     EXPECT_EQ(pictures.front(), "data/hdr2.png");
-    EXPECT_EQ(P->GameState, gsLevelIntro);
+    EXPECT_EQ(P->GameState(), gsLevelIntro);
     EXPECT_TRUE(P->Form.Timers[5].Enabled);
     EXPECT_EQ(G().GetLives(), 1);
     EXPECT_EQ(G().GetLevel(), 3); // the level start counts it up to 4 again
@@ -65,7 +65,7 @@ TEST_F(PlayHero, ADeathWithLivesLeftReplaysTheLevel) {
     EXPECT_EQ(H().Dying, 0);
     EXPECT_EQ(H().DieFrame, 1);
     EXPECT_FALSE(Visible(H().DieSprite));
-    EXPECT_FALSE(Visible(P->Shell.MenuBackgroundSprite));
+    EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
 }
 
 TEST_F(PlayHero, TheDyingPicturesTakeTwoHundredMillisecondsEach) {
@@ -73,7 +73,7 @@ TEST_F(PlayHero, TheDyingPicturesTakeTwoHundredMillisecondsEach) {
     ChangeEnergy(*P, 1);
     DamageHero(*P, 1);
     int frames = 0;
-    while (P->GameState == gsPlaying && frames < 100) {
+    while (P->GameState() == gsPlaying && frames < 100) {
         Frame();
         ++frames;
     }
@@ -88,9 +88,9 @@ TEST_F(PlayHero, DeathOnTheLastLifeEndsTheGame) {
     ChangeEnergy(*P, 1);
     DamageHero(*P, 1);
     Frame(60);
-    EXPECT_EQ(P->GameState, gsHeroDead);
+    EXPECT_EQ(P->GameState(), gsHeroDead);
     EXPECT_TRUE(P->Form.Timers[6].Enabled);
-    EXPECT_TRUE(Visible(P->Shell.GameOverSprite));
+    EXPECT_TRUE(Visible(P->Assets.GameOverSprite));
     EXPECT_EQ(H().Dying, 1);
     EXPECT_EQ(Shows(H().DieSprite), "data/hdl4.png");
     EXPECT_EQ(G().GetLives(), 1);
@@ -120,8 +120,8 @@ TEST_F(WagonGap, TouchingTheGapKillsSilently) {
     EXPECT_EQ(H().Dying, 1);
     EXPECT_EQ(G().GetEnergy(), 5);
     EXPECT_EQ(H().Y, -6.1f + 2.0L - 1);
-    EXPECT_EQ(E().sound(P->Shell.HitSound).starts, 0);
-    EXPECT_EQ(E().sound(P->Shell.HeroDieSound).starts, 0);
+    EXPECT_EQ(E().sound(P->Assets.HitSound).starts, 0);
+    EXPECT_EQ(E().sound(P->Assets.HeroDieSound).starts, 0);
     EXPECT_TRUE(Visible(H().DieSprite));
     EXPECT_FALSE(Visible(H().BSprite));
     // A gap death is a death: hits no longer count.
@@ -180,7 +180,7 @@ TEST_F(PlayHero, ALongScriptedFightKeepsTheHeroSound) {
             for (auto& b : G().Bonuses)
                 if (!b->Taken) b->Spawn();
         }
-        if (P->GameState != gsPlaying) {
+        if (P->GameState() != gsPlaying) {
             ++restarts;
             // Back into play as the level start would.
             if (G().Props.empty()) AddProp<TBox>(8, -8);
@@ -209,7 +209,7 @@ TEST_F(PlayHero, ALongScriptedFightKeepsTheHeroSound) {
                             << " sit" << Visible(h.SitSprite) << " die" << Visible(h.DieSprite)
                             << " lying" << int(h.Lying) << " jc" << int(h.JumpCrouch) << " lc"
                             << int(h.LandCrouch) << " up" << iKeyDown(Up) << " down"
-                            << iKeyDown(Down) << " state" << int(P->GameState);
+                            << iKeyDown(Down) << " state" << int(P->GameState());
     }
     EXPECT_GT(hits, 0u);
     EXPECT_GT(restarts, 0);

@@ -9,21 +9,21 @@ using namespace herokeys;
 
 TEST_F(PlayHero, WalkingRightAtTheScrollLineMovesTheWorld) {
     auto& box = AddProp<TBox>(20, -8);
-    const float camera = P->Shell.CameraPos.x;
+    const float camera = P->Assets.CameraPos.x;
     Press(Right);
     Frame(10);
     EXPECT_EQ(H().X, 0);
     EXPECT_EQ(H().ScrollDistance, 20);
     EXPECT_NEAR(static_cast<double>(box.X), 18.0, 1e-9);
     EXPECT_NEAR(E().cameraLocation().x, camera + 10 * 0.06875f, 1e-4);
-    EXPECT_TRUE(E().sound(P->Shell.StepSound).playing);
-    EXPECT_TRUE(E().sound(P->Shell.StepSound).looping);
+    EXPECT_TRUE(E().sound(P->Assets.StepSound).playing);
+    EXPECT_TRUE(E().sound(P->Assets.StepSound).looping);
     EXPECT_GE(H().LegsFrame, 2);
     Release(Right);
     Frame();
     EXPECT_EQ(H().Walking, 0);
     EXPECT_EQ(H().LegsFrame, 1);
-    EXPECT_FALSE(E().sound(P->Shell.StepSound).playing);
+    EXPECT_FALSE(E().sound(P->Assets.StepSound).playing);
 }
 
 TEST_F(PlayHero, ABoxAheadStopsTheWalk) {
@@ -61,12 +61,12 @@ TEST_F(PlayHero, NearTheEndTheHeroWalksOnAndTheLevelEnds) {
     EXPECT_NEAR(static_cast<double>(H().X), 0.2, 1e-9);
     Frame(78);
     EXPECT_EQ(H().ScrollDistance, 4960);
-    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(P->GameState(), gsPlaying);
     Frame();
-    EXPECT_EQ(P->GameState, gsLevelIntro);
+    EXPECT_EQ(P->GameState(), gsLevelIntro);
     EXPECT_TRUE(P->Form.Timers[5].Enabled);
     EXPECT_EQ(H().X, 0); // reset to the scroll line, where Right still held walks on
-    EXPECT_FALSE(Visible(P->Shell.MenuBackgroundSprite));
+    EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
     EXPECT_FALSE(Visible(G().EnergySprite));
 }
 

@@ -54,7 +54,7 @@ class PlayHero : public WorldFixture {
     void SetUp() override {
         WorldFixture::SetUp();
         G().SetUpWorld();
-        ShellAssets& s = P->Shell;
+        SharedAssets& s = P->Assets;
         s.StepSound = iSoundCreate("sound/step.WAV", 0);
         s.ShotGunSound = iSoundCreate("sound/shot_gun.WAV", 0);
         s.ShotLaserSound = iSoundCreate("sound/shot_laser.WAV", 0);
@@ -76,7 +76,7 @@ class PlayHero : public WorldFixture {
         G().SetArmor(0);
         RecreateHud(*P);
         G().ShowGameSprites();
-        P->GameState = gsPlaying;
+        ChangeState(*P, gsPlaying);
     }
 
     void Frame(int n = 1) {

@@ -50,7 +50,7 @@ class Weapons : public PlayHero {
         EXPECT_EQ(H().Dying, 1);
     }
     int Starts(Handle sound) { return E().sound(sound).starts; }
-    const ShellAssets& S() { return P->Shell; }
+    const SharedAssets& S() { return P->Assets; }
 };
 
 TEST_F(Weapons, WithSoundEffectsOnEveryHeroActionIsHeard) {
@@ -80,7 +80,7 @@ TEST_F(Weapons, AFiresEveryHundredMillisecondsFromTheHighestFreeMissile) {
     ASSERT_EQ(flying.size(), 1u);
     EXPECT_EQ(flying[0], H().MissilesA[14].get());
     EXPECT_TRUE(Visible(H().SplashABESprite));
-    EXPECT_TRUE(E().sound(P->Shell.ShotGunSound).looping);
+    EXPECT_TRUE(E().sound(P->Assets.ShotGunSound).looping);
     Frame(6); // 90 ms later: no shot yet
     EXPECT_EQ(Flying(H().MissilesA).size(), 1u);
     EXPECT_FALSE(Visible(H().SplashABESprite));
@@ -94,7 +94,7 @@ TEST_F(Weapons, AFiresEveryHundredMillisecondsFromTheHighestFreeMissile) {
     }
     Frame(14);
     for (auto& m : H().MissilesA) EXPECT_EQ(m->MissileAge, 14);
-    EXPECT_TRUE(E().sound(P->Shell.ShotGunSound).playing);
+    EXPECT_TRUE(E().sound(P->Assets.ShotGunSound).playing);
 }
 
 TEST_F(Weapons, AShotLeavesTheGunWithAFlashAndARecoil) {
@@ -193,7 +193,7 @@ TEST_F(Weapons, TheLaserTurnsToItsAimAndSounds) {
     Fire();
     TMissile& m = *H().MissilesC[14];
     EXPECT_NEAR(E().sprite(m.MissileSprite).orientation, 45, 1e-4);
-    EXPECT_TRUE(E().sound(P->Shell.ShotLaserSound).playing);
+    EXPECT_TRUE(E().sound(P->Assets.ShotLaserSound).playing);
     EXPECT_TRUE(Visible(H().SplashCSprite));
     EXPECT_FALSE(Visible(H().SplashABESprite));
 }
@@ -307,7 +307,7 @@ TEST_F(Weapons, TheFlameLagsBehindAnAimChange) {
     Select(4);
     Press(LeftCtrl);
     Frame(60);
-    EXPECT_TRUE(E().sound(P->Shell.FireSound).looping);
+    EXPECT_TRUE(E().sound(P->Assets.FireSound).looping);
     for (auto& f : H().Flames) EXPECT_EQ(f.FlameAngle, 0);
     Aim(3, true);
     Press(LeftCtrl);
@@ -359,7 +359,7 @@ TEST_F(Weapons, DuringACrouchOnlyTheFlameFires) {
     EXPECT_TRUE(Flying(H().MissilesA).empty());
     Select(4);
     Frame();
-    EXPECT_TRUE(E().sound(P->Shell.FireSound).playing);
+    EXPECT_TRUE(E().sound(P->Assets.FireSound).playing);
     EXPECT_EQ(E().particle(H().Flames[0].Particle).alive > 0, true);
 }
 

@@ -107,7 +107,7 @@ class Crash : public SaveFixture {
         testing::internal::CaptureStderr();
         Start();
         testing::internal::GetCapturedStderr();
-        if (P->GameState != gsPlaying) return nullptr;
+        if (P->GameState() != gsPlaying) return nullptr;
         for (const Game* g : {&oldGame, &newGame})
             if (G().GetLevel() == g->level && G().GetScore() == g->score &&
                 G().Buildings.size() == g->buildings && G().Wagons.size() == g->wagons)
@@ -173,7 +173,7 @@ TEST_F(Crash, AFailureAtAnyStepLeavesOneWholeGame) {
             } else {
                 EXPECT_FALSE(std::filesystem::exists(Data() / kSaveFileNames[kGameDat]));
                 if (start) {
-                    EXPECT_EQ(P->GameState, gsMainMenu);
+                    EXPECT_EQ(P->GameState(), gsMainMenu);
                 }
             }
             oldRestored += restored == &oldGame;

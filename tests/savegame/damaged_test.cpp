@@ -91,7 +91,7 @@ TEST_F(Damaged, UnreadableSavedGameOpensTheMainMenuWithNothingBuilt) {
         Start();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("main menu"), std::string::npos) << err;
-        EXPECT_EQ(P->GameState, gsMainMenu);
+        EXPECT_EQ(P->GameState(), gsMainMenu);
         EXPECT_EQ(P->InMenus, 1);
         EXPECT_TRUE(G().Buildings.empty());
         EXPECT_TRUE(G().Wagons.empty());
@@ -99,12 +99,12 @@ TEST_F(Damaged, UnreadableSavedGameOpensTheMainMenuWithNothingBuilt) {
         EXPECT_TRUE(G().Enemies.empty());
         EXPECT_TRUE(G().Bonuses.empty());
         EXPECT_EQ(G().GetScore(), 0);
-        EXPECT_TRUE(E().sprite(P->Shell.MenuBackgroundSprite).visible);
+        EXPECT_TRUE(E().sprite(P->Assets.MenuBackgroundSprite).visible);
         EXPECT_EQ(Snapshot({"data/settings.dat"}), kept);
         // The menu's Start still begins a playable game.
         StartPlaying();
         Frame(10);
-        EXPECT_EQ(P->GameState, gsPlaying);
+        EXPECT_EQ(P->GameState(), gsPlaying);
         EXPECT_EQ(G().GetLevel(), 1);
     }
 }
@@ -127,7 +127,7 @@ TEST_F(Damaged, UnknownKindsAreSkipped) {
     Put("data/bld.dat", buildings);
     LeaveRestartRecord(gsPlaying);
     Start();
-    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(P->GameState(), gsPlaying);
     EXPECT_EQ(G().Props.size(), nProps - 1);
     EXPECT_EQ(G().Enemies.size(), nEnemies - 1);
     EXPECT_EQ(G().Buildings.size(), nBuildings - 1);
@@ -163,7 +163,7 @@ TEST_F(Damaged, FailedWriteLeavesTheOldFilesWholeAndNothingToRestore) {
     testing::internal::CaptureStderr();
     Start();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(P->GameState(), gsMainMenu);
 }
 
 } // namespace

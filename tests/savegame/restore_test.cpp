@@ -47,7 +47,7 @@ class Restore : public SaveFixture {
     }
 
     void ExpectRestored(const Snapshot& s) {
-        EXPECT_EQ(P->GameState, gsPlaying);
+        EXPECT_EQ(P->GameState(), gsPlaying);
         EXPECT_EQ(P->InMenus, 0);
         EXPECT_EQ(G().GetLevel(), s.level);
         EXPECT_EQ(G().GetScore(), s.score);
@@ -96,7 +96,7 @@ class Restore : public SaveFixture {
     int WalkToTheEnd(int limit) {
         E().keyDown(205);
         int frames = 0;
-        while (P->GameState == gsPlaying && frames < limit) {
+        while (P->GameState() == gsPlaying && frames < limit) {
             Frame();
             ++frames;
         }
@@ -120,7 +120,7 @@ TEST_F(Restore, CityLevelPlaysOnWithTheSameWalkAndNoBonuses) {
     Frame(15);
     E().keyUp(205);
     Frame();
-    ASSERT_EQ(P->GameState, gsPlaying);
+    ASSERT_EQ(P->GameState(), gsPlaying);
     ASSERT_GT(H().ScrollDistance, 0);
     H().FacingRight = 1;
     ASSERT_FALSE(BlockedAhead(*P)) << "the way on must be free for the walk below";
@@ -135,11 +135,11 @@ TEST_F(Restore, CityLevelPlaysOnWithTheSameWalkAndNoBonuses) {
     EXPECT_TRUE(std::filesystem::exists(File("data/game.dat")));
     ExpectRestored(saved);
     EXPECT_TRUE(G().Bonuses.empty());
-    EXPECT_FALSE(E().sprite(P->Shell.CursorSprite).visible);
+    EXPECT_FALSE(E().sprite(P->Assets.CursorSprite).visible);
 
     // The walk goes on from where it was: the next steps end the level.
     const int frames = WalkToTheEnd(40);
-    EXPECT_EQ(P->GameState, gsLevelIntro) << "after " << frames << " frames";
+    EXPECT_EQ(P->GameState(), gsLevelIntro) << "after " << frames << " frames";
     EXPECT_GE(H().ScrollDistance, 0);
 }
 
@@ -166,7 +166,7 @@ TEST_F(Restore, TrainLevelGetsFreshBonusesAndStandingTerroristsFacingLeft) {
     EXPECT_FALSE(G().Bonuses.empty());
     EXPECT_EQ(H().GroundY, GroundYOf(true));
     Frame(30);
-    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(P->GameState(), gsPlaying);
 }
 
 TEST_F(Restore, CitySaveThenTrainSaveRestoresNoBuildings) {
@@ -226,7 +226,7 @@ TEST_F(Restore, HeroComesBackBitForBit) {
     const auto heroReals = reals(h);
 
     SaveAndRestart(gsPaused);
-    EXPECT_EQ(P->GameState, gsPaused);
+    EXPECT_EQ(P->GameState(), gsPaused);
     THero& r = H();
     EXPECT_EQ(reals(r), heroReals);
     std::vector<std::array<uint8_t, 10>> after;
@@ -276,7 +276,7 @@ TEST_F(Restore, RestartedStatesComeBackAsThePlayerLeftThem) {
         G().SetScore(900);
         const int32_t level = G().GetLevel();
         SaveAndRestart(c.saved);
-        EXPECT_EQ(P->GameState, c.expected);
+        EXPECT_EQ(P->GameState(), c.expected);
         EXPECT_EQ(G().GetLevel(), level + c.levelStep);
         EXPECT_EQ(G().GetScore(), 900);
         EXPECT_EQ(G().WorldReady, 1);
@@ -298,10 +298,10 @@ TEST_F(Restore, ACaptionAfterATrainLevelRestoresWithOneSetOfBonuses) {
         } else {
             H().ScrollDistance = 4960;
         }
-        for (int i = 0; i < 100 && P->GameState == gsPlaying; ++i) Frame();
-        ASSERT_EQ(P->GameState, gsLevelIntro);
+        for (int i = 0; i < 100 && P->GameState() == gsPlaying; ++i) Frame();
+        ASSERT_EQ(P->GameState(), gsLevelIntro);
         SaveAndRestart(gsLevelIntro);
-        ASSERT_EQ(P->GameState, gsPlaying);
+        ASSERT_EQ(P->GameState(), gsPlaying);
         // Every set of bonuses starts at x 20, before anything moved it.
         int firsts = 0;
         for (auto& b : G().Bonuses) firsts += b->X == 20;

@@ -52,7 +52,7 @@ class SaveFixture : public ProgramFixture {
     void StartPlaying() {
         P->MainMenuObj.ChooseStart();
         Frame();
-        ASSERT_EQ(P->GameState, gsPlaying);
+        ASSERT_EQ(P->GameState(), gsPlaying);
     }
 
     // Builds the level after `previous` at once and plays it.
@@ -61,7 +61,7 @@ class SaveFixture : public ProgramFixture {
         g.ClearLevel();
         g.SetLevel(previous);
         StartLevel(*P);
-        P->GameState = gsPlaying;
+        ChangeState(*P, gsPlaying);
     }
 
     // What the old process leaves before it restarts in `state`.
@@ -75,7 +75,7 @@ class SaveFixture : public ProgramFixture {
 
     // Saves the game of the running program and starts the next one from it.
     void SaveAndRestart(uint8_t state = gsPlaying) {
-        P->GameState = state;
+        ChangeState(*P, state);
         ASSERT_TRUE(SaveGame(*P));
         LeaveRestartRecord(state);
         Start();

@@ -167,7 +167,7 @@ TEST_F(RecordsFile, TheGameStartsAndRunsOnWithADamagedFile) {
         clock.advance(15);
         E().frame();
     }
-    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(P->GameState(), gsMainMenu);
     EXPECT_EQ(P->Frames, 5u);
     EXPECT_EQ(P->HighScores, DefaultHighScores());
     EXPECT_EQ(Read(Bad()), (Bytes{1, 2, 3}));

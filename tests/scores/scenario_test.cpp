@@ -69,11 +69,11 @@ class Scenario : public ProgramFixture {
 
     // Frames until the state is `state` (at most `limit` frames).
     bool RunUntil(uint8_t state, int limit = 2000) {
-        for (int i = 0; i < limit && P->GameState != state; ++i) {
+        for (int i = 0; i < limit && P->GameState() != state; ++i) {
             Frame();
             if (P->OnlineClient.Running()) std::this_thread::sleep_for(1ms);
         }
-        return P->GameState == state;
+        return P->GameState() == state;
     }
 
     // Starts a game and plays it to its end: the last life's energy is shot away.
@@ -85,13 +85,13 @@ class Scenario : public ProgramFixture {
     void PlayToTheDeathWait(int32_t score) {
         P->MainMenuObj.Select(miStart);
         Press(scan::Enter);
-        ASSERT_EQ(P->GameState, gsPlaying);
+        ASSERT_EQ(P->GameState(), gsPlaying);
         Frame(20);
         P->Game.SetLives(1);
         P->Game.SetScore(score); // what the level's kills would have brought
         for (int i = 0; i < 10 && P->Game.GetEnergy() > 0; ++i) DamageHero(*P, 1);
         ASSERT_TRUE(RunUntil(gsHeroDead));
-        EXPECT_TRUE(E().sprite(P->Shell.GameOverSprite).visible);
+        EXPECT_TRUE(E().sprite(P->Assets.GameOverSprite).visible);
     }
 
     // "A" typed as the name, OK, and Yes to sending: the result is on its way.
@@ -101,16 +101,16 @@ class Scenario : public ProgramFixture {
         Press(scan::Up);
         Press(scan::Up); // OK
         Press(scan::Enter);
-        ASSERT_EQ(P->GameState, gsConfirmSendResult);
+        ASSERT_EQ(P->GameState(), gsConfirmSendResult);
         P->ExitMenuObj.Selected = dcYes;
         Press(scan::Enter);
-        ASSERT_EQ(P->GameState, gsSending);
+        ASSERT_EQ(P->GameState(), gsSending);
     }
 
     // Yes at the connect-failed dialog sends to `to`, which answers: the submission it got
     // carries `line`, and the game returns to the main menu.
     void SendAgainTo(LoopbackService& to, const std::string& line) {
-        ASSERT_EQ(P->GameState, gsConnectFailed);
+        ASSERT_EQ(P->GameState(), gsConnectFailed);
         P->ExitMenuObj.Selected = dcYes;
         Press(scan::Enter);
         ASSERT_TRUE(RunUntil(gsMainMenu));
@@ -132,7 +132,7 @@ TEST_F(Scenario, AFinishedGameIsEnteredSentAndListed) {
     Press(32);
     Press(30);
     Press(scan::Down);
-    ASSERT_EQ(P->GameState, gsEntryCountry);
+    ASSERT_EQ(P->GameState(), gsEntryCountry);
     for (int i = 0; i < 10; ++i) Press(scan::Backspace);
     Press(25, true);
     Press(18);
@@ -140,7 +140,7 @@ TEST_F(Scenario, AFinishedGameIsEnteredSentAndListed) {
     Press(22);
     Press(scan::Down); // OK
     Press(scan::Enter);
-    ASSERT_EQ(P->GameState, gsConfirmSendResult);
+    ASSERT_EQ(P->GameState(), gsConfirmSendResult);
     P->ExitMenuObj.Selected = dcYes;
     Press(scan::Enter);
     ASSERT_TRUE(RunUntil(gsMainMenu));
@@ -159,7 +159,7 @@ TEST_F(Scenario, AFinishedGameIsEnteredSentAndListed) {
     EXPECT_EQ(P->Game.GetScore(), 0);
     P->MainMenuObj.Select(miHighScores);
     Press(scan::Enter);
-    ASSERT_EQ(P->GameState, gsHighScores);
+    ASSERT_EQ(P->GameState(), gsHighScores);
     bool listed = false;
     for (const auto& print : E().prints()) listed |= print.text == "       Ada         2500";
     EXPECT_TRUE(listed);
@@ -173,7 +173,7 @@ TEST_F(Scenario, ConnectFailedRetriesWithYesAndShowsTheLocalTableWithNo) {
     Press(scan::Up);    // CANCEL
     Press(scan::Up);    // OK
     Press(scan::Enter);
-    ASSERT_EQ(P->GameState, gsConfirmSendResult);
+    ASSERT_EQ(P->GameState(), gsConfirmSendResult);
     P->ExitMenuObj.Selected = dcYes;
     Press(scan::Enter);
     ASSERT_TRUE(RunUntil(gsConnectFailed));
@@ -200,7 +200,7 @@ TEST_F(Scenario, ConnectFailedRetriesWithYesAndShowsTheLocalTableWithNo) {
     ASSERT_TRUE(RunUntil(gsConnectFailed));
     Press(scan::Right); // No
     Press(scan::Enter);
-    EXPECT_EQ(P->GameState, gsHighScores);
+    EXPECT_EQ(P->GameState(), gsHighScores);
     EXPECT_TRUE(E().sprite(P->RecordsMenuObj.TableSprite).visible);
     EXPECT_EQ(P->HighScores[4].Score, 700);
     EXPECT_EQ(P->HighScores[5].Score, 650);
@@ -220,19 +220,19 @@ TEST_F(Scenario, TheEntryFormStandsInFrontOfTheHudAndThePointerInFrontOfAll) {
         EXPECT_LT(place(h), form);
     }
     ASSERT_FALSE(order.empty());
-    EXPECT_EQ(order.back(), P->Shell.CursorSprite);
+    EXPECT_EQ(order.back(), P->Assets.CursorSprite);
 }
 
 TEST_F(Scenario, ARestartDuringTheDeathWaitKeepsTheFinishedGamesScore) {
     PlayToTheDeathWait(2500);
     AltEnter();
     Restart(service);
-    ASSERT_EQ(P->GameState, gsHeroDead);
+    ASSERT_EQ(P->GameState(), gsHeroDead);
     EXPECT_EQ(P->Game.GetScore(), 2500);
-    EXPECT_TRUE(E().sprite(P->Shell.GameOverSprite).visible);
+    EXPECT_TRUE(E().sprite(P->Assets.GameOverSprite).visible);
     ASSERT_TRUE(RunUntil(gsEntryName, 400));
     EXPECT_EQ(P->EntryPosition, 1);
-    EXPECT_TRUE(E().sprite(P->Shell.MenuBackgroundSprite).visible) << "no world came back";
+    EXPECT_TRUE(E().sprite(P->Assets.MenuBackgroundSprite).visible) << "no world came back";
     EXPECT_TRUE(E().sprite(P->RecordInputMenuObj.FrameSprite).visible);
     EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/result.dat")) << "read once";
 }
@@ -247,11 +247,11 @@ TEST_F(Scenario, ARestartWhileSendingComesBackAtConnectFailedWithTheSameResult) 
     LoopbackService later;
     later.Answer("OK|Korvanta|1|600|p2|");
     Restart(later);
-    ASSERT_EQ(P->GameState, gsConnectFailed);
+    ASSERT_EQ(P->GameState(), gsConnectFailed);
     EXPECT_EQ(P->Game.GetScore(), 1500);
     EXPECT_EQ(P->RecordInputMenuObj.NameText(), "A");
     EXPECT_TRUE(E().sprite(P->ExitMenuObj.FrameSprite).visible);
-    EXPECT_TRUE(E().sprite(P->Shell.MenuBackgroundSprite).visible);
+    EXPECT_TRUE(E().sprite(P->Assets.MenuBackgroundSprite).visible);
     EXPECT_EQ(P->HighScores[0].Score, 1500) << "stored once, before the restart";
     EXPECT_EQ(P->HighScores[1].Score, 1000);
     SendAgainTo(later, "|name=A|score=1500|");
@@ -274,15 +274,15 @@ TEST_P(RestartsInARow, DuringTheDeathWaitAndTheFormThatFollows) {
     for (int i = 1; i <= GetParam(); ++i) {
         AltEnter();
         Restart(service);
-        ASSERT_EQ(P->GameState, gsHeroDead) << "restart " << i;
+        ASSERT_EQ(P->GameState(), gsHeroDead) << "restart " << i;
         Frame();
         EXPECT_TRUE(Shows("SCORE 2500")) << "restart " << i;
-        EXPECT_FALSE(E().sprite(P->Shell.CursorSprite).visible) << "not over the picture";
+        EXPECT_FALSE(E().sprite(P->Assets.CursorSprite).visible) << "not over the picture";
         Frame(3); // part of the wait runs before the next restart
     }
     ASSERT_TRUE(RunUntil(gsEntryName, 400));
     EXPECT_EQ(P->EntryPosition, 1);
-    EXPECT_TRUE(E().sprite(P->Shell.CursorSprite).visible);
+    EXPECT_TRUE(E().sprite(P->Assets.CursorSprite).visible);
     Frame();
     EXPECT_TRUE(Shows("Your score is 2500"));
     EXPECT_FALSE(ResultFileLeft()) << "used up by the copy that resumed the wait";
@@ -290,23 +290,23 @@ TEST_P(RestartsInARow, DuringTheDeathWaitAndTheFormThatFollows) {
     Press(30, true); // "A", then a restart while the name is typed
     AltEnter();
     Restart(service);
-    ASSERT_EQ(P->GameState, gsEntryName);
+    ASSERT_EQ(P->GameState(), gsEntryName);
     EXPECT_EQ(P->EntryPosition, 1);
     EXPECT_EQ(P->RecordInputMenuObj.NameText(), "A");
     Frame();
     EXPECT_TRUE(Shows("Your score is 2500"));
-    EXPECT_TRUE(E().sprite(P->Shell.MenuBackgroundSprite).visible);
+    EXPECT_TRUE(E().sprite(P->Assets.MenuBackgroundSprite).visible);
     EXPECT_TRUE(E().sprite(P->RecordInputMenuObj.FrameSprite).visible);
 
     Press(scan::Down);
     Press(scan::Down); // OK
     Press(scan::Enter);
-    ASSERT_EQ(P->GameState, gsConfirmSendResult);
+    ASSERT_EQ(P->GameState(), gsConfirmSendResult);
     EXPECT_EQ(P->HighScores[0].Score, 2500);
     EXPECT_FALSE(ResultFileLeft());
 
     Restart(service); // a later start of the program: no trace of the finished game
-    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(P->GameState(), gsMainMenu);
     EXPECT_EQ(P->HighScores[0].Score, 2500) << "stored once";
     EXPECT_EQ(P->HighScores[1].Score, 1000);
 }
@@ -316,21 +316,21 @@ TEST_P(RestartsInARow, WhileSendingAndAtConnectFailed) {
     PlayToTheEnd(1500);
     SendAsA();
     for (int i = 1; i <= GetParam(); ++i) {
-        ASSERT_EQ(P->GameState, gsSending) << "restart " << i;
+        ASSERT_EQ(P->GameState(), gsSending) << "restart " << i;
         AltEnter();
         Restart(service);
-        ASSERT_EQ(P->GameState, gsConnectFailed) << "restart " << i;
+        ASSERT_EQ(P->GameState(), gsConnectFailed) << "restart " << i;
         EXPECT_EQ(P->Game.GetScore(), 1500) << "restart " << i;
         EXPECT_EQ(P->EntryPosition, 1) << "restart " << i;
         // A restart at the dialog itself comes back to it as well.
         AltEnter();
         Restart(service);
-        ASSERT_EQ(P->GameState, gsConnectFailed) << "restart " << i;
-        EXPECT_TRUE(E().sprite(P->Shell.MenuBackgroundSprite).visible);
+        ASSERT_EQ(P->GameState(), gsConnectFailed) << "restart " << i;
+        EXPECT_TRUE(E().sprite(P->Assets.MenuBackgroundSprite).visible);
         P->ExitMenuObj.Selected = dcYes;
         Press(scan::Enter); // Yes: sent again, to the same silent service
     }
-    ASSERT_EQ(P->GameState, gsSending);
+    ASSERT_EQ(P->GameState(), gsSending);
     LoopbackService later;
     later.Answer("OK|Korvanta|1|600|p2|");
     AltEnter();

@@ -37,7 +37,7 @@ class Sending : public ProgramFixture {
 
     // The send dialog's Yes as the screens will give it.
     void SendAndWait() {
-        P->GameState = gsSending;
+        ChangeState(*P, gsSending);
         ASSERT_TRUE(StartSending(*P, "Ada"));
         for (int i = 0; i < 3000 && P->OnlineClient.Running(); ++i)
             std::this_thread::sleep_for(5ms);
@@ -49,9 +49,9 @@ class Sending : public ProgramFixture {
 
 TEST_F(Sending, ASentResultReturnsToTheMainMenuOnTheFrameThread) {
     SendAndWait();
-    EXPECT_EQ(P->GameState, gsSending); // nothing changes until the frame carries it out
+    EXPECT_EQ(P->GameState(), gsSending); // nothing changes until the frame carries it out
     EXPECT_TRUE(CarryOutSendOutcome(*P));
-    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(P->GameState(), gsMainMenu);
     EXPECT_EQ(P->InMenus, 1);
     EXPECT_TRUE(E().sprite(P->MainMenuObj.PassiveSprites[0]).visible);
     EXPECT_FALSE(CarryOutSendOutcome(*P));
@@ -65,19 +65,19 @@ TEST_F(Sending, AFailedConnectionOpensTheConnectFailedDialog) {
     service.Answer("ERR");
     SendAndWait();
     EXPECT_TRUE(CarryOutSendOutcome(*P));
-    EXPECT_EQ(P->GameState, gsConnectFailed);
+    EXPECT_EQ(P->GameState(), gsConnectFailed);
     // Yes in that dialog starts a new run.
     service.Answer("OK");
     SendAndWait();
     EXPECT_TRUE(CarryOutSendOutcome(*P));
-    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_EQ(P->GameState(), gsMainMenu);
 }
 
 TEST_F(Sending, AnOutcomeReachesOnlyTheWaitingDialog) {
     SendAndWait();
-    P->GameState = gsConfirmExitGame;
+    ChangeState(*P, gsConfirmExitGame);
     EXPECT_FALSE(CarryOutSendOutcome(*P));
-    EXPECT_EQ(P->GameState, gsConfirmExitGame);
+    EXPECT_EQ(P->GameState(), gsConfirmExitGame);
 }
 
 } // namespace

@@ -14,11 +14,11 @@ TEST_F(ScreenChange, ExitToMenuLeavesNoTextOfThePlayScreen) {
     G().SetScore(87);
     Frame(3);
     Press(scan::Esc);
-    ASSERT_EQ(P->GameState, gsConfirmExitToMenu);
+    ASSERT_EQ(P->GameState(), gsConfirmExitToMenu);
     ASSERT_TRUE(Printed("Exit To Menu?"));
     P->ExitMenuObj.Selected = dcYes;
     Press(scan::Enter);
-    ASSERT_EQ(P->GameState, gsMainMenu);
+    ASSERT_EQ(P->GameState(), gsMainMenu);
     Frame(2);
     EXPECT_TRUE(E().prints().empty());
 
@@ -34,10 +34,10 @@ TEST_F(ScreenChange, ExitToMenuLeavesNoTextOfThePlayScreen) {
 TEST_F(ScreenChange, TextsOfAnAbandonedScreenGo) {
     Start();
     StartPlaying();
-    P->GameState = gsEntryName;
+    ChangeState(*P, gsEntryName);
     Frame();
-    iPrint("LEFT BEHIND", {0, 0}, {1, 1}, 0.1f, P->Shell.MainFont);
-    P->GameState = gsMainMenu;
+    iPrint("LEFT BEHIND", {0, 0}, {1, 1}, 0.1f, P->Assets.MainFont);
+    ChangeState(*P, gsMainMenu);
     Frame();
     EXPECT_FALSE(Printed("LEFT BEHIND"));
 }
@@ -54,19 +54,19 @@ TEST_F(ScreenChange, QuittingWhileLyingLeavesNoHeroOverTheMainMenu) {
     Frame(3);
     ASSERT_TRUE(H().Lying);
     Press(scan::Esc);
-    ASSERT_EQ(P->GameState, gsConfirmExitToMenu);
+    ASSERT_EQ(P->GameState(), gsConfirmExitToMenu);
     E().keyUp(herokeys::Down);
     P->ExitMenuObj.Selected = dcYes;
     Press(scan::Enter);
-    ASSERT_EQ(P->GameState, gsMainMenu);
+    ASSERT_EQ(P->GameState(), gsMainMenu);
     for (Handle s : HeroLayers(H())) EXPECT_FALSE(Visible(s)) << "sprite " << s;
 
     // The last life lost while lying ends the same way, through the game-over wait.
     StartPlaying();
     LieDown(*P);
-    P->GameState = gsGameOver;
+    ChangeState(*P, gsGameOver);
     Timer7Timer(*P);
-    ASSERT_EQ(P->GameState, gsMainMenu);
+    ASSERT_EQ(P->GameState(), gsMainMenu);
     for (Handle s : HeroLayers(H())) EXPECT_FALSE(Visible(s)) << "sprite " << s;
 }
 
@@ -76,13 +76,13 @@ TEST_F(ScreenChange, GameOverPictureCoversTheHudAndShowsTheFinalScore) {
     G().SetScore(4321);
     Frame();
     // What the last life's end does.
-    P->GameState = gsHeroDead;
+    ChangeState(*P, gsHeroDead);
     EnableTimer(*P, 6);
-    iSpriteShow(P->Shell.GameOverSprite);
+    iSpriteShow(P->Assets.GameOverSprite);
     Frame();
     const auto order = E().drawOrder();
     ASSERT_FALSE(order.empty());
-    EXPECT_EQ(order.back(), P->Shell.GameOverSprite) << "nothing of the play screen over it";
+    EXPECT_EQ(order.back(), P->Assets.GameOverSprite) << "nothing of the play screen over it";
     EXPECT_TRUE(Printed("SCORE 4321"));
     // The HUD's texts went with the play screen.
     for (const auto& p : E().prints()) EXPECT_EQ(p.text, "SCORE 4321");
@@ -102,7 +102,7 @@ TEST_F(ScreenChange, RestartBringsTheMainMenuColumnBackBesideTheScreen) {
     for (const auto& c : cases) {
         Put("data/boss.dat", {1, c.state, 1, 0, 0, 0});
         Start();
-        ASSERT_EQ(P->GameState, c.state);
+        ASSERT_EQ(P->GameState(), c.state);
         EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miStart))) << int(c.state);
         EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miExit))) << int(c.state);
         if (c.optionsSprite) {
@@ -115,10 +115,10 @@ TEST_F(ScreenChange, AKeyBoundAfterARestartInTheKeyWaitIsKept) {
     Put("data/boss.dat", {1, gsOptionsKeyWait, 1, 0, 0, 0});
     Start();
     Press(34); // G
-    ASSERT_EQ(P->GameState, gsOptions);
+    ASSERT_EQ(P->GameState(), gsOptions);
     P->OptSettings.SoundOn = 0; // what the sound-off button does
     Press(scan::Esc);
-    ASSERT_EQ(P->GameState, gsMainMenu);
+    ASSERT_EQ(P->GameState(), gsMainMenu);
     auto stored = ReadSettingsFile(File("data/settings.dat"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->BossKey, 34);

@@ -46,7 +46,7 @@ class Shell : public SaveFixture {
 
 TEST_F(Shell, AltEnterFlipsTheModeWritesTheRecordAndRestartsOnce) {
     Start();
-    ASSERT_EQ(P->GameState, gsMainMenu);
+    ASSERT_EQ(P->GameState(), gsMainMenu);
     ASSERT_EQ(Read("data/settings.dat")[0], 1);
     PressAltEnter(); // held over many frames
     RunUntilClosed();
@@ -70,7 +70,7 @@ TEST_F(Shell, AltEnterWhilePausedSavesTheGameAndComesBackPaused) {
     Start();
     StartPlaying();
     G().SetScore(2500);
-    P->GameState = gsPaused;
+    ChangeState(*P, gsPaused);
     PressAltEnter();
     RunUntilClosed();
     EXPECT_EQ(P->Form.RestartKind, 2);
@@ -80,7 +80,7 @@ TEST_F(Shell, AltEnterWhilePausedSavesTheGameAndComesBackPaused) {
 
     Start(); // the new copy, in full screen now
     EXPECT_EQ(P->Settings.Windowed, 0);
-    EXPECT_EQ(P->GameState, gsPaused);
+    EXPECT_EQ(P->GameState(), gsPaused);
     EXPECT_EQ(G().GetScore(), 2500);
     EXPECT_FALSE(std::filesystem::exists(File("data/boss.dat")));
 }
@@ -89,7 +89,7 @@ TEST_F(Shell, RestartRecordIsDeletedAndItsBytesTravelOn) {
     Put("data/boss.dat", {1, gsOptions, 1, 0, 1, 0});
     Start();
     EXPECT_FALSE(std::filesystem::exists(File("data/boss.dat")));
-    EXPECT_EQ(P->GameState, gsOptions);
+    EXPECT_EQ(P->GameState(), gsOptions);
     EXPECT_EQ(P->InMenus, 1);
     EXPECT_EQ(opened, (std::vector<std::string>{kHomePageUrl}));
     PressAltEnter();
@@ -110,18 +110,18 @@ TEST_F(Shell, CloseIsIgnoredDuringAGameAndAsksInTheMenus) {
     Start();
     StartPlaying();
     for (uint8_t state : {gsPlaying, gsPaused, gsConfirmExitToMenu, gsLevelIntro}) {
-        P->GameState = state;
+        ChangeState(*P, state);
         HandleWindowEvent(*P, {WindowEvent::Close});
-        EXPECT_EQ(P->GameState, state);
+        EXPECT_EQ(P->GameState(), state);
     }
     Frame(5);
     EXPECT_FALSE(P->Form.Closed);
 
     Start();
     P->MainMenuObj.ChooseOptions();
-    ASSERT_EQ(P->GameState, gsOptions);
+    ASSERT_EQ(P->GameState(), gsOptions);
     HandleWindowEvent(*P, {WindowEvent::Close});
-    EXPECT_EQ(P->GameState, gsConfirmExitGame);
+    EXPECT_EQ(P->GameState(), gsConfirmExitGame);
     EXPECT_EQ(P->ExitMenuObj.Selected, dcNo);
     Frame(5);
     EXPECT_FALSE(P->Form.Closed);
@@ -131,15 +131,15 @@ TEST_F(Shell, MinimizeDuringPlayPausesButNotWhenTheGameHidesItself) {
     Start();
     StartPlaying();
     HandleWindowEvent(*P, {WindowEvent::Minimize});
-    EXPECT_EQ(P->GameState, gsPaused);
+    EXPECT_EQ(P->GameState(), gsPaused);
     HandleWindowEvent(*P, {WindowEvent::Restore});
     Frame(3);
-    EXPECT_EQ(P->GameState, gsPaused);
+    EXPECT_EQ(P->GameState(), gsPaused);
 
-    P->GameState = gsPlaying;
+    ChangeState(*P, gsPlaying);
     P->SoundSuspended = 1; // the hide key minimized the window
     HandleWindowEvent(*P, {WindowEvent::Minimize});
-    EXPECT_EQ(P->GameState, gsPlaying);
+    EXPECT_EQ(P->GameState(), gsPlaying);
 }
 
 TEST_F(Shell, MaximizeRestartsInFullScreenOnlyFromAWindow) {
@@ -170,15 +170,15 @@ TEST_F(Shell, MinimizedRestartWaitsUntilTheWindowComesBack) {
     Start();
     Frame(10);
     EXPECT_EQ(E().windowState(), engine::WindowState::Minimized);
-    EXPECT_EQ(P->Shell.MainFont, 0) << "nothing is made while minimized";
+    EXPECT_EQ(P->Assets.MainFont, 0) << "nothing is made while minimized";
     EXPECT_EQ(P->Frames, 0u);
     HandleWindowEvent(*P, {WindowEvent::Restore});
     Frame(2);
     EXPECT_EQ(E().windowState(), engine::WindowState::Normal);
-    EXPECT_NE(P->Shell.MainFont, 0);
-    EXPECT_EQ(P->GameState, gsPaused);
+    EXPECT_NE(P->Assets.MainFont, 0);
+    EXPECT_EQ(P->GameState(), gsPaused);
     EXPECT_EQ(G().GetScore(), 800);
-    EXPECT_TRUE(E().sound(P->Shell.MenuMusic).playing);
+    EXPECT_TRUE(E().sound(P->Assets.MenuMusic).playing);
 }
 
 TEST_F(Shell, QuittingStartsNoCopyAndPlayUrlIsOpenedAtEveryExit) {

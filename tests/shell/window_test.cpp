@@ -39,13 +39,13 @@ TEST_F(Window, HiddenCopyOpensMinimizedAndComesBackOnlyOnTheRestore) {
     Frame(3);
     EXPECT_EQ(E().windowState(), WindowState::Minimized);
     EXPECT_TRUE(P->Form.AwaitingActivation);
-    EXPECT_EQ(P->Shell.MainFont, 0);
+    EXPECT_EQ(P->Assets.MainFont, 0);
 
     Report(WindowEvent::Restore);
     Frame(2);
     EXPECT_FALSE(P->Form.AwaitingActivation);
-    EXPECT_NE(P->Shell.MainFont, 0);
-    EXPECT_EQ(P->GameState, gsMainMenu);
+    EXPECT_NE(P->Assets.MainFont, 0);
+    EXPECT_EQ(P->GameState(), gsMainMenu);
 }
 
 TEST_F(Window, CloseRequestClosesTheHiddenCopy) {
@@ -69,7 +69,7 @@ TEST_F(Window, HideKeyWhereMinimizeIsIgnoredFollowsTheRealWindow) {
     Frame(5);
     EXPECT_EQ(E().windowState(), WindowState::Normal);
     EXPECT_EQ(P->SoundSuspended, 1) << "no sound back before the window went down";
-    EXPECT_FALSE(E().sound(P->Shell.MenuMusic).playing);
+    EXPECT_FALSE(E().sound(P->Assets.MenuMusic).playing);
 
     // A restart while silent stores the player's sound settings, not the silence.
     E().keyDown(scan::LAlt);
@@ -95,7 +95,7 @@ TEST_F(Window, SoundComesBackAfterTheMinimizeSeenAndTheRestore) {
     EXPECT_EQ(P->SoundSuspended, 0);
     EXPECT_EQ(P->Settings.MusicOn, 1);
     EXPECT_EQ(P->Settings.SoundOn, 1);
-    EXPECT_TRUE(E().sound(P->Shell.MenuMusic).playing);
+    EXPECT_TRUE(E().sound(P->Assets.MenuMusic).playing);
 }
 
 TEST_F(Window, LevelStartingWhileMinimizedStartsPaused) {
@@ -104,16 +104,16 @@ TEST_F(Window, LevelStartingWhileMinimizedStartsPaused) {
     // The level's end: its caption comes up and the next level waits behind it.
     G().ClearLevel();
     EnableTimer(*P, 5);
-    P->GameState = gsLevelIntro;
+    ChangeState(*P, gsLevelIntro);
     G().HideGameSprites();
     Report(WindowEvent::Minimize);
     Frame(400);
-    EXPECT_EQ(P->GameState, gsPaused);
+    EXPECT_EQ(P->GameState(), gsPaused);
     EXPECT_EQ(G().GetLevel(), 2);
 
     Report(WindowEvent::Restore);
     Frame(3);
-    EXPECT_EQ(P->GameState, gsPaused) << "the player unpauses";
+    EXPECT_EQ(P->GameState(), gsPaused) << "the player unpauses";
 }
 
 TEST_F(Window, StopSignalsEndTheProgramCleanlyEvenDuringPlay) {

@@ -284,7 +284,7 @@ class Soak : public ScriptedPlayer {
             }
         }
         // A copy just brought back from hiding makes its world in its next frame.
-        const bool playing = P->GameState == gsPlaying && P->Game.Hero &&
+        const bool playing = P->GameState() == gsPlaying && P->Game.Hero &&
                              !P->Form.AwaitingActivation && !E().exitRequested();
         if (Chance(playing ? 3000 : 1500)) {
             Disrupt();
@@ -304,7 +304,7 @@ class Soak : public ScriptedPlayer {
             Frame();
         }
         // Sending takes real time on the network while frames cost none here.
-        if (P->GameState == gsSending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (P->GameState() == gsSending) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     // The checks after every frame, and the bookkeeping the report shows. The first
@@ -312,7 +312,7 @@ class Soak : public ScriptedPlayer {
     void Observe() {
         if (failed_) return;
         ++frames_;
-        const uint8_t state = P->GameState;
+        const uint8_t state = P->GameState();
         if (!KnownState(state)) {
             failed_ = true;
             ADD_FAILURE() << "unknown state " << int(state) << " at frame " << frames_;

@@ -225,8 +225,8 @@ TEST_F(GameTest, ClearLevelWithEmptyListsStillResetsHeroAndCamera) {
     G().SetUpWorld();
     H().X = 3;
     H().ScrollDistance = 40;
-    P->Shell.CameraPos.x = 5;
-    iCameraLocationSet(P->Shell.MainCamera, P->Shell.CameraPos);
+    P->Assets.CameraPos.x = 5;
+    iCameraLocationSet(P->Assets.MainCamera, P->Assets.CameraPos);
     G().ClearLevel();
     EXPECT_EQ(H().X, 0);
     EXPECT_EQ(H().ScrollDistance, 0);

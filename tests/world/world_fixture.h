@@ -28,7 +28,7 @@ class WorldFixture : public ::testing::Test {
         config.clock = &clock;
         P = std::make_unique<Program>(config);
         InstallScoreScreens(*P);
-        ShellAssets& s = P->Shell;
+        SharedAssets& s = P->Assets;
         s.MainCamera = iCameraCreate(0, 0, 1.0f, 1.0f);
         iCameraFovSet(s.MainCamera, 45);
         s.CameraPos = TVector3{0, 0, -10};

@@ -13,7 +13,7 @@ struct TMemFile {
     int Size() const { return static_cast<int>(Data.size()); }
 };
 
-struct ShellAssets {
+struct SharedAssets {
     Handle MainCamera = 0;
     TVector3 CameraPos{0, 0, -10};
     TMemFile SpriteMeshData;
