@@ -3,10 +3,10 @@
 // renderer (run with SDL_VIDEODRIVER=dummy for no window and no GPU).
 #include "actors/props.h"
 #include "app/form.h"
-#include "core/frame.h"
-#include "core/program.h"
+#include "app/program.h"
 #include "hero/hero.h"
-#include "menus/score_screens.h"
+#include "shell/engine_init.h"
+#include "shell/frame.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -32,9 +32,6 @@ struct Session {
         config.clock = &clock;
         config.seed = seed;
         P = std::make_unique<Program>(config);
-        InstallLevels(*P);
-        InstallSaveGame(*P);
-        InstallScoreScreens(*P);
         if (!FormCreate(*P)) std::abort();
         Frame();
         P->Game.SetUpWorld();
@@ -43,14 +40,14 @@ struct Session {
     void Frame() {
         clock.advance(FrameMs);
         P->engine.frame();
-        RunTimers(*P, P->FrameTick);
+        BetweenFrames(*P, P->FrameTick);
     }
 
     // A new level after `previous`, put into play as the frame dispatch does.
     void Level(int32_t previous) {
         P->Game.ClearLevel();
         P->Game.SetLevel(previous);
-        ChangeState(*P, gsLevelStart);
+        P->ChangeState(gsLevelStart);
         Frame();
     }
 
@@ -91,7 +88,7 @@ void StartLevelBench(benchmark::State& state) {
         s.P->Game.SetLevel(previous);
         previous = (previous + 1) % 3; // levels 1, 2 and 3: city, city, train
         state.ResumeTiming();
-        StartLevel(*s.P);
+        StartLevel(*s.P, [&s] { NextBarStep(*s.P); });
     }
 }
 

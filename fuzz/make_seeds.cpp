@@ -3,17 +3,19 @@
 // records and the recording of its keys, and takes the font, mesh, DDS and sounds the
 // asset generator made. Usage: fuzz_seeds BUILD_DIR OUT_DIR
 #include "save_input.h"
+#include "shell/restart.h"
 
 #include "app/form.h"
+#include "app/program.h"
 #include "app/recording.h"
 #include "app/settings_files.h"
 #include "core/controls.h"
-#include "core/program.h"
-#include "menus/score_screens.h"
+#include "menus/player_files.h"
+#include "menus/table_ops.h"
 #include "scores/codec.h"
 #include "scores/records_file.h"
 #include "scores/result_file.h"
-#include "scores/table_ops.h"
+#include "shell/engine_init.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -84,18 +86,14 @@ int main(int argc, char** argv) {
     config.seed = 19;
     auto program = std::make_unique<Program>(config);
     Program& P = *program;
-    InputRecorder recorder;
-    P.FrameObserver = [&] { recorder.Observe(P); };
+    P.Recorder.emplace();
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) {
             clock.advance(15);
             P.engine.frame();
-            RunTimers(P, P.FrameTick);
+            BetweenFrames(P, P.FrameTick);
         }
     };
-    InstallScoreScreens(P);
-    InstallLevels(P);
-    InstallSaveGame(P);
     if (!FormCreate(P)) return 1;
     frames(2);
     Copy("settings", root / "data/settings.dat");
@@ -118,7 +116,7 @@ int main(int argc, char** argv) {
         P.engine.keyUp(scan);
         frames(5);
     }
-    if (!SaveGame(P)) return 1;
+    if (!SaveGameInProgress(P)) return 1;
     KeepSavedGame(root / "data", "city");
     // A result at the top of the table under a name of full length, and what the game
     // sends for it, encoded as it goes on the wire.
@@ -135,9 +133,9 @@ int main(int argc, char** argv) {
     P.RecordInputMenuObj.NameLength = 10;
     std::copy_n("Kowalczykk", 10, P.RecordInputMenuObj.NameLine.begin());
     const uint8_t playing = P.GameState();
-    ChangeState(P, gsHeroDead);
-    if (!WriteFinishedResult(P)) return 1;
-    ChangeState(P, playing);
+    P.ChangeState(gsHeroDead);
+    if (!WriteRestartRecord(P, 1)) return 1;
+    P.ChangeState(playing);
     const auto result = Slurp(root / "data/result.dat");
     fs::remove(root / "data/result.dat");
     for (uint8_t screen = 0; screen < 5; ++screen) {
@@ -148,10 +146,10 @@ int main(int argc, char** argv) {
     P.Game.SetScore(score);
     P.Game.ClearLevel();
     P.Game.SetLevel(2);
-    StartLevel(P);
-    ChangeState(P, gsPlaying);
+    StartLevel(P, [&P] { NextBarStep(P); });
+    P.ChangeState(gsPlaying);
     frames(30);
-    if (!SaveGame(P)) return 1;
+    if (!SaveGameInProgress(P)) return 1;
     KeepSavedGame(root / "data", "train");
     Put("save_journal", "city", EncodeSaveJournal(0xEF));
     Put("save_journal", "train", EncodeSaveJournal(0xF7));
@@ -161,7 +159,7 @@ int main(int argc, char** argv) {
     P.Settings.Windowed = 0;
     if (!WriteSettings(P, P.Settings)) return 1;
     Put("settings", "fullscreen", Slurp(root / "data/settings.dat"));
-    const std::string replay = FormatRecording(recorder.Events());
+    const std::string replay = FormatRecording(P.Recorder->Events());
     Put("replay", "play", {replay.begin(), replay.end()});
 
     for (engine::Engine::WindowSize size : {engine::Engine::WindowSize{}, {1920, 1440}}) {

@@ -1,5 +1,5 @@
 // The restart record: a record that decodes must encode back to the same bytes.
-#include "app/settings_files.h"
+#include "core/settings_file.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,9 +4,8 @@
 // .bad; then the player types, rubs out and confirms for a few frames.
 // Input: one byte choosing the screen the restart record names, then the file's bytes.
 #include "app/form.h"
+#include "app/program.h"
 #include "app/settings_files.h"
-#include "core/program.h"
-#include "menus/score_screens.h"
 #include "scores/result_file.h"
 #include "world/level.h"
 #include "world/savegame.h"
@@ -65,9 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.scoreService = "http://127.0.0.1:9";
     {
         Program P(config);
-        InstallScoreScreens(P);
-        InstallLevels(P);
-        InstallSaveGame(P);
         if (!FormCreate(P)) std::abort();
         std::error_code ec;
         if (fs::exists(root / "data/result.dat", ec)) std::abort(); // read once, then gone
@@ -81,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto frame = [&] {
             clock.advance(15);
             P.engine.frame();
-            RunTimers(P, P.FrameTick);
+            BetweenFrames(P, P.FrameTick);
         };
         frame();
         for (int key : kKeys) {

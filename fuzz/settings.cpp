@@ -1,5 +1,5 @@
 // The settings file: a record that decodes must encode back to the same bytes.
-#include "app/settings_files.h"
+#include "core/settings_file.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The window's size the player left it at: a record that decodes encodes back to the same
 // bytes, and its sides are ones a window can take.
-#include "app/settings_files.h"
+#include "core/settings_file.h"
 
 #include <cstdlib>
 #include <cstring>

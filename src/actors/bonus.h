@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdint>
 
-class Program;
+class World;
 
 class TBonus {
   public:
-    explicit TBonus(Program& program) : P(program) {}
+    explicit TBonus(World& program) : P(program) {}
     // Releases everything the bonus made: its two sprites, its burst pictures and sounds.
     // The fly and down pictures belong to the game.
     virtual ~TBonus();
@@ -32,5 +32,5 @@ class TBonus {
     Handle BonusHitSound = 0, TakeSound = 0;
 
   protected:
-    Program& P;
+    World& P;
 };

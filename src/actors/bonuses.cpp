@@ -4,10 +4,10 @@
 #include "actors/falling.h"
 #include "actors/place.h"
 #include "core/asset_names.h"
-#include "core/program.h"
 #include "hero/hero.h"
 #include "world/hud.h"
 #include "world/image_cache.h"
+#include "world/world.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +67,7 @@ void TKindBonus::Spawn() {
     PlayEffect(P, BonusHitSound);
 }
 
-void UpdateBonus(Program& P, TBonus& b) {
+void UpdateBonus(World& P, TBonus& b) {
     if (b.Flying) {
         b.X -= 0.4L;
         // Remove the old wave offset and add the new one, so Y stays centred on the start.
@@ -91,21 +91,21 @@ void UpdateBonus(Program& P, TBonus& b) {
     FallStep(P, b.X, b.Y, b.HalfWidth, b.HalfHeight);
 }
 
-void CollectBonus(Program& P, TBonus& b) {
+void CollectBonus(World& P, TBonus& b) {
     TGame& G = P.Game;
     iSpriteHide(b.Sprite);
     if (const auto* k = dynamic_cast<const TKindBonus*>(&b)) {
         const BonusKindRow& row = BonusKinds[k->Kind];
         switch (row.effect) {
         case BonusEffect::Energy:
-            ChangeEnergy(P, std::min(G.GetEnergy() + 1, MaxEnergy));
+            G.SetEnergy(std::min(G.GetEnergy() + 1, MaxEnergy));
             break;
         case BonusEffect::Armor:
             G.SetArmor(G.GetArmor() + 5);
             iSpriteShow(G.Hero->ArmorSprite);
             break;
         case BonusEffect::Weapon:
-            ChangeWeapon(P, row.weapon);
+            G.SetWeapon(row.weapon);
             break;
         }
     }
@@ -117,7 +117,7 @@ void CollectBonus(Program& P, TBonus& b) {
     iSpriteHide(b.FlashSprite);
 }
 
-std::unique_ptr<TBonus> MakeBonus(Program& P, int kind) {
+std::unique_ptr<TBonus> MakeBonus(World& P, int kind) {
     switch (kind) {
     case 1:
         return std::make_unique<TEnergyPlus>(P);

@@ -22,7 +22,7 @@ extern const BonusKindRow BonusKinds[8];
 
 class TKindBonus : public TBonus {
   public:
-    TKindBonus(Program& program, int kind) : TBonus(program), Kind(kind) {}
+    TKindBonus(World& program, int kind) : TBonus(program), Kind(kind) {}
     void Build() override;
     void Spawn() override;
 
@@ -31,40 +31,40 @@ class TKindBonus : public TBonus {
 
 class TEnergyPlus : public TKindBonus {
   public:
-    explicit TEnergyPlus(Program& p) : TKindBonus(p, 1) {}
+    explicit TEnergyPlus(World& p) : TKindBonus(p, 1) {}
 };
 class TWA : public TKindBonus {
   public:
-    explicit TWA(Program& p) : TKindBonus(p, 2) {}
+    explicit TWA(World& p) : TKindBonus(p, 2) {}
 };
 class TWB : public TKindBonus {
   public:
-    explicit TWB(Program& p) : TKindBonus(p, 3) {}
+    explicit TWB(World& p) : TKindBonus(p, 3) {}
 };
 class TWC : public TKindBonus {
   public:
-    explicit TWC(Program& p) : TKindBonus(p, 4) {}
+    explicit TWC(World& p) : TKindBonus(p, 4) {}
 };
 class TWD : public TKindBonus {
   public:
-    explicit TWD(Program& p) : TKindBonus(p, 5) {}
+    explicit TWD(World& p) : TKindBonus(p, 5) {}
 };
 class TWE : public TKindBonus {
   public:
-    explicit TWE(Program& p) : TKindBonus(p, 6) {}
+    explicit TWE(World& p) : TKindBonus(p, 6) {}
 };
 class TArmorPlus : public TKindBonus {
   public:
-    explicit TArmorPlus(Program& p) : TKindBonus(p, 7) {}
+    explicit TArmorPlus(World& p) : TKindBonus(p, 7) {}
 };
 
 // A new, unbuilt bonus: 1 TEnergyPlus, 2..6 TWA..TWE, 7 TArmorPlus; null for any other kind.
 // The caller builds it, then sets X (ahead of the play field) and Y.
-std::unique_ptr<TBonus> MakeBonus(Program& P, int kind);
+std::unique_ptr<TBonus> MakeBonus(World& P, int kind);
 
 // One frame of an active bonus: the drift while it flies; once shot, the burst and the fall.
-void UpdateBonus(Program& P, TBonus& bonus);
+void UpdateBonus(World& P, TBonus& bonus);
 
 // The hero has touched a shot bonus: hide it, give its effect, play its sound, add 50
 // points; it is never active again.
-void CollectBonus(Program& P, TBonus& bonus);
+void CollectBonus(World& P, TBonus& bonus);

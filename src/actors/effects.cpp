@@ -1,11 +1,11 @@
 #include "actors/effects.h"
 
-#include "core/program.h"
+#include "world/world.h"
 
-void PlayEffect(Program& P, Handle sound, int loops) {
+void PlayEffect(World& P, Handle sound, int loops) {
     if (P.Settings.SoundOn == 1) iSoundPlayNow(sound, loops);
 }
 
-void KeepEffectLooping(Program& P, Handle sound) {
+void KeepEffectLooping(World& P, Handle sound) {
     if (!iSoundPlaying(sound)) PlayEffect(P, sound, -1);
 }

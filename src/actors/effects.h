@@ -3,10 +3,10 @@
 
 #include "engine/engine.h"
 
-class Program;
+class World;
 
 // Plays the sound from its start, once or, with loops -1, repeating until stopped.
-void PlayEffect(Program& P, Handle sound, int loops = 0);
+void PlayEffect(World& P, Handle sound, int loops = 0);
 
 // Starts a repeating sound unless it is already going.
-void KeepEffectLooping(Program& P, Handle sound);
+void KeepEffectLooping(World& P, Handle sound);

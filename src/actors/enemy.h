@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-class Program;
+class World;
 
 class TEnemy {
   public:
-    explicit TEnemy(Program& program) : P(program) {}
+    explicit TEnemy(World& program) : P(program) {}
     // Releases the textures, each missile's sprite and the missile, the pop-up and the death
     // sound. The terrorist's own Sprite is left to whoever clears the level.
     virtual ~TEnemy();
@@ -45,5 +45,5 @@ class TEnemy {
     Handle DieSound = 0;
 
   protected:
-    Program& P;
+    World& P;
 };

@@ -2,10 +2,10 @@
 
 #include "actors/hit_rect.h"
 #include "actors/props.h"
-#include "core/program.h"
 #include "hero/hero.h"
+#include "world/world.h"
 
-void FallStep(Program& P, long double x, long double& y, long double halfWidth,
+void FallStep(World& P, long double x, long double& y, long double halfWidth,
               long double halfHeight) {
     const THitRect below{
         static_cast<double>(y + halfHeight - 0.2L), static_cast<double>(x - halfWidth),

@@ -3,7 +3,7 @@
 // GroundY - 1.5.
 #pragma once
 
-class Program;
+class World;
 
-void FallStep(Program& P, long double x, long double& y, long double halfWidth,
+void FallStep(World& P, long double x, long double& y, long double halfWidth,
               long double halfHeight);

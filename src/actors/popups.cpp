@@ -3,8 +3,8 @@
 #include "actors/effects.h"
 #include "actors/falling.h"
 #include "actors/place.h"
-#include "core/program.h"
 #include "world/image_cache.h"
+#include "world/world.h"
 
 namespace {
 constexpr int PopupMeshId = 1000041;
@@ -64,7 +64,7 @@ void ReleasePopup(TScore& popup, long double x, long double y) {
     iSpriteShow(popup.Sprite);
 }
 
-void CollectPopup(Program& P, TScore& popup) {
+void CollectPopup(World& P, TScore& popup) {
     iSpriteHide(popup.Sprite);
     PlayEffect(P, popup.TakeSound);
     if (dynamic_cast<TScore100*>(&popup)) P.Game.SetScore(P.Game.GetScore() + 100);

@@ -17,4 +17,4 @@ class TScore100 : public TScore {
 void ReleasePopup(TScore& popup, long double x, long double y);
 
 // The hero has touched a shot-down pop-up: hide it, play its sound, add its worth.
-void CollectPopup(Program& P, TScore& popup);
+void CollectPopup(World& P, TScore& popup);

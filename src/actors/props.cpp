@@ -1,6 +1,6 @@
 #include "actors/props.h"
 
-#include "core/program.h"
+#include "world/world.h"
 
 #include <iterator>
 
@@ -146,14 +146,14 @@ void TFire::Emit() {
 }
 
 namespace {
-template <class T> std::unique_ptr<TFirstPlaneThing> Make(Program& P) {
+template <class T> std::unique_ptr<TFirstPlaneThing> Make(World& P) {
     return std::make_unique<T>(P);
 }
 } // namespace
 
-std::unique_ptr<TFirstPlaneThing> MakeProp(Program& P, PropKind kind) {
+std::unique_ptr<TFirstPlaneThing> MakeProp(World& P, PropKind kind) {
     // Indexed by the class code; entry 0 is unused.
-    using Factory = std::unique_ptr<TFirstPlaneThing> (*)(Program&);
+    using Factory = std::unique_ptr<TFirstPlaneThing> (*)(World&);
     static constexpr Factory kFactories[] = {
         nullptr,          Make<TBox>,     Make<TBlackCar>,       Make<TYellowCar>,
         Make<TTruck>,     Make<TLowBeam>, Make<TVagonRectangle>, Make<TWindowFire>,

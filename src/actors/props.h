@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-class Program;
+class World;
 
 // Kind numbers as the saved game stores them.
 enum class PropKind : uint8_t {
@@ -24,7 +24,7 @@ enum class PropKind : uint8_t {
 
 class TFirstPlaneThing {
   public:
-    explicit TFirstPlaneThing(Program& program) : P(program) {}
+    explicit TFirstPlaneThing(World& program) : P(program) {}
     virtual ~TFirstPlaneThing() = default;
     TFirstPlaneThing(const TFirstPlaneThing&) = delete;
     TFirstPlaneThing& operator=(const TFirstPlaneThing&) = delete;
@@ -41,13 +41,13 @@ class TFirstPlaneThing {
     long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0;
 
   protected:
-    Program& P;
+    World& P;
 };
 
 // Boxes, cars, trucks and beams: one sprite each, one texture shared by the kind.
 class TSpriteProp : public TFirstPlaneThing {
   public:
-    TSpriteProp(Program& program, PropKind kind) : TFirstPlaneThing(program), kind_(kind) {}
+    TSpriteProp(World& program, PropKind kind) : TFirstPlaneThing(program), kind_(kind) {}
     ~TSpriteProp() override;
     void Build() override;
     void Show() override;
@@ -61,23 +61,23 @@ class TSpriteProp : public TFirstPlaneThing {
 
 class TBox : public TSpriteProp {
   public:
-    explicit TBox(Program& p) : TSpriteProp(p, PropKind::Box) {}
+    explicit TBox(World& p) : TSpriteProp(p, PropKind::Box) {}
 };
 class TBlackCar : public TSpriteProp {
   public:
-    explicit TBlackCar(Program& p) : TSpriteProp(p, PropKind::BlackCar) {}
+    explicit TBlackCar(World& p) : TSpriteProp(p, PropKind::BlackCar) {}
 };
 class TYellowCar : public TSpriteProp {
   public:
-    explicit TYellowCar(Program& p) : TSpriteProp(p, PropKind::YellowCar) {}
+    explicit TYellowCar(World& p) : TSpriteProp(p, PropKind::YellowCar) {}
 };
 class TTruck : public TSpriteProp {
   public:
-    explicit TTruck(Program& p) : TSpriteProp(p, PropKind::Truck) {}
+    explicit TTruck(World& p) : TSpriteProp(p, PropKind::Truck) {}
 };
 class TLowBeam : public TSpriteProp {
   public:
-    explicit TLowBeam(Program& p) : TSpriteProp(p, PropKind::LowBeam) {}
+    explicit TLowBeam(World& p) : TSpriteProp(p, PropKind::LowBeam) {}
 };
 
 // The roof of a train wagon: a box with no picture.
@@ -133,4 +133,4 @@ class TRoundFire : public TFire {
 
 // A new, unbuilt prop of a kind (the class code the saved game stores); null for a code
 // that names no prop.
-std::unique_ptr<TFirstPlaneThing> MakeProp(Program& P, PropKind kind);
+std::unique_ptr<TFirstPlaneThing> MakeProp(World& P, PropKind kind);

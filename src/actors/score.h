@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-class Program;
+class World;
 
 class TScore {
   public:
-    explicit TScore(Program& program) : P(program) {}
+    explicit TScore(World& program) : P(program) {}
     // Releases the two sounds; a kind that makes a sprite releases it in its own destructor.
     virtual ~TScore();
     TScore(const TScore&) = delete;
@@ -28,5 +28,5 @@ class TScore {
     Handle BonusHitSound = 0, TakeSound = 0;
 
   protected:
-    Program& P;
+    World& P;
 };

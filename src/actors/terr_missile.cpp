@@ -2,10 +2,10 @@
 
 #include "actors/hit_rect.h"
 #include "actors/props.h"
-#include "core/program.h"
 #include "hero/hero.h"
 #include "hero/hero_damage.h"
 #include "world/image_cache.h"
+#include "world/world.h"
 
 #include <cmath>
 
@@ -48,7 +48,7 @@ void TTerrMissile::Update() {
     if (MissileFree) iSpriteHide(MissileSprite);
 }
 
-std::unique_ptr<TMissile> MakeTerrMissile(Program& P, int kind) {
+std::unique_ptr<TMissile> MakeTerrMissile(World& P, int kind) {
     switch (kind) {
     case 1:
         return std::make_unique<TTerr1Missile>(P);

@@ -10,7 +10,7 @@
 class TTerrMissile : public TMissile {
   public:
     // kind: the owner's kind, 1..7; it picks the mesh number and the shared picture.
-    TTerrMissile(Program& program, int kind) : TMissile(program), Kind(kind) {}
+    TTerrMissile(World& program, int kind) : TMissile(program), Kind(kind) {}
     void Build() override;
     void Update() override;
 
@@ -19,32 +19,32 @@ class TTerrMissile : public TMissile {
 
 class TTerr1Missile : public TTerrMissile {
   public:
-    explicit TTerr1Missile(Program& p) : TTerrMissile(p, 1) {}
+    explicit TTerr1Missile(World& p) : TTerrMissile(p, 1) {}
 };
 class TTerr2Missile : public TTerrMissile {
   public:
-    explicit TTerr2Missile(Program& p) : TTerrMissile(p, 2) {}
+    explicit TTerr2Missile(World& p) : TTerrMissile(p, 2) {}
 };
 class TTerr3Missile : public TTerrMissile {
   public:
-    explicit TTerr3Missile(Program& p) : TTerrMissile(p, 3) {}
+    explicit TTerr3Missile(World& p) : TTerrMissile(p, 3) {}
 };
 class TTerr4Missile : public TTerrMissile {
   public:
-    explicit TTerr4Missile(Program& p) : TTerrMissile(p, 4) {}
+    explicit TTerr4Missile(World& p) : TTerrMissile(p, 4) {}
 };
 class TTerr5Missile : public TTerrMissile {
   public:
-    explicit TTerr5Missile(Program& p) : TTerrMissile(p, 5) {}
+    explicit TTerr5Missile(World& p) : TTerrMissile(p, 5) {}
 };
 class TTerr6Missile : public TTerrMissile {
   public:
-    explicit TTerr6Missile(Program& p) : TTerrMissile(p, 6) {}
+    explicit TTerr6Missile(World& p) : TTerrMissile(p, 6) {}
 };
 class TTerr7Missile : public TTerrMissile {
   public:
-    explicit TTerr7Missile(Program& p) : TTerrMissile(p, 7) {}
+    explicit TTerr7Missile(World& p) : TTerrMissile(p, 7) {}
 };
 
 // A new, unbuilt missile of the given terrorist kind (1..7); null for any other kind.
-std::unique_ptr<TMissile> MakeTerrMissile(Program& P, int kind);
+std::unique_ptr<TMissile> MakeTerrMissile(World& P, int kind);

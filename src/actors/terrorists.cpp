@@ -6,8 +6,8 @@
 #include "actors/props.h"
 #include "actors/terr_missile.h"
 #include "core/asset_names.h"
-#include "core/program.h"
 #include "hero/hero.h"
+#include "world/world.h"
 
 #include <numbers>
 
@@ -166,7 +166,7 @@ void TTerrorist::Hit(int32_t damage) {
     if (Popup) ReleasePopup(*Popup, X, Y + 3.0L);
 }
 
-std::unique_ptr<TEnemy> MakeTerrorist(Program& P, int kind) {
+std::unique_ptr<TEnemy> MakeTerrorist(World& P, int kind) {
     switch (kind) {
     case 1:
         return std::make_unique<TTerr1>(P);

@@ -20,7 +20,7 @@ extern const TerrKindRow TerrKinds[8];
 
 class TTerrorist : public TEnemy {
   public:
-    TTerrorist(Program& program, int kind) : TEnemy(program), Kind(kind) {}
+    TTerrorist(World& program, int kind) : TEnemy(program), Kind(kind) {}
     void Build() override;
     // One frame: the pop-up, the death animation or the missiles, the shot and the walk.
     // The two numbers mean nothing and go on to the pop-up.
@@ -47,36 +47,36 @@ class TTerrorist : public TEnemy {
 
 class TTerr1 : public TTerrorist {
   public:
-    explicit TTerr1(Program& p) : TTerrorist(p, 1) {}
+    explicit TTerr1(World& p) : TTerrorist(p, 1) {}
 };
 class TTerr2 : public TTerrorist {
   public:
-    explicit TTerr2(Program& p) : TTerrorist(p, 2) {}
+    explicit TTerr2(World& p) : TTerrorist(p, 2) {}
 };
 class TTerr3 : public TTerrorist {
   public:
-    explicit TTerr3(Program& p) : TTerrorist(p, 3) {}
+    explicit TTerr3(World& p) : TTerrorist(p, 3) {}
 };
 class TTerr4 : public TTerrorist {
   public:
-    explicit TTerr4(Program& p) : TTerrorist(p, 4) {}
+    explicit TTerr4(World& p) : TTerrorist(p, 4) {}
 };
 class TTerr5 : public TTerrorist {
   public:
-    explicit TTerr5(Program& p) : TTerrorist(p, 5) {}
+    explicit TTerr5(World& p) : TTerrorist(p, 5) {}
 };
 class TTerr6 : public TTerrorist {
   public:
-    explicit TTerr6(Program& p) : TTerrorist(p, 6) {}
+    explicit TTerr6(World& p) : TTerrorist(p, 6) {}
 };
 class TTerr7 : public TTerrorist {
   public:
-    explicit TTerr7(Program& p) : TTerrorist(p, 7) {}
+    explicit TTerr7(World& p) : TTerrorist(p, 7) {}
 };
 
 // A new, unbuilt terrorist of kind 1..7 (TTerr1..TTerr7); null for any other kind. The
 // caller builds it, then sets its place (and Walking for one that stands on a prop).
-std::unique_ptr<TEnemy> MakeTerrorist(Program& P, int kind);
+std::unique_ptr<TEnemy> MakeTerrorist(World& P, int kind);
 
 // The kind number 1..7 of a terrorist made by MakeTerrorist; 0 for anything else.
 int TerroristKind(const TEnemy& enemy);

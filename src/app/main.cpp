@@ -3,16 +3,17 @@
 #include "app/launcher.h"
 #include "app/options.h"
 #include "app/paths.h"
+#include "app/program.h"
 #include "app/recording.h"
 #include "app/run.h"
 #include "app/settings_files.h"
 #include "app/stop_signals.h"
 #include "app/window_commands.h"
+#include "core/desktop.h"
 #include "core/files.h"
-#include "core/program.h"
-#include "menus/score_screens.h"
-#include "world/level.h"
-#include "world/savegame.h"
+#include "core/settings_file.h"
+#include "shell/engine_init.h"
+#include "shell/timers.h"
 
 #include <chrono>
 #include <cstdio>
@@ -32,10 +33,9 @@ int UsageError(const std::string& message) {
 }
 
 std::filesystem::path ProgramFolder() {
+    const auto exe = OwnExecutable();
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::filesystem::current_path(ec);
-    return exe.parent_path();
+    return exe.empty() ? std::filesystem::current_path(ec) : exe.parent_path();
 }
 
 uint32_t ClockSeed() {
@@ -101,9 +101,7 @@ int main(int argc, char** argv) {
     config.fullscreen = windowed == 0;
 
     Program p(config);
-    InstallLevels(p);
-    InstallSaveGame(p);
-    InstallScoreScreens(p);
+    if (!o.record.empty()) p.Recorder.emplace();
     if (!FormCreate(p)) return 1;
     // Pictures' pixels come and go in blocks of a megabyte or more: each in a mapping of
     // its own goes back to the system when freed, where glibc's sliding thresholds would
@@ -118,13 +116,11 @@ int main(int argc, char** argv) {
     if (o.headless) FormActivate(p);
     if (o.start) StartGameAtLaunch(p, o.level.value_or(1));
 
-    InputRecorder recorder;
     RunControl control;
     control.maxFrames = o.frames;
     control.steppedClock = stepped ? &steppedClock : nullptr;
     control.pace = stepped && !o.headless;
     control.replay = replay ? &*replay : nullptr;
-    control.recorder = o.record.empty() ? nullptr : &recorder;
     RunForm(p, control);
 
     int status = 0;
@@ -133,7 +129,7 @@ int main(int argc, char** argv) {
         status = 1;
     }
     if (!o.dumpState.empty() && !WriteText(o.dumpState, StateJson(p))) status = 1;
-    if (!o.record.empty() && !WriteText(o.record, FormatRecording(recorder.Events()))) status = 1;
+    if (p.Recorder && !WriteText(o.record, FormatRecording(p.Recorder->Events()))) status = 1;
     SaveWindowSize(p);
     // A new copy started next opens the sound device itself: it must find it closed.
     p.engine.close(StartsANewCopy(p) ? engine::Engine::SoundDevice::Close

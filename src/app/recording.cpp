@@ -1,6 +1,6 @@
 #include "app/recording.h"
 
-#include "core/program.h"
+#include "shell/shell.h"
 
 #include <algorithm>
 #include <charconv>
@@ -128,10 +128,12 @@ std::string FormatRecording(const std::vector<InputEvent>& events) {
     return text;
 }
 
-void InputRecorder::Observe(Program& p) {
+void InputRecorder::Observe(Shell& p) {
+    // Seen as the frame begins: its number and the tick it runs at.
     const uint64_t frame = p.Frames;
-    if (p.FrameTick != lastTick_ + kFrameMs) Add({frame, InputEvent::Tick, 0, 0, 0, p.FrameTick});
-    lastTick_ = p.FrameTick;
+    const uint32_t tick = GetTickCount();
+    if (tick != lastTick_ + kFrameMs) Add({frame, InputEvent::Tick, 0, 0, 0, tick});
+    lastTick_ = tick;
     for (int code = 1; code <= 255; ++code) {
         bool down = iKeyDown(code) != 0, click = iKeyClick(code) != 0;
         bool& was = keys_[code];
@@ -157,7 +159,7 @@ void InputRecorder::Observe(Program& p) {
     if (iMouseButtonClick(0)) Add({frame, InputEvent::Click});
 }
 
-uint32_t InputReplay::Feed(Program& p, uint64_t frame) {
+uint32_t InputReplay::Feed(World& p, uint64_t frame) {
     tick_ += kFrameMs;
     while (next_ < events_.size() && events_[next_].frame <= frame) {
         const InputEvent& e = events_[next_++];

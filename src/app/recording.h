@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-class Program;
+class Shell;
+class World;
 
 struct InputEvent {
     enum Kind { Down, Up, Mouse, Click, Tick };
@@ -42,7 +43,7 @@ std::string FormatRecording(const std::vector<InputEvent>& events);
 class InputRecorder {
   public:
     // Called at the start of every frame, after the engine read the input.
-    void Observe(Program& p);
+    void Observe(Shell& p);
     const std::vector<InputEvent>& Events() const { return events_; }
 
   private:
@@ -59,7 +60,7 @@ class InputRecorder {
 class InputReplay {
   public:
     explicit InputReplay(std::vector<InputEvent> events) : events_(std::move(events)) {}
-    uint32_t Feed(Program& p, uint64_t frame);
+    uint32_t Feed(World& p, uint64_t frame);
     // The frame of the last event (0 when there are none).
     uint64_t LastFrame() const { return events_.empty() ? 0 : events_.back().frame; }
 

@@ -1,8 +1,8 @@
 #include "app/run.h"
 
 #include "app/form.h"
+#include "app/program.h"
 #include "app/recording.h"
-#include "core/program.h"
 #include "hero/hero.h"
 
 #include <chrono>
@@ -33,7 +33,7 @@ void RunStepped(Program& p, const RunControl& c) {
         tick = c.replay && running ? c.replay->Feed(p, p.Frames) : tick + kFrameMs;
         clock.set(tick);
         if (running) p.engine.frame();
-        RunTimers(p, running ? p.FrameTick : tick);
+        BetweenFrames(p, running ? p.FrameTick : tick);
         if (c.pace)
             std::this_thread::sleep_until(start + std::chrono::milliseconds(kFrameMs * (step + 1)));
     }
@@ -41,24 +41,22 @@ void RunStepped(Program& p, const RunControl& c) {
 
 void RunRealTime(Program& p, const RunControl& c) {
     p.engine.runLoop([&] {
-        RunTimers(p, p.FrameTick);
+        BetweenFrames(p, p.FrameTick);
         if (p.Form.Closed || BudgetSpent(p, c)) iExit();
     });
     while (!p.Form.Closed && !BudgetSpent(p, c) && ClosingTimerRunning(p)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        RunTimers(p, p.engine.clock().nowMs());
+        BetweenFrames(p, p.engine.clock().nowMs());
     }
 }
 
 } // namespace
 
 void RunForm(Program& p, const RunControl& c) {
-    if (c.recorder) p.FrameObserver = [&p, r = c.recorder] { r->Observe(p); };
     if (c.steppedClock)
         RunStepped(p, c);
     else
         RunRealTime(p, c);
-    p.FrameObserver = nullptr;
 }
 
 std::string StateJson(const Program& p) {

@@ -21,7 +21,6 @@ struct RunControl {
     engine::ManualClock* steppedClock = nullptr;
     bool pace = false; // a stepped run on a real window keeps real time
     InputReplay* replay = nullptr;
-    InputRecorder* recorder = nullptr;
 };
 
 // Runs until the form closes, the frame budget is spent or, for a replay without a

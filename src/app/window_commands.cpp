@@ -1,9 +1,11 @@
 #include "app/window_commands.h"
 
-#include "app/form.h"
-#include "app/restart.h"
+#include "app/program.h"
 #include "app/stop_signals.h"
-#include "core/program.h"
+#include "shell/keyboard.h"
+#include "shell/restart.h"
+#include "shell/state_table.h"
+#include "shell/timers.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ void CloseCommand(Program& p) {
     if (Stopping(p)) return;
     // The hidden copy has nothing to ask with yet, and the player closed it on purpose.
     if (p.Form.AwaitingActivation) {
-        Interrupt(p, 3);
+        p.Interrupt(3);
         return;
     }
     if (StateRowOf(p.GameState()).close == CloseAction::Ignore) return;
@@ -29,7 +31,7 @@ void CloseCommand(Program& p) {
 void MinimizeCommand(Program& p) {
     // The hide key minimizes the window itself and lets the game go on.
     if (p.SoundSuspended == 1) return;
-    if (p.GameState() == gsPlaying) ChangeState(p, gsPaused);
+    if (p.GameState() == gsPlaying) p.ChangeState(gsPaused);
 }
 
 void MaximizeCommand(Program& p) {
@@ -59,7 +61,7 @@ void StopSignalCommand(Program& p) {
     if (p.Form.Closed) return;
     // Not a restart: a copy that was to start in another mode or hidden starts no more.
     for (int timer : {1, 2, 4}) DisableTimer(p, timer);
-    Interrupt(p, 3);
+    p.Interrupt(3);
 }
 
 void HandleWindowEvent(Program& p, engine::WindowEvent event) {

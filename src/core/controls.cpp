@@ -1,8 +1,7 @@
 #include "core/controls.h"
 
-#include "core/files.h"
-#include "core/program.h"
-#include "engine/engine.h"
+#include "core/keys.h"
+#include "engine/context.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +9,6 @@
 
 namespace {
 
-constexpr const char* kControlsFile = "data/controls.dat";
 constexpr uint8_t kMagic[4] = {'K', 'C', 'T', 'L'};
 
 bool IsLevel(uint8_t v) {
@@ -35,14 +33,14 @@ bool KeysSound(const TControls& c) {
 
 TControls DefaultControls() {
     TControls c;
-    c.Keys[caLeft] = {203, 0};
-    c.Keys[caRight] = {205, 0};
-    c.Keys[caUp] = {200, 0};
-    c.Keys[caDown] = {208, 0};
-    c.Keys[caHold] = {44, 0};    // Z
-    c.Keys[caFire] = {29, 157};  // either Ctrl
-    c.Keys[caCharge] = {82, 45}; // keypad 0, X
-    c.Keys[caPause] = {197, 0};
+    c.Keys[caLeft] = {scan::Left, 0};
+    c.Keys[caRight] = {scan::Right, 0};
+    c.Keys[caUp] = {scan::Up, 0};
+    c.Keys[caDown] = {scan::Down, 0};
+    c.Keys[caHold] = {scan::Z, 0};
+    c.Keys[caFire] = {scan::LCtrl, scan::RCtrl};
+    c.Keys[caCharge] = {scan::Pad0, scan::X};
+    c.Keys[caPause] = {scan::Pause, 0};
     return c;
 }
 
@@ -96,23 +94,20 @@ std::optional<TControls> DecodeControls(std::span<const uint8_t> b) {
     return c;
 }
 
-void ApplyVolumes(Program& p) {
-    p.engine.setVolumes(float(p.Controls.SoundLevel) / kMaxLevel,
-                        float(p.Controls.MusicLevel) / kMaxLevel);
+void ApplyVolumes(engine::Engine& e, const TControls& c) {
+    e.setVolumes(float(c.SoundLevel) / kMaxLevel, float(c.MusicLevel) / kMaxLevel);
 }
 
-void ApplyPadKeys(Program& p) {
+void ApplyPadKeys(engine::Engine& e, const TControls& c, bool play) {
     using engine::PadInput;
-    constexpr uint8_t kEsc = 1, kEnter = 28, kUp = 200, kDown = 208, kLeft = 203, kRight = 205;
     engine::PadKeys keys{};
-    auto set = [&keys](PadInput input, uint8_t key) { keys[size_t(input)] = key; };
-    const uint8_t s = p.GameState();
-    const bool play = s == gsPlaying || s == gsPaused || s == gsLevelIntro || s == gsLevelStart;
-    auto first = [&p](ControlAction a) { return p.Controls.Keys[a][0]; };
-    const uint8_t up = play ? first(caUp) : kUp, down = play ? first(caDown) : kDown;
-    const uint8_t left = play ? first(caLeft) : kLeft, right = play ? first(caRight) : kRight;
+    auto set = [&keys](PadInput input, int key) { keys[size_t(input)] = uint8_t(key); };
+    auto first = [&c](ControlAction a) { return c.Keys[a][0]; };
+    const int up = play ? first(caUp) : scan::Up, down = play ? first(caDown) : scan::Down;
+    const int left = play ? first(caLeft) : scan::Left;
+    const int right = play ? first(caRight) : scan::Right;
     // The d-pad and the stick move alike.
-    const std::tuple<PadInput, PadInput, uint8_t> moves[] = {
+    const std::tuple<PadInput, PadInput, int> moves[] = {
         {PadInput::Up, PadInput::StickUp, up},
         {PadInput::Down, PadInput::StickDown, down},
         {PadInput::Left, PadInput::StickLeft, left},
@@ -122,7 +117,7 @@ void ApplyPadKeys(Program& p) {
         set(pad, key);
         set(stick, key);
     }
-    set(PadInput::Back, kEsc);
+    set(PadInput::Back, scan::Esc);
     if (play) {
         set(PadInput::A, up);
         set(PadInput::B, down);
@@ -132,35 +127,19 @@ void ApplyPadKeys(Program& p) {
         set(PadInput::LeftTrigger, first(caHold));
         set(PadInput::Start, first(caPause));
     } else {
-        set(PadInput::A, kEnter);
-        set(PadInput::B, kEsc);
+        set(PadInput::A, scan::Enter);
+        set(PadInput::B, scan::Esc);
     }
-    p.engine.setPadKeys(keys);
+    e.setPadKeys(keys);
 }
 
-void LoadControls(Program& p) {
-    const auto file = p.SavePath(kControlsFile);
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-        auto bytes = ReadFileBytes(file, kControlsSize);
-        if (auto c = bytes ? DecodeControls(*bytes) : std::nullopt) {
-            p.Controls = *c;
-            ApplyVolumes(p);
-            return;
-        }
-        MoveAside(file);
-        std::fprintf(stderr, "korvanta: %s is damaged; kept as .bad, using the default controls\n",
-                     file.c_str());
-    }
-    p.Controls = DefaultControls();
-    ApplyVolumes(p);
-    WriteControls(p);
+std::optional<TControls> ReadControlsFile(const std::filesystem::path& file) {
+    auto bytes = ReadFileBytes(file, kControlsSize);
+    return bytes ? DecodeControls(*bytes) : std::nullopt;
 }
 
-bool WriteControls(Program& p) {
-    const auto file = p.SavePath(kControlsFile);
-    const auto bytes = EncodeControls(p.Controls);
-    if (WriteFileAtomic(p.Files(), file, bytes)) return true;
-    std::fprintf(stderr, "korvanta: %s could not be written\n", file.c_str());
+bool WriteControlsFile(FileOps& ops, const std::filesystem::path& file, const TControls& c) {
+    if (WriteFileAtomic(ops, file, EncodeControls(c))) return true;
+    Complain(file, "could not be written");
     return false;
 }

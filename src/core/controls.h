@@ -3,13 +3,18 @@
 // only the hero, the fire sounds and the pause read these bindings.
 #pragma once
 
+#include "core/files.h"
+
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <vector>
 
-class Program;
+namespace engine {
+class Engine;
+}
 
 enum ControlAction : uint8_t {
     caLeft,
@@ -55,14 +60,15 @@ std::vector<uint8_t> EncodeControls(const TControls& c);
 // Nothing for bytes that are not exactly one record of this version with sound values.
 std::optional<TControls> DecodeControls(std::span<const uint8_t> bytes);
 
-// Hands the loudness levels to the engine.
-void ApplyVolumes(Program& p);
-// Tells the engine which key each pad input stands for in the current state: in play the
-// actions' first keys, elsewhere the menus' keys (A Enter, B Esc, d-pad and stick arrows).
-void ApplyPadKeys(Program& p);
+constexpr const char* kControlsFile = "data/controls.dat";
 
-// At start-up: the file, or the defaults (written) when it is missing; a damaged file is
-// kept aside as .bad with a line on standard error.
-void LoadControls(Program& p);
+// Hands the loudness levels to the engine.
+void ApplyVolumes(engine::Engine& e, const TControls& c);
+// Tells the engine which key each pad input stands for: in play the actions' first keys,
+// elsewhere the menus' keys (A Enter, B Esc, d-pad and stick arrows).
+void ApplyPadKeys(engine::Engine& e, const TControls& c, bool play);
+
+// The file's record, or nothing when it cannot be read or is not one.
+std::optional<TControls> ReadControlsFile(const std::filesystem::path& file);
 // False (with a line on standard error) when the file could not be written.
-bool WriteControls(Program& p);
+bool WriteControlsFile(FileOps& ops, const std::filesystem::path& file, const TControls& c);

@@ -94,3 +94,8 @@ void MoveAside(const std::filesystem::path& file) {
     std::filesystem::rename(file, bad, ec);
     if (ec) std::filesystem::remove(file, ec);
 }
+
+void Complain(const std::filesystem::path& file, std::string_view what) {
+    std::fprintf(stderr, "korvanta: %s %.*s\n", file.c_str(), static_cast<int>(what.size()),
+                 what.data());
+}

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 // The steps every write of the game's files is made of. The real file system by default;
@@ -42,6 +43,9 @@ bool WriteFileAtomic(FileOps& ops, const std::filesystem::path& file,
 inline bool WriteFileAtomic(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
     return WriteFileAtomic(RealFiles(), file, bytes);
 }
+
+// A line on standard error about one of the game's files: "korvanta: <file> <what>".
+void Complain(const std::filesystem::path& file, std::string_view what);
 
 // Keeps a damaged file for a look later: renames it to <name>.bad, replacing an older one.
 void MoveAside(const std::filesystem::path& file);

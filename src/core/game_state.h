@@ -1,12 +1,10 @@
-// The game's states: one byte that every screen, the hero, the timers and the online
-// client read and change. What each state does is one row of the state table (its rows
-// are in core/game_states.cpp, beside these names).
+// The game's states: one byte that the screens, the timers and the online client read, and
+// that changes only through the shell's one door. What each state does is one row of the
+// shell's state table (shell/state_table.cpp).
 #pragma once
 
 #include <cstdint>
-#include <string>
-
-class Program;
+#include <vector>
 
 enum : uint8_t {
     gsPlaying = 2,
@@ -36,57 +34,29 @@ enum : uint8_t {
 
 // What a state's frame does besides its own screen, and how a restart treats it.
 enum StateFlag : uint16_t {
-    kHeroSounds = 1,            // the hero's walk and weapon sounds may go on
-    kRailway = 2,               // the railway noise may go on
-    kCursorStill = 4,           // the cursor does not animate
-    kWorldOnScreen = 8,         // fires burn and the HUD lines are printed
-    kMainMenuOnScreen = 16,     // the main menu's highlights fade
-    kDispatchPrints = 32,       // every text of the frame is printed by the dispatch itself
-    kInGame = 64,               // a game is in progress: saved before a restart, read back after
-    kCursorHiddenAtStart = 128, // the engine start leaves the cursor hidden (play, its waits and
-                                // the game-over picture's)
-    kGameEnd = 256,             // the finished game's end, from the death wait until its result
-                                // is stored or given up: a restart keeps the result
+    kHeroSounds = 1,        // the hero's walk and weapon sounds may go on
+    kRailway = 2,           // the railway noise may go on
+    kCursorStill = 4,       // the cursor does not animate
+    kWorldOnScreen = 8,     // fires burn and the HUD lines are printed
+    kMainMenuOnScreen = 16, // the main menu's highlights fade
+    kDispatchPrints = 32,   // every text of the frame is printed by the dispatch itself
+    kInGame = 64,           // a game is in progress: saved before a restart, read back after
+    kMenus = 128,           // a screen of the menus: coming here from a game ends the game
+    kGameEnd = 256,         // the finished game's end, from the death wait until its result
+                            // is stored or given up: a restart keeps the result
+    kWorldBehind = 512,     // a dialog or the entry form stands over the world: its moving
+                            // sprites go behind them
 };
-
-// What a window close command does in the state.
-enum class CloseAction : uint8_t {
-    AskToExit, // "Exit The Game?" with No selected
-    Ignore,    // a game or its end is on screen, or the question is already asked
-};
-
-using StateStep = void (*)(Program&);
-using PointerStep = void (*)(Program&, double x, double y);
-
-// Everything one state does. Every step is set; a state that does nothing at a step says
-// so with a handler that does nothing.
-struct StateRow {
-    uint8_t state;
-    const char* name;
-    uint16_t flags;
-    StateStep draw;    // the state's screen, drawn every frame
-    StateStep keys;    // its keys, after the keys of every state
-    PointerStep hover; // the pointer moved over the screen
-    PointerStep click; // the first button went down
-    StateStep restore; // what the engine start shows when the program starts in the state
-    CloseAction close; // the window's close command
-};
-
-// The row of a state; a value outside the table gets a row that does nothing.
-const StateRow& StateRowOf(uint8_t state);
-
-// Names the first row with a step left out ("the state help has no draw step"), or
-// empty when the table is complete; the form refuses to start on it.
-std::string IncompleteStateRow();
-
-inline bool HasFlag(uint8_t state, StateFlag flag) {
-    return (StateRowOf(state).flags & flag) != 0;
-}
-
-// States in which a game is in progress (saved before a restart, restored after).
-inline bool InGameStates(uint8_t state) {
-    return HasFlag(state, kInGame);
-}
 
 // The values above; a restart record naming anything else is damaged.
 bool KnownState(uint8_t state);
+// Every value above, in the order of the table.
+std::vector<uint8_t> AllStates();
+// "main menu"; "unknown" for a value no state has.
+const char* StateName(uint8_t state);
+// A flag of the state; none for a value no state has.
+bool HasStateFlag(uint8_t state, StateFlag flag);
+// A game is in progress: saved before a restart, restored after.
+inline bool InGameStates(uint8_t state) {
+    return HasStateFlag(state, kInGame);
+}

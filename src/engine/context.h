@@ -251,6 +251,9 @@ class Engine {
     int imageDecodes() const; // files decoded so far (each path once)
     // Called after every drawn frame and every iRender, e.g. to watch a loading bar.
     void setRenderObserver(std::function<void()> observer);
+    // Called at the start of every fixed step, before its input is read: a test presses
+    // keys keyed to the step, however the display loop runs the steps.
+    void setStepObserver(std::function<void()> observer);
     // Lets go of the pixels and uploads of every texture these hidden sprites may show (a
     // screen that is gone, a picture that waits for the next level): they are decoded again
     // when next drawn. Visible sprites keep theirs. What the game sees is unchanged.

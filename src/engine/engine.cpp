@@ -344,6 +344,10 @@ int Engine::imageDecodes() const {
     return impl_->decodes;
 }
 
+void Engine::setStepObserver(std::function<void()> observer) {
+    impl_->stepObserver = std::move(observer);
+}
+
 void Engine::setRenderObserver(std::function<void()> observer) {
     impl_->renderObserver = std::move(observer);
 }

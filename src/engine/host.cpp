@@ -69,6 +69,7 @@ void Engine::frame() {
 }
 
 void Engine::Impl::step_(bool draw) {
+    if (stepObserver) stepObserver();
     video->poll(*this);
     input.latch();
     if (escEnabled && input.clicked[kEscKey]) exitFlag = true;

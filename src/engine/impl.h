@@ -65,6 +65,7 @@ struct Engine::Impl {
     bool escEnabled = true;
     float wipe[3] = {0, 0, 0};
     std::function<void()> renderObserver;
+    std::function<void()> stepObserver;
     WindowState windowState = WindowState::Normal;
     Engine::WindowSize windowSize; // the last one seen neither maximized nor full screen
     std::vector<WindowEvent> windowEvents;

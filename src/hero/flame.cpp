@@ -2,9 +2,9 @@
 
 #include "actors/effects.h"
 #include "actors/hit_rect.h"
-#include "core/program.h"
 #include "hero/hero.h"
 #include "hero/hero_missiles.h"
+#include "world/world.h"
 
 #include <cmath>
 #include <numbers>
@@ -25,7 +25,7 @@ long double FlameAimAngle(int32_t aim, bool facingRight) {
     return (facingRight ? Right : Left)[aim >= 1 && aim <= 5 ? aim : 1];
 }
 
-void FlameStep(Program& P, TFlameThrowlerMissile& f) {
+void FlameStep(World& P, TFlameThrowlerMissile& f) {
     const THero& H = *P.Game.Hero;
     const long double target = FlameAimAngle(H.Aim, H.FacingRight);
     long double& a = f.FlameAngle;
@@ -53,7 +53,7 @@ void FlameStep(Program& P, TFlameThrowlerMissile& f) {
     StrikeFirst(P, MakeHitRect(f.FlameX, f.FlameY, f.FlameHalfWidth, f.FlameHalfHeight), false);
 }
 
-void FlameThrowerStep(Program& P) {
+void FlameThrowerStep(World& P) {
     for (auto& f : P.Game.Hero->Flames) {
         KeepEffectLooping(P, P.Assets.FireSound);
         FlameStep(P, f);

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-class Program;
+class World;
 struct TFlameThrowlerMissile;
 
 // The element's direction for aim 1..5 and the facing; facing left the downward aims are
 // written past pi so that an element turns through the left side.
 long double FlameAimAngle(int32_t aim, bool facingRight);
 
-void FlameStep(Program& P, TFlameThrowlerMissile& flame);
+void FlameStep(World& P, TFlameThrowlerMissile& flame);
 // Every element, with the fire sound kept looping.
-void FlameThrowerStep(Program& P);
+void FlameThrowerStep(World& P);

@@ -1,8 +1,8 @@
 #include "hero/hero.h"
 
 #include "core/asset_names.h"
-#include "core/program.h"
 #include "hero/hero_missiles.h"
+#include "world/world.h"
 
 #include <numbers>
 
@@ -12,7 +12,7 @@ Handle Texture(const char* pattern, int n) {
     return iTextureCreate(NumberedName(pattern, n));
 }
 
-Handle MakeSprite(Program& P, TVector2 scale) {
+Handle MakeSprite(World& P, TVector2 scale) {
     Handle s = iSpriteCreate("data/sprite.x", P.Assets.MainCamera);
     iSpriteScaleSet(s, scale);
     return s;
@@ -42,7 +42,7 @@ void Finish(THero& H, HeroLayer layer) {
     iSpriteTextureModeSet(s, 4);
 }
 
-void BuildPool(Program& P, std::vector<std::unique_ptr<TMissile>>& pool, HeroMissileKind kind,
+void BuildPool(World& P, std::vector<std::unique_ptr<TMissile>>& pool, HeroMissileKind kind,
                int size) {
     pool.clear();
     for (int i = 0; i < size; ++i) {

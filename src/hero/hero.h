@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class Program;
+class World;
 
 // One element of the flame thrower: a particle system drawn along the flame.
 struct TFlameThrowlerMissile {
@@ -34,7 +34,7 @@ enum class HeroLayer { B, W, S, BSh, Sh, Lie, Sit, Die };
 
 class THero {
   public:
-    explicit THero(Program& program) : P(program) {}
+    explicit THero(World& program) : P(program) {}
     THero(const THero&) = delete;
     THero& operator=(const THero&) = delete;
 
@@ -135,5 +135,5 @@ class THero {
     }
 
   private:
-    Program& P;
+    World& P;
 };

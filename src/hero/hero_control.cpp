@@ -3,14 +3,12 @@
 #include "actors/effects.h"
 #include "actors/hit_rect.h"
 #include "actors/props.h"
-#include "core/program.h"
-#include "core/shell.h"
 #include "hero/hero.h"
 #include "hero/hero_damage.h"
 #include "hero/hero_keys.h"
 #include "hero/hero_pickups.h"
 #include "hero/hero_weapons.h"
-#include "world/scenery.h"
+#include "world/world.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +70,7 @@ long double JumpRise(int32_t step) {
     return 0;
 }
 
-void EndCrouchStep(Program& P) {
+void EndCrouchStep(World& P) {
     THero& H = *P.Game.Hero;
     EndCrouch(P);
     if (H.JumpCrouch) {
@@ -93,7 +91,7 @@ void EndCrouchStep(Program& P) {
     }
 }
 
-void WalkingStep(Program& P, const HeldKeys& k) {
+void WalkingStep(World& P, WorldScroll& scroll, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
     KeepEffectLooping(P, P.Assets.StepSound);
     if (!k.up && !k.down) H.SetAim(1);
@@ -110,7 +108,7 @@ void WalkingStep(Program& P, const HeldKeys& k) {
         if (BlockedAhead(P))
             StopWalk(P);
         else
-            ScrollWorld(P);
+            scroll.Scroll();
     } else if (BlockedAhead(P)) {
         StopWalk(P);
     } else {
@@ -127,7 +125,7 @@ void WalkingStep(Program& P, const HeldKeys& k) {
     }
 }
 
-void CrawlingStep(Program& P) {
+void CrawlingStep(World& P, WorldScroll& scroll) {
     THero& H = *P.Game.Hero;
     if (!H.FacingRight) {
         if (!MayStepLeft(H)) {
@@ -140,7 +138,7 @@ void CrawlingStep(Program& P) {
         if (BlockedAhead(P))
             H.EndCrawl();
         else
-            ScrollWorld(P);
+            scroll.Scroll();
     } else if (!BlockedAhead(P)) {
         Shift(H, -2);
         PushMissilesA(H);
@@ -148,7 +146,7 @@ void CrawlingStep(Program& P) {
     if (++H.CrawlFrames > LungeFrames - 1) H.EndCrawl();
 }
 
-void AirControl(Program& P, const HeldKeys& k) {
+void AirControl(World& P, WorldScroll& scroll, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
     if (k.left || k.right) {
         if (k.left && !k.right) SetAirFacing(H, 0);
@@ -159,8 +157,8 @@ void AirControl(Program& P, const HeldKeys& k) {
             if (MayStepLeft(H) && !BlockedAhead(P)) Shift(H, 4);
         } else if (H.LineOffset <= 0) {
             if (!BlockedAhead(P)) {
-                ScrollWorld(P);
-                ScrollWorld(P);
+                scroll.Scroll();
+                scroll.Scroll();
             }
         } else if (!BlockedAhead(P)) {
             Shift(H, -4);
@@ -171,7 +169,7 @@ void AirControl(Program& P, const HeldKeys& k) {
     if (k.down && !k.left && !k.right) H.SetAim(5);
 }
 
-void RisingStep(Program& P, const HeldKeys& k) {
+void RisingStep(World& P, WorldScroll& scroll, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
     H.PoseTick = GetTickCount();
     if (H.JumpStep >= 20) {
@@ -184,22 +182,22 @@ void RisingStep(Program& P, const HeldKeys& k) {
     ++H.JumpStep;
     H.Y += dy;
     H.PlaceLayers();
-    AirControl(P, k);
+    AirControl(P, scroll, k);
 }
 
-void Land(Program& P) {
+void Land(World& P) {
     THero& H = *P.Game.Hero;
     H.LandCrouch = 1;
     ShowCrouch(P);
 }
 
-void FallingStep(Program& P, const HeldKeys& k) {
+void FallingStep(World& P, WorldScroll& scroll, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
     H.Rising = 0;
     H.PoseTick = GetTickCount();
     --H.JumpStep;
     const long double dy = JumpRise(H.JumpStep);
-    AirControl(P, k);
+    AirControl(P, scroll, k);
     THitRect below = BoxOf(H);
     below.Top = static_cast<double>(H.Y + H.HalfHeight - dy);
     below.Bottom = static_cast<double>(H.Y - H.HalfHeight - dy);
@@ -225,7 +223,7 @@ int32_t SlideSteps(const THero& H) {
     return (tenths + 1) / 2;
 }
 
-void StartFall(Program& P) {
+void StartFall(World& P) {
     THero& H = *P.Game.Hero;
     H.Falling = 1;
     H.Rising = 0;
@@ -237,7 +235,7 @@ void StartFall(Program& P) {
 }
 
 // Standing on a prop: true when the hero went over its edge and now falls.
-bool SupportStep(Program& P) {
+bool SupportStep(World& P, WorldScroll& scroll) {
     THero& H = *P.Game.Hero;
     const long double lying = H.Lying ? 1.5L : 0;
     if (!(H.Y > H.GroundY - lying)) return false;
@@ -256,7 +254,7 @@ bool SupportStep(Program& P) {
     } else if (hero.Right > p.Right && std::abs(p.Right - hero.Left) < half) {
         for (int32_t i = SlideSteps(H); i > 0; --i) {
             if (H.LineOffset <= 0)
-                ScrollWorld(P);
+                scroll.Scroll();
             else
                 Shift(H, -2);
         }
@@ -267,16 +265,7 @@ bool SupportStep(Program& P) {
     return true;
 }
 
-// Reaching the end: the level caption comes up and the next level is built behind it.
-void EndLevel(Program& P) {
-    P.Game.ClearLevel();
-    EnableTimer(P, 5);
-    ChangeState(P, gsLevelIntro);
-    P.Game.HideGameSprites();
-    iSpriteHide(P.Assets.MenuBackgroundSprite);
-}
-
-void Keys(Program& P, const HeldKeys& k) {
+void Keys(World& P, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
     const bool onFoot = !H.Rising && !H.Falling && !H.Lying;
     if (!k.down && !k.up) H.SetAim(1);
@@ -331,7 +320,7 @@ int32_t LeftLimitOf(const THero& H) {
     return std::max<int32_t>(0, H.ScrollDistance - LimitStarts);
 }
 
-bool BlockedAhead(Program& P) {
+bool BlockedAhead(World& P) {
     const THero& H = *P.Game.Hero;
     THitRect box = BoxOf(H);
     const double step = H.FacingRight ? 0.2 : -0.2;
@@ -340,7 +329,7 @@ bool BlockedAhead(Program& P) {
     return FirstSolidProp(P.Game, box) != nullptr;
 }
 
-void StopWalk(Program& P) {
+void StopWalk(World& P) {
     THero& H = *P.Game.Hero;
     SetLegsFrame(H, 1);
     H.Walking = 0;
@@ -348,7 +337,7 @@ void StopWalk(Program& P) {
     H.PlaceLayers();
 }
 
-void LieDown(Program& P) {
+void LieDown(World& P) {
     THero& H = *P.Game.Hero;
     H.HideOnFoot();
     iSpriteShow(H.LieSprite);
@@ -361,7 +350,7 @@ void LieDown(Program& P) {
     H.CrawlReady = 1;
 }
 
-void StartCrawl(Program& P, uint8_t d) {
+void StartCrawl(World& P, uint8_t d) {
     THero& H = *P.Game.Hero;
     if (H.Crawling) return;
     H.Face(d);
@@ -371,7 +360,7 @@ void StartCrawl(Program& P, uint8_t d) {
     H.Crawling = 1;
 }
 
-void ShowCrouch(Program& P) {
+void ShowCrouch(World& P) {
     THero& H = *P.Game.Hero;
     H.HideOnFoot();
     iSpriteLocationSet(H.SitSprite, TVector2{static_cast<float>(H.X), static_cast<float>(H.Y - 1)});
@@ -379,32 +368,25 @@ void ShowCrouch(Program& P) {
     H.PoseTick = GetTickCount();
 }
 
-void EndCrouch(Program& P) {
+void EndCrouch(World& P) {
     THero& H = *P.Game.Hero;
     iSpriteHide(H.SitSprite);
     H.ShowOnFoot();
 }
 
-void UpdateHero(Program& P) {
+HeroStep UpdateHero(World& P, WorldScroll& scroll) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
-    if (H.Dying) {
-        DyingStep(P);
-        return;
-    }
-    if (G.TrainLevel == 1 && WagonGapTest(P)) return;
+    if (H.Dying) return DyingStep(P) ? HeroStep::DeathOver : HeroStep::Going;
+    if (G.TrainLevel == 1 && WagonGapTest(P)) return HeroStep::Going;
     StepHeroMissiles(P);
-    if (H.ScrollDistance >= LevelEnd) {
-        // The level is over: nothing more of this frame belongs to it.
-        EndLevel(P);
-        return;
-    }
+    // The level is over: nothing more of this frame belongs to it.
+    if (H.ScrollDistance >= LevelEnd) return HeroStep::LevelEnd;
     EndRecoil(P);
 
     if (H.JumpCrouch || H.LandCrouch) {
-        if (GetTickCount() - H.PoseTick <= CrouchMs) return;
-        EndCrouchStep(P);
-        return;
+        if (GetTickCount() - H.PoseTick > CrouchMs) EndCrouchStep(P);
+        return HeroStep::Going;
     }
     if (H.StandCooldown < 5) H.StandCooldown = H.StandCooldown <= 0 ? 5 : H.StandCooldown - 1;
 
@@ -412,14 +394,15 @@ void UpdateHero(Program& P) {
     const HeldKeys k = ReadHeldKeys(P.Controls);
     Keys(P, k);
 
-    const bool fellOff = !H.Falling && !H.Rising && SupportStep(P);
+    const bool fellOff = !H.Falling && !H.Rising && SupportStep(P, scroll);
     if (!fellOff) {
-        if (H.Walking) WalkingStep(P, k);
-        if (H.Crawling) CrawlingStep(P);
+        if (H.Walking) WalkingStep(P, scroll, k);
+        if (H.Crawling) CrawlingStep(P, scroll);
     }
-    if (H.Rising) RisingStep(P, k);
-    if (H.Falling) FallingStep(P, k);
+    if (H.Rising) RisingStep(P, scroll, k);
+    if (H.Falling) FallingStep(P, scroll, k);
 
     ChargeStep(P);
     FireStep(P);
+    return HeroStep::Going;
 }

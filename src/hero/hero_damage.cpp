@@ -2,16 +2,14 @@
 
 #include "actors/effects.h"
 #include "actors/hit_rect.h"
-#include "core/program.h"
-#include "core/shell.h"
 #include "hero/hero.h"
-#include "world/hud.h"
+#include "world/world.h"
 
 namespace {
 
 // Every hero sprite but the dying pose goes; the dying pose shows the current facing. A
 // dying hero walks no more, so his steps stop.
-void ShowDyingPose(Program& P) {
+void ShowDyingPose(World& P) {
     THero& H = *P.Game.Hero;
     H.Dying = 1;
     H.Walking = 0;
@@ -47,30 +45,9 @@ bool GapStrip(const std::vector<TSceneryItem>& wagons, size_t i, THitRect& strip
     }
 }
 
-void EndOfDeath(Program& P) {
-    TGame& G = P.Game;
-    if (G.GetLives() <= 1) {
-        ChangeState(P, gsHeroDead);
-        EnableTimer(P, 6);
-        iSpriteShow(P.Assets.GameOverSprite);
-        return;
-    }
-    // The level start counts the level up again, so the same level is played once more.
-    G.SetLevel(G.GetLevel() - 1);
-    ChangeEnergy(P, 5);
-    if (Handle lives = G.LivesSprite()) iSpriteHide(lives);
-    DestroyLivesSprite(P);
-    G.SetLives(G.GetLives() - 1);
-    G.ClearLevel();
-    EnableTimer(P, 5);
-    ChangeState(P, gsLevelIntro);
-    G.HideGameSprites();
-    iSpriteHide(P.Assets.MenuBackgroundSprite);
-}
-
 } // namespace
 
-void DamageHero(Program& P, int32_t amount) {
+void DamageHero(World& P, int32_t amount) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
     // A dying hero is out of reach, also one that fell into a wagon gap with energy left.
@@ -90,10 +67,10 @@ void DamageHero(Program& P, int32_t amount) {
         energy = 0;
         ShowDyingPose(P);
     }
-    ChangeEnergy(P, energy);
+    G.SetEnergy(energy);
 }
 
-bool WagonGapTest(Program& P) {
+bool WagonGapTest(World& P) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
     THitRect feet = BoxOf(H);
@@ -109,14 +86,12 @@ bool WagonGapTest(Program& P) {
     return false;
 }
 
-void DyingStep(Program& P) {
+bool DyingStep(World& P) {
     THero& H = *P.Game.Hero;
     const uint32_t now = GetTickCount();
-    if (now - H.DieTick <= 200) return;
+    if (now - H.DieTick <= 200) return false;
     H.DieTick = now;
-    if (H.DieFrame >= 4) {
-        EndOfDeath(P);
-        return;
-    }
+    if (H.DieFrame >= 4) return true;
     H.Retexture({HeroLayer::Die}, [&] { ++H.DieFrame; });
+    return false;
 }

@@ -4,9 +4,9 @@
 #include "actors/enemy.h"
 #include "actors/hit_rect.h"
 #include "actors/props.h"
-#include "core/program.h"
 #include "hero/hero.h"
 #include "world/image_cache.h"
+#include "world/world.h"
 
 #include <cmath>
 
@@ -27,7 +27,7 @@ const HeroMissileRow Rows[] = {
 
 } // namespace
 
-ShotMet StrikeFirst(Program& P, const THitRect& box, bool props) {
+ShotMet StrikeFirst(World& P, const THitRect& box, bool props) {
     TGame& G = P.Game;
     for (auto& e : G.Enemies) {
         if (e->Dying) continue;

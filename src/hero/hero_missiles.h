@@ -9,7 +9,7 @@ enum class HeroMissileKind { A, B, C, E, S };
 
 class THeroMissile : public TMissile {
   public:
-    THeroMissile(Program& program, HeroMissileKind kind) : TMissile(program), Kind(kind) {}
+    THeroMissile(World& program, HeroMissileKind kind) : TMissile(program), Kind(kind) {}
     void Build() override;
     // One frame of flight: move, age, then the first terrorist, prop, pop-up or bonus met.
     void Update() override;
@@ -21,4 +21,4 @@ class THeroMissile : public TMissile {
 // What a hero's shot meets first, in this order: a living terrorist (hit for 10), a solid
 // prop (only when `props` is set), a pop-up or a bonus still in the air (both spawn).
 enum class ShotMet { Nothing, Terrorist, Prop, Popup, Bonus };
-ShotMet StrikeFirst(Program& P, const THitRect& box, bool props);
+ShotMet StrikeFirst(World& P, const THitRect& box, bool props);

@@ -5,14 +5,14 @@
 #include "actors/enemy.h"
 #include "actors/hit_rect.h"
 #include "actors/popups.h"
-#include "core/program.h"
 #include "hero/hero.h"
+#include "world/world.h"
 
 namespace {
 
 // The effects of a take belong to the pop-up and bonus code; the hero only finds what it
 // touches.
-void TakeFirstPopup(Program& P, const THitRect& hero) {
+void TakeFirstPopup(World& P, const THitRect& hero) {
     for (auto& e : P.Game.Enemies) {
         TScore* s = e->Popup.get();
         if (!s || !s->Active || !s->Collectable) continue;
@@ -22,7 +22,7 @@ void TakeFirstPopup(Program& P, const THitRect& hero) {
     }
 }
 
-void TakeFirstBonus(Program& P, const THitRect& hero) {
+void TakeFirstBonus(World& P, const THitRect& hero) {
     for (auto& b : P.Game.Bonuses) {
         if (!b->Active || !b->Collectable) continue;
         if (!RectsIntersect(hero, BoxOf(*b))) continue;
@@ -33,7 +33,7 @@ void TakeFirstBonus(Program& P, const THitRect& hero) {
 
 } // namespace
 
-void CollectPickups(Program& P) {
+void CollectPickups(World& P) {
     const THero& H = *P.Game.Hero;
     const THitRect hero = BoxOf(H);
     TakeFirstPopup(P, hero);

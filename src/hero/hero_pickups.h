@@ -1,7 +1,7 @@
 // The hero collects what it touches: shot-down score pop-ups and fallen bonuses.
 #pragma once
 
-class Program;
+class World;
 
 // At most one pop-up and one bonus per frame, the first touched in list order.
-void CollectPickups(Program& P);
+void CollectPickups(World& P);

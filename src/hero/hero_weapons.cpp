@@ -1,12 +1,12 @@
 #include "hero/hero_weapons.h"
 
 #include "actors/effects.h"
-#include "core/program.h"
 #include "hero/flame.h"
 #include "hero/hero.h"
 #include "hero/hero_keys.h"
 #include "hero/hero_missiles.h"
 #include "world/hud.h"
+#include "world/world.h"
 
 #include <cmath>
 #include <numbers>
@@ -63,14 +63,14 @@ void Launch(TMissile& m, long double angle, Spot at) {
     m.MissileAge = 0;
 }
 
-TMissile* LaunchFrom(Program& P, std::vector<std::unique_ptr<TMissile>>& pool, long double angle,
+TMissile* LaunchFrom(World& P, std::vector<std::unique_ptr<TMissile>>& pool, long double angle,
                      const MuzzleRow& row) {
     TMissile* m = HighestFree(pool);
     if (m) Launch(*m, angle, MuzzleSpot(*P.Game.Hero, row, angle));
     return m;
 }
 
-void FlashAndRecoil(Program& P, Handle flash, long double angle) {
+void FlashAndRecoil(World& P, Handle flash, long double angle) {
     THero& H = *P.Game.Hero;
     const int32_t aim = ValidAim(H.Aim);
     float degrees = H.FacingRight ? FlashDegreesRight[aim] : FlashDegreesLeft[aim];
@@ -107,7 +107,7 @@ long double AimAngle(int32_t aim, bool facingRight) {
     return (facingRight ? Right : Left)[ValidAim(aim)];
 }
 
-void StepHeroMissiles(Program& P) {
+void StepHeroMissiles(World& P) {
     THero& H = *P.Game.Hero;
     StepPool(H.MissilesA);
     StepPool(H.MissilesB);
@@ -117,13 +117,13 @@ void StepHeroMissiles(Program& P) {
     StepPool(H.MissilesS);
 }
 
-void ChargeStep(Program& P) {
+void ChargeStep(World& P) {
     THero& H = *P.Game.Hero;
     const bool held = ActionHeld(P.Controls, caCharge);
     const uint32_t now = GetTickCount();
     if (held && now - H.ChargeTick > 300) {
         H.ChargeTick = now;
-        ChangeCharge(P, H.Charge + 1 > 10 ? 10 : H.Charge + 1);
+        H.Charge = H.Charge + 1 > 10 ? 10 : H.Charge + 1;
     }
     if (H.Charge <= 0 || held) return;
     // With every ball in flight the charge waits for the next free one.
@@ -132,12 +132,12 @@ void ChargeStep(Program& P) {
     const int step = BallStep(H.Charge);
     iSpriteTextureSet(ball->MissileSprite, H.MissileTexS[step]);
     ball->MissileHalfWidth = ball->MissileHalfHeight = 0.44L * step;
-    ChangeCharge(P, 0);
+    H.Charge = 0;
     const long double angle = AimAngle(H.Aim, H.FacingRight);
     Launch(*ball, angle, MuzzleSpot(H, CESMuzzle, angle));
 }
 
-void FireStep(Program& P) {
+void FireStep(World& P) {
     THero& H = *P.Game.Hero;
     const SharedAssets& s = P.Assets;
     if (!ReadHeldKeys(P.Controls).fire) return;
@@ -178,7 +178,7 @@ void FireStep(Program& P) {
     }
 }
 
-void RecoilLayers(Program& P, bool back) {
+void RecoilLayers(World& P, bool back) {
     THero& H = *P.Game.Hero;
     const long double phi = AimAngle(H.RecoilAim, H.FacingRight);
     const long double d = back ? -0.1L : 0.1L;
@@ -189,7 +189,7 @@ void RecoilLayers(Program& P, bool back) {
     }
 }
 
-void EndRecoil(Program& P) {
+void EndRecoil(World& P) {
     THero& H = *P.Game.Hero;
     if (H.RecoilAim == 0) return;
     iSpriteHide(H.SplashABESprite);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class Program;
+class World;
 class THero;
 class TMissile;
 
@@ -13,15 +13,15 @@ long double AimAngle(int32_t aim, bool facingRight);
 
 // One frame of every flying missile of the pools A, B, C, then the flame (while it fires),
 // then E and S; a missile that came to rest is hidden.
-void StepHeroMissiles(Program& P);
+void StepHeroMissiles(World& P);
 
 // Keypad 0: charge while held, release the ball when let go.
-void ChargeStep(Program& P);
+void ChargeStep(World& P);
 // The fire key with the selected weapon A, B, C or E (the flame runs with the missiles).
-void FireStep(Program& P);
+void FireStep(World& P);
 
 // Moves the upper-body layers a tenth along the last shot's direction: back, or forward to
 // undo it.
-void RecoilLayers(Program& P, bool back);
+void RecoilLayers(World& P, bool back);
 // The frame after a shot: flashes off, recoil undone.
-void EndRecoil(Program& P);
+void EndRecoil(World& P);

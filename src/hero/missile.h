@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-class Program;
+class World;
 
 class TMissile {
   public:
-    explicit TMissile(Program& program) : P(program) {}
+    explicit TMissile(World& program) : P(program) {}
     virtual ~TMissile() = default;
     TMissile(const TMissile&) = delete;
     TMissile& operator=(const TMissile&) = delete;
@@ -27,5 +27,5 @@ class TMissile {
     uint8_t BuiltFacing = 0; // the hero's facing when Build ran
 
   protected:
-    Program& P;
+    World& P;
 };

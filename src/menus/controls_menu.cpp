@@ -1,8 +1,9 @@
 #include "menus/controls_menu.h"
 
-#include "core/program.h"
 #include "menus/key_names.h"
 #include "menus/menu_common.h"
+#include "menus/player_files.h"
+#include "menus/screens.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ float LineY(int line) {
     return kTop - kLineStep * static_cast<float>(line - 1);
 }
 
-void Print(Program& p, const std::string& text, float x, float y) {
+void Print(Screens& p, const std::string& text, float x, float y) {
     iPrint(text, {x, y}, kTextScale, 0.1f, p.Assets.MainFont);
 }
 
@@ -112,15 +113,11 @@ std::string TControlsMenu::KeyText(ControlAction action, int slot) const {
 }
 
 void TControlsMenu::Open() {
-    P.OptMenuObj.HideScreen();
-    ChangeState(P, gsControls);
-    ShowScreen();
+    P.ChangeState(gsControls);
 }
 
 void TControlsMenu::Leave() {
-    HideScreen();
-    ChangeState(P, gsOptions);
-    P.OptMenuObj.ShowScreen();
+    P.ChangeState(gsOptions);
 }
 
 void TControlsMenu::MoveSelection(bool up) {
@@ -140,14 +137,14 @@ void TControlsMenu::Choose() {
     if (Selected == kControlsDefaultsLine)
         RestoreDefaults();
     else
-        ChangeState(P, gsControlsKeyWait);
+        P.ChangeState(gsControlsKeyWait);
 }
 
 bool TControlsMenu::Bind(int scanCode) {
     if (Selected < 1 || Selected > caCount || scanCode <= 0 || scanCode > 255 ||
         PlayKeyName(scanCode).empty())
         return false;
-    ChangeState(P, gsControls);
+    P.ChangeState(gsControls);
     if (BindKey(P.Controls, ControlAction(Selected - 1), Slot, uint8_t(scanCode))) WriteControls(P);
     return true;
 }

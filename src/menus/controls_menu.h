@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-class Program;
+class Screens;
 
 // What the screens call an action, and the pad buttons that play it.
 const char* ActionName(ControlAction action);
@@ -22,7 +22,7 @@ constexpr uint8_t kControlsDefaultsLine = caCount + 1;
 
 class TControlsMenu {
   public:
-    explicit TControlsMenu(Program& program) : P(program) {}
+    explicit TControlsMenu(Screens& program) : P(program) {}
 
     uint8_t Selected = 1;
     int Slot = 0; // the key column of the selected line: 0 first key, 1 second
@@ -49,6 +49,6 @@ class TControlsMenu {
     bool Shown() const { return Shown_; }
 
   private:
-    Program& P;
+    Screens& P;
     bool Shown_ = false;
 };

@@ -1,8 +1,10 @@
 #include "menus/exit_menu.h"
 
-#include "core/program.h"
-#include "core/shell.h"
 #include "menus/menu_common.h"
+#include "menus/music.h"
+#include "menus/player_files.h"
+#include "menus/score_screens.h"
+#include "menus/screens.h"
 
 namespace {
 
@@ -98,68 +100,44 @@ void TExitMenu::ToggleChoice() {
 }
 
 void TExitMenu::ExitGameYes() {
-    Interrupt(P, 3);
+    P.Interrupt(3);
 }
 
 void TExitMenu::ExitGameNo() {
     iPrintsHide();
-    HideScreen();
-    P.MainMenuObj.ShowScreen();
-    ChangeState(P, gsMainMenu);
+    P.ChangeState(gsMainMenu);
 }
 
 void TExitMenu::ExitToMenuYes() {
-    if (!P.Scores.CheckHighScore()) {
-        P.Game.HideGameSprites();
-        P.Game.NewGame();
-        ChangeState(P, gsMainMenu);
-        P.MainMenuObj.ShowScreen();
-        P.InMenus = 1;
-    }
-    HideScreen();
-    if (P.Settings.MusicOn == 1) PlayMusic(P, "1");
+    // A score that enters the table is typed in first, with the menu's track already on.
+    if (OpenEntryForm(P))
+        PlayMusic(P, "1");
+    else
+        P.ChangeState(gsMainMenu);
 }
 
 void TExitMenu::ExitToMenuNo() {
     iPrintsHide();
-    HideScreen();
-    ChangeState(P, gsPlaying);
-    P.Game.LowerMovingSprites();
-    iSpriteHide(P.Assets.CursorSprite);
+    P.ChangeState(gsPlaying);
 }
 
 void TExitMenu::ClearScoresYes() {
-    P.Scores.ResetHighScores();
+    ResetHighScores(P);
 }
 
 void TExitMenu::ClearScoresNo() {
     iPrintsHide();
-    ChangeState(P, gsHighScores);
-    HideScreen();
-    P.Scores.Table.ShowScreen();
+    P.ChangeState(gsHighScores);
 }
 
 void TExitMenu::SendResultYes() {
-    ChangeState(P, gsSending);
-    P.Scores.StartSending();
+    P.ChangeState(gsSending);
 }
 
-void TExitMenu::CloseFinishedGame() {
-    iPrintsHide();
-    HideScreen();
-    P.MainMenuObj.ShowScreen();
-    P.Game.HideGameSprites();
-    P.Game.NewGame();
-    ChangeState(P, gsMainMenu);
-    P.MainMenuObj.ShowScreen();
-    P.InMenus = 1;
-}
-
+// The finished game goes; the local table shows where the result went.
 void TExitMenu::SendResultNo() {
-    CloseFinishedGame();
-    if (P.Settings.MusicOn == 1) PlayMusic(P, "1");
-    ChangeState(P, gsHighScores);
-    P.Scores.Table.ShowScreen();
+    iPrintsHide();
+    P.ChangeState(gsHighScores);
 }
 
 void TExitMenu::Answer(uint8_t choice) {

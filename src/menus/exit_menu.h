@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
-class Program;
+class Screens;
 
 enum DialogChoice : uint8_t { dcYes = 1, dcNo = 2 };
 
 class TExitMenu {
   public:
-    explicit TExitMenu(Program& program) : P(program) {}
+    explicit TExitMenu(Screens& program) : P(program) {}
 
     uint8_t Selected = dcYes;
     Handle FrameSprite = 0, YesSprite = 0, NoSprite = 0, YesLitSprite = 0, NoLitSprite = 0;
@@ -34,9 +34,6 @@ class TExitMenu {
     // The send-result dialog (and its retry after a failed connection).
     void SendResultYes();
     void SendResultNo();
-    // From the send dialog back to the main menu, the finished game's world hidden and
-    // reset (the end of a sent result, and the first steps of No).
-    void CloseFinishedGame();
     // Yes and No of the state the dialog is in (the send-result and online-client states
     // included); nothing in a state without buttons.
     void Answer(uint8_t choice);
@@ -44,5 +41,5 @@ class TExitMenu {
     void AnswerSelected() { Answer(Selected); }
 
   private:
-    Program& P;
+    Screens& P;
 };

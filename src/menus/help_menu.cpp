@@ -1,8 +1,8 @@
 #include "menus/help_menu.h"
 
-#include "core/program.h"
 #include "menus/controls_menu.h"
 #include "menus/menu_common.h"
+#include "menus/screens.h"
 
 #include <string>
 
@@ -93,7 +93,5 @@ void THelpMenu::TurnPage(bool forward) {
 }
 
 void THelpMenu::LeaveHelp() {
-    HideScreen();
-    P.MainMenuObj.ShowScreen();
-    ChangeState(P, gsMainMenu);
+    P.ChangeState(gsMainMenu);
 }

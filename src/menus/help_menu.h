@@ -7,13 +7,13 @@
 #include <array>
 #include <cstdint>
 
-class Program;
+class Screens;
 
 enum HelpButton : uint8_t { hbNext = 1, hbPrevious = 2 };
 
 class THelpMenu {
   public:
-    explicit THelpMenu(Program& program) : P(program) {}
+    explicit THelpMenu(Screens& program) : P(program) {}
 
     static constexpr int PageCount = 8;
 
@@ -36,6 +36,6 @@ class THelpMenu {
 
   private:
     void PrintKeyList();
-    Program& P;
+    Screens& P;
     bool PrintedKeys_ = false; // the first page's key list is printed
 };

@@ -1,10 +1,8 @@
 #include "menus/main_menu.h"
 
-#include "core/engine_init.h"
-#include "core/program.h"
-#include "core/shell.h"
 #include "menus/menu_common.h"
-#include "menus/open_url.h"
+#include "menus/player_files.h"
+#include "menus/screens.h"
 #include "menus/web_links.h"
 
 namespace {
@@ -32,7 +30,7 @@ constexpr uint8_t kFirstSelected = miStart, kFirstLit = miOptions;
 
 } // namespace
 
-TMainMenu::TMainMenu(Program& program) : OpenPage(OpenWebPage), P(program) {}
+TMainMenu::TMainMenu(Screens& program) : P(program) {}
 
 uint8_t TMainMenu::Selected() const {
     return P.MainMenu.Selected;
@@ -93,72 +91,30 @@ void TMainMenu::MoveSelection(bool up) {
     else
         s = s >= miExit ? miStart : s + 1;
     menus::PlayChangeSound(P);
-    if (s == miStart || s == miWeb || s == miExit) {
-        P.OptMenuObj.HideScreen();
-        P.ControlsMenuObj.HideScreen();
-        P.HelpMenuObj.HideScreen();
-        P.Scores.Table.HideScreen();
-    }
 }
 
 void TMainMenu::ChooseStart() {
-    iSpriteHide(P.Assets.CursorSprite);
-    HideScreen();
-    iPrintsHide();
-    ChangeState(P, gsLevelStart);
-    iSpriteHide(P.Assets.MenuBackgroundSprite);
-    // The menu waits out the game in its files: decoded again when next shown.
-    P.engine.letGoOfPictures(PassiveSprites);
-    P.engine.letGoOfPictures(P.MainMenu.ActiveSprites);
-    iSpriteShow(P.Assets.CityLoadingSprite);
-    iSpriteShow(P.Assets.LoadingBarSprite);
-    SetLoadingBarStep(P, 1);
-    iRender();
-    if (P.Settings.MusicOn == 1) PlayMusic(P, "2");
-    if (P.Game.WorldReady == 0) P.Game.SetUpWorld();
-    P.HelpMenuObj.HideScreen();
-    P.OptMenuObj.HideScreen();
-    P.ControlsMenuObj.HideScreen();
-    P.Scores.Table.HideScreen();
-    P.InMenus = 0;
+    P.ChangeState(gsLevelStart);
 }
 
 void TMainMenu::ChooseHelp() {
-    P.OptMenuObj.HideScreen();
-    P.ControlsMenuObj.HideScreen();
-    P.Scores.Table.HideScreen();
-    HideScreen();
-    ShowScreen();
-    P.HelpMenuObj.ShowScreen();
-    ChangeState(P, gsHelp);
+    P.ChangeState(gsHelp);
 }
 
 void TMainMenu::ChooseOptions() {
-    P.HelpMenuObj.HideScreen();
-    P.ControlsMenuObj.HideScreen();
-    P.Scores.Table.HideScreen();
-    HideScreen();
-    ShowScreen();
-    P.OptMenuObj.ShowScreen();
-    ChangeState(P, gsOptions);
+    P.ChangeState(gsOptions);
     P.OptSettings = P.Settings;
 }
 
 void TMainMenu::ChooseHighScores() {
-    P.HelpMenuObj.HideScreen();
-    P.OptMenuObj.HideScreen();
-    P.ControlsMenuObj.HideScreen();
-    HideScreen();
-    ShowScreen();
-    P.Scores.Table.ShowScreen();
-    ChangeState(P, gsHighScores);
+    P.ChangeState(gsHighScores);
     P.MainMenu.Selected = miHighScores;
 }
 
 void TMainMenu::ChooseWeb() {
     if (P.Settings.Windowed == 1) {
         P.engine.minimizeWindow();
-        OpenPage(kHomePageUrl);
+        P.Desk().Open(kHomePageUrl);
         return;
     }
     // The engine cannot give way to a browser in full screen: restart, and the new copy
@@ -167,19 +123,11 @@ void TMainMenu::ChooseWeb() {
     P.RestartRecord.OpenHomePage = 1;
     P.RestartRecord.SavedInMenus = 1;
     WriteRestartRecordFile(P);
-    Interrupt(P, 4);
+    P.Interrupt(4);
 }
 
 void TMainMenu::ChooseExit() {
-    // A side screen left up behind the dialog would still show after "No".
-    P.HelpMenuObj.HideScreen();
-    P.OptMenuObj.HideScreen();
-    P.ControlsMenuObj.HideScreen();
-    P.Scores.Table.HideScreen();
-    HideScreen();
-    ShowScreen();
-    P.ExitMenuObj.ShowScreen();
-    ChangeState(P, gsConfirmExitGame);
+    P.ChangeState(gsConfirmExitGame);
 }
 
 void TMainMenu::Choose(uint8_t item) {

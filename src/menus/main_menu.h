@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-class Program;
+class Screens;
 
 // Items in screen order, top to bottom.
 enum MainMenuItem : uint8_t {
@@ -24,18 +24,15 @@ enum MainMenuItem : uint8_t {
 
 class TMainMenu {
   public:
-    explicit TMainMenu(Program& program);
+    explicit TMainMenu(Screens& program);
 
     // The plain pictures in the order of the button table (Start, Options, High scores,
     // Help, Web, Exit). The selected item, the lit pictures and their alphas are in
-    // Program::MainMenu, where the frame dispatch fades them.
+    // Screens::MainMenu, where the frame dispatch fades them.
     std::array<Handle, 6> PassiveSprites{};
 
     uint8_t Selected() const;
     void Select(uint8_t item);
-
-    // Opens a web page from the window (tests put a recorder here).
-    std::function<void(const std::string&)> OpenPage;
 
     void MakeSprites();
     // The pictures its first frame shows: every plain one and the lit ones of the items lit
@@ -58,5 +55,5 @@ class TMainMenu {
     void Choose(uint8_t item);
 
   private:
-    Program& P;
+    Screens& P;
 };

@@ -1,7 +1,15 @@
 #include "menus/menu_common.h"
 
-#include "core/engine_init.h"
-#include "core/program.h"
+#include "world/world.h"
+
+Handle MakeImageSprite(const std::string& meshFile, const std::string& imageFile, float sx,
+                       float sy) {
+    Handle sprite = iSpriteCreate(meshFile, 0);
+    Handle texture = iTextureCreate(imageFile);
+    iSpriteTextureSwap(sprite, texture);
+    iSpriteScaleSet(sprite, {sx, sy});
+    return sprite;
+}
 
 namespace menus {
 
@@ -20,7 +28,7 @@ void HideSprites(std::span<const Handle> sprites) {
     for (Handle s : sprites) iSpriteHide(s);
 }
 
-void PlayChangeSound(Program& p) {
+void PlayChangeSound(World& p) {
     if (p.Settings.SoundOn == 1) iSoundPlayNow(p.Assets.MenuChangeSound, 0);
 }
 

@@ -5,8 +5,13 @@
 #include "engine/engine.h"
 
 #include <span>
+#include <string>
 
-class Program;
+class World;
+
+// A hidden sprite of the mesh file showing the picture, at scale (sx, sy).
+Handle MakeImageSprite(const std::string& meshFile, const std::string& imageFile, float sx,
+                       float sy);
 
 namespace menus {
 
@@ -38,7 +43,7 @@ template <class Real> void SetLight(Handle sprite, Real level) {
 }
 
 // The change sound, restarted (iSoundPlayNow) when sound is on.
-void PlayChangeSound(Program& p);
+void PlayChangeSound(World& p);
 
 // Print colours of menu texts.
 inline void PrintGrey() {

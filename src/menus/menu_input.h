@@ -2,39 +2,39 @@
 // core/ find these through their state tables; the hit areas sit beside them.
 #pragma once
 
-class Program;
+class Screens;
 
 // Keys (after the global keys), one handler per state.
-void MainMenuKeys(Program& p);
-void OptionsKeys(Program& p);
-void CountryEditKeys(Program& p);
-void KeyWaitKeys(Program& p);
-void ControlsKeys(Program& p);
-void ControlsKeyWaitKeys(Program& p);
-void HelpKeys(Program& p);
-void DialogKeys(Program& p); // the five dialog states with buttons
-void HighScoresKeys(Program& p);
-void EntryFormKeys(Program& p);
-void EntryNameKeys(Program& p);
-void EntryCountryKeys(Program& p);
+void MainMenuKeys(Screens& p);
+void OptionsKeys(Screens& p);
+void CountryEditKeys(Screens& p);
+void KeyWaitKeys(Screens& p);
+void ControlsKeys(Screens& p);
+void ControlsKeyWaitKeys(Screens& p);
+void HelpKeys(Screens& p);
+void DialogKeys(Screens& p); // the five dialog states with buttons
+void HighScoresKeys(Screens& p);
+void EntryFormKeys(Screens& p);
+void EntryNameKeys(Screens& p);
+void EntryCountryKeys(Screens& p);
 
 // Pointer at (x, y) in world units. Hover runs when the pointer has moved; a click when
 // the first button went down this frame.
-void MainMenuHover(Program& p, double x, double y);
-void MainMenuClick(Program& p, double x, double y);
-void OptionsHover(Program& p, double x, double y);
-void OptionsClick(Program& p, double x, double y);
-void ControlsHover(Program& p, double x, double y);
-void ControlsClick(Program& p, double x, double y);
-void HelpHover(Program& p, double x, double y);
-void HelpClick(Program& p, double x, double y);
+void MainMenuHover(Screens& p, double x, double y);
+void MainMenuClick(Screens& p, double x, double y);
+void OptionsHover(Screens& p, double x, double y);
+void OptionsClick(Screens& p, double x, double y);
+void ControlsHover(Screens& p, double x, double y);
+void ControlsClick(Screens& p, double x, double y);
+void HelpHover(Screens& p, double x, double y);
+void HelpClick(Screens& p, double x, double y);
 // The table's two buttons and the main-menu items beside it.
-void HighScoresHover(Program& p, double x, double y);
-void HighScoresClick(Program& p, double x, double y);
-void EntryFormHover(Program& p, double x, double y); // the three entry states
-void EntryFormClick(Program& p, double x, double y);
-void DialogHover(Program& p, double x, double y);
-void DialogClick(Program& p, double x, double y);
+void HighScoresHover(Screens& p, double x, double y);
+void HighScoresClick(Screens& p, double x, double y);
+void EntryFormHover(Screens& p, double x, double y); // the three entry states
+void EntryFormClick(Screens& p, double x, double y);
+void DialogHover(Screens& p, double x, double y);
+void DialogClick(Screens& p, double x, double y);
 
 // Abandons the high-score entry: back to the main menu with a new game.
-void AbandonEntry(Program& p);
+void AbandonEntry(Screens& p);

@@ -1,20 +1,18 @@
 // Keys of the main menu, options, help and dialog states. Within a state the rows run
 // in order, each on its own key, until one of them leaves the state.
-#include "core/keyboard.h"
-#include "core/program.h"
-#include "core/shell.h"
+#include "core/keys.h"
 #include "menus/key_names.h"
 #include "menus/menu_input.h"
+#include "menus/music.h"
+#include "menus/player_files.h"
+#include "menus/screens.h"
+#include "menus/text_field.h"
 
 namespace {
 
-bool Clicked(int a, int b) {
-    return iKeyClick(a) || iKeyClick(b);
-}
-
 // Ends the typing or the key wait: back to the options lines, applied.
-void BackToOptions(Program& p, bool moveUp) {
-    ChangeState(p, gsOptions);
+void BackToOptions(Screens& p, bool moveUp) {
+    p.ChangeState(gsOptions);
     // Up and Down both move the selection up here.
     if (moveUp) p.OptMenuObj.MoveSelection(true);
     p.OptMenuObj.ApplyOptions();
@@ -22,7 +20,7 @@ void BackToOptions(Program& p, bool moveUp) {
 
 } // namespace
 
-void MainMenuKeys(Program& p) {
+void MainMenuKeys(Screens& p) {
     TMainMenu& menu = p.MainMenuObj;
     for (bool up : {true, false}) {
         if (iKeyClick(up ? scan::Up : scan::Down)) {
@@ -38,7 +36,7 @@ void MainMenuKeys(Program& p) {
     if (iKeyClick(scan::Esc)) menu.ChooseExit();
 }
 
-void OptionsKeys(Program& p) {
+void OptionsKeys(Screens& p) {
     TOptMenu& opt = p.OptMenuObj;
     if (iKeyClick(scan::Esc)) {
         opt.LeaveOptions();
@@ -46,7 +44,7 @@ void OptionsKeys(Program& p) {
     }
     if (iKeyClick(scan::Up)) opt.MoveSelection(true);
     if (iKeyClick(scan::Down)) opt.MoveSelection(false);
-    if (Clicked(scan::Left, scan::Right) && opt.Selected == olDisplayMode) {
+    if (EitherClicked(scan::Left, scan::Right) && opt.Selected == olDisplayMode) {
         opt.FlipLine(opt.Selected);
         opt.ApplyOptions();
     }
@@ -58,14 +56,14 @@ void OptionsKeys(Program& p) {
     if (opt.Selected <= olSound)
         opt.FlipLine(opt.Selected);
     else if (opt.Selected == olCountry)
-        ChangeState(p, gsOptionsCountryEdit);
+        p.ChangeState(gsOptionsCountryEdit);
     else if (opt.Selected == olHideKey)
-        ChangeState(p, gsOptionsKeyWait);
+        p.ChangeState(gsOptionsKeyWait);
     else if (opt.Selected == olControls)
         p.ControlsMenuObj.Open();
 }
 
-void ControlsKeys(Program& p) {
+void ControlsKeys(Screens& p) {
     TControlsMenu& controls = p.ControlsMenuObj;
     if (iKeyClick(scan::Esc)) {
         controls.Leave();
@@ -73,21 +71,21 @@ void ControlsKeys(Program& p) {
     }
     if (iKeyClick(scan::Up)) controls.MoveSelection(true);
     if (iKeyClick(scan::Down)) controls.MoveSelection(false);
-    if (Clicked(scan::Left, scan::Right) && controls.Selected <= caCount) controls.MoveSlot();
+    if (EitherClicked(scan::Left, scan::Right) && controls.Selected <= caCount) controls.MoveSlot();
     if (iKeyClick(scan::Enter)) controls.Choose();
 }
 
-void ControlsKeyWaitKeys(Program& p) {
+void ControlsKeyWaitKeys(Screens& p) {
     // Esc cancels; every other key that can play is taken, the menus' own keys too
     // (they keep working in the menus whatever is bound).
     if (iKeyClick(scan::Esc)) {
-        ChangeState(p, gsControls);
+        p.ChangeState(gsControls);
         return;
     }
     if (const int code = LowestClickedKey()) p.ControlsMenuObj.Bind(code);
 }
 
-void CountryEditKeys(Program& p) {
+void CountryEditKeys(Screens& p) {
     if (iKeyClick(scan::Esc)) {
         p.OptMenuObj.LeaveOptions();
         return;
@@ -100,7 +98,7 @@ void CountryEditKeys(Program& p) {
         BackToOptions(p, true);
 }
 
-void KeyWaitKeys(Program& p) {
+void KeyWaitKeys(Screens& p) {
     const int code = LowestClickedKey();
     if (IsBindableKey(code)) {
         const int held = ModifierSet();
@@ -117,16 +115,17 @@ void KeyWaitKeys(Program& p) {
     }
 }
 
-void HelpKeys(Program& p) {
+void HelpKeys(Screens& p) {
     THelpMenu& help = p.HelpMenuObj;
-    if (Clicked(scan::Left, scan::Right)) help.ToggleButton();
+    if (EitherClicked(scan::Left, scan::Right)) help.ToggleButton();
     if (iKeyClick(scan::Enter)) help.TurnSelected();
     if (iKeyClick(scan::Esc)) help.LeaveHelp();
 }
 
-void DialogKeys(Program& p) {
+void DialogKeys(Screens& p) {
     TExitMenu& dialog = p.ExitMenuObj;
-    if (Clicked(scan::Up, scan::Down) || Clicked(scan::Left, scan::Right)) dialog.ToggleChoice();
+    if (EitherClicked(scan::Up, scan::Down) || EitherClicked(scan::Left, scan::Right))
+        dialog.ToggleChoice();
     if (iKeyClick(scan::Enter)) {
         dialog.AnswerSelected();
         return;

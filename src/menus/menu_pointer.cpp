@@ -1,8 +1,9 @@
 // Hover and clicks of the main menu, options, help and dialog, with their hit areas.
-#include "core/program.h"
 #include "menus/hit_area.h"
 #include "menus/menu_common.h"
 #include "menus/menu_input.h"
+#include "menus/score_screens.h"
+#include "menus/screens.h"
 
 namespace {
 
@@ -77,13 +78,13 @@ uint8_t MainMenuItemAt(double x, double y) {
 
 // Beside a side screen the main-menu item under the pointer becomes the selected one,
 // silently.
-void SelectMainMenuItemAt(Program& p, double x, double y) {
+void SelectMainMenuItemAt(Screens& p, double x, double y) {
     if (uint8_t item = MainMenuItemAt(x, y)) p.MainMenuObj.Select(item);
 }
 
 } // namespace
 
-void MainMenuHover(Program& p, double x, double y) {
+void MainMenuHover(Screens& p, double x, double y) {
     TMainMenu& menu = p.MainMenuObj;
     const uint8_t item = MainMenuItemAt(x, y);
     if (item != 0 && item != menu.Selected()) {
@@ -94,11 +95,11 @@ void MainMenuHover(Program& p, double x, double y) {
     menu.ShowScreen();
 }
 
-void MainMenuClick(Program& p, double x, double y) {
+void MainMenuClick(Screens& p, double x, double y) {
     p.MainMenuObj.Choose(MainMenuItemAt(x, y));
 }
 
-void OptionsHover(Program& p, double x, double y) {
+void OptionsHover(Screens& p, double x, double y) {
     TOptMenu& opt = p.OptMenuObj;
     const uint8_t before = opt.Selected;
     if (int line = AreaAt(kOptionsLines, x, y)) opt.Selected = static_cast<uint8_t>(line);
@@ -109,7 +110,7 @@ void OptionsHover(Program& p, double x, double y) {
     SelectMainMenuItemAt(p, x, y);
 }
 
-void OptionsClick(Program& p, double x, double y) {
+void OptionsClick(Screens& p, double x, double y) {
     TOptMenu& opt = p.OptMenuObj;
     for (const OptionsButtonArea& b : kOptionsButtons) {
         if (b.area.Contains(x, y)) {
@@ -118,11 +119,11 @@ void OptionsClick(Program& p, double x, double y) {
         }
     }
     if (kOptionsLines[olCountry - 1].Contains(x, y)) {
-        ChangeState(p, gsOptionsCountryEdit);
+        p.ChangeState(gsOptionsCountryEdit);
         return;
     }
     if (kOptionsLines[olHideKey - 1].Contains(x, y)) {
-        ChangeState(p, gsOptionsKeyWait);
+        p.ChangeState(gsOptionsKeyWait);
         return;
     }
     if (kOptionsLines[olControls - 1].Contains(x, y)) {
@@ -136,7 +137,7 @@ void OptionsClick(Program& p, double x, double y) {
     }
 }
 
-void ControlsHover(Program& p, double x, double y) {
+void ControlsHover(Screens& p, double x, double y) {
     TControlsMenu& controls = p.ControlsMenuObj;
     const uint8_t before = controls.Selected;
     const int slotBefore = controls.Slot;
@@ -155,14 +156,14 @@ void ControlsHover(Program& p, double x, double y) {
     SelectMainMenuItemAt(p, x, y);
 }
 
-void ControlsClick(Program& p, double x, double y) {
+void ControlsClick(Screens& p, double x, double y) {
     TControlsMenu& controls = p.ControlsMenuObj;
-    ChangeState(p, gsControls); // a click ends a wait for a key
+    p.ChangeState(gsControls); // a click ends a wait for a key
     if (const int line = ControlsLineAt(x, y)) {
         if (const int slot = ControlsSlotAt(x); slot >= 0) {
             controls.Selected = static_cast<uint8_t>(line);
             controls.Slot = slot;
-            ChangeState(p, gsControlsKeyWait);
+            p.ChangeState(gsControlsKeyWait);
         }
         return;
     }
@@ -174,7 +175,7 @@ void ControlsClick(Program& p, double x, double y) {
     if (const uint8_t item = MainMenuItemAt(x, y)) p.MainMenuObj.Choose(item);
 }
 
-void HelpHover(Program& p, double x, double y) {
+void HelpHover(Screens& p, double x, double y) {
     THelpMenu& help = p.HelpMenuObj;
     if (int button = AreaAt(kHelpButtons, x, y); button != 0 && button != help.Selected) {
         help.Selected = static_cast<uint8_t>(button);
@@ -183,7 +184,7 @@ void HelpHover(Program& p, double x, double y) {
     SelectMainMenuItemAt(p, x, y);
 }
 
-void HelpClick(Program& p, double x, double y) {
+void HelpClick(Screens& p, double x, double y) {
     switch (AreaAt(kHelpButtons, x, y)) {
     case hbNext:
         p.HelpMenuObj.TurnPage(true);
@@ -197,23 +198,22 @@ void HelpClick(Program& p, double x, double y) {
     }
 }
 
-void HighScoresHover(Program& p, double x, double y) {
-    ScoreSeam& scores = p.Scores;
-    if (int button = AreaAt(kTableButtons, x, y);
-        button != 0 && button != scores.TableSelection()) {
-        scores.SelectTableButton(static_cast<uint8_t>(button));
+void HighScoresHover(Screens& p, double x, double y) {
+    TRecordsMenu& table = p.RecordsMenuObj;
+    if (int button = AreaAt(kTableButtons, x, y); button != 0 && button != table.Selection) {
+        table.Selection = static_cast<uint8_t>(button);
         menus::PlayChangeSound(p);
     }
     SelectMainMenuItemAt(p, x, y);
 }
 
-void HighScoresClick(Program& p, double x, double y) {
+void HighScoresClick(Screens& p, double x, double y) {
     switch (AreaAt(kTableButtons, x, y)) {
     case 1:
-        p.Scores.AskClearTable();
+        p.RecordsMenuObj.AskClearTable();
         return;
     case 2:
-        p.Scores.OpenWorldPage();
+        p.RecordsMenuObj.OpenWorldPage();
         return;
     default:
         p.MainMenuObj.Choose(MainMenuItemAt(x, y));
@@ -221,22 +221,22 @@ void HighScoresClick(Program& p, double x, double y) {
     }
 }
 
-void EntryFormHover(Program& p, double x, double y) {
+void EntryFormHover(Screens& p, double x, double y) {
     const int item = AreaAt(kEntryHover, x, y);
     if (item == 0) return;
-    const bool changed = item != p.Scores.EntrySelection();
-    p.Scores.SelectEntryItem(static_cast<uint8_t>(item));
+    const bool changed = item != p.RecordInputMenuObj.Selection;
+    p.RecordInputMenuObj.SelectItem(static_cast<uint8_t>(item));
     if (changed) menus::PlayChangeSound(p);
 }
 
-void EntryFormClick(Program& p, double x, double y) {
+void EntryFormClick(Screens& p, double x, double y) {
     switch (const int item = AreaAt(kEntryClicks, x, y)) {
     case 1:
     case 2:
-        p.Scores.SelectEntryItem(static_cast<uint8_t>(item));
+        p.RecordInputMenuObj.SelectItem(static_cast<uint8_t>(item));
         return;
     case 3:
-        p.Scores.StoreResult();
+        StoreResult(p);
         return;
     case 4:
         AbandonEntry(p);
@@ -246,12 +246,12 @@ void EntryFormClick(Program& p, double x, double y) {
     }
 }
 
-void DialogHover(Program& p, double x, double y) {
+void DialogHover(Screens& p, double x, double y) {
     if (int button = AreaAt(kDialogButtons, x, y))
         p.ExitMenuObj.Selected = static_cast<uint8_t>(button);
 }
 
-void DialogClick(Program& p, double x, double y) {
+void DialogClick(Screens& p, double x, double y) {
     const bool clearing = p.GameState() == gsConfirmClearScores;
     if (int button = clearing ? AreaAt(kClearDialogClicks, x, y) : AreaAt(kDialogButtons, x, y))
         p.ExitMenuObj.Answer(static_cast<uint8_t>(button));

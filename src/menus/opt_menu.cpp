@@ -1,9 +1,10 @@
 #include "menus/opt_menu.h"
 
-#include "core/program.h"
-#include "core/shell.h"
 #include "menus/key_names.h"
 #include "menus/menu_common.h"
+#include "menus/music.h"
+#include "menus/player_files.h"
+#include "menus/screens.h"
 
 #include <algorithm>
 
@@ -203,15 +204,13 @@ void TOptMenu::ApplyOptions() {
         PlayMusic(P, "1");
     }
     P.Settings = P.OptSettings;
-    if (ModeChanged == 1) Interrupt(P, 2);
+    if (ModeChanged == 1) P.Interrupt(2);
     iPrintsHide();
 }
 
 void TOptMenu::LeaveOptions() {
     iPrintsHide();
-    HideScreen();
-    ChangeState(P, gsMainMenu);
-    P.MainMenuObj.ShowScreen();
+    P.ChangeState(gsMainMenu);
 }
 
 void TOptMenu::FlipLine(uint8_t line) {
@@ -226,7 +225,7 @@ void TOptMenu::SetButton(OptionsButton button) {
     const OptButtonSpec& b = kButtons[button];
     P.OptSettings.*b.field = b.value;
     if (b.field == &TSettings::Windowed) ModeChanged = P.Settings.Windowed != b.value ? 1 : 0;
-    ChangeState(P, gsOptions);
+    P.ChangeState(gsOptions);
     ApplyOptions();
 }
 
@@ -247,7 +246,7 @@ void TOptMenu::StepLevel(uint8_t line, int delta) {
     on = next > 0 ? 1 : 0;
     if (next > 0) level = static_cast<uint8_t>(next);
     WriteControls(P);
-    ApplyVolumes(P);
+    ApplyVolumes(P.engine, P.Controls);
     ApplyOptions();
     if (line == olSound && next > 0) iSoundPlayNow(P.Assets.MenuChangeSound, 0);
 }

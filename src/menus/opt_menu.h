@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-class Program;
+class Screens;
 
 enum OptionsLine : uint8_t {
     olDisplayMode = 1,
@@ -35,7 +35,7 @@ enum OptionsButton : uint8_t {
 
 class TOptMenu {
   public:
-    explicit TOptMenu(Program& program) : P(program) {}
+    explicit TOptMenu(Screens& program) : P(program) {}
 
     uint8_t Selected = olDisplayMode;
     Handle PanelSprite = 0, LabelSprite = 0, UnderlineSprite = 0;
@@ -74,6 +74,6 @@ class TOptMenu {
     bool Shown() const { return Shown_; }
 
   private:
-    Program& P;
+    Screens& P;
     bool Shown_ = false;
 };

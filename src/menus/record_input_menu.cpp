@@ -1,7 +1,7 @@
 #include "menus/record_input_menu.h"
 
-#include "core/program.h"
 #include "menus/menu_common.h"
+#include "menus/screens.h"
 
 namespace {
 
@@ -31,8 +31,6 @@ void TRecordInputMenu::MakeSprites() {
 
 void TRecordInputMenu::ShowEntryForm() {
     iSpriteShow(FrameSprite);
-    P.Game.RaiseMovingSprites();
-    ChangeState(P, gsEntryName);
 }
 
 void TRecordInputMenu::HideEntryForm() {
@@ -46,12 +44,12 @@ void TRecordInputMenu::MoveEntrySelection(bool up) {
         Selection = up ? eiOk : eiName;
     else
         Selection = static_cast<uint8_t>(up ? Selection - 1 : Selection + 1);
-    ChangeState(P, StateOfItem(Selection));
+    P.ChangeState(StateOfItem(Selection));
 }
 
 void TRecordInputMenu::SelectItem(uint8_t item) {
     Selection = item;
-    if (item == eiName || item == eiCountry) ChangeState(P, StateOfItem(item));
+    if (item == eiName || item == eiCountry) P.ChangeState(StateOfItem(item));
 }
 
 // A line of text: typed (white with the blinking caret) in its typing state, otherwise

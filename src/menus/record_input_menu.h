@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string>
 
-class Program;
+class Screens;
 
 enum EntryItem : uint8_t { eiName = 1, eiCountry = 2, eiOk = 3, eiCancel = 4 };
 
 class TRecordInputMenu {
   public:
-    explicit TRecordInputMenu(Program& program) : P(program) {}
+    explicit TRecordInputMenu(Screens& program) : P(program) {}
 
     uint8_t Selection = eiName;
     Handle FrameSprite = 0;
@@ -29,7 +29,7 @@ class TRecordInputMenu {
     std::string CountryText() const { return std::string(CountryLine.data(), CountryLength); }
 
     void MakeSprites();
-    // Shows the form over the finished game and starts typing the name.
+    // The form's frame over the finished game (its texts are printed every frame).
     void ShowEntryForm();
     void HideEntryForm();
     void MoveEntrySelection(bool up);
@@ -39,5 +39,5 @@ class TRecordInputMenu {
 
   private:
     void DrawLine(uint8_t item, uint8_t typingState, const std::string& text, float y);
-    Program& P;
+    Screens& P;
 };

@@ -1,9 +1,8 @@
 #include "menus/records_menu.h"
 
-#include "core/program.h"
-#include "core/shell.h"
 #include "menus/menu_common.h"
-#include "menus/open_url.h"
+#include "menus/player_files.h"
+#include "menus/screens.h"
 #include "scores/score_request.h"
 
 #include <cstdio>
@@ -21,7 +20,7 @@ std::string TableLine(const THighScoreEntry& entry) {
     return line;
 }
 
-TRecordsMenu::TRecordsMenu(Program& program) : OpenPage(OpenWebPage), P(program) {}
+TRecordsMenu::TRecordsMenu(Screens& program) : P(program) {}
 
 void TRecordsMenu::MakeSprites() {
     using menus::MakeMenuSprite;
@@ -70,15 +69,14 @@ void TRecordsMenu::ToggleButton() {
 
 void TRecordsMenu::AskClearTable() {
     iPrintsHide();
-    ChangeState(P, gsConfirmClearScores);
-    P.ExitMenuObj.ShowScreen();
+    P.ChangeState(gsConfirmClearScores);
     P.ExitMenuObj.Selected = dcNo;
 }
 
 void TRecordsMenu::OpenWorldPage() {
     if (P.Settings.Windowed == 1) {
         P.engine.minimizeWindow();
-        OpenPage(scores::WorldPageUrl(P.config.scoreService));
+        P.Desk().Open(scores::WorldPageUrl(P.ScoreService));
         return;
     }
     // The engine cannot give way to a browser in full screen: restart, and the new copy
@@ -87,12 +85,10 @@ void TRecordsMenu::OpenWorldPage() {
     P.RestartRecord.OpenScoresPage = 1;
     P.RestartRecord.SavedInMenus = 1;
     WriteRestartRecordFile(P);
-    Interrupt(P, 4);
+    P.Interrupt(4);
 }
 
 void TRecordsMenu::LeaveTable() {
     iPrintsHide();
-    HideScreen();
-    P.MainMenuObj.ShowScreen();
-    ChangeState(P, gsMainMenu);
+    P.ChangeState(gsMainMenu);
 }

@@ -8,23 +8,20 @@
 #include <functional>
 #include <string>
 
-class Program;
+class Screens;
 struct THighScoreEntry;
 
 enum TableButton : uint8_t { tbClear = 1, tbView = 2 };
 
 class TRecordsMenu {
   public:
-    explicit TRecordsMenu(Program& program);
+    explicit TRecordsMenu(Screens& program);
 
     uint8_t Selection = tbClear;
     Handle TableSprite = 0, ClearSprite = 0, ViewSprite = 0, ClearLitSprite = 0, ViewLitSprite = 0,
            TitleSprite = 0;
     // Carry over from one visit to the next.
     double ClearLight = 1.0, ViewLight = 0.0;
-
-    // Opens a web page from the window (tests put a recorder here).
-    std::function<void(const std::string&)> OpenPage;
 
     void MakeSprites();
     void ShowScreen();
@@ -36,7 +33,7 @@ class TRecordsMenu {
     void LeaveTable();
 
   private:
-    Program& P;
+    Screens& P;
 };
 
 // One line of the table: the name right-aligned in ten places, seven blanks, the score

@@ -1,20 +1,20 @@
-// Keys of the high-score table and the entry form. The screens are reached through the
-// program's score seam, which menus/score_screens fills.
-#include "core/keyboard.h"
-#include "core/program.h"
-#include "core/shell.h"
+// Keys of the high-score table and the entry form.
+#include "core/keys.h"
 #include "menus/menu_common.h"
 #include "menus/menu_input.h"
+#include "menus/score_screens.h"
+#include "menus/screens.h"
+#include "menus/text_field.h"
 
 namespace {
 
-void MoveEntry(Program& p, bool up) {
-    p.Scores.MoveEntrySelection(up);
+void MoveEntry(Screens& p, bool up) {
+    p.RecordInputMenuObj.MoveEntrySelection(up);
     menus::PlayChangeSound(p);
 }
 
 // Up / Down in the three entry states. True when one was pressed.
-bool EntryArrows(Program& p) {
+bool EntryArrows(Screens& p) {
     bool moved = false;
     for (bool up : {true, false}) {
         if (iKeyClick(up ? scan::Up : scan::Down)) {
@@ -26,15 +26,13 @@ bool EntryArrows(Program& p) {
 }
 
 // Typing into the name or the country line; Enter ends it.
-void EntryTyping(Program& p, const std::function<TextFieldRef()>& line) {
+void EntryTyping(Screens& p, uint8_t& length, std::array<char, 10>& chars) {
     const int code = LowestClickedKey();
-    TextFieldRef field = line();
-    if (!field) return;
-    if (TypeKey(code, ModifierSet() & modShift, *field.Length, *field.Chars) == TypedKey::Enter)
-        ChangeState(p, gsEntryForm);
+    if (TypeKey(code, ModifierSet() & modShift, length, chars) == TypedKey::Enter)
+        p.ChangeState(gsEntryForm);
 }
 
-void EntryLineKeys(Program& p, const std::function<TextFieldRef()>& line) {
+void EntryLineKeys(Screens& p, uint8_t& length, std::array<char, 10>& chars) {
     const uint8_t state = p.GameState();
     EntryArrows(p);
     if (p.GameState() != state) return;
@@ -42,53 +40,47 @@ void EntryLineKeys(Program& p, const std::function<TextFieldRef()>& line) {
         AbandonEntry(p);
         return;
     }
-    EntryTyping(p, line);
+    EntryTyping(p, length, chars);
 }
 
 } // namespace
 
-void AbandonEntry(Program& p) {
-    p.Game.HideGameSprites();
-    p.Scores.EntryForm.HideScreen();
-    p.Game.NewGame();
-    ChangeState(p, gsMainMenu);
-    p.MainMenuObj.ShowScreen();
-    p.InMenus = 1;
-    if (p.Settings.MusicOn == 1) PlayMusic(p, "1");
+void AbandonEntry(Screens& p) {
+    p.ChangeState(gsMainMenu);
 }
 
-void HighScoresKeys(Program& p) {
-    ScoreSeam& scores = p.Scores;
-    if (iKeyClick(scan::Up) || iKeyClick(scan::Right)) scores.ToggleTableButton();
-    if (iKeyClick(scan::Down) || iKeyClick(scan::Left)) scores.ToggleTableButton();
+void HighScoresKeys(Screens& p) {
+    TRecordsMenu& table = p.RecordsMenuObj;
+    if (iKeyClick(scan::Up) || iKeyClick(scan::Right)) table.ToggleButton();
+    if (iKeyClick(scan::Down) || iKeyClick(scan::Left)) table.ToggleButton();
     if (iKeyClick(scan::Enter)) {
-        if (scores.TableSelection() == 1)
-            scores.AskClearTable();
+        if (table.Selection == tbClear)
+            table.AskClearTable();
         else
-            scores.OpenWorldPage();
+            table.OpenWorldPage();
         if (p.GameState() != gsHighScores) return;
     }
-    if (iKeyClick(scan::Esc)) scores.LeaveTable();
+    if (iKeyClick(scan::Esc)) table.LeaveTable();
 }
 
-void EntryFormKeys(Program& p) {
+void EntryFormKeys(Screens& p) {
     if (iKeyClick(scan::Esc)) {
         AbandonEntry(p);
         return;
     }
     EntryArrows(p);
     if (p.GameState() != gsEntryForm || !iKeyClick(scan::Enter)) return;
-    switch (p.Scores.EntrySelection()) {
-    case 1:
-        ChangeState(p, gsEntryName);
+    switch (p.RecordInputMenuObj.Selection) {
+    case eiName:
+        p.ChangeState(gsEntryName);
         break;
-    case 2:
-        ChangeState(p, gsEntryCountry);
+    case eiCountry:
+        p.ChangeState(gsEntryCountry);
         break;
-    case 3:
-        p.Scores.StoreResult();
+    case eiOk:
+        StoreResult(p);
         break;
-    case 4:
+    case eiCancel:
         AbandonEntry(p);
         break;
     default:
@@ -96,10 +88,12 @@ void EntryFormKeys(Program& p) {
     }
 }
 
-void EntryNameKeys(Program& p) {
-    EntryLineKeys(p, p.Scores.NameLine);
+void EntryNameKeys(Screens& p) {
+    TRecordInputMenu& form = p.RecordInputMenuObj;
+    EntryLineKeys(p, form.NameLength, form.NameLine);
 }
 
-void EntryCountryKeys(Program& p) {
-    EntryLineKeys(p, p.Scores.CountryLine);
+void EntryCountryKeys(Screens& p) {
+    TRecordInputMenu& form = p.RecordInputMenuObj;
+    EntryLineKeys(p, form.CountryLength, form.CountryLine);
 }

@@ -1,7 +1,16 @@
-// Puts the high-score screens, the table's rules and the online client into the
-// program's score seam.
+// The score screens' steps from a game's end to the menus: the entry form when the score
+// enters the local table, the result stored from it, and the table cleared.
 #pragma once
 
-class Program;
+class Screens;
 
-void InstallScoreScreens(Program& p);
+// When the score enters the table: the entry form opens over the finished game, typing
+// the name, with the country from the settings. False, changing nothing, when it does not.
+bool OpenEntryForm(Screens& p);
+// The entry form, or the main menu when the score enters nothing.
+void OpenEntryFormOrMenus(Screens& p);
+// OK of the entry form: the typed result goes into the table, the country into the
+// settings, and the send dialog opens.
+void StoreResult(Screens& p);
+// Yes of "clear the table?": the default table, written, shown again.
+void ResetHighScores(Screens& p);

@@ -8,10 +8,6 @@ namespace {
 
 constexpr size_t kEntrySize = 16;
 
-void Complain(const std::filesystem::path& file, const char* what) {
-    std::fprintf(stderr, "korvanta: %s %s\n", file.c_str(), what);
-}
-
 } // namespace
 
 std::array<uint8_t, kRecordsFileSize> EncodeHighScores(const THighScoreTable& table) {

@@ -1,13 +1,6 @@
 #include "scores/result_file.h"
 
-#include "core/files.h"
-#include "core/program.h"
-
-#include <cstdio>
-
 namespace {
-
-constexpr const char* kResultFile = "data/result.dat";
 
 void PutInt(uint8_t* at, int32_t v) {
     const auto u = static_cast<uint32_t>(v);
@@ -41,45 +34,4 @@ std::optional<TFinishedResult> DecodeFinishedResult(std::span<const uint8_t> b) 
     if (r.NameLength > r.Name.size() || r.EntryPosition < 0 || r.EntryPosition > 10)
         return std::nullopt;
     return r;
-}
-
-bool KeepsFinishedResult(const Program& p) {
-    return HasFlag(p.GameState(), kGameEnd) && (!InGameStates(p.GameState()) || !p.Game.WorldReady);
-}
-
-bool WriteFinishedResult(Program& p) {
-    const auto file = p.SavePath(kResultFile);
-    if (!KeepsFinishedResult(p)) {
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-        return true;
-    }
-    TFinishedResult r;
-    r.Score = p.Game.GetScore();
-    r.EntryPosition = p.EntryPosition;
-    r.NameLength = p.RecordInputMenuObj.NameLength;
-    r.Name = p.RecordInputMenuObj.NameLine;
-    if (WriteFileAtomic(p.Files(), file, EncodeFinishedResult(r))) return true;
-    std::fprintf(stderr, "korvanta: %s could not be written\n", file.c_str());
-    return false;
-}
-
-bool LoadFinishedResult(Program& p) {
-    const auto file = p.SavePath(kResultFile);
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return false;
-    const auto bytes = ReadFileBytes(file, kResultRecordSize);
-    const auto r = bytes ? DecodeFinishedResult(*bytes) : std::nullopt;
-    if (!r) {
-        MoveAside(file);
-        std::fprintf(stderr, "korvanta: %s is damaged; kept as .bad\n", file.c_str());
-        return false;
-    }
-    std::filesystem::remove(file, ec);
-    p.Game.SetScore(r->Score);
-    p.EntryPosition = r->EntryPosition;
-    p.RecordInputMenuObj.NameLength = r->NameLength;
-    p.RecordInputMenuObj.NameLine = r->Name;
-    p.ResultWithoutWorld = 1;
-    return true;
 }

@@ -11,9 +11,8 @@
 #include <optional>
 #include <span>
 
-class Program;
-
 constexpr size_t kResultRecordSize = 19;
+constexpr const char* kResultFile = "data/result.dat";
 
 struct TFinishedResult {
     int32_t Score = 0;
@@ -26,15 +25,3 @@ struct TFinishedResult {
 std::array<uint8_t, kResultRecordSize> EncodeFinishedResult(const TFinishedResult& r);
 // Nothing for a record of another size, a name longer than ten or a position outside 0..10.
 std::optional<TFinishedResult> DecodeFinishedResult(std::span<const uint8_t> bytes);
-
-// Whether a restart now keeps the result this way: in a state of the game's end that
-// saves no world, or with no world to save.
-bool KeepsFinishedResult(const Program& p);
-
-// Written with the restart record when the result is kept this way; otherwise a file left
-// over is removed, so that it never stands for a later record. False when it could not be
-// written.
-bool WriteFinishedResult(Program& p);
-// Read back (and deleted) by the restarted copy: the score, the entry position and the
-// name line as they were. False when the file is missing or damaged (set aside as .bad).
-bool LoadFinishedResult(Program& p);

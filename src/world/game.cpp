@@ -3,12 +3,12 @@
 #include "actors/bonus.h"
 #include "actors/enemy.h"
 #include "actors/props.h"
-#include "core/program.h"
 #include "hero/hero.h"
 #include "world/hud.h"
 #include "world/image_cache.h"
+#include "world/world.h"
 
-TGame::TGame(Program& program) : P(program) {}
+TGame::TGame(World& program) : P(program) {}
 
 TGame::~TGame() = default;
 
@@ -124,7 +124,6 @@ void TGame::ShowGameSprites() {
     for (auto& e : Enemies)
         if (!e->Vanished()) iSpriteShow(e->Sprite);
     iSpriteHide(P.Assets.MenuBackgroundSprite);
-    P.MainMenuObj.HideScreen();
     if (Hero->OnFoot()) Hero->ShowOnFoot();
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
         iSpriteShow(s);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class Program;
+class World;
 class THero;
 class TFirstPlaneThing;
 class TEnemy;
@@ -45,9 +45,15 @@ constexpr int Weapon = 57;
 constexpr int Count = 58;
 } // namespace hud
 
+// The counter value each HUD gauge shows (kNone while it has no sprite).
+struct HudShown {
+    static constexpr int32_t kNone = -1;
+    int32_t Energy = kNone, Weapon = kNone, Lives = kNone, Charge = kNone;
+};
+
 class TGame {
   public:
-    explicit TGame(Program& program);
+    explicit TGame(World& program);
     ~TGame();
     TGame(const TGame&) = delete;
     TGame& operator=(const TGame&) = delete;
@@ -102,7 +108,7 @@ class TGame {
         return v < lo || v > hi ? 0 : HudSlots[base + v];
     }
 
-    Program& P;
+    World& P;
     int32_t MaskedScore = 0, MaskedLevel = 0, MaskedEnergy = 0, MaskedLives = 0, MaskedArmor = 0;
 
   public:
@@ -126,4 +132,5 @@ class TGame {
     Handle PanelSprite = 0;
     Handle EnergySprite = 0;
     std::array<int32_t, hud::Count> HudSlots{};
+    HudShown Shown;
 };

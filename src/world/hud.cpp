@@ -1,8 +1,8 @@
 #include "world/hud.h"
 
 #include "core/asset_names.h"
-#include "core/program.h"
 #include "hero/hero.h"
+#include "world/world.h"
 
 #include <string>
 
@@ -32,66 +32,83 @@ constexpr HudSpriteRow WeaponRow{{0.55f, 0.7f}, {-4.8f, 10.3f}};
 constexpr HudSpriteRow LivesRow{{1.6f, 1.6f}, {-12, 11}};
 constexpr HudSpriteRow ChargeRow{{11.975f, 1.75f}, {6.55f, 10.6f}};
 
-Handle MakeHudSprite(Program& P, const HudSpriteRow& row) {
+Handle MakeHudSprite(World& P, const HudSpriteRow& row) {
     Handle s = iSpriteCreate("data/sprite.x", P.Assets.MainCamera);
     iSpriteScaleSet(s, row.scale);
     iSpriteLocationSet(s, row.location);
     return s;
 }
 
-int32_t& Slot(Program& P, int i) {
+int32_t& Slot(World& P, int i) {
     return P.Game.HudSlots[i];
 }
 
-// The four gauges that show a counter: where each keeps its sprite, its counter, and the
-// texture of a counter value.
+// The four gauges that show a counter: where each keeps its sprite, its counter, the value
+// it shows, and the texture of a counter value.
 struct HudGauge {
     Handle& (*sprite)(TGame& g);
     int32_t (*value)(const TGame& g);
     void (*set)(TGame& g, int32_t value);
+    int32_t HudShown::*shown;
     Handle (TGame::*texture)(int value) const;
 };
 
 const HudGauge kEnergy{[](TGame& g) -> Handle& { return g.EnergySprite; },
                        [](const TGame& g) { return g.GetEnergy(); },
-                       [](TGame& g, int32_t v) { g.SetEnergy(v); }, &TGame::EnergyTexture};
+                       [](TGame& g, int32_t v) { g.SetEnergy(v); }, &HudShown::Energy,
+                       &TGame::EnergyTexture};
 const HudGauge kWeapon{[](TGame& g) -> Handle& { return g.HudSlots[hud::WeaponSignSprite]; },
                        [](const TGame& g) { return g.Weapon(); },
-                       [](TGame& g, int32_t v) { g.SetWeapon(v); }, &TGame::WeaponSignTexture};
+                       [](TGame& g, int32_t v) { g.SetWeapon(v); }, &HudShown::Weapon,
+                       &TGame::WeaponSignTexture};
 const HudGauge kLives{[](TGame& g) -> Handle& { return g.HudSlots[hud::LivesSprite]; },
                       [](const TGame& g) { return g.GetLives(); },
-                      [](TGame& g, int32_t v) { g.SetLives(v); }, &TGame::LivesTexture};
+                      [](TGame& g, int32_t v) { g.SetLives(v); }, &HudShown::Lives,
+                      &TGame::LivesTexture};
 const HudGauge kCharge{[](TGame& g) -> Handle& { return g.HudSlots[hud::ChargeSprite]; },
                        [](const TGame& g) { return g.Hero->Charge; },
-                       [](TGame& g, int32_t v) { g.Hero->Charge = v; }, &TGame::ChargeTexture};
+                       [](TGame& g, int32_t v) { g.Hero->Charge = v; }, &HudShown::Charge,
+                       &TGame::ChargeTexture};
+constexpr const HudGauge* kGauges[] = {&kEnergy, &kWeapon, &kLives, &kCharge};
 
-Handle Shown(TGame& G, const HudGauge& gauge) {
-    return (G.*gauge.texture)(gauge.value(G));
+// The gauge's sprite shows the texture of its counter's value: the texture of the value it
+// showed goes first.
+void Show(TGame& G, const HudGauge& gauge) {
+    const Handle sprite = gauge.sprite(G);
+    int32_t& shown = G.Shown.*gauge.shown;
+    const int32_t value = gauge.value(G);
+    if (sprite == 0 || shown == value) return;
+    iSpriteTextureSwap(sprite, (G.*gauge.texture)(shown));
+    iSpriteTextureSwap(sprite, (G.*gauge.texture)(value));
+    shown = value;
 }
 
-// A counter and its picture change together: the shown texture is swapped out, the
-// counter changes, and the texture of the new value is swapped in.
-void Change(Program& P, const HudGauge& gauge, int32_t value) {
-    TGame& G = P.Game;
-    const Handle sprite = gauge.sprite(G);
-    iSpriteTextureSwap(sprite, Shown(G, gauge));
-    gauge.set(G, value);
-    iSpriteTextureSwap(sprite, (G.*gauge.texture)(value));
+// A sprite made anew shows the counter's value.
+void ShowFresh(TGame& G, const HudGauge& gauge) {
+    const int32_t value = gauge.value(G);
+    iSpriteTextureSwap(gauge.sprite(G), (G.*gauge.texture)(value));
+    G.Shown.*gauge.shown = value;
+}
+
+void Change(World& P, const HudGauge& gauge, int32_t value) {
+    gauge.set(P.Game, value);
+    Show(P.Game, gauge);
 }
 
 // The shown texture is swapped back out before the sprite goes; nothing when it is absent.
-void Destroy(Program& P, const HudGauge& gauge) {
+void Destroy(World& P, const HudGauge& gauge) {
     TGame& G = P.Game;
     Handle& sprite = gauge.sprite(G);
     if (sprite == 0) return;
-    iSpriteTextureSwap(sprite, Shown(G, gauge));
+    iSpriteTextureSwap(sprite, (G.*gauge.texture)(G.Shown.*gauge.shown));
     iSpriteDestroy(sprite);
     sprite = 0;
+    G.Shown.*gauge.shown = HudShown::kNone;
 }
 
 } // namespace
 
-void CreateHudTextures(Program& P) {
+void CreateHudTextures(World& P) {
     TGame& G = P.Game;
     G.PanelTexture = iTextureCreate("data/Panel.png");
     for (int e = 0; e <= 5; ++e)
@@ -108,7 +125,7 @@ void CreateHudTextures(Program& P) {
         Slot(P, hud::PopupTextures + i) = iTextureCreate(PopupTextureFiles[i]);
 }
 
-void RecreateHud(Program& P, const std::function<void()>& afterPanel) {
+void RecreateHud(World& P, const std::function<void()>& afterPanel) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
 
@@ -120,52 +137,56 @@ void RecreateHud(Program& P, const std::function<void()>& afterPanel) {
 
     Destroy(P, kEnergy);
     G.EnergySprite = MakeHudSprite(P, EnergyRow);
-    iSpriteTextureSwap(G.EnergySprite, G.EnergyTexture(G.GetEnergy()));
+    ShowFresh(G, kEnergy);
 
     Destroy(P, kWeapon);
     Slot(P, hud::WeaponSignSprite) = MakeHudSprite(P, WeaponRow);
     G.SetWeapon(1);
-    iSpriteTextureSwap(G.WeaponSignSprite(), G.WeaponSignTexture(1));
+    ShowFresh(G, kWeapon);
     iSpriteTextureModeSet(G.WeaponSignSprite(), 3);
 
     if (Handle s = G.LivesSprite()) iSpriteHide(s);
     Destroy(P, kLives);
     Slot(P, hud::LivesSprite) = MakeHudSprite(P, LivesRow);
-    iSpriteTextureSwap(G.LivesSprite(), G.LivesTexture(G.GetLives()));
+    ShowFresh(G, kLives);
     iSpriteTextureModeSet(G.LivesSprite(), 3);
 
     Destroy(P, kCharge);
     Slot(P, hud::ChargeSprite) = MakeHudSprite(P, ChargeRow);
     H.Charge = 0;
-    iSpriteTextureSwap(G.ChargeSprite(), G.ChargeTexture(0));
+    ShowFresh(G, kCharge);
     iSpriteTextureModeSet(G.ChargeSprite(), 3);
 }
 
-void ChangeEnergy(Program& P, int32_t energy) {
+void ShowHudValues(World& P) {
+    for (const HudGauge* gauge : kGauges) Show(P.Game, *gauge);
+}
+
+void ChangeEnergy(World& P, int32_t energy) {
     Change(P, kEnergy, energy);
 }
 
-void ChangeWeapon(Program& P, int32_t weapon) {
+void ChangeWeapon(World& P, int32_t weapon) {
     Change(P, kWeapon, weapon);
 }
 
-void ChangeLives(Program& P, int32_t lives) {
+void ChangeLives(World& P, int32_t lives) {
     Change(P, kLives, lives);
 }
 
-void ChangeCharge(Program& P, int32_t charge) {
+void ChangeCharge(World& P, int32_t charge) {
     Change(P, kCharge, charge);
 }
 
-void DestroyEnergySprite(Program& P) {
+void DestroyEnergySprite(World& P) {
     Destroy(P, kEnergy);
 }
 
-void DestroyLivesSprite(Program& P) {
+void DestroyLivesSprite(World& P) {
     Destroy(P, kLives);
 }
 
-void PrintHudLines(Program& P) {
+void PrintHudLines(World& P) {
     const Handle font = P.Assets.MainFont;
     iPrintColorSet(0, 1, 0, 1);
     iPrint("LEVEL" + std::to_string(P.Game.GetLevel()), TVector2{9, 8.9f}, TVector2{0.35f, 0.35f},

@@ -1,7 +1,7 @@
 #include "world/image_cache.h"
 
 #include "core/asset_names.h"
-#include "core/program.h"
+#include "world/world.h"
 
 #include <fstream>
 #include <string>
@@ -24,16 +24,16 @@ bool LoadFileToMemory(TMemFile& target, const std::filesystem::path& file) {
     return true;
 }
 
-bool LoadAssetToMemory(Program& P, TMemFile& target, const std::string& relative) {
-    return LoadFileToMemory(target, P.config.assetRoot / relative);
+bool LoadAssetToMemory(World& P, TMemFile& target, const std::string& relative) {
+    return LoadFileToMemory(target, P.AssetPath(relative));
 }
 
-void LoadBuildingImages(Program& P) {
+void LoadBuildingImages(World& P) {
     for (int k = 1; k <= 8; ++k)
         LoadAssetToMemory(P, P.Game.BuildingImages[k], NumberedName("data/Bld%d.png", k));
 }
 
-void LoadWagonImages(Program& P) {
+void LoadWagonImages(World& P) {
     for (int k = 1; k <= 4; ++k)
         LoadAssetToMemory(P, P.Game.WagonImages[k], NumberedName("data/vagon%d.png", k));
 }
@@ -45,17 +45,17 @@ Handle CachedTexture(Handle& slot, const TMemFile& image, int id) {
 }
 } // namespace
 
-Handle BuildingTexture(Program& P, int kind) {
+Handle BuildingTexture(World& P, int kind) {
     return CachedTexture(P.Game.BuildingTextures[kind], P.Game.BuildingImages[kind],
                          BuildingTextureId(kind));
 }
 
-Handle WagonTexture(Program& P, int kind) {
+Handle WagonTexture(World& P, int kind) {
     return CachedTexture(P.Game.WagonTextures[kind], P.Game.WagonImages[kind],
                          WagonTextureId(kind));
 }
 
-Handle MeshSprite(Program& P, int id) {
+Handle MeshSprite(World& P, int id) {
     const TMemFile& mesh = P.Assets.SpriteMeshData;
     return iSpriteCreateFromMemory(mesh.data(), mesh.Size(), 0, 0, id, P.Assets.MainCamera);
 }

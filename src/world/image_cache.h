@@ -7,21 +7,21 @@
 #include <filesystem>
 #include <string>
 
-class Program;
+class World;
 
 // Reads a whole file into target. When the file cannot be opened or read, target keeps what
 // it held and false is returned.
 bool LoadFileToMemory(TMemFile& target, const std::filesystem::path& file);
 // The same for a path under the program's asset root ("data/sprite.x").
-bool LoadAssetToMemory(Program& P, TMemFile& target, const std::string& relative);
+bool LoadAssetToMemory(World& P, TMemFile& target, const std::string& relative);
 
-void LoadBuildingImages(Program& P);
-void LoadWagonImages(Program& P);
+void LoadBuildingImages(World& P);
+void LoadWagonImages(World& P);
 
 // The texture of a building kind (1..8) or wagon kind (1..4), made from the cache on first
 // use in a level and reused after that.
-Handle BuildingTexture(Program& P, int kind);
-Handle WagonTexture(Program& P, int kind);
+Handle BuildingTexture(World& P, int kind);
+Handle WagonTexture(World& P, int kind);
 
 // Memory identifiers of the cached pictures and of the shared sprite mesh.
 constexpr int BuildingTextureId(int kind) {
@@ -33,4 +33,4 @@ constexpr int WagonTextureId(int kind) {
 constexpr int SceneryMeshId = 1000001;
 
 // A sprite made from the cached mesh, seen through the main camera.
-Handle MeshSprite(Program& P, int id);
+Handle MeshSprite(World& P, int id);

@@ -2,14 +2,12 @@
 
 #include "actors/bonuses.h"
 #include "actors/enemy.h"
-#include "core/engine_init.h"
-#include "core/frame.h"
-#include "core/program.h"
 #include "hero/hero.h"
 #include "hero/hero_control.h"
 #include "world/hud.h"
 #include "world/level_gen.h"
 #include "world/scenery.h"
+#include "world/world.h"
 
 namespace {
 
@@ -29,17 +27,13 @@ constexpr LevelStep TrainSteps[] = {
     Foreground3, Bonuses, BarStep, Render,      Foreground4, Train,  BarStep,     Render,
 };
 
-void NextBarStep(Program& P) {
-    SetLoadingBarStep(P, P.Assets.LoadingBarStep + 1);
-}
-
-void RunStep(Program& P, LevelStep step, bool train) {
+void RunStep(World& P, LevelStep step, bool train, const std::function<void()>& barStep) {
     switch (step) {
     case Render:
         iRender();
         break;
     case BarStep:
-        NextBarStep(P);
+        barStep();
         break;
     case Background1:
     case Background2:
@@ -72,7 +66,7 @@ void RunStep(Program& P, LevelStep step, bool train) {
 }
 
 // A bonus is made ahead of the play field and comes into play, flying, once it is near.
-void ActivateOrUpdate(Program& P, TBonus& b) {
+void ActivateOrUpdate(World& P, TBonus& b) {
     if (b.Active) {
         UpdateBonus(P, b);
     } else if (b.X < BonusActivationX && !b.Taken) {
@@ -83,6 +77,45 @@ void ActivateOrUpdate(Program& P, TBonus& b) {
     }
 }
 
+// The level's end: its objects go, and the next one is built behind the caption.
+WorldOutcome EndLevel(World& P) {
+    P.Game.ClearLevel();
+    P.Game.HideGameSprites();
+    iSpriteHide(P.Assets.MenuBackgroundSprite);
+    return WorldOutcome::LevelDone;
+}
+
+// The dying animation ran out: the level once more with a life less, or the game's end.
+WorldOutcome EndOfDeath(World& P) {
+    TGame& G = P.Game;
+    if (G.GetLives() <= 1) return WorldOutcome::GameOver;
+    // The level start counts the level up again, so the same level is played once more.
+    G.SetLevel(G.GetLevel() - 1);
+    ChangeEnergy(P, 5);
+    if (Handle lives = G.LivesSprite()) iSpriteHide(lives);
+    DestroyLivesSprite(P);
+    G.SetLives(G.GetLives() - 1);
+    G.ClearLevel();
+    G.HideGameSprites();
+    iSpriteHide(P.Assets.MenuBackgroundSprite);
+    return WorldOutcome::LifeLost;
+}
+
+WorldOutcome PlayFrame(World& P) {
+    TGame& G = P.Game;
+    LevelScroll scroll(P);
+    if (const WorldOutcome outcome = FollowHero(P, UpdateHero(P, scroll));
+        outcome != WorldOutcome::Playing)
+        return outcome;
+    // Nothing joins a list during play, so reading the length once is enough.
+    const size_t enemies = G.Enemies.size();
+    for (size_t i = 0; i < enemies; ++i) G.Enemies[i]->Update(0, 0);
+    const size_t bonuses = G.Bonuses.size();
+    for (size_t i = 0; i < bonuses; ++i) ActivateOrUpdate(P, *G.Bonuses[i]);
+    PlaceWorldSprites(P);
+    return WorldOutcome::Playing;
+}
+
 } // namespace
 
 std::span<const LevelStep> LevelStartSteps(bool train) {
@@ -90,7 +123,7 @@ std::span<const LevelStep> LevelStartSteps(bool train) {
     return CitySteps;
 }
 
-void StartLevel(Program& P) {
+void StartLevel(World& P, const std::function<void()>& barStep) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
     SharedAssets& S = P.Assets;
@@ -99,12 +132,12 @@ void StartLevel(Program& P) {
     const bool train = IsTrainLevel(G.GetLevel());
     G.TrainLevel = train ? 1 : 0;
     H.GroundY = GroundYOf(train);
-    for (LevelStep step : LevelStartSteps(train)) RunStep(P, step, train);
+    for (LevelStep step : LevelStartSteps(train)) RunStep(P, step, train, barStep);
     H.SupportLift = 0;
     H.Y = H.GroundY;
     H.PlaceLayers();
-    RecreateHud(P, [&P] {
-        SetLoadingBarStep(P, 10);
+    RecreateHud(P, [&barStep] {
+        barStep();
         iRender();
     });
     G.SetArmor(0);
@@ -123,37 +156,20 @@ void StartLevel(Program& P) {
     G.ShowGameSprites();
 }
 
-void UpdateWorld(Program& P) {
-    TGame& G = P.Game;
-    UpdateHero(P);
-    // The hero may have ended the level or a life: nothing of the old level runs on.
-    if (P.GameState() != gsPlaying) return;
-    // Nothing joins a list during play, so reading the length once is enough.
-    const size_t enemies = G.Enemies.size();
-    for (size_t i = 0; i < enemies; ++i) G.Enemies[i]->Update(0, 0);
-    const size_t bonuses = G.Bonuses.size();
-    for (size_t i = 0; i < bonuses; ++i) ActivateOrUpdate(P, *G.Bonuses[i]);
-    PlaceWorldSprites(P);
+WorldOutcome FollowHero(World& P, HeroStep step) {
+    switch (step) {
+    case HeroStep::LevelEnd:
+        return EndLevel(P);
+    case HeroStep::DeathOver:
+        return EndOfDeath(P);
+    case HeroStep::Going:
+        break;
+    }
+    return WorldOutcome::Playing;
 }
 
-void InstallLevels(Program& P) {
-    P.World.StartLevel = [&P] { StartLevel(P); };
-    P.World.UpdateWorld = [&P] { UpdateWorld(P); };
-}
-
-void StartGameAtLaunch(Program& P, int32_t firstLevel) {
-    if (P.GameState() != gsMainMenu) return; // a restart brings back its own game
-    // The menu's Start needs the engine's shared objects, which its first frame makes.
-    P.engine.setCallbacks({[&P, firstLevel] {
-                               EngineInit(P);
-                               if (P.GameState() != gsMainMenu) return;
-                               P.MainMenuObj.ChooseStart();
-                               // The level start raises the number before it builds.
-                               P.Game.SetLevel(firstLevel - 1);
-                               if (IsTrainLevel(firstLevel)) {
-                                   iSpriteHide(P.Assets.CityLoadingSprite);
-                                   iSpriteShow(P.Assets.TrainLoadingSprite);
-                               }
-                           },
-                           [&P] { EngineRun(P); }, [&P] { EngineExit(P); }});
+WorldOutcome UpdateWorld(World& P) {
+    const WorldOutcome outcome = PlayFrame(P);
+    ShowHudValues(P);
+    return outcome;
 }

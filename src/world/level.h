@@ -1,11 +1,14 @@
-// A level's life: its start behind the loading picture, the world's step in every frame of
-// play, and the seam through which the frame dispatch reaches both.
+// A level's life: its start behind the loading picture and the world's step in every frame
+// of play, which ends in what the shell must do next.
 #pragma once
 
+#include "hero/hero_control.h"
+
 #include <cstdint>
+#include <functional>
 #include <span>
 
-class Program;
+class World;
 
 // One piece of the level start's work, in the order the loading bar interleaves them.
 enum class LevelStep : uint8_t {
@@ -30,18 +33,25 @@ enum class LevelStep : uint8_t {
 // and the player's ground line and HUD.
 std::span<const LevelStep> LevelStartSteps(bool train);
 
-// Raises the level number, builds the level while the loading bar moves from 1 to 10,
-// rebuilds the HUD and shows the world. The loading picture is on screen when it is called.
-void StartLevel(Program& P);
-// One frame of play: the hero, the terrorists, the bonuses, then every sprite to its place.
-void UpdateWorld(Program& P);
+// Raises the level number, builds the level, rebuilds the HUD and shows the world; barStep
+// moves the loading bar on by one picture, nine times from its first (a frame is drawn after
+// each). The loading picture is on screen when it is called.
+void StartLevel(World& P, const std::function<void()>& barStep);
+
+// What a frame of play ended in.
+enum class WorldOutcome : uint8_t {
+    Playing,   // the level goes on
+    LevelDone, // the hero reached its end: the level is cleared, the next one comes
+    LifeLost,  // the hero died with a life left: the level is cleared to be played again
+    GameOver,  // the hero died with his last life: the world stands still
+};
+
+// One frame of play: the hero, the terrorists, the bonuses, every sprite to its place and
+// the HUD's pictures to the counters.
+WorldOutcome UpdateWorld(World& P);
+
+// What the level makes of the hero's report: at the level's end the level is cleared; once
+// the dying animation has run out, another try at the level or the game's end.
+WorldOutcome FollowHero(World& P, HeroStep step);
 // A bonus ahead of the play field comes into play when it is scrolled this near.
 constexpr long double BonusActivationX = 17;
-
-// Puts StartLevel and UpdateWorld into the program's world seam.
-void InstallLevels(Program& P);
-
-// A new game begins as soon as the engine has started, as the main menu's Start begins one.
-// Nothing when the program resumes something other than the main menu. The game begins at
-// `firstLevel` (a testing aid for reaching later levels at once).
-void StartGameAtLaunch(Program& P, int32_t firstLevel = 1);

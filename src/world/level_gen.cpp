@@ -3,10 +3,10 @@
 #include "actors/bonuses.h"
 #include "actors/props.h"
 #include "actors/terrorists.h"
-#include "core/program.h"
 #include "hero/hero.h"
 #include "world/image_cache.h"
 #include "world/scenery.h"
+#include "world/world.h"
 
 #include <memory>
 
@@ -88,14 +88,14 @@ const StreetPropRow StreetProps[6] = {
 };
 
 // Appends a new prop to the level and builds it.
-template <class T> T& AddProp(Program& P, std::unique_ptr<T> owned) {
+template <class T> T& AddProp(World& P, std::unique_ptr<T> owned) {
     T& prop = *owned;
     P.Game.Props.push_back(std::move(owned));
     prop.Build();
     return prop;
 }
 
-template <class Fire> TFire& AddFire(Program& P, long double x, long double y, FireSizes sizes) {
+template <class Fire> TFire& AddFire(World& P, long double x, long double y, FireSizes sizes) {
     Fire& fire = AddProp(P, std::make_unique<Fire>(P));
     fire.X = x;
     fire.Y = y;
@@ -106,7 +106,7 @@ template <class Fire> TFire& AddFire(Program& P, long double x, long double y, F
     return fire;
 }
 
-template <class Fire> void AddFires(Program& P, const FireSet& set, long double x, long double y) {
+template <class Fire> void AddFires(World& P, const FireSet& set, long double x, long double y) {
     for (int i = 0; i < set.count; ++i) {
         const FireSpot& s = set.spots[i];
         AddFire<Fire>(P, x + s.dx, y + s.dy, s.sizes);
@@ -114,11 +114,11 @@ template <class Fire> void AddFires(Program& P, const FireSet& set, long double 
 }
 
 // A random tenth from 0.0 to (n - 1) / 10.
-long double Tenths(Program& P, int n) {
+long double Tenths(World& P, int n) {
     return P.Rng.Random(n) / 10.0L;
 }
 
-TEnemy& AddTerrorist(Program& P) {
+TEnemy& AddTerrorist(World& P) {
     auto owned = MakeTerrorist(P, P.Rng.Random(7) + 1);
     TEnemy& t = *owned;
     P.Game.Enemies.push_back(std::move(owned));
@@ -141,15 +141,15 @@ void LocateSprite(const TEnemy& t) {
 
 } // namespace
 
-TFire& AddWindowFire(Program& P, long double x, long double y, FireSizes sizes) {
+TFire& AddWindowFire(World& P, long double x, long double y, FireSizes sizes) {
     return AddFire<TWindowFire>(P, x, y, sizes);
 }
 
-TFire& AddRoundFire(Program& P, long double x, long double y, FireSizes sizes) {
+TFire& AddRoundFire(World& P, long double x, long double y, FireSizes sizes) {
     return AddFire<TRoundFire>(P, x, y, sizes);
 }
 
-void GenerateBuildings(Program& P) {
+void GenerateBuildings(World& P) {
     long double cursor = -20;
     while (cursor < LevelLength) {
         const int k = P.Rng.Random(9);
@@ -171,7 +171,7 @@ void GenerateBuildings(Program& P) {
     }
 }
 
-void GenerateProps(Program& P) {
+void GenerateProps(World& P) {
     const long double ground = P.Game.Hero->GroundY;
     long double cursor = 5;
     while (cursor < LevelLength) {
@@ -189,7 +189,7 @@ void GenerateProps(Program& P) {
     }
 }
 
-void GenerateTerrorists(Program& P) {
+void GenerateTerrorists(World& P) {
     auto& props = P.Game.Props;
     const size_t count = props.size(); // the props present now, not the terrorists' own
     for (size_t i = 0; i < count; ++i) {
@@ -209,7 +209,7 @@ void GenerateTerrorists(Program& P) {
     }
 }
 
-void GenerateBonuses(Program& P) {
+void GenerateBonuses(World& P) {
     long double cursor = 20;
     while (cursor <= LevelLength) {
         auto owned = MakeBonus(P, P.Rng.Random(7) + 1);
@@ -222,7 +222,7 @@ void GenerateBonuses(Program& P) {
     }
 }
 
-void GenerateTrain(Program& P) {
+void GenerateTrain(World& P) {
     long double cursor = -20;
     while (cursor < LevelLength) {
         int k = P.Rng.Random(3) + 1;

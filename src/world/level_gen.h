@@ -6,7 +6,7 @@
 
 #include "engine/engine.h"
 
-class Program;
+class World;
 class TFire;
 
 // Every object of a level lies left of this x (a building or a wagon may reach past it).
@@ -18,15 +18,15 @@ struct FireSizes {
     TVector2 first{-1, -1}, second{-1, -1};
 };
 
-TFire& AddWindowFire(Program& P, long double x, long double y, FireSizes sizes = {});
-TFire& AddRoundFire(Program& P, long double x, long double y, FireSizes sizes = {});
+TFire& AddWindowFire(World& P, long double x, long double y, FireSizes sizes = {});
+TFire& AddRoundFire(World& P, long double x, long double y, FireSizes sizes = {});
 
 // City levels: the row of buildings with their window fires; the street props with the fires
 // of cars and trucks; one terrorist on or beside each prop (run after the props).
-void GenerateBuildings(Program& P);
-void GenerateProps(Program& P);
-void GenerateTerrorists(Program& P);
+void GenerateBuildings(World& P);
+void GenerateProps(World& P);
+void GenerateTerrorists(World& P);
 // City and train levels: the bonuses in the sky, hidden until the scroll brings them near.
-void GenerateBonuses(Program& P);
+void GenerateBonuses(World& P);
 // Train levels: the wagons, the roof boxes and one terrorist on each wagon.
-void GenerateTrain(Program& P);
+void GenerateTrain(World& P);

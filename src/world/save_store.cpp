@@ -25,10 +25,6 @@ bool Exists(const std::filesystem::path& p) {
     return std::filesystem::exists(p, ec);
 }
 
-void Complain(const std::filesystem::path& file, const char* what) {
-    std::fprintf(stderr, "korvanta: %s %s\n", file.c_str(), what);
-}
-
 // Renames the staged files of the set in `present` into place and removes the files it
 // lacks; then the journal goes. Each step can be repeated: a file already renamed has no
 // staged copy any more.

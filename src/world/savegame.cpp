@@ -4,13 +4,13 @@
 #include "actors/props.h"
 #include "actors/terrorists.h"
 #include "core/files.h"
-#include "core/program.h"
 #include "hero/hero.h"
 #include "world/hud.h"
 #include "world/level_gen.h"
 #include "world/save_records.h"
 #include "world/save_store.h"
 #include "world/scenery.h"
+#include "world/world.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,7 +21,7 @@
 
 namespace {
 
-std::filesystem::path SaveFile(Program& P, SaveFileIndex i) {
+std::filesystem::path SaveFile(World& P, SaveFileIndex i) {
     return P.SavePath("data") / kSaveFileNames[i];
 }
 
@@ -110,21 +110,19 @@ EnemyRecord ToRecord(const TEnemy& e) {
     return r;
 }
 
-SavedGame Capture(Program& P) {
+SavedGame Capture(World& P, const SavedEntry& entry) {
     const TGame& G = P.Game;
     SavedGame s;
     GameRecord& g = s.game;
     g.Level = G.GetLevel();
     g.TrainLevel = G.TrainLevel;
     g.Score = G.GetScore();
-    g.EntryPosition = P.EntryPosition;
+    g.EntryPosition = entry.Position;
     g.Energy = G.GetEnergy();
     g.Lives = G.GetLives();
     g.Weapon = G.Weapon();
-    if (auto name = P.Scores.NameLine()) {
-        g.NameLength = std::min<uint8_t>(*name.Length, 10);
-        g.Name = *name.Chars;
-    }
+    g.NameLength = std::min<uint8_t>(entry.NameLength, 10);
+    g.Name = entry.Name;
     for (size_t i = 0; i < 4; ++i) {
         s.back[i] = {G.BackTiles[i].Pos.x, G.BackTiles[i].Pos.y};
         s.front[i] = {G.FrontTiles[i].Pos.x, G.FrontTiles[i].Pos.y};
@@ -147,10 +145,6 @@ template <class Record> std::vector<uint8_t> Encode(std::span<const Record> reco
 
 template <class Record> std::vector<uint8_t> EncodeOne(const Record& r) {
     return Encode(std::span<const Record>(&r, 1));
-}
-
-void Complain(const std::filesystem::path& file, const char* what) {
-    std::fprintf(stderr, "korvanta: %s %s\n", file.c_str(), what);
 }
 
 // ---- From the files to the records ----
@@ -249,7 +243,7 @@ std::optional<SavedGame> DecodeSavedGame(const SaveFileSet& files) {
 // Reads the files of the saved game after finishing or rolling back an interrupted save.
 // The building and wagon files, once read, are deleted, so they cannot come back into a
 // later level.
-std::optional<SaveFileSet> ReadSaveFiles(Program& P) {
+std::optional<SaveFileSet> ReadSaveFiles(World& P) {
     if (!RecoverSaveFiles(P.Files(), P.SavePath("data"))) return std::nullopt;
     SaveFileSet files;
     for (size_t i = 0; i < kSaveFileCount; ++i) {
@@ -314,7 +308,7 @@ void FromRecord(THero& h, const HeroRecord& r) {
     FromRecords(h.MissilesS, r.MissilesS);
 }
 
-void ShowHeroPose(Program& P) {
+void ShowHeroPose(World& P) {
     THero& H = *P.Game.Hero;
     if (H.Dying)
         iSpriteShow(H.DieSprite);
@@ -328,7 +322,7 @@ void ShowHeroPose(Program& P) {
     H.PlaceLayers();
 }
 
-void RestoreProps(Program& P, const std::vector<PropRecord>& props) {
+void RestoreProps(World& P, const std::vector<PropRecord>& props) {
     for (const PropRecord& r : props) {
         if (r.Code < 1 || r.Code > 8) continue;
         P.Game.Props.push_back(MakeProp(P, static_cast<PropKind>(r.Code)));
@@ -342,7 +336,7 @@ void RestoreProps(Program& P, const std::vector<PropRecord>& props) {
     }
 }
 
-void RestoreEnemies(Program& P, const std::vector<EnemyRecord>& enemies) {
+void RestoreEnemies(World& P, const std::vector<EnemyRecord>& enemies) {
     for (const EnemyRecord& r : enemies) {
         auto made = MakeTerrorist(P, r.Code);
         if (!made) continue;
@@ -370,7 +364,7 @@ void RestoreEnemies(Program& P, const std::vector<EnemyRecord>& enemies) {
     }
 }
 
-void Restore(Program& P, const SavedGame& s) {
+SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
     const GameRecord& g = s.game;
@@ -379,19 +373,18 @@ void Restore(Program& P, const SavedGame& s) {
     G.SetLevel(g.Level);
     G.TrainLevel = g.TrainLevel;
     G.SetScore(g.Score);
-    P.EntryPosition = g.EntryPosition;
+    SavedEntry entry;
+    entry.Position = g.EntryPosition;
     G.SetEnergy(g.Energy);
     G.SetLives(g.Lives);
     G.SetWeapon(g.Weapon);
-    if (auto name = P.Scores.NameLine()) {
-        *name.Length = std::min<uint8_t>(g.NameLength, 10);
-        *name.Chars = g.Name;
-    }
+    entry.NameLength = std::min<uint8_t>(g.NameLength, 10);
+    entry.Name = g.Name;
 
     // The tiles as the level start sets them up; a train level's bonuses come between the
     // third and the fourth foreground tile, as there. Saved during the caption, the level
     // was already cleared: the coming level start makes the next level's bonuses.
-    const bool cleared = P.GameState() == gsLevelIntro || P.GameState() == gsLevelStart;
+    const bool cleared = levelCleared;
     H.GroundY = GroundYOf(train);
     for (int i = 1; i <= 4; ++i) SetUpLayerTile(P, train, false, i);
     for (int i = 1; i <= 4; ++i) {
@@ -424,13 +417,14 @@ void Restore(Program& P, const SavedGame& s) {
                      TVector2{static_cast<float>(w.X), static_cast<float>(w.Y)});
     RestoreProps(P, s.props);
     RestoreEnemies(P, s.enemies);
+    return entry;
 }
 
 } // namespace
 
-bool SaveGame(Program& P) {
+bool SaveGame(World& P, const SavedEntry& entry) {
     if (!P.Game.Hero) return false; // no world: nothing to keep
-    const SavedGame s = Capture(P);
+    const SavedGame s = Capture(P, entry);
     SaveFileSet files;
     files[kGameDat] = EncodeOne(s.game);
     files[kBackDat] = Encode<TileRecord>(s.back);
@@ -452,26 +446,19 @@ bool SavedGameReadable(const SaveFileSet& files) {
     return DecodeSavedGame(files).has_value();
 }
 
-bool LoadGameFrom(Program& P, const SaveFileSet& files) {
-    if (!P.Game.Hero) return false;
+std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared) {
+    if (!P.Game.Hero) return std::nullopt;
     auto saved = DecodeSavedGame(files);
-    if (!saved) return false;
-    Restore(P, *saved);
-    return true;
+    if (!saved) return std::nullopt;
+    return Restore(P, *saved, levelCleared);
 }
 
-bool LoadGame(Program& P) {
-    if (!P.Game.Hero) return false;
+std::optional<SavedEntry> LoadGame(World& P, bool levelCleared) {
+    if (!P.Game.Hero) return std::nullopt;
     auto files = ReadSaveFiles(P);
-    if (!files || !LoadGameFrom(P, *files)) {
+    auto entry = files ? LoadGameFrom(P, *files, levelCleared) : std::nullopt;
+    if (!entry)
         Complain(SaveFile(P, kGameDat), "and the other saved-game files are missing or damaged; "
                                         "starting at the main menu");
-        return false;
-    }
-    return true;
-}
-
-void InstallSaveGame(Program& P) {
-    P.World.SaveGame = [&P] { SaveGame(P); };
-    P.World.LoadGame = [&P] { return LoadGame(P); };
+    return entry;
 }

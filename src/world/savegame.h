@@ -13,19 +13,30 @@
 
 #include "world/save_store.h"
 
-class Program;
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class World;
+
+// What the saved game keeps beside the world: the high-score entry under way at the game's
+// end, its place in the table and the name typed so far.
+struct SavedEntry {
+    int32_t Position = 0;
+    uint8_t NameLength = 0;
+    std::array<char, 10> Name{};
+};
 
 // Writes the world to the save files. False (with a line on standard error) when they
 // could not be committed; then no saved game is left to be restored by mistake.
-bool SaveGame(Program& P);
+bool SaveGame(World& P, const SavedEntry& entry);
 
-// Rebuilds the level from the save files into the empty world that SetUpWorld made. False,
-// with the world left as it was, when the saved game is missing or damaged.
-bool LoadGame(Program& P);
+// Rebuilds the level from the save files into the empty world that SetUpWorld made, and
+// gives back the entry kept with it. Nothing, with the world left as it was, when the saved
+// game is missing or damaged. levelCleared: the game was saved between two levels, whose
+// coming start makes the next level's objects.
+std::optional<SavedEntry> LoadGame(World& P, bool levelCleared);
 
 // LoadGame from file contents instead of the folder, and the check alone (for the fuzzers).
-bool LoadGameFrom(Program& P, const SaveFileSet& files);
+std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared);
 bool SavedGameReadable(const SaveFileSet& files);
-
-// Puts SaveGame and LoadGame into the program's world seam.
-void InstallSaveGame(Program& P);

@@ -3,9 +3,9 @@
 #include "actors/bonus.h"
 #include "actors/enemy.h"
 #include "actors/props.h"
-#include "core/program.h"
 #include "hero/hero.h"
 #include "world/image_cache.h"
+#include "world/world.h"
 
 #include <cmath>
 
@@ -84,7 +84,7 @@ void SetUpLayer(const LayerRow& row, std::array<TTileSprite, 4>& tiles) {
     for (int i = 0; i < 4; ++i) SetUpTile(row, tiles[i], i);
 }
 
-TSceneryItem& AddItem(Program& P, std::vector<TSceneryItem>& list, uint8_t kind, TVector2 scale,
+TSceneryItem& AddItem(World& P, std::vector<TSceneryItem>& list, uint8_t kind, TVector2 scale,
                       TVector2 pos, Handle texture) {
     TSceneryItem item;
     item.Kind = kind;
@@ -111,18 +111,18 @@ template <class F> void ForEachTile(TGame& G, F f) {
 
 } // namespace
 
-void SetUpLayers(Program& P, bool train) {
+void SetUpLayers(World& P, bool train) {
     SetUpLayer(Layers[train][0], P.Game.BackTiles);
     SetUpLayer(Layers[train][1], P.Game.FrontTiles);
 }
 
-void SetUpLayerTile(Program& P, bool train, bool foreground, int tile) {
+void SetUpLayerTile(World& P, bool train, bool foreground, int tile) {
     if (tile < 1 || tile > 4) return;
     auto& tiles = foreground ? P.Game.FrontTiles : P.Game.BackTiles;
     SetUpTile(Layers[train][foreground], tiles[tile - 1], tile - 1);
 }
 
-TSceneryItem& AddBuilding(Program& P, uint8_t kind, TVector2 pos) {
+TSceneryItem& AddBuilding(World& P, uint8_t kind, TVector2 pos) {
     const BuildingKind& k = BuildingKinds[kind];
     if (k.mipZero) iTextureMipLevelsSet(0);
     Handle texture = BuildingTexture(P, kind);
@@ -131,7 +131,7 @@ TSceneryItem& AddBuilding(Program& P, uint8_t kind, TVector2 pos) {
     return item;
 }
 
-TSceneryItem& AddWagon(Program& P, uint8_t kind, TVector2 pos) {
+TSceneryItem& AddWagon(World& P, uint8_t kind, TVector2 pos) {
     return AddItem(P, P.Game.Wagons, kind, WagonKinds[kind].scale, pos, WagonTexture(P, kind));
 }
 
@@ -142,7 +142,7 @@ void StepTile(TTileSprite& tile, int n) {
     iSpriteLocationSet(tile.Sprite, tile.Pos);
 }
 
-void ScrollWorld(Program& P) {
+void ScrollWorld(World& P) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
     // Near the end of a level the world stands and the hero walks on.
@@ -165,7 +165,7 @@ void ScrollWorld(Program& P) {
     H.ScrollDistance += 2;
 }
 
-void PlaceWorldSprites(Program& P) {
+void PlaceWorldSprites(World& P) {
     TGame& G = P.Game;
     if (G.TrainLevel == 1) ForEachTile(G, [](TTileSprite& t, int n) { StepTile(t, n); });
     ForEachTile(G, [](TTileSprite& t, int) { iSpriteLocationSet(t.Sprite, t.Pos); });

@@ -11,11 +11,12 @@
 // goes round to the right end of its strip (+128).
 #pragma once
 
+#include "hero/hero_control.h"
 #include "world/game.h"
 
 #include <cstdint>
 
-class Program;
+class World;
 
 struct BuildingKind {
     TVector2 scale;
@@ -46,17 +47,27 @@ constexpr long double GroundYOf(bool train) {
 }
 
 // Pictures, sizes and places of the eight tiles for a city or a train level.
-void SetUpLayers(Program& P, bool train);
+void SetUpLayers(World& P, bool train);
 // One tile (1..4) of the background or foreground layer, as SetUpLayers sets it up; the level
 // start sets them up one by one between the steps of its loading bar.
-void SetUpLayerTile(Program& P, bool train, bool foreground, int tile);
+void SetUpLayerTile(World& P, bool train, bool foreground, int tile);
 
 // Adds a building or wagon of a kind at a place (the sprite's centre).
-TSceneryItem& AddBuilding(Program& P, uint8_t kind, TVector2 pos);
-TSceneryItem& AddWagon(Program& P, uint8_t kind, TVector2 pos);
+TSceneryItem& AddBuilding(World& P, uint8_t kind, TVector2 pos);
+TSceneryItem& AddWagon(World& P, uint8_t kind, TVector2 pos);
 
 // Moves a tile n tenths to the left on the 0.1 grid.
 void StepTile(TTileSprite& tile, int n);
 
-void ScrollWorld(Program& P);
-void PlaceWorldSprites(Program& P);
+void ScrollWorld(World& P);
+
+// What the hero's step asks of the level at the scroll line: one scroll step.
+class LevelScroll final : public WorldScroll {
+  public:
+    explicit LevelScroll(World& P) : P_(P) {}
+    void Scroll() override { ScrollWorld(P_); }
+
+  private:
+    World& P_;
+};
+void PlaceWorldSprites(World& P);

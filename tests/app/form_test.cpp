@@ -1,7 +1,9 @@
 #include "app/recording.h"
 #include "app/run.h"
-#include "core/core_fixture.h"
-#include "core/engine_init.h"
+#include "menus/music.h"
+#include "shell/core_fixture.h"
+#include "shell/engine_init.h"
+#include "shell/state_table.h"
 
 #include <fstream>
 
@@ -17,22 +19,8 @@ class Form : public CoreFixture {
     bool Playing(Handle sound) { return E().sound(sound).playing; }
 };
 
-TEST_F(Form, AProgramPutTogetherWithoutAHandlerDoesNotStart) {
-    EXPECT_EQ(IncompleteStateRow(), "") << "every state says what it does at every step";
-    const std::pair<void (*)(Program&), std::string> cases[] = {
-        {[](Program& p) { p.World.StartLevel = nullptr; }, "World.StartLevel"},
-        {[](Program& p) { p.Scores.EntryForm.DrawScreen = nullptr; },
-         "Scores.EntryForm.DrawScreen"},
-    };
-    for (const auto& [unset, name] : cases) {
-        Make();
-        unset(*P);
-        ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(FormCreate(*P));
-        const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(P->Form.EngineStarted);
-        EXPECT_NE(said.find(name), std::string::npos) << said;
-    }
+TEST_F(Form, EveryStateHasARowWithEveryStep) {
+    EXPECT_EQ(IncompleteStateTable(), "") << "every state says what it does at every step";
 }
 
 TEST_F(Form, CreationOpensTheMainMenuWithTheSettingsFileWritten) {
@@ -43,9 +31,10 @@ TEST_F(Form, CreationOpensTheMainMenuWithTheSettingsFileWritten) {
 }
 
 TEST_F(Form, LevelCaptionEndsAfterTwoSecondsBehindTheLoadingPicture) {
+    P->Game.SetUpWorld();
     P->Game.SetLevel(2); // the next level is 3: a train level
-    ChangeState(*P, gsLevelIntro);
-    EnableTimer(*P, 5);
+    P->ChangeState(gsLevelIntro);
+    EXPECT_TRUE(P->Form.Timers[5].Enabled);
     std::vector<bool> trainShownAtRender;
     E().setRenderObserver(
         [&] { trainShownAtRender.push_back(Visible(P->Assets.TrainLoadingSprite)); });
@@ -64,24 +53,17 @@ TEST_F(Form, LevelCaptionEndsAfterTwoSecondsBehindTheLoadingPicture) {
 }
 
 TEST_F(Form, DeathWaitLeadsToTheGameOverWaitAndBackToTheMenu) {
-    int checks = 0;
-    P->Scores.CheckHighScore = [&] {
-        ++checks;
-        return false;
-    };
     P->Game.SetUpWorld();
-    P->Game.SetScore(300);
+    P->Game.SetScore(50); // below the default table's last
     P->InMenus = 0;
-    ChangeState(*P, gsHeroDead);
-    iSpriteShow(P->Assets.GameOverSprite);
-    iSpriteHide(P->Assets.CursorSprite);
-    EnableTimer(*P, 6);
+    P->ChangeState(gsHeroDead);
+    EXPECT_TRUE(Visible(P->Assets.GameOverSprite));
+    EXPECT_FALSE(Visible(P->Assets.CursorSprite));
     Frame(67); // 1005 ms
     EXPECT_EQ(P->GameState(), gsGameOver);
     EXPECT_TRUE(P->Form.Timers[7].Enabled);
     EXPECT_FALSE(P->Form.Timers[6].Enabled);
     Frame(134);
-    EXPECT_EQ(checks, 1);
     EXPECT_EQ(P->GameState(), gsMainMenu);
     EXPECT_TRUE(Visible(P->MainMenuObj.ActiveSprite(miStart)));
     EXPECT_EQ(P->InMenus, 1);
@@ -94,31 +76,28 @@ TEST_F(Form, DeathWaitLeadsToTheGameOverWaitAndBackToTheMenu) {
 }
 
 TEST_F(Form, ScoreThatEntersTheTableLeavesTheStateToTheEntryForm) {
-    P->Scores.CheckHighScore = [&] {
-        ChangeState(*P, gsEntryName);
-        return true;
-    };
-    ChangeState(*P, gsGameOver);
-    EnableTimer(*P, 7);
+    P->Game.SetUpWorld();
+    P->Game.SetScore(5000);
+    P->ChangeState(gsGameOver);
     Frame(140);
     EXPECT_EQ(P->GameState(), gsEntryName);
     EXPECT_TRUE(Visible(P->Assets.CursorSprite));
 }
 
 TEST_F(Form, QuitStopsTheEngineAndClosesTheFormOnce) {
-    Interrupt(*P, 3);
+    P->Interrupt(3);
     EXPECT_TRUE(E().exitRequested());
     EXPECT_TRUE(P->Form.Timers[3].Enabled);
     for (int i = 0; i < 20 && !P->Form.Closed; ++i) {
         clock.advance(15);
-        RunTimers(*P, clock.nowMs());
+        BetweenFrames(*P, clock.nowMs());
     }
     EXPECT_TRUE(P->Form.Closed);
     EXPECT_EQ(P->Form.RestartKind, 0);
     EXPECT_FALSE(P->Form.Timers[3].Enabled);
 
-    Interrupt(*P, 0); // not a kind: nothing
-    Interrupt(*P, 5);
+    P->Interrupt(0); // not a kind: nothing
+    P->Interrupt(5);
     for (int i = 0; i <= 7; ++i) {
         if (i == 3) continue;
         EXPECT_FALSE(P->Form.Timers[i].Enabled) << i;
@@ -164,9 +143,9 @@ TEST_F(Form, HeadlessRunEndsAfterItsFramesWithAFullSizePicture) {
 }
 
 TEST_F(Form, QuittingEndsTheRunAfterTheCloseTimer) {
-    P->FrameObserver = [&] {
-        if (P->Frames == 10) Interrupt(*P, 3);
-    };
+    E().setStepObserver([&] {
+        if (P->Frames == 10) P->Interrupt(3);
+    });
     RunControl control;
     control.maxFrames = 1000;
     control.steppedClock = &clock;

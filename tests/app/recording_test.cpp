@@ -1,6 +1,6 @@
 #include "app/recording.h"
 #include "app/run.h"
-#include "core/core_fixture.h"
+#include "shell/core_fixture.h"
 
 #include <string>
 #include <vector>
@@ -61,8 +61,7 @@ class RecordAndReplay : public CoreFixture {};
 
 TEST_F(RecordAndReplay, WhatTheRecorderSawIsFedBackFrameForFrame) {
     Start();
-    InputRecorder recorder;
-    P->FrameObserver = [&] { recorder.Observe(*P); };
+    P->Recorder.emplace();
     E().keyDown(200);
     Frame();
     E().mouseMove(0.25f, 0.75f);
@@ -76,7 +75,7 @@ TEST_F(RecordAndReplay, WhatTheRecorderSawIsFedBackFrameForFrame) {
     Frame();
     uint64_t first = P->Frames - 5;
     auto shifted = [&](uint64_t f) { return f + first; };
-    std::vector<InputEvent> events = recorder.Events();
+    std::vector<InputEvent> events = P->Recorder->Events();
     // Key, mouse and click events in the frames they were seen.
     auto has = [&](InputEvent e) {
         return std::find(events.begin(), events.end(), e) != events.end();
@@ -96,8 +95,7 @@ TEST_F(RecordAndReplay, ReplayFeedsKeysBeforeTheirFrameAndSetsTheClock) {
     InputReplay replay({{P->Frames, InputEvent::Down, 44},
                         {P->Frames + 1, InputEvent::Up, 44},
                         {P->Frames + 1, InputEvent::Tick, 0, 0, 0, 5000}});
-    std::vector<int> seen;
-    P->FrameObserver = [&] { seen.push_back(iKeyDown(44)); };
+    P->Recorder.emplace();
     uint64_t frame = P->Frames;
     clock.set(replay.Feed(*P, frame));
     E().frame();
@@ -107,7 +105,12 @@ TEST_F(RecordAndReplay, ReplayFeedsKeysBeforeTheirFrameAndSetsTheClock) {
     EXPECT_EQ(P->FrameTick, 5000u);
     clock.set(replay.Feed(*P, frame + 2));
     EXPECT_EQ(clock.nowMs(), 5015u);
-    EXPECT_EQ(seen, (std::vector<int>{1, 0}));
+    // The program saw the key down in the first frame and up in the second.
+    const std::vector<InputEvent> seen = P->Recorder->Events();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), InputEvent{frame, InputEvent::Down, 44}),
+              seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), InputEvent{frame + 1, InputEvent::Up, 44}),
+              seen.end());
 }
 
 } // namespace

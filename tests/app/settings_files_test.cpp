@@ -1,7 +1,9 @@
 #include "app/settings_files.h"
-#include "core/core_fixture.h"
 #include "core/files.h"
+#include "core/settings_file.h"
+#include "menus/player_files.h"
 #include "scores/result_file.h"
+#include "shell/core_fixture.h"
 
 #include <fstream>
 #include <vector>
@@ -99,7 +101,7 @@ TEST_F(SettingsFiles, RestartRecordIsReadOnceAndDeleted) {
     EXPECT_EQ(P->RestartRecord.OpenHomePage, 1);
 
     // The next restart carries the bytes it did not set on (the home page is asked again).
-    ChangeState(*P, gsOptions);
+    P->ChangeState(gsOptions);
     P->InMenus = 1;
     ASSERT_TRUE(WriteRestartRecord(*P, 1));
     EXPECT_EQ(Read(Boss()), (Bytes{1, gsOptions, 1, 1, 1, 0}));
@@ -178,7 +180,6 @@ TEST_F(SettingsFiles, DisplayModeForcedForOneRunIsNotSaved) {
     config.clock = &clock;
     config.windowedOverride = 0;
     P = std::make_unique<Program>(config);
-    InstallScoreScreens(*P);
     LoadStartupFiles(*P);
     EXPECT_EQ(P->Settings.Windowed, 0);
     P->Settings.MusicOn = 0;

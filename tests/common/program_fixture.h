@@ -2,8 +2,9 @@
 // and at most one program on the headless engine, built from the game's own data.
 #pragma once
 
-#include "core/program.h"
-#include "menus/score_screens.h"
+#include "app/program.h"
+#include "common/recording_desktop.h"
+#include "common/silent_service.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,9 @@ class ProgramFixture : public ::testing::Test {
         std::filesystem::remove_all(saveRoot);
     }
 
-    // A new program over the save folder, put together as the game puts it together but
-    // for the level code: suites that build levels install it, the others run no world
-    // (the level start and update, saving and loading do nothing, and a load succeeds).
-    // The old program goes first: one engine is bound to the thread at a time, and the
-    // binding is restored in destruction order.
+    // A new program over the save folder, put together as the game puts it together, with
+    // a desktop that starts nothing. The old program goes first: one engine is bound to the
+    // thread at a time, and the binding is restored in destruction order.
     Program& MakeProgram(uint32_t seed = 1) {
         ProgramConfig config;
         config.backend = engine::Backend::Headless;
@@ -47,10 +46,10 @@ class ProgramFixture : public ::testing::Test {
         config.saveRoot = saveRoot;
         config.clock = &clock;
         config.seed = seed;
+        config.desktop = &desktop;
+        config.scoreService = service.Url();
         P.reset();
         P = std::make_unique<Program>(config);
-        P->World = {[] {}, [] {}, [] {}, [] { return true; }};
-        InstallScoreScreens(*P);
         return *P;
     }
 
@@ -58,6 +57,9 @@ class ProgramFixture : public ::testing::Test {
 
     std::filesystem::path saveRoot;
     engine::ManualClock clock;
+    RecordingDesktop desktop;
+    // Where results are sent unless a test says otherwise: nothing ever comes back.
+    SilentService service;
     std::unique_ptr<Program> P;
 
   private:

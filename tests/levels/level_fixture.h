@@ -8,8 +8,9 @@
 #include "actors/props.h"
 #include "actors/terrorists.h"
 #include "app/form.h"
-#include "core/program.h"
+#include "app/program.h"
 #include "hero/hero.h"
+#include "shell/engine_init.h"
 #include "world/level.h"
 #include "world/level_gen.h"
 #include "world/scenery.h"
@@ -29,7 +30,6 @@ class LevelFixture : public ProgramFixture {
     // `firstLevel` as --level asks.
     void Start(uint32_t seed = 1, bool startGame = false, int32_t firstLevel = 1) {
         MakeProgram(seed);
-        InstallLevels(*P);
         ASSERT_TRUE(FormCreate(*P));
         if (startGame) StartGameAtLaunch(*P, firstLevel);
         Frame();
@@ -39,7 +39,7 @@ class LevelFixture : public ProgramFixture {
         for (int i = 0; i < count; ++i) {
             clock.advance(15);
             E().frame();
-            RunTimers(*P, P->FrameTick);
+            BetweenFrames(*P, P->FrameTick);
         }
     }
 
@@ -54,7 +54,7 @@ class LevelFixture : public ProgramFixture {
         if (G().WorldReady == 0) G().SetUpWorld();
         G().ClearLevel();
         G().SetLevel(previous);
-        StartLevel(*P);
+        StartLevel(*P, [this] { NextBarStep(*P); });
     }
 
     TGame& G() { return P->Game; }

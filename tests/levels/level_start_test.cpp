@@ -1,8 +1,9 @@
 #include "level_fixture.h"
 
 #include "app/options.h"
-#include "core/keyboard.h"
+#include "core/keys.h"
 #include "hero/hero_damage.h"
+#include "shell/keyboard.h"
 
 #include <algorithm>
 
@@ -33,8 +34,8 @@ TEST_P(LevelStartBar, PassesThroughAllTenPicturesInOrderEachDrawn) {
                          Visible(G().BackTiles[0].Sprite)});
     });
     // The caption's timer brings up the loading picture; the next frame builds the level.
-    ChangeState(*P, gsLevelIntro);
-    Timer5Timer(*P);
+    P->ChangeState(gsLevelIntro);
+    P->ChangeState(gsLevelStart);
     ASSERT_EQ(P->GameState(), gsLevelStart);
     Frame();
     E().setRenderObserver(nullptr);
@@ -166,8 +167,8 @@ TEST_F(LevelFlow, LosingALifeOnLevel3ReplaysATrainLevel3WithOneLifeLess) {
     // Level 2 was just left.
     G().ClearLevel();
     G().SetLevel(2);
-    ChangeState(*P, gsLevelIntro);
-    Timer5Timer(*P);
+    P->ChangeState(gsLevelIntro);
+    P->ChangeState(gsLevelStart);
     Frame();
     ASSERT_EQ(G().GetLevel(), 3);
     ASSERT_EQ(G().TrainLevel, 1);
@@ -216,8 +217,8 @@ TEST_F(LevelFlow, RailwayNoiseOnLevel3OnlyNotOnLevel6) {
     for (int32_t previous : {2, 5}) {
         G().ClearLevel();
         G().SetLevel(previous);
-        ChangeState(*P, gsLevelIntro);
-        Timer5Timer(*P);
+        P->ChangeState(gsLevelIntro);
+        P->ChangeState(gsLevelStart);
         Frame(2);
         ASSERT_EQ(G().TrainLevel, 1);
         EXPECT_EQ(E().sound(P->Assets.RailwaySound).playing, previous == 2) << previous + 1;

@@ -6,7 +6,8 @@
 
 #include "actors/bonuses.h"
 #include "actors/terrorists.h"
-#include "core/keyboard.h"
+#include "core/keys.h"
+#include "shell/keyboard.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,13 +14,13 @@ class SmoothMotion : public LevelFixture {
     std::string Play(bool paced) {
         Start(7, true);
         // Walk right with the fire key tapped, as a player does, keyed to the frame.
-        P->FrameObserver = [this] {
+        E().setStepObserver([this] {
             uint64_t f = P->Frames;
             if (f == 5) E().keyDown(205);
             if (f % 30 == 10) E().keyDown(29);
             if (f % 30 == 12) E().keyUp(29);
             if (f == 400) E().keyUp(205);
-        };
+        });
         constexpr uint64_t kSteps = 600;
         const uint64_t end = P->Frames + kSteps;
         if (!paced) {
@@ -30,10 +30,10 @@ class SmoothMotion : public LevelFixture {
             for (int k = 0; P->Frames < end; ++k) {
                 clock.setPrecise(start + k * 1000.0 / 144);
                 E().pump();
-                RunTimers(*P, P->FrameTick);
+                BetweenFrames(*P, P->FrameTick);
             }
         }
-        P->FrameObserver = nullptr;
+        E().setStepObserver(nullptr);
         // Every sprite's place, picture and visibility: animation frames follow the ticks.
         std::string scene = StateJson(*P);
         for (Handle h = 1; h < 20000; ++h) {

@@ -3,6 +3,7 @@
 #include "app/settings_files.h"
 #include "core/controls.h"
 #include "core/files.h"
+#include "core/settings_file.h"
 #include "menu_fixture.h"
 
 #include <fstream>

@@ -79,10 +79,7 @@ TEST_F(ExitToMenuTest, YesWithoutAHighScoreGoesBackToTheMainMenu) {
 }
 
 TEST_F(ExitToMenuTest, YesWithAHighScoreLeavesTheStateToTheEntryForm) {
-    P->Scores.CheckHighScore = [this] {
-        ChangeState(*P, gsEntryName);
-        return true;
-    };
+    Game().SetScore(5000); // above the default table's best
     P->ExitMenuObj.Selected = dcYes;
     Press(scan::Enter);
     EXPECT_EQ(State(), gsEntryName);
@@ -114,8 +111,7 @@ class DialogTexts : public MenuFixture, public ::testing::WithParamInterface<Dia
 
 TEST_P(DialogTexts, PrintsTheLinesOfTheState) {
     const DialogTextCase& c = GetParam();
-    ChangeState(*P, c.state);
-    P->ExitMenuObj.ShowScreen();
+    P->ChangeState(c.state);
     Frame();
     // The dialog prints first; the HUD lines may follow over the world.
     auto prints = E().prints();
@@ -145,8 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogTextCase{gsConnectFailed, {"Can't connect", "to server!"}, 0.4f, 1}));
 
 TEST_F(DialogTest, SendingTakesNoKeysOrClicks) {
-    ChangeState(*P, gsSending);
-    P->ExitMenuObj.ShowScreen();
+    P->ChangeState(gsSending);
     P->ExitMenuObj.Selected = dcNo;
     Press(scan::Left);
     Press(scan::Enter);
@@ -157,41 +152,35 @@ TEST_F(DialogTest, SendingTakesNoKeysOrClicks) {
 }
 
 TEST_F(DialogTest, SendNoShowsTheTable) {
-    bool tableShown = false;
-    P->Scores.Table.ShowScreen = [&] { tableShown = true; };
     Press(scan::Enter); // a game is on before its result is sent
     ASSERT_EQ(State(), gsPlaying);
-    ChangeState(*P, gsConnectFailed);
-    P->ExitMenuObj.ShowScreen();
+    P->ChangeState(gsConnectFailed);
     Press(scan::Esc);
     EXPECT_EQ(State(), gsHighScores);
-    EXPECT_TRUE(tableShown);
+    EXPECT_TRUE(Visible(P->RecordsMenuObj.TableSprite));
     EXPECT_EQ(P->InMenus, 1);
     EXPECT_FALSE(Visible(P->ExitMenuObj.FrameSprite));
 }
 
 TEST_F(DialogTest, SendYesStartsTheClient) {
-    int runs = 0;
-    P->Scores.StartSending = [&] { ++runs; };
-    ChangeState(*P, gsConfirmSendResult);
-    P->ExitMenuObj.ShowScreen();
+    P->ChangeState(gsConfirmSendResult);
     P->ExitMenuObj.Selected = dcYes;
     Press(scan::Enter);
     EXPECT_EQ(State(), gsSending);
-    EXPECT_EQ(runs, 1);
+    // The service never answers: the run is still under way.
+    EXPECT_TRUE(P->OnlineClient.Running());
 }
 
 TEST_F(DialogTest, ClearDialogClicksUseTheLowerTopEdge) {
-    int resets = 0;
-    P->Scores.ResetHighScores = [&] { ++resets; };
-    ChangeState(*P, gsConfirmClearScores);
-    P->ExitMenuObj.ShowScreen();
+    P->HighScores[0].Score = 123456;
+    P->ChangeState(gsConfirmClearScores);
     // Inside the Yes area of the other dialogs, but above this one's click area.
     ClickAt(-1.5, -3.1);
-    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(P->HighScores[0].Score, 123456);
     EXPECT_EQ(State(), gsConfirmClearScores);
     ClickAt(-1.5, -2.5);
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(P->HighScores, DefaultHighScores());
+    EXPECT_EQ(State(), gsHighScores);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The keys that work in every state, play keys, and the pointer.
 #include "app/settings_files.h"
-#include "core/mouse.h"
+#include "core/settings_file.h"
 #include "menu_fixture.h"
 #include "menus/key_names.h"
+#include "menus/text_field.h"
+#include "shell/mouse.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ TEST_F(GlobalKeysTest, HideKeyInFullScreenRestartsMinimized) {
 }
 
 TEST_F(GlobalKeysTest, HideKeyDoesNothingAfterTheLastLife) {
-    ChangeState(*P, gsHeroDead);
+    P->ChangeState(gsHeroDead);
     Press(16, {scan::LAlt});
     EXPECT_EQ(E().windowState(), engine::WindowState::Normal);
     EXPECT_EQ(State(), gsHeroDead);
@@ -67,15 +69,13 @@ TEST_F(GlobalKeysTest, HideKeyDoesNothingAfterTheLastLife) {
 
 TEST_F(GlobalKeysTest, HideKeyIsNotTypedIntoAField) {
     P->MainMenuObj.ChooseOptions();
-    ChangeState(*P, gsOptionsCountryEdit);
+    P->ChangeState(gsOptionsCountryEdit);
     Press(16, {scan::LAlt});
     EXPECT_EQ(P->OptSettings.CountryLength, 0);
     EXPECT_EQ(E().windowState(), engine::WindowState::Minimized);
 }
 
 TEST_F(GlobalKeysTest, AltEnterFlipsTheModeSavesAndRestarts) {
-    int saves = 0;
-    P->World.SaveGame = [&] { ++saves; };
     Press(scan::Enter); // Start
     ASSERT_EQ(State(), gsPlaying);
     Press(scan::Pause);
@@ -83,7 +83,7 @@ TEST_F(GlobalKeysTest, AltEnterFlipsTheModeSavesAndRestarts) {
     E().keyDown(scan::RAlt);
     E().keyDown(scan::Enter);
     Frame();
-    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(std::filesystem::exists(saveRoot / "data/game.dat")) << "the game was saved";
     EXPECT_TRUE(Restarting(2));
     EXPECT_EQ(P->Settings.Windowed, 0);
     EXPECT_EQ(P->RestartRecord.StartShown, 1);

@@ -4,9 +4,10 @@
 #pragma once
 
 #include "app/form.h"
-#include "core/keyboard.h"
-#include "core/program.h"
+#include "app/program.h"
+#include "core/keys.h"
 #include "menus/web_links.h"
+#include "shell/keyboard.h"
 
 #include "common/key_press.h"
 #include "common/program_fixture.h"
@@ -30,7 +31,6 @@ class MenuFixture : public ProgramFixture {
     // Builds and starts a new program over the same save folder.
     void Start() {
         MakeProgram();
-        P->MainMenuObj.OpenPage = [this](const std::string& url) { openedPages.push_back(url); };
         ASSERT_TRUE(FormCreate(*P));
         Frame();
     }
@@ -64,6 +64,7 @@ class MenuFixture : public ProgramFixture {
     }
 
     uint8_t State() const { return P->GameState(); }
+    TGame& Game() { return P->Game; }
 
     int ChangeSoundStarts() { return E().sound(P->Assets.MenuChangeSound).starts; }
 
@@ -84,5 +85,5 @@ class MenuFixture : public ProgramFixture {
 
     bool Restarting(int kind) const { return P->Form.Timers[kind].Enabled; }
 
-    std::vector<std::string> openedPages;
+    const std::vector<std::string>& openedPages = desktop.opened;
 };

@@ -1,4 +1,5 @@
 #include "app/settings_files.h"
+#include "core/settings_file.h"
 #include "menu_fixture.h"
 
 namespace {

@@ -17,7 +17,7 @@ class ScoreScreensTest : public MenuFixture {
     // A finished game with `score`, its end reached through the exit-to-menu dialog.
     void FinishGame(int32_t score) {
         P->Game.SetScore(score);
-        ChangeState(*P, gsConfirmExitToMenu);
+        P->ChangeState(gsConfirmExitToMenu);
         P->ExitMenuObj.Selected = dcYes;
         Press(scan::Enter);
     }
@@ -83,11 +83,9 @@ TEST_F(ScoreScreensTest, HighlightsFadeAndCarryOverToTheNextVisit) {
     OpenTable();
     EXPECT_EQ(Table().Selection, tbView);
     EXPECT_NEAR(Table().ViewLight, 1.0, 0.051);
-    Table().OpenPage = [this](const std::string& url) { openedPages.push_back(url); };
     Press(scan::Enter); // View, windowed: the page opens from the window
     ASSERT_EQ(openedPages.size(), 1u);
-    EXPECT_EQ(openedPages[0],
-              std::string(kScoreServiceUrl) + "/cgi/version.pl?prg=Korvanta&show&type=0");
+    EXPECT_EQ(openedPages[0], P->ScoreService + "/cgi/version.pl?prg=Korvanta&show&type=0");
     EXPECT_EQ(State(), gsHighScores);
 }
 

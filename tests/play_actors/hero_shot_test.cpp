@@ -11,15 +11,19 @@ class HeroShotTest : public ActorsFixture {
     void SetUp() override {
         ActorsFixture::SetUp();
         ChangeWeapon(*P, 1);
-        ChangeState(*P, gsPlaying);
+    }
+
+    void HeroFrame() {
+        clock.advance(15);
+        LevelScroll scroll(*P);
+        UpdateHero(*P, scroll);
     }
 
     // Holds fire until the terrorist dies or the frames run out.
     void ShootUntilDead(const TTerrorist& t, int frames) {
         E().keyDown(herokeys::LeftCtrl);
         for (int i = 0; i < frames && !t.Dying; ++i) {
-            clock.advance(15);
-            UpdateHero(*P);
+            HeroFrame();
         }
         E().keyUp(herokeys::LeftCtrl);
     }
@@ -45,8 +49,7 @@ TEST_F(HeroShotTest, TwoShotsOfTheGunKillATerroristOfEveryKindStandingOnTheGroun
         EXPECT_EQ(t.Popup->Active, 1);
         // Let the last missiles fly out before the next kind.
         for (int i = 0; i < 100; ++i) {
-            clock.advance(15);
-            UpdateHero(*P);
+            HeroFrame();
         }
     }
 }
@@ -54,12 +57,10 @@ TEST_F(HeroShotTest, TwoShotsOfTheGunKillATerroristOfEveryKindStandingOnTheGroun
 TEST_F(HeroShotTest, OneShotHurtsButDoesNotKill) {
     TTerrorist& t = AddTerrorist(1, 8, true, false);
     E().keyDown(herokeys::LeftCtrl);
-    clock.advance(15);
-    UpdateHero(*P);
+    HeroFrame();
     E().keyUp(herokeys::LeftCtrl);
     for (int i = 0; i < 40 && t.Energy == 20; ++i) {
-        clock.advance(15);
-        UpdateHero(*P);
+        HeroFrame();
     }
     EXPECT_EQ(t.Energy, 10);
     EXPECT_EQ(t.Dying, 0);

@@ -1,4 +1,5 @@
 #include "play_actors/actors_fixture.h"
+#include "world/hud.h"
 
 #include <cmath>
 
@@ -136,6 +137,7 @@ TEST_F(PickupsTest, CollectingABonusGivesItsEffectAnd50Points) {
         b.Spawn();
         iSpriteShow(b.Sprite);
         CollectBonus(*P, b);
+        ShowHudValues(*P); // as the level's frame ends
         EXPECT_EQ(G().GetEnergy(), c.energyAfter);
         EXPECT_EQ(Shown(G().EnergySprite), G().EnergyTexture(c.energyAfter));
         EXPECT_EQ(G().Weapon(), c.weaponAfter);

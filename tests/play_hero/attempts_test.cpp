@@ -119,8 +119,8 @@ TEST_F(Attempts, ALifeLostMidJumpLeavesNothingToTheReplay) {
     ASSERT_GT(H().JumpStep, 0);
     ChangeEnergy(*P, 1);
     DamageHero(*P, 1);
-    for (int i = 0; i < 100 && P->GameState() == gsPlaying; ++i) Frame();
-    ASSERT_EQ(P->GameState(), gsLevelIntro);
+    for (int i = 0; i < 100 && Playing(); ++i) Frame();
+    ASSERT_EQ(outcome, WorldOutcome::LifeLost);
     ExpectStandingStill();
 }
 
@@ -146,11 +146,11 @@ TEST_F(Attempts, NothingOfTheEndingFrameRunsAfterTheLevelEnds) {
     H().ScrollDistance = 4958;
     Press(Right);
     Press(LeftCtrl);
-    for (int i = 0; i < 20 && P->GameState() == gsPlaying; ++i) {
+    for (int i = 0; i < 20 && Playing(); ++i) {
         clock.advance(15);
-        UpdateWorld(*P);
+        outcome = UpdateWorld(*P);
     }
-    ASSERT_EQ(P->GameState(), gsLevelIntro);
+    ASSERT_EQ(outcome, WorldOutcome::LevelDone);
     EXPECT_EQ(H().ScrollDistance, 0);
     EXPECT_EQ(H().LineOffset, 0);
     EXPECT_EQ(H().Walking, 0);

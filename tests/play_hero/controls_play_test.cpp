@@ -19,7 +19,7 @@ class ControlsPlay : public PlayHero {
   protected:
     void SetUp() override {
         PlayHero::SetUp();
-        ApplyPadKeys(*P); // what every frame ends with
+        ApplyPadKeys(P->engine, P->Controls, true); // what every frame ends with
     }
 
     // The hero's height over the frames of a jump started by `press`, let go 100 ms on.
@@ -106,7 +106,7 @@ TEST_F(ControlsPlay, FireOnFAndChargeOnXAndCtrlFiresNoMore) {
 // The pad's fire and charge buttons follow the bindings: X stands for the first fire key.
 TEST_F(ControlsPlay, PadButtonsFollowTheBoundKeys) {
     ASSERT_TRUE(BindKey(P->Controls, caFire, 0, F));
-    ApplyPadKeys(*P);
+    ApplyPadKeys(P->engine, P->Controls, true);
     E().padAdded(kPad);
     E().padButton(kPad, PadInput::X, true);
     EXPECT_EQ(iKeyDown(F), 1);

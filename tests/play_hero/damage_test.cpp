@@ -18,6 +18,7 @@ TEST_F(PlayHero, ArmorTakesHitsWholeThenEnergyFalls) {
         EXPECT_EQ(Visible(H().ArmorSprite), armor > 0);
     }
     EXPECT_EQ(E().sound(P->Assets.HitSound).starts, 5);
+    ShowHudValues(*P); // as the level's frame ends
     EXPECT_EQ(Shows(G().EnergySprite), "data/energy3.png");
     // A big hit on a little armor is still absorbed whole.
     G().SetArmor(1);
@@ -32,6 +33,7 @@ TEST_F(PlayHero, TheLastPointOfEnergyStartsTheDeath) {
     EXPECT_EQ(G().GetEnergy(), 0);
     EXPECT_EQ(H().Dying, 1);
     EXPECT_EQ(E().sound(P->Assets.HeroDieSound).starts, 1);
+    ShowHudValues(*P);
     EXPECT_EQ(Shows(G().EnergySprite), "data/energy0.png");
     for (Handle s : {H().BSprite, H().WSprite, H().SSprite, H().BShSprite, H().ShSprite,
                      H().LieSprite, H().SitSprite})
@@ -50,14 +52,13 @@ TEST_F(PlayHero, ADeathWithLivesLeftReplaysTheLevel) {
     Frame();
     EXPECT_EQ(Shows(H().DieSprite), "data/hdr2.png"); // picture 1 stood for one frame
     std::vector<std::string> pictures;
-    for (int i = 0; i < 60 && P->GameState() == gsPlaying; ++i) {
+    for (int i = 0; i < 60 && Playing(); ++i) {
         Frame();
         if (pictures.empty() || pictures.back() != Shows(H().DieSprite))
             pictures.push_back(Shows(H().DieSprite));
     }
     EXPECT_EQ(pictures.front(), "data/hdr2.png");
-    EXPECT_EQ(P->GameState(), gsLevelIntro);
-    EXPECT_TRUE(P->Form.Timers[5].Enabled);
+    EXPECT_EQ(outcome, WorldOutcome::LifeLost);
     EXPECT_EQ(G().GetLives(), 1);
     EXPECT_EQ(G().GetLevel(), 3); // the level start counts it up to 4 again
     EXPECT_EQ(G().GetEnergy(), 5);
@@ -73,7 +74,7 @@ TEST_F(PlayHero, TheDyingPicturesTakeTwoHundredMillisecondsEach) {
     ChangeEnergy(*P, 1);
     DamageHero(*P, 1);
     int frames = 0;
-    while (P->GameState() == gsPlaying && frames < 100) {
+    while (Playing() && frames < 100) {
         Frame();
         ++frames;
     }
@@ -87,10 +88,8 @@ TEST_F(PlayHero, DeathOnTheLastLifeEndsTheGame) {
     H().Face(0);
     ChangeEnergy(*P, 1);
     DamageHero(*P, 1);
-    Frame(60);
-    EXPECT_EQ(P->GameState(), gsHeroDead);
-    EXPECT_TRUE(P->Form.Timers[6].Enabled);
-    EXPECT_TRUE(Visible(P->Assets.GameOverSprite));
+    for (int i = 0; i < 60 && Playing(); ++i) Frame();
+    EXPECT_EQ(outcome, WorldOutcome::GameOver);
     EXPECT_EQ(H().Dying, 1);
     EXPECT_EQ(Shows(H().DieSprite), "data/hdl4.png");
     EXPECT_EQ(G().GetLives(), 1);
@@ -180,11 +179,10 @@ TEST_F(PlayHero, ALongScriptedFightKeepsTheHeroSound) {
             for (auto& b : G().Bonuses)
                 if (!b->Taken) b->Spawn();
         }
-        if (P->GameState() != gsPlaying) {
+        if (!Playing()) {
             ++restarts;
             // Back into play as the level start would.
             if (G().Props.empty()) AddProp<TBox>(8, -8);
-            P->Form.Timers[5].Enabled = false;
             StartLevel(false);
         }
         Frame();
@@ -209,7 +207,7 @@ TEST_F(PlayHero, ALongScriptedFightKeepsTheHeroSound) {
                             << " sit" << Visible(h.SitSprite) << " die" << Visible(h.DieSprite)
                             << " lying" << int(h.Lying) << " jc" << int(h.JumpCrouch) << " lc"
                             << int(h.LandCrouch) << " up" << iKeyDown(Up) << " down"
-                            << iKeyDown(Down) << " state" << int(P->GameState());
+                            << iKeyDown(Down) << " outcome" << int(outcome);
     }
     EXPECT_GT(hits, 0u);
     EXPECT_GT(restarts, 0);

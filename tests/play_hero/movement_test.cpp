@@ -61,12 +61,10 @@ TEST_F(PlayHero, NearTheEndTheHeroWalksOnAndTheLevelEnds) {
     EXPECT_NEAR(static_cast<double>(H().X), 0.2, 1e-9);
     Frame(78);
     EXPECT_EQ(H().ScrollDistance, 4960);
-    EXPECT_EQ(P->GameState(), gsPlaying);
+    EXPECT_TRUE(Playing());
     Frame();
-    EXPECT_EQ(P->GameState(), gsLevelIntro);
-    EXPECT_TRUE(P->Form.Timers[5].Enabled);
+    EXPECT_EQ(outcome, WorldOutcome::LevelDone);
     EXPECT_EQ(H().X, 0); // reset to the scroll line, where Right still held walks on
-    EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
     EXPECT_FALSE(Visible(G().EnergySprite));
 }
 

@@ -7,9 +7,9 @@
 #include "actors/bonus.h"
 #include "actors/bonuses.h"
 #include "actors/enemy.h"
-#include "app/form.h"
 #include "hero/hero_control.h"
 #include "hero/hero_keys.h"
+#include "world/level.h"
 #include "world/world_fixture.h"
 
 #include <vector>
@@ -76,15 +76,22 @@ class PlayHero : public WorldFixture {
         G().SetArmor(0);
         RecreateHud(*P);
         G().ShowGameSprites();
-        ChangeState(*P, gsPlaying);
+        outcome = WorldOutcome::Playing;
     }
 
+    // Frames of the hero's step with what the level makes of it, and the HUD's pictures
+    // brought up to the counters, as the level's frame does; the terrorists and bonuses of
+    // a test stand still. The last frame's outcome is kept.
     void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) {
             clock.advance(15);
-            UpdateHero(*P);
+            LevelScroll scroll(*P);
+            outcome = FollowHero(*P, UpdateHero(*P, scroll));
+            ShowHudValues(*P);
         }
     }
+    bool Playing() const { return outcome == WorldOutcome::Playing; }
+    WorldOutcome outcome = WorldOutcome::Playing;
     void Press(int key) { E().keyDown(key); }
     void Release(int key) { E().keyUp(key); }
 

@@ -1,6 +1,7 @@
 // A save stopped at any moment: by a failure at each of its steps in turn, and by killing a
 // process in the middle of saving. The next start must always find one whole saved game.
 #include "save_fixture.h"
+#include "shell/restart.h"
 
 #include "world/save_store.h"
 
@@ -80,7 +81,7 @@ class Crash : public SaveFixture {
         Start();
         StartPlaying();
         G().SetScore(700);
-        ASSERT_TRUE(SaveGame(*P));
+        ASSERT_TRUE(SaveGameInProgress(*P));
         oldGame = Saved();
         ASSERT_TRUE(oldGame.files.count("bld.dat"));
         std::filesystem::copy(Data(), saveRoot / "old", std::filesystem::copy_options::recursive);
@@ -88,7 +89,7 @@ class Crash : public SaveFixture {
         PlayLevelAfter(2);
         G().SetScore(900);
         ASSERT_EQ(G().TrainLevel, 1);
-        ASSERT_TRUE(SaveGame(*P));
+        ASSERT_TRUE(SaveGameInProgress(*P));
         newGame = Saved();
         ASSERT_TRUE(newGame.files.count("vgn.dat"));
         ASSERT_FALSE(newGame.files.count("bld.dat"));
@@ -141,8 +142,8 @@ class Crash : public SaveFixture {
 TEST_F(Crash, AFailureAtAnyStepLeavesOneWholeGame) {
     MakeTwoGames();
     StoppedFiles files;
-    P->config.files = &files;
-    ASSERT_TRUE(SaveGame(*P));
+    P->UseFiles(&files);
+    ASSERT_TRUE(SaveGameInProgress(*P));
     const int steps = files.steps;
     ASSERT_GT(steps, 20);
     std::unique_ptr<Program> saver = std::move(P);
@@ -157,7 +158,7 @@ TEST_F(Crash, AFailureAtAnyStepLeavesOneWholeGame) {
             files.crash = crash;
             // The saving program stays alive for every round; each next start replaces P.
             testing::internal::CaptureStderr();
-            const bool saved = SaveGame(*saver);
+            const bool saved = SaveGameInProgress(*saver);
             testing::internal::GetCapturedStderr();
 
             // Every third step is followed by a whole start; the others have their folder

@@ -1,4 +1,5 @@
 #include "save_fixture.h"
+#include "shell/restart.h"
 
 #include "world/save_records.h"
 
@@ -14,7 +15,7 @@ class Damaged : public SaveFixture {
         Start();
         StartPlaying();
         G().SetScore(700);
-        ASSERT_TRUE(SaveGame(*P));
+        ASSERT_TRUE(SaveGameInProgress(*P));
         P.reset();
     }
 
@@ -148,7 +149,7 @@ TEST_F(Damaged, FailedWriteLeavesTheOldFilesWholeAndNothingToRestore) {
     // The hero file cannot be staged: its temporary name is taken by a folder.
     std::filesystem::create_directories(File("data/hero.dat.new"));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveGame(*P));
+    EXPECT_FALSE(SaveGameInProgress(*P));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be written"),
               std::string::npos);
     EXPECT_EQ(Snapshot({"data/bp.dat", "data/fp.dat", "data/FPT.dat", "data/E.dat", "data/hero.dat",

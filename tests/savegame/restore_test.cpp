@@ -1,10 +1,12 @@
 #include "save_fixture.h"
+#include "shell/restart.h"
 
 #include "actors/terrorists.h"
-#include "core/keyboard.h"
+#include "core/keys.h"
 #include "engine/engine.h"
 #include "hero/hero_control.h"
 #include "hero/hero_damage.h"
+#include "shell/keyboard.h"
 #include "world/hud.h"
 #include "world/save_bytes.h"
 #include "world/scenery.h"
@@ -172,7 +174,7 @@ TEST_F(Restore, TrainLevelGetsFreshBonusesAndStandingTerroristsFacingLeft) {
 TEST_F(Restore, CitySaveThenTrainSaveRestoresNoBuildings) {
     Start();
     StartPlaying();
-    ASSERT_TRUE(SaveGame(*P));
+    ASSERT_TRUE(SaveGameInProgress(*P));
     ASSERT_TRUE(std::filesystem::exists(File("data/bld.dat")));
     EXPECT_FALSE(std::filesystem::exists(File("data/vgn.dat")));
     PlayLevelAfter(2);

@@ -6,10 +6,13 @@
 #include "actors/enemy.h"
 #include "actors/props.h"
 #include "app/form.h"
+#include "app/program.h"
 #include "app/settings_files.h"
 #include "core/files.h"
-#include "core/program.h"
+#include "core/settings_file.h"
 #include "hero/hero.h"
+#include "shell/engine_init.h"
+#include "shell/restart.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -33,9 +36,6 @@ class SaveFixture : public ProgramFixture {
     // A fresh program with everything installed, created and through its first frame.
     void Start(uint32_t seed = 7) {
         MakeProgram(seed);
-        InstallLevels(*P);
-        InstallSaveGame(*P);
-        if (beforeCreate) beforeCreate(*P);
         ASSERT_TRUE(FormCreate(*P));
         Frame();
     }
@@ -44,7 +44,7 @@ class SaveFixture : public ProgramFixture {
         for (int i = 0; i < count; ++i) {
             clock.advance(15);
             P->engine.frame();
-            RunTimers(*P, P->FrameTick);
+            BetweenFrames(*P, P->FrameTick);
         }
     }
 
@@ -60,8 +60,8 @@ class SaveFixture : public ProgramFixture {
         TGame& g = P->Game;
         g.ClearLevel();
         g.SetLevel(previous);
-        StartLevel(*P);
-        ChangeState(*P, gsPlaying);
+        StartLevel(*P, [this] { NextBarStep(*P); });
+        P->ChangeState(gsPlaying);
     }
 
     // What the old process leaves before it restarts in `state`.
@@ -75,8 +75,8 @@ class SaveFixture : public ProgramFixture {
 
     // Saves the game of the running program and starts the next one from it.
     void SaveAndRestart(uint8_t state = gsPlaying) {
-        ChangeState(*P, state);
-        ASSERT_TRUE(SaveGame(*P));
+        P->ChangeState(state);
+        ASSERT_TRUE(SaveGameInProgress(*P));
         LeaveRestartRecord(state);
         Start();
     }
@@ -97,5 +97,4 @@ class SaveFixture : public ProgramFixture {
     bool Visible(Handle sprite) { return P->engine.sprite(sprite).visible; }
 
     // Runs between the program's construction and its form's creation.
-    std::function<void(Program&)> beforeCreate;
 };

@@ -1,9 +1,9 @@
 #include "scores/records_file.h"
 
 #include "app/form.h"
+#include "app/program.h"
 #include "core/files.h"
-#include "core/program.h"
-#include "scores/table_ops.h"
+#include "menus/table_ops.h"
 
 #include "common/program_fixture.h"
 

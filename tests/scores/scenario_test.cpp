@@ -2,10 +2,11 @@
 // lost, the score enters the table, a name and a country are typed and the result goes to
 // a score service on the loopback address; the connect-failed dialog retries and gives up.
 #include "app/form.h"
-#include "core/keyboard.h"
-#include "core/program.h"
+#include "app/program.h"
+#include "core/keys.h"
 #include "hero/hero_damage.h"
 #include "scores/codec.h"
+#include "shell/keyboard.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -33,8 +34,6 @@ class Scenario : public ProgramFixture {
     // A new program over the same save folder (the copy a self-restart launches).
     void Restart(LoopbackService& to) {
         MakeProgram();
-        InstallLevels(*P);
-        InstallSaveGame(*P);
         P->OnlineClient.config.service = to.Url();
         P->OnlineClient.config.limits = {300ms, 600ms, 64 * 1024};
         ASSERT_TRUE(FormCreate(*P));
@@ -55,7 +54,7 @@ class Scenario : public ProgramFixture {
         for (int i = 0; i < count; ++i) {
             clock.advance(15);
             E().frame();
-            RunTimers(*P, P->FrameTick);
+            BetweenFrames(*P, P->FrameTick);
         }
     }
 

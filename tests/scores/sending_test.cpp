@@ -1,7 +1,7 @@
-#include "scores/sending.h"
+#include "menus/sending.h"
 
 #include "app/form.h"
-#include "core/program.h"
+#include "app/program.h"
 #include "scores/codec.h"
 
 #include "common/program_fixture.h"
@@ -37,8 +37,9 @@ class Sending : public ProgramFixture {
 
     // The send dialog's Yes as the screens will give it.
     void SendAndWait() {
-        ChangeState(*P, gsSending);
-        ASSERT_TRUE(StartSending(*P, "Ada"));
+        P->RecordInputMenuObj.NameLength = 3;
+        std::copy_n("Ada", 3, P->RecordInputMenuObj.NameLine.begin());
+        P->ChangeState(gsSending); // which starts the run
         for (int i = 0; i < 3000 && P->OnlineClient.Running(); ++i)
             std::this_thread::sleep_for(5ms);
         ASSERT_FALSE(P->OnlineClient.Running());
@@ -75,7 +76,7 @@ TEST_F(Sending, AFailedConnectionOpensTheConnectFailedDialog) {
 
 TEST_F(Sending, AnOutcomeReachesOnlyTheWaitingDialog) {
     SendAndWait();
-    ChangeState(*P, gsConfirmExitGame);
+    P->ChangeState(gsConfirmExitGame);
     EXPECT_FALSE(CarryOutSendOutcome(*P));
     EXPECT_EQ(P->GameState(), gsConfirmExitGame);
 }

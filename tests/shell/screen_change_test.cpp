@@ -1,3 +1,4 @@
+#include "menus/score_screens.h"
 #include "shell_fixture.h"
 
 #include "hero/hero_control.h"
@@ -34,10 +35,10 @@ TEST_F(ScreenChange, ExitToMenuLeavesNoTextOfThePlayScreen) {
 TEST_F(ScreenChange, TextsOfAnAbandonedScreenGo) {
     Start();
     StartPlaying();
-    ChangeState(*P, gsEntryName);
+    P->ChangeState(gsEntryName);
     Frame();
     iPrint("LEFT BEHIND", {0, 0}, {1, 1}, 0.1f, P->Assets.MainFont);
-    ChangeState(*P, gsMainMenu);
+    P->ChangeState(gsMainMenu);
     Frame();
     EXPECT_FALSE(Printed("LEFT BEHIND"));
 }
@@ -64,8 +65,8 @@ TEST_F(ScreenChange, QuittingWhileLyingLeavesNoHeroOverTheMainMenu) {
     // The last life lost while lying ends the same way, through the game-over wait.
     StartPlaying();
     LieDown(*P);
-    ChangeState(*P, gsGameOver);
-    Timer7Timer(*P);
+    P->ChangeState(gsGameOver);
+    OpenEntryFormOrMenus(*P);
     ASSERT_EQ(P->GameState(), gsMainMenu);
     for (Handle s : HeroLayers(H())) EXPECT_FALSE(Visible(s)) << "sprite " << s;
 }
@@ -75,10 +76,8 @@ TEST_F(ScreenChange, GameOverPictureCoversTheHudAndShowsTheFinalScore) {
     StartPlaying();
     G().SetScore(4321);
     Frame();
-    // What the last life's end does.
-    ChangeState(*P, gsHeroDead);
-    EnableTimer(*P, 6);
-    iSpriteShow(P->Assets.GameOverSprite);
+    // The last life's end.
+    P->ChangeState(gsHeroDead);
     Frame();
     const auto order = E().drawOrder();
     ASSERT_FALSE(order.empty());

@@ -7,8 +7,9 @@
 #include "app/run.h"
 #include "app/window_commands.h"
 #include "common/key_press.h"
-#include "core/keyboard.h"
+#include "core/keys.h"
 #include "savegame/save_fixture.h"
+#include "shell/keyboard.h"
 
 #include <initializer_list>
 #include <string>

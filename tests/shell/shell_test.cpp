@@ -4,25 +4,14 @@
 #include "app/window_commands.h"
 #include "menus/web_links.h"
 #include "savegame/save_fixture.h"
+#include "shell/restart.h"
 
 namespace {
 
 using engine::WindowEvent;
 
-class Shell : public SaveFixture {
+class ShellTest : public SaveFixture {
   public:
-    void SetUp() override {
-        SaveFixture::SetUp();
-        beforeCreate = [this](Program& p) {
-            p.Form.Spawn = [this](const std::filesystem::path& exe,
-                                  const std::vector<std::string>& args) {
-                spawned.push_back({exe, args});
-                return true;
-            };
-            p.Form.Open = [this](const std::string& target) { opened.push_back(target); };
-        };
-    }
-
     // Runs the form as the program does until it closes (or the frame budget is spent).
     void RunUntilClosed(uint64_t frames = 200) {
         RunControl control;
@@ -36,15 +25,12 @@ class Shell : public SaveFixture {
         E().keyDown(28);
     }
 
-    struct Spawned {
-        std::filesystem::path exe;
-        std::vector<std::string> args;
-    };
-    std::vector<Spawned> spawned;
-    std::vector<std::string> opened;
+    // What the program started and opened through the desktop.
+    const std::vector<RecordingDesktop::Launch>& spawned = desktop.launches;
+    const std::vector<std::string>& opened = desktop.opened;
 };
 
-TEST_F(Shell, AltEnterFlipsTheModeWritesTheRecordAndRestartsOnce) {
+TEST_F(ShellTest, AltEnterFlipsTheModeWritesTheRecordAndRestartsOnce) {
     Start();
     ASSERT_EQ(P->GameState(), gsMainMenu);
     ASSERT_EQ(Read("data/settings.dat")[0], 1);
@@ -61,16 +47,16 @@ TEST_F(Shell, AltEnterFlipsTheModeWritesTheRecordAndRestartsOnce) {
                                            "50",         "--start",  "--windowed"};
     EndProgram(*P, args);
     ASSERT_EQ(spawned.size(), 1u);
-    EXPECT_EQ(spawned[0].exe, std::filesystem::read_symlink("/proc/self/exe"));
+    EXPECT_EQ(spawned[0].program, std::filesystem::read_symlink("/proc/self/exe"));
     EXPECT_EQ(spawned[0].args,
               (std::vector<std::string>{"--headless", "--frames", "50", "--fullscreen"}));
 }
 
-TEST_F(Shell, AltEnterWhilePausedSavesTheGameAndComesBackPaused) {
+TEST_F(ShellTest, AltEnterWhilePausedSavesTheGameAndComesBackPaused) {
     Start();
     StartPlaying();
     G().SetScore(2500);
-    ChangeState(*P, gsPaused);
+    P->ChangeState(gsPaused);
     PressAltEnter();
     RunUntilClosed();
     EXPECT_EQ(P->Form.RestartKind, 2);
@@ -85,7 +71,7 @@ TEST_F(Shell, AltEnterWhilePausedSavesTheGameAndComesBackPaused) {
     EXPECT_FALSE(std::filesystem::exists(File("data/boss.dat")));
 }
 
-TEST_F(Shell, RestartRecordIsDeletedAndItsBytesTravelOn) {
+TEST_F(ShellTest, RestartRecordIsDeletedAndItsBytesTravelOn) {
     Put("data/boss.dat", {1, gsOptions, 1, 0, 1, 0});
     Start();
     EXPECT_FALSE(std::filesystem::exists(File("data/boss.dat")));
@@ -98,19 +84,18 @@ TEST_F(Shell, RestartRecordIsDeletedAndItsBytesTravelOn) {
     EXPECT_EQ(Read("data/boss.dat"), (Bytes{1, gsOptions, 1, 1, 0, 0}));
 }
 
-TEST_F(Shell, ScoresPageIsOpenedWhenTheRestartAsksForIt) {
+TEST_F(ShellTest, ScoresPageIsOpenedWhenTheRestartAsksForIt) {
     Put("data/boss.dat", {1, gsHighScores, 1, 0, 0, 1});
     Start();
-    EXPECT_EQ(opened, (std::vector<std::string>{ScoresPageUrl(*P)}));
-    EXPECT_EQ(ScoresPageUrl(*P),
-              std::string(kScoreServiceUrl) + "/cgi/version.pl?prg=Korvanta&show&type=0");
+    EXPECT_EQ(opened, (std::vector<std::string>{P->ScoreService +
+                                                "/cgi/version.pl?prg=Korvanta&show&type=0"}));
 }
 
-TEST_F(Shell, CloseIsIgnoredDuringAGameAndAsksInTheMenus) {
+TEST_F(ShellTest, CloseIsIgnoredDuringAGameAndAsksInTheMenus) {
     Start();
     StartPlaying();
     for (uint8_t state : {gsPlaying, gsPaused, gsConfirmExitToMenu, gsLevelIntro}) {
-        ChangeState(*P, state);
+        P->ChangeState(state);
         HandleWindowEvent(*P, {WindowEvent::Close});
         EXPECT_EQ(P->GameState(), state);
     }
@@ -127,7 +112,7 @@ TEST_F(Shell, CloseIsIgnoredDuringAGameAndAsksInTheMenus) {
     EXPECT_FALSE(P->Form.Closed);
 }
 
-TEST_F(Shell, MinimizeDuringPlayPausesButNotWhenTheGameHidesItself) {
+TEST_F(ShellTest, MinimizeDuringPlayPausesButNotWhenTheGameHidesItself) {
     Start();
     StartPlaying();
     HandleWindowEvent(*P, {WindowEvent::Minimize});
@@ -136,13 +121,13 @@ TEST_F(Shell, MinimizeDuringPlayPausesButNotWhenTheGameHidesItself) {
     Frame(3);
     EXPECT_EQ(P->GameState(), gsPaused);
 
-    ChangeState(*P, gsPlaying);
+    P->ChangeState(gsPlaying);
     P->SoundSuspended = 1; // the hide key minimized the window
     HandleWindowEvent(*P, {WindowEvent::Minimize});
     EXPECT_EQ(P->GameState(), gsPlaying);
 }
 
-TEST_F(Shell, MaximizeRestartsInFullScreenOnlyFromAWindow) {
+TEST_F(ShellTest, MaximizeRestartsInFullScreenOnlyFromAWindow) {
     Start();
     HandleWindowEvent(*P, {WindowEvent::Maximize});
     EXPECT_TRUE(E().exitRequested());
@@ -161,11 +146,11 @@ TEST_F(Shell, MaximizeRestartsInFullScreenOnlyFromAWindow) {
     EXPECT_FALSE(std::filesystem::exists(File("data/boss.dat")));
 }
 
-TEST_F(Shell, MinimizedRestartWaitsUntilTheWindowComesBack) {
+TEST_F(ShellTest, MinimizedRestartWaitsUntilTheWindowComesBack) {
     Start();
     StartPlaying();
     G().SetScore(800);
-    ASSERT_TRUE(SaveGame(*P));
+    ASSERT_TRUE(SaveGameInProgress(*P));
     Put("data/boss.dat", {0, gsPaused, 0, 0, 0, 0});
     Start();
     Frame(10);
@@ -181,9 +166,9 @@ TEST_F(Shell, MinimizedRestartWaitsUntilTheWindowComesBack) {
     EXPECT_TRUE(E().sound(P->Assets.MenuMusic).playing);
 }
 
-TEST_F(Shell, QuittingStartsNoCopyAndPlayUrlIsOpenedAtEveryExit) {
+TEST_F(ShellTest, QuittingStartsNoCopyAndPlayUrlIsOpenedAtEveryExit) {
     Start();
-    Interrupt(*P, 3);
+    P->Interrupt(3);
     RunUntilClosed();
     EXPECT_TRUE(P->Form.Closed);
     EXPECT_EQ(P->Form.RestartKind, 0);

@@ -11,24 +11,13 @@ using engine::WindowState;
 
 class Window : public ShellFixture {
   protected:
-    void SetUp() override {
-        ShellFixture::SetUp();
-        beforeCreate = [this](Program& p) {
-            p.Form.Spawn = [this](const std::filesystem::path&, const std::vector<std::string>&) {
-                ++spawned;
-                return true;
-            };
-            p.Form.Open = [](const std::string&) {};
-        };
-    }
-
     // The copy that the hide key in full screen starts.
     void StartHiddenCopy() {
         Put("data/boss.dat", {0, gsMainMenu, 1, 0, 0, 0});
         Start();
     }
 
-    int spawned = 0;
+    size_t Spawned() const { return desktop.launches.size(); }
 };
 
 TEST_F(Window, HiddenCopyOpensMinimizedAndComesBackOnlyOnTheRestore) {
@@ -54,12 +43,12 @@ TEST_F(Window, CloseRequestClosesTheHiddenCopy) {
     // Between frames as the shell runs them: a waiting copy runs no frames of the game.
     for (int i = 0; i < 50 && !P->Form.Closed; ++i) {
         clock.advance(15);
-        RunTimers(*P, clock.nowMs());
+        BetweenFrames(*P, clock.nowMs());
     }
     EXPECT_TRUE(P->Form.Closed);
     EXPECT_EQ(P->Form.RestartKind, 0);
     EndProgram(*P, {});
-    EXPECT_EQ(spawned, 0);
+    EXPECT_EQ(Spawned(), 0u);
 }
 
 TEST_F(Window, HideKeyWhereMinimizeIsIgnoredFollowsTheRealWindow) {
@@ -103,9 +92,7 @@ TEST_F(Window, LevelStartingWhileMinimizedStartsPaused) {
     StartPlaying();
     // The level's end: its caption comes up and the next level waits behind it.
     G().ClearLevel();
-    EnableTimer(*P, 5);
-    ChangeState(*P, gsLevelIntro);
-    G().HideGameSprites();
+    P->ChangeState(gsLevelIntro);
     Report(WindowEvent::Minimize);
     Frame(400);
     EXPECT_EQ(P->GameState(), gsPaused);
@@ -136,7 +123,7 @@ TEST_F(Window, StopSignalsEndTheProgramCleanlyEvenDuringPlay) {
     RunUntilClosed();
     EXPECT_EQ(P->Form.RestartKind, 0);
     EndProgram(*P, {});
-    EXPECT_EQ(spawned, 0);
+    EXPECT_EQ(Spawned(), 0u);
     EXPECT_TRUE(ReadSettingsFile(File("data/settings.dat")));
 }
 

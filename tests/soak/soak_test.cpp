@@ -152,21 +152,16 @@ class Soak : public ScriptedPlayer {
     // reads the restart record and the saved game the last copy left.
     void Launch() {
         MakeProgram(static_cast<uint32_t>(random_()));
-        InstallLevels(*P);
-        InstallSaveGame(*P);
-        // Nothing leaves the test: no new process, no browser, and results go to the
-        // service on the loopback address (or, without the server, to a port that refuses).
-        P->Form.Spawn = [](const auto&, const auto&) { return true; };
-        P->Form.Open = [](const std::string&) {};
-        P->MainMenuObj.OpenPage = [](const std::string&) {};
-        P->RecordsMenuObj.OpenPage = [](const std::string&) {};
+        // Nothing leaves the test: no new process, no browser (the fixture's desktop starts
+        // nothing), and results go to the service on the loopback address (or, without the
+        // server, to a port that refuses).
 #ifdef KORVANTA_SOAK_SERVER
         P->OnlineClient.config.service = service_.Url();
 #else
         P->OnlineClient.config.service = "http://127.0.0.1:1";
 #endif
-        // Checked after every frame the program runs, as the frame ends.
-        P->FrameObserver = [this] { Observe(); };
+        // Checked between every two frames the program runs, before the next one.
+        E().setStepObserver([this] { Observe(); });
         ASSERT_TRUE(FormCreate(*P));
         ++launches_;
         stateFrames_ = 0;
@@ -330,10 +325,10 @@ class Soak : public ScriptedPlayer {
             lastState_ = state;
             stateFrames_ = 0;
         }
-        ++visits_[StateRowOf(state).name];
+        ++visits_[StateName(state)];
         if (++stateFrames_ > BoundOf(state)) {
             failed_ = true;
-            ADD_FAILURE() << "stuck in " << StateRowOf(state).name << " at frame " << frames_;
+            ADD_FAILURE() << "stuck in " << StateName(state) << " at frame " << frames_;
         }
     }
 
@@ -381,7 +376,7 @@ TEST_F(Soak, PlaysWithoutUnknownOrStuckStates) {
         // the program's own loop runs it: a copy that never closes is stuck too.
         if (E().exitRequested()) {
             clock.advance(15);
-            RunTimers(*P, clock.nowMs());
+            BetweenFrames(*P, clock.nowMs());
             ++closing_;
         } else {
             BotStep();

@@ -2,7 +2,9 @@
 #include "actors/enemy.h"
 #include "world/world_fixture.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -75,14 +77,23 @@ class GameTest : public WorldFixture {
     }
 };
 
-TEST(Counters, EveryValueReadsBack) {
-    engine::ManualClock clock;
-    ProgramConfig config;
-    config.clock = &clock;
-    Program p(config);
-    TGame& g = p.Game;
-    for (int32_t v : {0, 1, -1, 5, 100, 0x6B3A9D25, static_cast<int32_t>(0x94C562DA), INT_MAX,
-                      INT_MIN, INT_MIN + 1, 123456789, -987654321}) {
+// The counters read back whatever they hold, and none is stored in the clear: a memory
+// scanner looking for the score finds nothing in the game record.
+TEST_F(GameTest, CountersReadBackButAreNeverStoredInTheClear) {
+    TGame& g = G();
+    // A fresh record holds zeros: every counter reads as the one mask itself.
+    const int32_t mask = g.GetScore();
+    EXPECT_NE(mask, 0);
+    for (int32_t fresh : {g.GetLevel(), g.GetEnergy(), g.GetLives(), g.GetArmor()})
+        EXPECT_EQ(fresh, mask) << "one mask for all five counters";
+    auto storedInTheClear = [&g](int32_t v) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&g);
+        unsigned char plain[sizeof v];
+        std::memcpy(plain, &v, sizeof v);
+        return std::search(bytes, bytes + sizeof g, plain, plain + sizeof v) != bytes + sizeof g;
+    };
+    for (int32_t v : {1, -1, 5, 100, 0x6B3A9D25, static_cast<int32_t>(0x94C562DA), INT_MAX, INT_MIN,
+                      INT_MIN + 1, 123456789, -987654321}) {
         g.SetScore(v);
         g.SetLevel(v ^ 1);
         g.SetEnergy(v ^ 2);
@@ -93,6 +104,11 @@ TEST(Counters, EveryValueReadsBack) {
         EXPECT_EQ(g.GetEnergy(), v ^ 2);
         EXPECT_EQ(g.GetLives(), v ^ 4);
         EXPECT_EQ(g.GetArmor(), v ^ 8);
+    }
+    // Values no other field of the record would hold by chance.
+    for (int32_t v : {123456789, -987654321, INT_MIN + 7}) {
+        g.SetScore(v);
+        EXPECT_FALSE(storedInTheClear(v)) << v;
     }
     g.SetWeapon(3);
     EXPECT_EQ(g.Weapon(), 3);

@@ -1,16 +1,15 @@
-// A fresh program on the headless engine with what the world needs from the engine start:
-// the camera and the sprite mesh in memory. Levels are put together by hand here; the
-// generators and the level start build them in the game.
+// A fresh world on the headless engine, the game's rules alone, with what they need from
+// the engine start: the camera and the sprite mesh in memory. Levels are put together by
+// hand here; the generators and the level start build them in the game.
 #pragma once
 
 #include "actors/props.h"
-#include "core/program.h"
 #include "hero/hero.h"
-#include "menus/score_screens.h"
 #include "world/game.h"
 #include "world/hud.h"
 #include "world/image_cache.h"
 #include "world/scenery.h"
+#include "world/world.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +21,13 @@ class WorldFixture : public ::testing::Test {
 
     void MakeProgram() {
         P.reset();
-        ProgramConfig config;
-        config.backend = engine::Backend::Headless;
-        config.assetRoot = KORVANTA_BUILD_DIR;
-        config.clock = &clock;
-        P = std::make_unique<Program>(config);
-        InstallScoreScreens(*P);
-        SharedAssets& s = P->Assets;
-        s.MainCamera = iCameraCreate(0, 0, 1.0f, 1.0f);
-        iCameraFovSet(s.MainCamera, 45);
-        s.CameraPos = TVector3{0, 0, -10};
-        iCameraLocationSet(s.MainCamera, s.CameraPos);
-        ASSERT_TRUE(LoadAssetToMemory(*P, s.SpriteMeshData, "data/sprite.x"));
+        WorldConfig config;
+        config.engine.backend = engine::Backend::Headless;
+        config.engine.assetRoot = KORVANTA_BUILD_DIR;
+        config.engine.clock = &clock;
+        P = std::make_unique<World>(config);
+        PrepareWorld(*P);
+        ASSERT_GT(P->Assets.SpriteMeshData.Size(), 0);
     }
 
     TGame& G() { return P->Game; }
@@ -95,5 +89,5 @@ class WorldFixture : public ::testing::Test {
     }
 
     engine::ManualClock clock;
-    std::unique_ptr<Program> P;
+    std::unique_ptr<World> P;
 };

@@ -1,0 +1,24 @@
+#include "app/program.h"
+
+namespace {
+
+ScreensConfig screensConfig(const ProgramConfig& c) {
+    ScreensConfig s;
+    s.world.engine.backend = c.backend;
+    s.world.engine.assetRoot = c.assetRoot;
+    s.world.engine.clock = c.clock;
+    s.world.engine.fullscreen = c.fullscreen;
+    s.world.saveRoot = c.saveRoot;
+    s.world.files = c.files;
+    s.world.seed = c.seed;
+    s.scoreService = c.scoreService;
+    s.desktop = c.desktop;
+    s.windowedOverride = c.windowedOverride;
+    return s;
+}
+
+} // namespace
+
+Program::Program(ProgramConfig cfg) : Shell(screensConfig(cfg)), config(std::move(cfg)) {}
+
+Program::~Program() = default;

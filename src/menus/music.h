@@ -1,0 +1,11 @@
+// The two music tracks: "1" the menu's, "2" the game's. Nothing plays while music is off.
+#pragma once
+
+#include <string>
+
+class World;
+
+// Starts the track from its beginning and stops the other one.
+void PlayMusic(World& p, const std::string& track);
+// Stops both tracks, whatever the track named.
+void StopMusic(World& p, const std::string& track);

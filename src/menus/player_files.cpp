@@ -1,0 +1,85 @@
+#include "menus/player_files.h"
+
+#include "core/controls.h"
+#include "core/files.h"
+#include "core/game_state.h"
+#include "core/settings_file.h"
+#include "menus/screens.h"
+#include "scores/result_file.h"
+
+#include <filesystem>
+
+bool WriteSettings(Screens& p, const TSettings& s) {
+    TSettings out = s;
+    if (p.SoundSuspended == 1) {
+        out.SoundOn = p.SavedSoundOn;
+        out.MusicOn = p.SavedMusicOn;
+    }
+    if (p.WindowedOverride && out.Windowed == *p.WindowedOverride) out.Windowed = p.StoredWindowed;
+    return WriteSettingsFile(p.Files(), p.SavePath(kSettingsFile), out);
+}
+
+bool WriteControls(Screens& p) {
+    return WriteControlsFile(p.Files(), p.SavePath(kControlsFile), p.Controls);
+}
+
+bool WriteRestartRecordFile(Screens& p) {
+    return WriteRestartRecordFile(p.Files(), p.SavePath(kRestartFile), p.RestartRecord);
+}
+
+namespace {
+
+// Beside the record where the game's end needs it; otherwise a file left over is removed,
+// so that it never stands for a later record.
+bool WriteFinishedResult(Screens& p) {
+    const auto file = p.SavePath(kResultFile);
+    if (!KeepsFinishedResult(p)) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        return true;
+    }
+    TFinishedResult r;
+    r.Score = p.Game.GetScore();
+    r.EntryPosition = p.EntryPosition;
+    r.NameLength = p.RecordInputMenuObj.NameLength;
+    r.Name = p.RecordInputMenuObj.NameLine;
+    if (WriteFileAtomic(p.Files(), file, EncodeFinishedResult(r))) return true;
+    Complain(file, "could not be written");
+    return false;
+}
+
+} // namespace
+
+bool WriteRestartRecord(Screens& p, uint8_t shown) {
+    p.RestartRecord.StartShown = shown;
+    p.RestartRecord.SavedState = p.GameState();
+    p.RestartRecord.SavedInMenus = p.InMenus;
+    const bool result = WriteFinishedResult(p);
+    const bool record = WriteRestartRecordFile(p);
+    return result && record;
+}
+
+bool KeepsFinishedResult(const Screens& p) {
+    const uint8_t s = p.GameState();
+    return HasStateFlag(s, kGameEnd) && (!HasStateFlag(s, kInGame) || !p.Game.WorldReady);
+}
+
+bool LoadFinishedResult(Screens& p) {
+    const auto file = p.SavePath(kResultFile);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return false;
+    const auto bytes = ReadFileBytes(file, kResultRecordSize);
+    const auto r = bytes ? DecodeFinishedResult(*bytes) : std::nullopt;
+    if (!r) {
+        MoveAside(file);
+        Complain(file, "is damaged; kept as .bad");
+        return false;
+    }
+    std::filesystem::remove(file, ec);
+    p.Game.SetScore(r->Score);
+    p.EntryPosition = r->EntryPosition;
+    p.RecordInputMenuObj.NameLength = r->NameLength;
+    p.RecordInputMenuObj.NameLine = r->Name;
+    p.ResultWithoutWorld = 1;
+    return true;
+}

@@ -1,0 +1,32 @@
+// The player's files the screens and the shell write as the game goes: the settings, the
+// play keys, and the restart record with the finished game's result beside it.
+#pragma once
+
+#include "core/settings.h"
+
+#include <cstdint>
+
+class Screens;
+
+// Writes a settings record to data/settings.dat: while the hide key keeps the game silent
+// the player's own sound settings go there, and the display mode forced for this run does
+// not replace the stored one. False (with a line on standard error) when it could not be
+// written.
+bool WriteSettings(Screens& p, const TSettings& s);
+// data/controls.dat from the program's play keys and loudness levels.
+bool WriteControls(Screens& p);
+
+// StartShown := shown, SavedState := GameState, SavedInMenus := InMenus, then the result
+// beside it where the game's end needs it (see KeepsFinishedResult) and the record as it
+// stands to data/boss.dat. Both files are written whatever became of the other; false when
+// either could not be.
+bool WriteRestartRecord(Screens& p, uint8_t shown);
+// The record as it stands (the web items set their own bytes first).
+bool WriteRestartRecordFile(Screens& p);
+
+// Whether a restart now keeps the result beside the record: in a state of the game's end
+// that saves no world, or with no world to save.
+bool KeepsFinishedResult(const Screens& p);
+// Read back (and deleted) by the restarted copy: the score, the entry position and the
+// name line as they were. False when the file is missing or damaged (set aside as .bad).
+bool LoadFinishedResult(Screens& p);

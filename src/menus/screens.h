@@ -1,0 +1,90 @@
+// What the screens work on: the world below them, the menus and score screens with what
+// they keep between frames, the table of results and the online client, and the two things
+// only the shell above them can do, which it puts in: the one door through which the state
+// changes, and the interrupts that stop the engine.
+#pragma once
+
+#include "core/desktop.h"
+#include "core/game_state.h"
+#include "core/settings.h"
+#include "menus/controls_menu.h"
+#include "menus/exit_menu.h"
+#include "menus/help_menu.h"
+#include "menus/main_menu.h"
+#include "menus/main_menu_highlights.h"
+#include "menus/opt_menu.h"
+#include "menus/record_input_menu.h"
+#include "menus/records_menu.h"
+#include "scores/high_scores.h"
+#include "scores/score_client.h"
+#include "world/world.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct ScreensConfig {
+    WorldConfig world;
+    // The score service's address (scheme, host, port).
+    std::string scoreService;
+    Desktop* desktop = nullptr; // not owned; the real desktop when null
+    // The display mode for this run only (1 window, 0 full screen); the settings file
+    // keeps its own value unless the player changes the mode.
+    std::optional<uint8_t> windowedOverride;
+};
+
+class Screens : public World {
+  public:
+    explicit Screens(const ScreensConfig& config);
+    virtual ~Screens();
+
+    // The state byte: read here, changed only through ChangeState.
+    uint8_t GameState() const { return state_; }
+    // The one door for state changes: what the state left and the state entered do on the
+    // way runs there (the shell's state table).
+    virtual void ChangeState(uint8_t next) = 0;
+    // Kind 1 hide in full screen, 2 display-mode change, 3 quit, 4 open a web page from
+    // full screen: the engine stops and the form closes 100 ms later.
+    virtual void Interrupt(int kind) = 0;
+
+    uint8_t InMenus = 1;
+    // The options' working copy of the settings.
+    TSettings OptSettings;
+    TRestartRecord RestartRecord;
+    // While the hide key keeps the game silent: the player's own sound settings, and
+    // whether the window really went down (its state, not the request).
+    uint8_t SoundSuspended = 0, SavedSoundOn = 0, SavedMusicOn = 0, SelfMinimizeSeen = 0;
+    // Windowed as read from the settings file, written back in its place while the
+    // display mode is the one forced for this run.
+    uint8_t StoredWindowed = 1;
+    const std::optional<uint8_t> WindowedOverride;
+
+    MainMenuHighlights MainMenu;
+    // The menu screens (their sprites are made at every engine start).
+    TMainMenu MainMenuObj{*this};
+    THelpMenu HelpMenuObj{*this};
+    TExitMenu ExitMenuObj{*this};
+    TOptMenu OptMenuObj{*this};
+    TRecordsMenu RecordsMenuObj{*this};
+    TRecordInputMenu RecordInputMenuObj{*this};
+    TControlsMenu ControlsMenuObj{*this};
+    // The local high-score table and the place in it whose entry is being typed (0 when
+    // none).
+    THighScoreTable HighScores = DefaultHighScores();
+    int32_t EntryPosition = 0;
+    // The finished game's result came back from data/result.dat after a restart: no world
+    // comes back with it, and its screens stand on the menu background.
+    uint8_t ResultWithoutWorld = 0;
+    const std::string ScoreService;
+    // Sends a result to the score service on its own thread; stopped when the program ends.
+    scores::ScoreClient OnlineClient{{ScoreService, {}}};
+
+    // What web pages and other programs are opened with.
+    Desktop& Desk() const { return desktop_ ? *desktop_ : RealDesktop(); }
+
+  protected:
+    uint8_t state_ = 0; // written by the shell's door alone
+
+  private:
+    Desktop* desktop_;
+};

@@ -1,0 +1,32 @@
+// The shell's context: the screens and the world below it, the main form's own state (its
+// timers, whether the engine runs), the pointer as last seen, and the frame counters. It
+// owns the one door for state changes.
+#pragma once
+
+#include "menus/screens.h"
+#include "shell/form_state.h"
+#include "shell/mouse.h"
+
+#include <cstdint>
+
+class Shell : public Screens {
+  public:
+    explicit Shell(const ScreensConfig& config) : Screens(config) {}
+
+    // Runs the rows of the state left and the state entered (shell/state_door.cpp).
+    void ChangeState(uint8_t next) final;
+    // The state the program starts in, before its engine starts: nothing is on screen yet,
+    // and the engine start shows the state's screen.
+    void StartInState(uint8_t state) { state_ = state; }
+    void Interrupt(int kind) final;
+
+    FormState Form;
+    PointerState Pointer;
+    // The state whose screen the last frame drew: its texts go when the state changes.
+    uint8_t DrawnState = 0;
+    // Frames run so far by EngineRun, and the tick count at the start of the last one;
+    // the form's timers count from frame ticks so that a replay fires them in the same
+    // frames as the recorded run.
+    uint64_t Frames = 0;
+    uint32_t FrameTick = 0;
+};

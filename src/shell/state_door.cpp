@@ -1,0 +1,37 @@
+// The one door through which the state changes. Between the state left and the state
+// entered: the screen's layers change, the world's moving sprites go behind a dialog or the
+// entry form and come forward again, a game left for the menus ends there, and the entered
+// state's row runs its enter step.
+#include "core/game_state.h"
+#include "menus/music.h"
+#include "shell/layers.h"
+#include "shell/shell.h"
+#include "shell/state_table.h"
+
+namespace {
+
+// Back in the menus after a game: its world goes, a new game waits, the menu track plays.
+void BackToMenus(Shell& p) {
+    if (p.Game.WorldReady) p.Game.NewGame();
+    p.InMenus = 1;
+    StopMusic(p, "2");
+    PlayMusic(p, "1");
+}
+
+void FollowWorldBehind(Shell& p, uint8_t from, uint8_t to) {
+    const bool before = HasStateFlag(from, kWorldBehind), after = HasStateFlag(to, kWorldBehind);
+    if (!before && after) p.Game.RaiseMovingSprites();
+    if (before && !after) p.Game.LowerMovingSprites();
+}
+
+} // namespace
+
+void Shell::ChangeState(uint8_t next) {
+    const uint8_t from = state_;
+    if (next == from) return;
+    state_ = next;
+    ChangeLayers(*this, LayersOf(*this, from), LayersOf(*this, next));
+    FollowWorldBehind(*this, from, next);
+    if (!HasStateFlag(from, kMenus) && HasStateFlag(next, kMenus)) BackToMenus(*this);
+    StateRowOf(next).enter(*this, from);
+}

@@ -1,0 +1,215 @@
+// How a frame, a key and a click find their handler: EngineRun (shell/frame.cpp) runs its
+// fixed steps in order, and each step looks up the row of the state as it stands at that
+// moment, so a step that changes the state changes what the later steps do. The keyboard
+// handler first takes the keys of every state (the hide key, Alt+Tab, Alt+Enter), then
+// calls the row's `keys`; the mouse handlers call the row's `hover` when the pointer
+// moved and its `click` when the first button went down, with the pointer in world units.
+// The screen step calls `draw`; the state's flags (core/game_state.cpp) decide the sounds,
+// the cursor's animation, the fires, the HUD and the main menu's highlights.
+#include "shell/state_table.h"
+
+#include "core/game_state.h"
+#include "menus/menu_input.h"
+#include "menus/music.h"
+#include "menus/sending.h"
+#include "shell/engine_init.h"
+#include "shell/keyboard.h"
+#include "shell/layers.h"
+#include "shell/shell.h"
+#include "shell/timers.h"
+#include "world/level.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+namespace {
+
+// The menus' handlers take the screens' context; the table's steps take the shell's.
+template <void (*Step)(Screens&)> void Menu(Shell& p) {
+    Step(p);
+}
+template <void (*Step)(Screens&, double, double)> void Menu(Shell& p, double x, double y) {
+    Step(p, x, y);
+}
+
+// What a state that has no screen, keys, pointer areas, enter or start step of its own
+// does there: written out in its row, so that a handler left out is caught at start-up.
+void Nothing(Shell&) {}
+void NoPointer(Shell&, double, double) {}
+void NoEnter(Shell&, uint8_t) {}
+
+void DrawOptions(Shell& p) {
+    p.OptMenuObj.DrawScreen();
+}
+void DrawControls(Shell& p) {
+    p.ControlsMenuObj.DrawScreen();
+}
+void DrawHelp(Shell& p) {
+    p.HelpMenuObj.DrawScreen();
+}
+void DrawDialog(Shell& p) {
+    p.ExitMenuObj.DrawScreen();
+}
+void DrawHighScores(Shell& p) {
+    p.RecordsMenuObj.DrawScreen();
+}
+void DrawEntryForm(Shell& p) {
+    p.RecordInputMenuObj.DrawEntryForm();
+}
+// The score the game ended with, on the game-over picture (after a restart too, from the
+// result that came back without the world).
+void DrawGameOver(Shell& p) {
+    iPrintsHide();
+    iPrintColorSet(1, 0.85f, 0.6f, 1);
+    iPrintCentered("SCORE " + std::to_string(p.Game.GetScore()), {0, -90}, {1, 1}, 1.0f,
+                   p.Assets.MainFont, 0);
+    iPrintColorSet(1, 1, 1, 1);
+}
+
+// The level caption runs for two seconds; the death wait for one, then the game-over
+// picture for two more.
+void StartCaption(Shell& p, uint8_t) {
+    EnableTimer(p, 5);
+}
+void StartDeathWait(Shell& p, uint8_t) {
+    EnableTimer(p, 6);
+}
+void StartGameOverWait(Shell& p, uint8_t) {
+    EnableTimer(p, 7);
+}
+// A game begins from the menus: the menu's pictures wait out the game in their files
+// (decoded again when next shown), the world is made once, and the game's track plays.
+void BeginGame(Shell& p, uint8_t from) {
+    if (!HasStateFlag(from, kMenus)) return;
+    iPrintsHide();
+    p.engine.letGoOfPictures(p.MainMenuObj.PassiveSprites);
+    p.engine.letGoOfPictures(p.MainMenu.ActiveSprites);
+    PlayMusic(p, "2");
+    if (p.Game.WorldReady == 0) p.Game.SetUpWorld();
+    p.InMenus = 0;
+}
+// The online client's run starts as the dialog says "Please wait...".
+void SendResult(Shell& p, uint8_t) {
+    StartSending(p);
+}
+
+// A level that was about to start starts now.
+void StartPendingLevel(Shell& p) {
+    p.Game.SetUpWorld();
+    StartLevel(p, [&p] { NextBarStep(p); });
+    p.ChangeState(gsPlaying);
+}
+// A restart taken while waiting for a key comes back to the screen, not to the wait.
+void BackToControls(Shell& p) {
+    p.ChangeState(gsControls);
+}
+// The entry form comes back typing the name.
+void BackToNameLine(Shell& p) {
+    p.ChangeState(gsEntryName);
+}
+// A restart taken while a wait was running brings back no timer, and the sending client
+// is gone: start the wait again, or offer the send once more.
+void ResumeDeathWait(Shell& p) {
+    EnableTimer(p, 6);
+}
+void ResumeGameOverWait(Shell& p) {
+    EnableTimer(p, 7);
+}
+void OfferSendAgain(Shell& p) {
+    p.ChangeState(gsConnectFailed);
+}
+
+using enum CloseAction;
+
+constexpr uint16_t kMenuScreen = lyMenuBackground | lyMainMenu | lyCursor;
+constexpr uint16_t kOverWorld = lyWorld | lyCursor;
+
+// clang-format off
+constexpr StateRow kStates[] = {
+//   state                 layers
+//       draw            keys                       hover                     click                     enter              restore             close
+    {gsPlaying,            lyWorld,
+         Nothing,        PlayingKeys,               NoPointer,                NoPointer,                NoEnter,           Nothing,            Ignore},
+    {gsMainMenu,           kMenuScreen,
+         Nothing,        Menu<MainMenuKeys>,        Menu<MainMenuHover>,      Menu<MainMenuClick>,      NoEnter,           Nothing,            AskToExit},
+    {gsOptions,            kMenuScreen | lyOptions,
+         DrawOptions,    Menu<OptionsKeys>,         Menu<OptionsHover>,       Menu<OptionsClick>,       NoEnter,           Nothing,            AskToExit},
+    {gsHelp,               kMenuScreen | lyHelp,
+         DrawHelp,       Menu<HelpKeys>,            Menu<HelpHover>,          Menu<HelpClick>,          NoEnter,           Nothing,            AskToExit},
+    {gsOptionsCountryEdit, kMenuScreen | lyOptions,
+         DrawOptions,    Menu<CountryEditKeys>,     Menu<OptionsHover>,       Menu<OptionsClick>,       NoEnter,           Nothing,            AskToExit},
+    {gsOptionsKeyWait,     kMenuScreen | lyOptions,
+         DrawOptions,    Menu<KeyWaitKeys>,         Menu<OptionsHover>,       Menu<OptionsClick>,       NoEnter,           Nothing,            AskToExit},
+    {gsControls,           kMenuScreen | lyControls,
+         DrawControls,   Menu<ControlsKeys>,        Menu<ControlsHover>,      Menu<ControlsClick>,      NoEnter,           Nothing,            AskToExit},
+    {gsControlsKeyWait,    kMenuScreen | lyControls,
+         DrawControls,   Menu<ControlsKeyWaitKeys>, Menu<ControlsHover>,      Menu<ControlsClick>,      NoEnter,           BackToControls,     AskToExit},
+    {gsConfirmExitGame,    kMenuScreen | lyDialog,
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
+    {gsHighScores,         kMenuScreen | lyTable,
+         DrawHighScores, Menu<HighScoresKeys>,      Menu<HighScoresHover>,    Menu<HighScoresClick>,    NoEnter,           Nothing,            AskToExit},
+    {gsConfirmClearScores, kMenuScreen | lyTable | lyDialog,
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            AskToExit},
+    {gsPaused,             lyWorld,
+         Nothing,        PausedKeys,                NoPointer,                NoPointer,                NoEnter,           Nothing,            Ignore},
+    {gsLevelIntro,         0,
+         Nothing,        Nothing,                   NoPointer,                NoPointer,                StartCaption,      StartPendingLevel,  Ignore},
+    {gsConfirmExitToMenu,  kOverWorld | lyDialog,
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
+    {gsLevelStart,         lyLoading,
+         Nothing,        Nothing,                   NoPointer,                NoPointer,                BeginGame,         StartPendingLevel,  Ignore},
+    {gsEntryForm,          kOverWorld | lyEntryForm,
+         DrawEntryForm,  Menu<EntryFormKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     Ignore},
+    {gsEntryName,          kOverWorld | lyEntryForm,
+         DrawEntryForm,  Menu<EntryNameKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           Nothing,            Ignore},
+    {gsEntryCountry,       kOverWorld | lyEntryForm,
+         DrawEntryForm,  Menu<EntryCountryKeys>,    Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     Ignore},
+    {gsHeroDead,           lyWorld | lyGameOver,
+         DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartDeathWait,    ResumeDeathWait,    Ignore},
+    {gsConfirmSendResult,  kOverWorld | lyDialog,
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
+    {gsGameOver,           lyWorld | lyGameOver,
+         DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartGameOverWait, ResumeGameOverWait, Ignore},
+    {gsSending,            kOverWorld | lyDialog,
+         DrawDialog,     Nothing,                   NoPointer,                NoPointer,                SendResult,        OfferSendAgain,     Ignore},
+    {gsConnectFailed,      kOverWorld | lyDialog,
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
+};
+// clang-format on
+
+// A value no row names: nothing per state, and the window can still be closed.
+constexpr StateRow kUnknown = {0,         0,       Nothing, Nothing,  NoPointer,
+                               NoPointer, NoEnter, Nothing, AskToExit};
+
+const std::array<const StateRow*, 256>& RowsByState() {
+    static const std::array<const StateRow*, 256> rows = [] {
+        std::array<const StateRow*, 256> r{};
+        for (const StateRow& row : kStates) r[row.state] = &row;
+        return r;
+    }();
+    return rows;
+}
+
+} // namespace
+
+const StateRow& StateRowOf(uint8_t state) {
+    const StateRow* row = RowsByState()[state];
+    return row ? *row : kUnknown;
+}
+
+std::string IncompleteStateTable() {
+    for (uint8_t state : AllStates()) {
+        const StateRow* row = RowsByState()[state];
+        const std::string name = StateName(state);
+        if (!row) return "the state " + name + " has no row";
+        const std::pair<const char*, bool> steps[] = {
+            {"draw", row->draw != nullptr},   {"keys", row->keys != nullptr},
+            {"hover", row->hover != nullptr}, {"click", row->click != nullptr},
+            {"enter", row->enter != nullptr}, {"restore", row->restore != nullptr},
+        };
+        for (const auto& [step, set] : steps)
+            if (!set) return "the state " + name + " has no " + step + " step";
+    }
+    return {};
+}

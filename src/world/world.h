@@ -1,0 +1,60 @@
+// What the game's rules run on: the engine they draw and sound with, the shared engine
+// objects, the settings and play keys they read, the game's own random generator and the
+// game record. Nothing of the menus, the score screens or the shell: a program that plays
+// a game headless builds one of these alone.
+#pragma once
+
+#include "core/controls.h"
+#include "core/files.h"
+#include "core/random.h"
+#include "core/settings.h"
+#include "core/shared_assets.h"
+#include "engine/context.h"
+#include "world/game.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+struct WorldConfig {
+    engine::EngineConfig engine;    // its assetRoot holds data/ and sound/ to read
+    std::filesystem::path saveRoot; // where data/*.dat are written; the asset root when empty
+    FileOps* files = nullptr;       // not owned; the real file system when null
+    uint32_t seed = 1;
+};
+
+class World {
+  public:
+    explicit World(const WorldConfig& config);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    engine::Engine engine;
+
+  private:
+    engine::EngineBinding binding_;
+    std::filesystem::path assetRoot_, saveRoot_;
+    FileOps* files_;
+
+  public:
+    SharedAssets Assets;
+    TSettings Settings;
+    // The play keys and loudness levels (data/controls.dat).
+    TControls Controls = DefaultControls();
+    TRandom Rng;
+    TGame Game;
+
+    // A path under the asset root ("data/sprite.x").
+    std::filesystem::path AssetPath(const std::string& relative) const;
+    // A path under the save root for files the game writes (settings, records, saves).
+    std::filesystem::path SavePath(const std::string& relative) const;
+    // What the game's own files are written through; another from now on (a test that
+    // stops a write at one of its steps), or the real file system again with null.
+    FileOps& Files() const { return files_ ? *files_ : RealFiles(); }
+    void UseFiles(FileOps* files) { files_ = files; }
+};
+
+// What the world needs of every engine start before anything of it is made: the camera it
+// is seen through, at its place, and the sprite mesh read into memory.
+void PrepareWorld(World& w);
