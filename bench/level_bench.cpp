@@ -1,10 +1,11 @@
 // Levels: the level start, one frame of play on the busiest of several generated city levels
 // with every fire burning, and drawing such a frame at 800 x 600 with SDL's software
 // renderer (run with SDL_VIDEODRIVER=dummy for no window and no GPU).
-#include "actors/props.h"
+#include "world/actors/props.h"
 #include "app/form.h"
 #include "app/program.h"
-#include "hero/hero.h"
+#include "world/hero/hero.h"
+#include "shell/loading_bar.h"
 #include "shell/engine_init.h"
 #include "shell/frame.h"
 #include "world/level.h"

@@ -3,12 +3,14 @@
 // records and the recording of its keys, and takes the font, mesh, DDS and sounds the
 // asset generator made. Usage: fuzz_seeds BUILD_DIR OUT_DIR
 #include "save_input.h"
+#include "shell/loading_bar.h"
 #include "shell/restart.h"
 
 #include "app/form.h"
 #include "app/program.h"
 #include "app/recording.h"
 #include "app/settings_files.h"
+#include "core/settings_file.h"
 #include "core/controls.h"
 #include "menus/player_files.h"
 #include "menus/table_ops.h"

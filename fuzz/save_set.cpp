@@ -5,6 +5,7 @@
 
 #include "world/level.h"
 #include "world/savegame.h"
+#include "world/image_cache.h"
 #include "world/world.h"
 
 #include <cstdlib>

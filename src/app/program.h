@@ -34,7 +34,7 @@ struct ProgramConfig {
 class Program final : public Shell {
   public:
     explicit Program(ProgramConfig config);
-    ~Program() override;
+    ~Program();
 
     const ProgramConfig config;
     // The keys and the pointer of every frame, written down for --record.

@@ -3,7 +3,7 @@
 #include "app/form.h"
 #include "app/program.h"
 #include "app/recording.h"
-#include "hero/hero.h"
+#include "world/hero/hero.h"
 
 #include <chrono>
 #include <thread>

@@ -1,7 +1,7 @@
 // What the screens work on: the world below them, the menus and score screens with what
 // they keep between frames, the table of results and the online client, and the two things
-// only the shell above them can do, which it puts in: the one door through which the state
-// changes, and the interrupts that stop the engine.
+// only the shell above them can do, which it hands over as it makes them (ShellDoors): the
+// one door through which the state changes, and the interrupts that stop the engine.
 #pragma once
 
 #include "core/desktop.h"
@@ -33,19 +33,27 @@ struct ScreensConfig {
     std::optional<uint8_t> windowedOverride;
 };
 
+class Screens;
+
+// What only the shell can do for the screens; both are set.
+struct ShellDoors {
+    // The door through which the state changes: what the state left and the state entered
+    // do on the way runs there (the shell's state table).
+    void (*changeState)(Screens& p, uint8_t next);
+    // Kind 1 hide in full screen, 2 display-mode change, 3 quit, 4 open a web page from full
+    // screen: the engine stops and the form closes 100 ms later.
+    void (*interrupt)(Screens& p, int kind);
+};
+
 class Screens : public World {
   public:
-    explicit Screens(const ScreensConfig& config);
-    virtual ~Screens();
+    Screens(const ScreensConfig& config, const ShellDoors& doors);
+    ~Screens();
 
     // The state byte: read here, changed only through ChangeState.
     uint8_t GameState() const { return state_; }
-    // The one door for state changes: what the state left and the state entered do on the
-    // way runs there (the shell's state table).
-    virtual void ChangeState(uint8_t next) = 0;
-    // Kind 1 hide in full screen, 2 display-mode change, 3 quit, 4 open a web page from
-    // full screen: the engine stops and the form closes 100 ms later.
-    virtual void Interrupt(int kind) = 0;
+    void ChangeState(uint8_t next) { doors_.changeState(*this, next); }
+    void Interrupt(int kind) { doors_.interrupt(*this, kind); }
 
     uint8_t InMenus = 1;
     // The options' working copy of the settings.
@@ -83,8 +91,11 @@ class Screens : public World {
     Desktop& Desk() const { return desktop_ ? *desktop_ : RealDesktop(); }
 
   protected:
-    uint8_t state_ = 0; // written by the shell's door alone
+    // For the shell's door and the state the program starts in, alone.
+    void SetState(uint8_t state) { state_ = state; }
 
   private:
+    uint8_t state_ = 0;
+    const ShellDoors doors_;
     Desktop* desktop_;
 };

@@ -6,6 +6,7 @@
 #include "menus/music.h"
 #include "shell/frame.h"
 #include "shell/layers.h"
+#include "shell/loading_bar.h"
 #include "shell/shell.h"
 #include "shell/state_table.h"
 #include "world/image_cache.h"
@@ -59,19 +60,6 @@ std::vector<std::string> FirstPictures() {
     for (auto& button : TMainMenu::FirstPictures()) files.push_back(std::move(button));
     files.push_back(NumberedName(kCursorFrames, 1));
     return files;
-}
-
-void SetLoadingBarStep(Shell& p, int step) {
-    auto& s = p.Assets;
-    if (step < 1 || step > 10) return;
-    if (s.LoadingBarStep >= 1)
-        iSpriteTextureSwap(s.LoadingBarSprite, s.LoadingBarTextures[s.LoadingBarStep]);
-    iSpriteTextureSwap(s.LoadingBarSprite, s.LoadingBarTextures[step]);
-    s.LoadingBarStep = step;
-}
-
-void NextBarStep(Shell& p) {
-    SetLoadingBarStep(p, p.Assets.LoadingBarStep + 1);
 }
 
 void EngineInit(Shell& p) {

@@ -18,11 +18,6 @@ std::vector<std::string> FirstPictures();
 // The engine's exit callback: ends the engine's loop.
 void EngineExit(Shell& p);
 
-// The loading bar shows texture `step` (1..10) of LoadingBarTextures; NextBarStep moves it
-// on by one.
-void SetLoadingBarStep(Shell& p, int step);
-void NextBarStep(Shell& p);
-
 // A new game begins as soon as the engine has started, as the main menu's Start begins one.
 // Nothing when the program resumes something other than the main menu. The game begins at
 // `firstLevel` (a testing aid for reaching later levels at once).

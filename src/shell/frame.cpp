@@ -1,6 +1,7 @@
+#include "shell/loading_bar.h"
 #include "shell/frame.h"
 
-#include "actors/props.h"
+#include "world/actors/props.h"
 #include "core/controls.h"
 #include "menus/music.h"
 #include "menus/sending.h"

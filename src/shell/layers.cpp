@@ -1,3 +1,4 @@
+#include "shell/loading_bar.h"
 #include "shell/layers.h"
 
 #include "shell/engine_init.h"

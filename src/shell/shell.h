@@ -11,14 +11,16 @@
 
 class Shell : public Screens {
   public:
-    explicit Shell(const ScreensConfig& config) : Screens(config) {}
+    explicit Shell(const ScreensConfig& config);
 
-    // Runs the rows of the state left and the state entered (shell/state_door.cpp).
-    void ChangeState(uint8_t next) final;
+    // The door: runs the rows of the state left and the state entered (shell/state_door.cpp).
+    void EnterState(uint8_t next);
     // The state the program starts in, before its engine starts: nothing is on screen yet,
     // and the engine start shows the state's screen.
-    void StartInState(uint8_t state) { state_ = state; }
-    void Interrupt(int kind) final;
+    void StartInState(uint8_t state) { SetState(state); }
+    // The engine stops for an interrupt and the closing timer of its kind starts
+    // (shell/timers.cpp).
+    void StopForInterrupt(int kind);
 
     FormState Form;
     PointerState Pointer;

@@ -26,10 +26,14 @@ void FollowWorldBehind(Shell& p, uint8_t from, uint8_t to) {
 
 } // namespace
 
-void Shell::ChangeState(uint8_t next) {
-    const uint8_t from = state_;
+Shell::Shell(const ScreensConfig& config)
+    : Screens(config, {[](Screens& s, uint8_t next) { static_cast<Shell&>(s).EnterState(next); },
+                       [](Screens& s, int kind) { static_cast<Shell&>(s).StopForInterrupt(kind); }}) {}
+
+void Shell::EnterState(uint8_t next) {
+    const uint8_t from = GameState();
     if (next == from) return;
-    state_ = next;
+    SetState(next);
     ChangeLayers(*this, LayersOf(*this, from), LayersOf(*this, next));
     FollowWorldBehind(*this, from, next);
     if (!HasStateFlag(from, kMenus) && HasStateFlag(next, kMenus)) BackToMenus(*this);

@@ -6,6 +6,7 @@
 // moved and its `click` when the first button went down, with the pointer in world units.
 // The screen step calls `draw`; the state's flags (core/game_state.cpp) decide the sounds,
 // the cursor's animation, the fires, the HUD and the main menu's highlights.
+#include "shell/loading_bar.h"
 #include "shell/state_table.h"
 
 #include "core/game_state.h"

@@ -55,7 +55,7 @@ void Timer7Timer(Shell& p) {
 
 } // namespace
 
-void Shell::Interrupt(int kind) {
+void Shell::StopForInterrupt(int kind) {
     if (kind < 1 || kind > 4) return;
     EngineExit(*this);
     EnableTimer(*this, kind);

@@ -1,7 +1,7 @@
 #include "world/hud.h"
 
 #include "core/asset_names.h"
-#include "hero/hero.h"
+#include "world/hero/hero.h"
 #include "world/world.h"
 
 #include <string>

@@ -59,3 +59,12 @@ Handle MeshSprite(World& P, int id) {
     const TMemFile& mesh = P.Assets.SpriteMeshData;
     return iSpriteCreateFromMemory(mesh.data(), mesh.Size(), 0, 0, id, P.Assets.MainCamera);
 }
+
+void PrepareWorld(World& P) {
+    SharedAssets& s = P.Assets;
+    s.MainCamera = iCameraCreate(0, 0, 1.0f, 1.0f);
+    s.CameraPos = {0, 0, -10};
+    iCameraLocationSet(s.MainCamera, s.CameraPos);
+    iCameraFovSet(s.MainCamera, 45.0f);
+    LoadAssetToMemory(P, s.SpriteMeshData, "data/sprite.x");
+}

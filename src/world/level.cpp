@@ -1,9 +1,9 @@
 #include "world/level.h"
 
-#include "actors/bonuses.h"
-#include "actors/enemy.h"
-#include "hero/hero.h"
-#include "hero/hero_control.h"
+#include "world/actors/bonuses.h"
+#include "world/actors/enemy.h"
+#include "world/hero/hero.h"
+#include "world/hero/hero_control.h"
 #include "world/hud.h"
 #include "world/level_gen.h"
 #include "world/scenery.h"
@@ -80,8 +80,6 @@ void ActivateOrUpdate(World& P, TBonus& b) {
 // The level's end: its objects go, and the next one is built behind the caption.
 WorldOutcome EndLevel(World& P) {
     P.Game.ClearLevel();
-    P.Game.HideGameSprites();
-    iSpriteHide(P.Assets.MenuBackgroundSprite);
     return WorldOutcome::LevelDone;
 }
 
@@ -96,8 +94,6 @@ WorldOutcome EndOfDeath(World& P) {
     DestroyLivesSprite(P);
     G.SetLives(G.GetLives() - 1);
     G.ClearLevel();
-    G.HideGameSprites();
-    iSpriteHide(P.Assets.MenuBackgroundSprite);
     return WorldOutcome::LifeLost;
 }
 

@@ -2,7 +2,7 @@
 // of play, which ends in what the shell must do next.
 #pragma once
 
-#include "hero/hero_control.h"
+#include "world/hero/hero_control.h"
 
 #include <cstdint>
 #include <functional>

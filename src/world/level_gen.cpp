@@ -1,9 +1,9 @@
 #include "world/level_gen.h"
 
-#include "actors/bonuses.h"
-#include "actors/props.h"
-#include "actors/terrorists.h"
-#include "hero/hero.h"
+#include "world/actors/bonuses.h"
+#include "world/actors/props.h"
+#include "world/actors/terrorists.h"
+#include "world/hero/hero.h"
 #include "world/image_cache.h"
 #include "world/scenery.h"
 #include "world/world.h"

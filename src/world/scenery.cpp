@@ -1,9 +1,9 @@
 #include "world/scenery.h"
 
-#include "actors/bonus.h"
-#include "actors/enemy.h"
-#include "actors/props.h"
-#include "hero/hero.h"
+#include "world/actors/bonus.h"
+#include "world/actors/enemy.h"
+#include "world/actors/props.h"
+#include "world/hero/hero.h"
 #include "world/image_cache.h"
 #include "world/world.h"
 

@@ -11,7 +11,7 @@
 // goes round to the right end of its strip (+128).
 #pragma once
 
-#include "hero/hero_control.h"
+#include "world/hero/hero_control.h"
 #include "world/game.h"
 
 #include <cstdint>

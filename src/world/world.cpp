@@ -1,7 +1,6 @@
 #include "world/world.h"
 
-#include "hero/hero.h"
-#include "world/image_cache.h"
+#include "world/hero/hero.h"
 
 World::World(const WorldConfig& config)
     : engine(config.engine), binding_(engine), assetRoot_(config.engine.assetRoot),
@@ -16,13 +15,4 @@ std::filesystem::path World::AssetPath(const std::string& relative) const {
 
 std::filesystem::path World::SavePath(const std::string& relative) const {
     return saveRoot_ / relative;
-}
-
-void PrepareWorld(World& w) {
-    SharedAssets& s = w.Assets;
-    s.MainCamera = iCameraCreate(0, 0, 1.0f, 1.0f);
-    s.CameraPos = {0, 0, -10};
-    iCameraLocationSet(s.MainCamera, s.CameraPos);
-    iCameraFovSet(s.MainCamera, 45.0f);
-    LoadAssetToMemory(w, s.SpriteMeshData, "data/sprite.x");
 }

@@ -54,7 +54,3 @@ class World {
     FileOps& Files() const { return files_ ? *files_ : RealFiles(); }
     void UseFiles(FileOps* files) { files_ = files; }
 };
-
-// What the world needs of every engine start before anything of it is made: the camera it
-// is seen through, at its place, and the sprite mesh read into memory.
-void PrepareWorld(World& w);

@@ -1,4 +1,4 @@
-#include "actors/hit_rect.h"
+#include "world/actors/hit_rect.h"
 
 #include <gtest/gtest.h>
 

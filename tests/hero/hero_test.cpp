@@ -1,4 +1,4 @@
-#include "hero/hero_missiles.h"
+#include "world/hero/hero_missiles.h"
 #include "world/world_fixture.h"
 
 #include <tuple>

@@ -4,12 +4,13 @@
 // timers.
 #pragma once
 
-#include "actors/bonuses.h"
-#include "actors/props.h"
-#include "actors/terrorists.h"
+#include "world/actors/bonuses.h"
+#include "world/actors/props.h"
+#include "world/actors/terrorists.h"
 #include "app/form.h"
 #include "app/program.h"
-#include "hero/hero.h"
+#include "world/hero/hero.h"
+#include "shell/loading_bar.h"
 #include "shell/engine_init.h"
 #include "world/level.h"
 #include "world/level_gen.h"

@@ -2,7 +2,7 @@
 
 #include "app/options.h"
 #include "core/keys.h"
-#include "hero/hero_damage.h"
+#include "world/hero/hero_damage.h"
 #include "shell/keyboard.h"
 
 #include <algorithm>

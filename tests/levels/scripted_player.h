@@ -4,8 +4,8 @@
 
 #include "level_fixture.h"
 
-#include "actors/bonuses.h"
-#include "actors/terrorists.h"
+#include "world/actors/bonuses.h"
+#include "world/actors/terrorists.h"
 #include "core/keys.h"
 #include "shell/keyboard.h"
 

@@ -3,10 +3,10 @@
 // added by hand; a "frame" here is one Update with the clock moved on 15 ms.
 #pragma once
 
-#include "actors/bonuses.h"
-#include "actors/popups.h"
-#include "actors/terr_missile.h"
-#include "actors/terrorists.h"
+#include "world/actors/bonuses.h"
+#include "world/actors/popups.h"
+#include "world/actors/terr_missile.h"
+#include "world/actors/terrorists.h"
 #include "world/world_fixture.h"
 
 class ActorsFixture : public WorldFixture {

@@ -1,7 +1,7 @@
 // The hero's real gun against real terrorists, as the level generator leaves them: the hit
 // test must meet a terrorist where it stands, and two shots kill it.
-#include "hero/hero_control.h"
-#include "hero/hero_keys.h"
+#include "world/hero/hero_control.h"
+#include "world/hero/hero_keys.h"
 #include "play_actors/actors_fixture.h"
 
 namespace {

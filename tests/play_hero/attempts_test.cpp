@@ -1,5 +1,5 @@
 // What one attempt at a level leaves to the next: the hero, his shots and his sounds.
-#include "hero/hero_damage.h"
+#include "world/hero/hero_damage.h"
 #include "play_fixture.h"
 #include "world/level.h"
 

@@ -1,4 +1,4 @@
-#include "hero/hero_damage.h"
+#include "world/hero/hero_damage.h"
 #include "play_fixture.h"
 
 #include <random>

@@ -1,4 +1,4 @@
-#include "actors/popups.h"
+#include "world/actors/popups.h"
 #include "play_fixture.h"
 
 #include <cmath>

@@ -4,11 +4,11 @@
 // hero's step directly, 15 ms apart.
 #pragma once
 
-#include "actors/bonus.h"
-#include "actors/bonuses.h"
-#include "actors/enemy.h"
-#include "hero/hero_control.h"
-#include "hero/hero_keys.h"
+#include "world/actors/bonus.h"
+#include "world/actors/bonuses.h"
+#include "world/actors/enemy.h"
+#include "world/hero/hero_control.h"
+#include "world/hero/hero_keys.h"
 #include "world/level.h"
 #include "world/world_fixture.h"
 

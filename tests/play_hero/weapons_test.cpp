@@ -1,6 +1,6 @@
-#include "hero/flame.h"
-#include "hero/hero_damage.h"
-#include "hero/hero_weapons.h"
+#include "world/hero/flame.h"
+#include "world/hero/hero_damage.h"
+#include "world/hero/hero_weapons.h"
 #include "play_fixture.h"
 
 #include <cmath>

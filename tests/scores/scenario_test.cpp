@@ -4,7 +4,7 @@
 #include "app/form.h"
 #include "app/program.h"
 #include "core/keys.h"
-#include "hero/hero_damage.h"
+#include "world/hero/hero_damage.h"
 #include "scores/codec.h"
 #include "shell/keyboard.h"
 #include "world/level.h"

@@ -2,7 +2,7 @@
 #include "core/files.h"
 #include "core/settings_file.h"
 #include "core_fixture.h"
-#include "hero/hero.h"
+#include "world/hero/hero.h"
 #include "menus/menu_common.h"
 #include "scores/result_file.h"
 #include "shell/engine_init.h"

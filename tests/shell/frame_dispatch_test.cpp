@@ -1,7 +1,7 @@
-#include "actors/props.h"
+#include "world/actors/props.h"
 #include "core/keys.h"
 #include "core_fixture.h"
-#include "hero/hero.h"
+#include "world/hero/hero.h"
 #include "shell/frame.h"
 #include "world/hud.h"
 

@@ -1,8 +1,8 @@
 #include "menus/score_screens.h"
 #include "shell_fixture.h"
 
-#include "hero/hero_control.h"
-#include "hero/hero_keys.h"
+#include "world/hero/hero_control.h"
+#include "world/hero/hero_keys.h"
 
 namespace {
 

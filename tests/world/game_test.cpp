@@ -1,5 +1,5 @@
-#include "actors/bonus.h"
-#include "actors/enemy.h"
+#include "world/actors/bonus.h"
+#include "world/actors/enemy.h"
 #include "world/world_fixture.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // hand here; the generators and the level start build them in the game.
 #pragma once
 
-#include "actors/props.h"
-#include "hero/hero.h"
+#include "world/actors/props.h"
+#include "world/hero/hero.h"
 #include "world/game.h"
 #include "world/hud.h"
 #include "world/image_cache.h"

@@ -1,13 +1,13 @@
-#include "hero/hero_control.h"
+#include "world/hero/hero_control.h"
 
-#include "actors/effects.h"
-#include "actors/hit_rect.h"
-#include "actors/props.h"
-#include "hero/hero.h"
-#include "hero/hero_damage.h"
-#include "hero/hero_keys.h"
-#include "hero/hero_pickups.h"
-#include "hero/hero_weapons.h"
+#include "world/actors/effects.h"
+#include "world/actors/hit_rect.h"
+#include "world/actors/props.h"
+#include "world/hero/hero.h"
+#include "world/hero/hero_damage.h"
+#include "world/hero/hero_keys.h"
+#include "world/hero/hero_pickups.h"
+#include "world/hero/hero_weapons.h"
 #include "world/world.h"
 
 #include <algorithm>

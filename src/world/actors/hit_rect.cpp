@@ -1,6 +1,6 @@
-#include "actors/hit_rect.h"
+#include "world/actors/hit_rect.h"
 
-#include "actors/props.h"
+#include "world/actors/props.h"
 #include "world/game.h"
 
 namespace {

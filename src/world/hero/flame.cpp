@@ -1,9 +1,9 @@
-#include "hero/flame.h"
+#include "world/hero/flame.h"
 
-#include "actors/effects.h"
-#include "actors/hit_rect.h"
-#include "hero/hero.h"
-#include "hero/hero_missiles.h"
+#include "world/actors/effects.h"
+#include "world/actors/hit_rect.h"
+#include "world/hero/hero.h"
+#include "world/hero/hero_missiles.h"
 #include "world/world.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "actors/terr_missile.h"
+#include "world/actors/terr_missile.h"
 
-#include "actors/hit_rect.h"
-#include "actors/props.h"
-#include "hero/hero.h"
-#include "hero/hero_damage.h"
+#include "world/actors/hit_rect.h"
+#include "world/actors/props.h"
+#include "world/hero/hero.h"
+#include "world/hero/hero_damage.h"
 #include "world/image_cache.h"
 #include "world/world.h"
 

@@ -2,9 +2,9 @@
 // kind makes (textures, the ten missiles, the pop-up, the death sound) and releases it.
 #pragma once
 
-#include "actors/score.h"
+#include "world/actors/score.h"
 #include "engine/engine.h"
-#include "hero/missile.h"
+#include "world/hero/missile.h"
 
 #include <array>
 #include <cstdint>

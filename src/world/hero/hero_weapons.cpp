@@ -1,10 +1,10 @@
-#include "hero/hero_weapons.h"
+#include "world/hero/hero_weapons.h"
 
-#include "actors/effects.h"
-#include "hero/flame.h"
-#include "hero/hero.h"
-#include "hero/hero_keys.h"
-#include "hero/hero_missiles.h"
+#include "world/actors/effects.h"
+#include "world/hero/flame.h"
+#include "world/hero/hero.h"
+#include "world/hero/hero_keys.h"
+#include "world/hero/hero_missiles.h"
 #include "world/hud.h"
 #include "world/world.h"
 

@@ -3,7 +3,7 @@
 // the height band or the end of its range.
 #pragma once
 
-#include "hero/missile.h"
+#include "world/hero/missile.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // that the hero collects for 100 points.
 #pragma once
 
-#include "actors/score.h"
+#include "world/actors/score.h"
 
 class TScore100 : public TScore {
   public:

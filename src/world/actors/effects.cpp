@@ -1,4 +1,4 @@
-#include "actors/effects.h"
+#include "world/actors/effects.h"
 
 #include "world/world.h"
 

@@ -1,8 +1,8 @@
-#include "hero/hero_damage.h"
+#include "world/hero/hero_damage.h"
 
-#include "actors/effects.h"
-#include "actors/hit_rect.h"
-#include "hero/hero.h"
+#include "world/actors/effects.h"
+#include "world/actors/hit_rect.h"
+#include "world/hero/hero.h"
 #include "world/world.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "hero/hero.h"
+#include "world/hero/hero.h"
 
 #include "core/asset_names.h"
-#include "hero/hero_missiles.h"
+#include "world/hero/hero_missiles.h"
 #include "world/world.h"
 
 #include <numbers>

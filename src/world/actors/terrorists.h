@@ -2,7 +2,7 @@
 // table: pictures, size, death animation, where the gun sits and the death sound.
 #pragma once
 
-#include "actors/enemy.h"
+#include "world/actors/enemy.h"
 
 #include <cstdint>
 #include <memory>

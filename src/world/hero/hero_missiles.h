@@ -2,8 +2,8 @@
 // flies the same straight course; the weapons give E its alternating pictures and S its size.
 #pragma once
 
-#include "actors/hit_rect.h"
-#include "hero/missile.h"
+#include "world/actors/hit_rect.h"
+#include "world/hero/missile.h"
 
 enum class HeroMissileKind { A, B, C, E, S };
 

@@ -1,10 +1,10 @@
-#include "hero/hero_missiles.h"
+#include "world/hero/hero_missiles.h"
 
-#include "actors/bonus.h"
-#include "actors/enemy.h"
-#include "actors/hit_rect.h"
-#include "actors/props.h"
-#include "hero/hero.h"
+#include "world/actors/bonus.h"
+#include "world/actors/enemy.h"
+#include "world/actors/hit_rect.h"
+#include "world/actors/props.h"
+#include "world/hero/hero.h"
 #include "world/image_cache.h"
 #include "world/world.h"
 

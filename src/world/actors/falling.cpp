@@ -1,8 +1,8 @@
-#include "actors/falling.h"
+#include "world/actors/falling.h"
 
-#include "actors/hit_rect.h"
-#include "actors/props.h"
-#include "hero/hero.h"
+#include "world/actors/hit_rect.h"
+#include "world/actors/props.h"
+#include "world/hero/hero.h"
 #include "world/world.h"
 
 void FallStep(World& P, long double x, long double& y, long double halfWidth,

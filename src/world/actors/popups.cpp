@@ -1,8 +1,8 @@
-#include "actors/popups.h"
+#include "world/actors/popups.h"
 
-#include "actors/effects.h"
-#include "actors/falling.h"
-#include "actors/place.h"
+#include "world/actors/effects.h"
+#include "world/actors/falling.h"
+#include "world/actors/place.h"
 #include "world/image_cache.h"
 #include "world/world.h"
 

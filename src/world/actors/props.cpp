@@ -1,4 +1,4 @@
-#include "actors/props.h"
+#include "world/actors/props.h"
 
 #include "world/world.h"
 

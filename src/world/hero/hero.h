@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/engine.h"
-#include "hero/missile.h"
+#include "world/hero/missile.h"
 
 #include <array>
 #include <cstdint>

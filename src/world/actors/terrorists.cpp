@@ -1,12 +1,12 @@
-#include "actors/terrorists.h"
+#include "world/actors/terrorists.h"
 
-#include "actors/effects.h"
-#include "actors/hit_rect.h"
-#include "actors/popups.h"
-#include "actors/props.h"
-#include "actors/terr_missile.h"
+#include "world/actors/effects.h"
+#include "world/actors/hit_rect.h"
+#include "world/actors/popups.h"
+#include "world/actors/props.h"
+#include "world/actors/terr_missile.h"
 #include "core/asset_names.h"
-#include "hero/hero.h"
+#include "world/hero/hero.h"
 #include "world/world.h"
 
 #include <numbers>

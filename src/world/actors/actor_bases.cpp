@@ -1,6 +1,6 @@
-#include "actors/bonus.h"
-#include "actors/enemy.h"
-#include "actors/score.h"
+#include "world/actors/bonus.h"
+#include "world/actors/enemy.h"
+#include "world/actors/score.h"
 
 TScore::~TScore() {
     iSoundDestroy(BonusHitSound);

@@ -1,11 +1,11 @@
-#include "hero/hero_pickups.h"
+#include "world/hero/hero_pickups.h"
 
-#include "actors/bonus.h"
-#include "actors/bonuses.h"
-#include "actors/enemy.h"
-#include "actors/hit_rect.h"
-#include "actors/popups.h"
-#include "hero/hero.h"
+#include "world/actors/bonus.h"
+#include "world/actors/bonuses.h"
+#include "world/actors/enemy.h"
+#include "world/actors/hit_rect.h"
+#include "world/actors/popups.h"
+#include "world/hero/hero.h"
 #include "world/world.h"
 
 namespace {

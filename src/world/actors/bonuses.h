@@ -2,7 +2,7 @@
 // differ only in their row of the kind table: pictures, size, mesh, sound and effect.
 #pragma once
 
-#include "actors/bonus.h"
+#include "world/actors/bonus.h"
 
 #include <memory>
 
