@@ -25,25 +25,10 @@ TEST_F(PropsTest, EveryKindBuildsAndPlacesItsSprite) {
         {PropKind::Truck, "data/Truck.png", 13.025f, 5.9f, 3.0L, 3.4L, 3.0L, 1.6L},
         {PropKind::LowBeam, "data/LowBeam.png", 22.5f, 5.25f, 15.0L, 0.5L, 0, -3.0L},
     };
+    // Made by the factory that the level generator and the saved game use.
     for (const SpriteRow& row : rows) {
-        std::unique_ptr<TFirstPlaneThing> prop;
-        switch (row.kind) {
-        case PropKind::Box:
-            prop = std::make_unique<TBox>(*P);
-            break;
-        case PropKind::BlackCar:
-            prop = std::make_unique<TBlackCar>(*P);
-            break;
-        case PropKind::YellowCar:
-            prop = std::make_unique<TYellowCar>(*P);
-            break;
-        case PropKind::Truck:
-            prop = std::make_unique<TTruck>(*P);
-            break;
-        default:
-            prop = std::make_unique<TLowBeam>(*P);
-            break;
-        }
+        std::unique_ptr<TFirstPlaneThing> prop = MakeProp(*P, row.kind);
+        ASSERT_TRUE(prop) << row.texture;
         prop->Build();
         EXPECT_EQ(prop->Kind(), row.kind);
         EXPECT_EQ(prop->X, 0);
