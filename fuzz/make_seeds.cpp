@@ -8,10 +8,10 @@
 
 #include "app/form.h"
 #include "app/program.h"
-#include "app/recording.h"
 #include "app/settings_files.h"
-#include "core/settings_file.h"
 #include "core/controls.h"
+#include "core/input_recording.h"
+#include "core/settings_file.h"
 #include "menus/player_files.h"
 #include "menus/table_ops.h"
 #include "scores/codec.h"

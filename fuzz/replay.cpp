@@ -1,6 +1,6 @@
 // Input recordings: a recording that parses prints back to text that parses to the same
 // events.
-#include "app/recording.h"
+#include "core/input_recording.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -30,7 +30,7 @@ bool StartEngine(Program& p) {
             form.InitDeferred = false;
             EngineInit(p);
         }
-        if (p.Recorder) p.Recorder->Observe(p);
+        if (p.Recorder) p.Recorder->Observe(p.Frames);
         EngineRun(p);
     };
     p.engine.setCallbacks({init, run, [&p] { EngineExit(p); }});

@@ -3,9 +3,9 @@
 // is global, so a test can build a fresh one.
 #pragma once
 
-#include "app/recording.h"
 #include "core/desktop.h"
 #include "core/files.h"
+#include "core/input_recording.h"
 #include "engine/context.h"
 #include "menus/web_links.h"
 #include "shell/shell.h"

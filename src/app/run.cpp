@@ -2,7 +2,7 @@
 
 #include "app/form.h"
 #include "app/program.h"
-#include "app/recording.h"
+#include "core/input_recording.h"
 #include "world/hero/hero.h"
 
 #include <chrono>
@@ -30,7 +30,7 @@ void RunStepped(Program& p, const RunControl& c) {
         if (running && BudgetSpent(p, c)) break;
         if (running && !c.maxFrames && c.replay && p.Frames > c.replay->LastFrame()) break;
         if (!running && !ClosingTimerRunning(p)) break;
-        tick = c.replay && running ? c.replay->Feed(p, p.Frames) : tick + kFrameMs;
+        tick = c.replay && running ? c.replay->Feed(p.engine, p.Frames) : tick + kFrameMs;
         clock.set(tick);
         if (running) p.engine.frame();
         BetweenFrames(p, running ? p.FrameTick : tick);

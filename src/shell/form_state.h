@@ -2,6 +2,8 @@
 // form has closed.
 #pragma once
 
+#include "world/level.h"
+
 #include <array>
 #include <cstdint>
 
@@ -20,9 +22,9 @@ struct FormState {
                                      {false, 100},
                                      {false, 100},
                                      {false, 100},
-                                     {false, 2000},
-                                     {false, 1000},
-                                     {false, 2000}}};
+                                     {false, kCaptionMs},
+                                     {false, kDeathWaitMs},
+                                     {false, kGameOverMs}}};
     bool EngineStarted = false;
     // A copy restarted to hide the game waits minimized: its window exists, but the engine
     // makes nothing and runs no frame until the player brings the window back.

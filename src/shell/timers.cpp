@@ -78,7 +78,7 @@ void RunTimers(Shell& p, uint32_t now) {
                                             Timer4Timer, Timer5Timer, Timer6Timer, Timer7Timer};
     for (int i = 1; i <= 7; ++i) {
         auto& t = p.Form.Timers[i];
-        if (!t.Enabled || now - t.StartTick < t.Interval) continue;
+        if (!t.Enabled || !WaitOver(t.StartTick, now, t.Interval)) continue;
         t.StartTick = now;
         handlers[i](p);
     }

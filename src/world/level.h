@@ -53,5 +53,13 @@ WorldOutcome UpdateWorld(World& P);
 // What the level makes of the hero's report: at the level's end the level is cleared; once
 // the dying animation has run out, another try at the level or the game's end.
 WorldOutcome FollowHero(World& P, HeroStep step);
+// How long the level's caption stays before the next level is built, and the death wait and
+// the game-over picture after the last life's end, in milliseconds of frame ticks: a wait is
+// over after the first frame whose tick is that far past the frame that began it.
+constexpr uint32_t kCaptionMs = 2000, kDeathWaitMs = 1000, kGameOverMs = 2000;
+constexpr bool WaitOver(uint32_t began, uint32_t now, uint32_t ms) {
+    return now - began >= ms;
+}
+
 // A bonus ahead of the play field comes into play when it is scrolled this near.
 constexpr long double BonusActivationX = 17;

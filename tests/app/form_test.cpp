@@ -1,5 +1,5 @@
-#include "app/recording.h"
 #include "app/run.h"
+#include "core/input_recording.h"
 #include "menus/music.h"
 #include "shell/core_fixture.h"
 #include "shell/engine_init.h"

@@ -1,5 +1,5 @@
-#include "app/recording.h"
 #include "app/run.h"
+#include "core/input_recording.h"
 #include "shell/core_fixture.h"
 
 #include <string>
@@ -97,13 +97,13 @@ TEST_F(RecordAndReplay, ReplayFeedsKeysBeforeTheirFrameAndSetsTheClock) {
                         {P->Frames + 1, InputEvent::Tick, 0, 0, 0, 5000}});
     P->Recorder.emplace();
     uint64_t frame = P->Frames;
-    clock.set(replay.Feed(*P, frame));
+    clock.set(replay.Feed(E(), frame));
     E().frame();
     EXPECT_EQ(P->FrameTick, 1000u);
-    clock.set(replay.Feed(*P, frame + 1));
+    clock.set(replay.Feed(E(), frame + 1));
     E().frame();
     EXPECT_EQ(P->FrameTick, 5000u);
-    clock.set(replay.Feed(*P, frame + 2));
+    clock.set(replay.Feed(E(), frame + 2));
     EXPECT_EQ(clock.nowMs(), 5015u);
     // The program saw the key down in the first frame and up in the second.
     const std::vector<InputEvent> seen = P->Recorder->Events();

@@ -1,6 +1,6 @@
-#include "app/recording.h"
+#include "core/input_recording.h"
 
-#include "shell/shell.h"
+#include "engine/context.h"
 
 #include <algorithm>
 #include <charconv>
@@ -128,9 +128,8 @@ std::string FormatRecording(const std::vector<InputEvent>& events) {
     return text;
 }
 
-void InputRecorder::Observe(Shell& p) {
-    // Seen as the frame begins: its number and the tick it runs at.
-    const uint64_t frame = p.Frames;
+void InputRecorder::Observe(uint64_t frame) {
+    // Seen as the frame begins: the tick it runs at.
     const uint32_t tick = GetTickCount();
     if (tick != lastTick_ + kFrameMs) Add({frame, InputEvent::Tick, 0, 0, 0, tick});
     lastTick_ = tick;
@@ -159,23 +158,23 @@ void InputRecorder::Observe(Shell& p) {
     if (iMouseButtonClick(0)) Add({frame, InputEvent::Click});
 }
 
-uint32_t InputReplay::Feed(World& p, uint64_t frame) {
+uint32_t InputReplay::Feed(engine::Engine& into, uint64_t frame) {
     tick_ += kFrameMs;
     while (next_ < events_.size() && events_[next_].frame <= frame) {
         const InputEvent& e = events_[next_++];
         if (e.frame < frame) continue;
         switch (e.kind) {
         case InputEvent::Down:
-            p.engine.keyDown(e.scanCode);
+            into.keyDown(e.scanCode);
             break;
         case InputEvent::Up:
-            p.engine.keyUp(e.scanCode);
+            into.keyUp(e.scanCode);
             break;
         case InputEvent::Mouse:
-            p.engine.mouseMove(e.x, e.y);
+            into.mouseMove(e.x, e.y);
             break;
         case InputEvent::Click:
-            p.engine.mouseClick(0);
+            into.mouseClick(0);
             break;
         case InputEvent::Tick:
             tick_ = e.ms;

@@ -13,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
-class Shell;
-class World;
+namespace engine {
+class Engine;
+}
 
 struct InputEvent {
     enum Kind { Down, Up, Mouse, Click, Tick };
@@ -42,8 +43,9 @@ std::string FormatRecording(const std::vector<InputEvent>& events);
 // Watches the input each frame sees and writes it down as events.
 class InputRecorder {
   public:
-    // Called at the start of every frame, after the engine read the input.
-    void Observe(Shell& p);
+    // Called at the start of every frame, after the engine read the input: the frame's
+    // number, and the engine's input and clock.
+    void Observe(uint64_t frame);
     const std::vector<InputEvent>& Events() const { return events_; }
 
   private:
@@ -60,7 +62,7 @@ class InputRecorder {
 class InputReplay {
   public:
     explicit InputReplay(std::vector<InputEvent> events) : events_(std::move(events)) {}
-    uint32_t Feed(World& p, uint64_t frame);
+    uint32_t Feed(engine::Engine& into, uint64_t frame);
     // The frame of the last event (0 when there are none).
     uint64_t LastFrame() const { return events_.empty() ? 0 : events_.back().frame; }
 
