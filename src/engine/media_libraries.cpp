@@ -47,7 +47,9 @@ std::unique_ptr<MixerCalls> LoadMixerCalls(const std::string& file, std::string&
         Take(h, "Mix_HaltChannel", c->haltChannel) && Take(h, "Mix_HaltMusic", c->haltMusic) &&
         Take(h, "Mix_Playing", c->playing) && Take(h, "Mix_PlayingMusic", c->playingMusic) &&
         Take(h, "Mix_GetChunk", c->getChunk) && Take(h, "Mix_Volume", c->volume) &&
-        Take(h, "Mix_VolumeMusic", c->volumeMusic);
+        Take(h, "Mix_VolumeMusic", c->volumeMusic) && Take(h, "Mix_QuerySpec", c->querySpec) &&
+        Take(h, "Mix_RegisterEffect", c->registerEffect) &&
+        Take(h, "Mix_UnregisterEffect", c->unregisterEffect);
     if (!complete) {
         error = file + " lacks calls the game makes";
         return nullptr;

@@ -42,6 +42,9 @@ struct MixerCalls {
     decltype(&::Mix_GetChunk) getChunk = nullptr;
     decltype(&::Mix_Volume) volume = nullptr;
     decltype(&::Mix_VolumeMusic) volumeMusic = nullptr;
+    decltype(&::Mix_QuerySpec) querySpec = nullptr;
+    decltype(&::Mix_RegisterEffect) registerEffect = nullptr;
+    decltype(&::Mix_UnregisterEffect) unregisterEffect = nullptr;
 };
 
 // Each library with every call, or null with the reason, which names the file, in `error`.

@@ -1,14 +1,29 @@
 #include "engine/mixer.h"
+#include "engine/limiter.h"
 #include "engine/media_libraries.h"
 
 #include <SDL.h>
 
+#include <cmath>
 #include <iostream>
 
 namespace engine {
 namespace {
+
 constexpr int kChannels = 32;
+// A quarter: a dozen sounds at once add up inside SDL_mixer's 16-bit sums without saturating
+// them, and what that costs in resolution (two bits) lies under anything the game plays.
+constexpr float kHeadroom = 0.25f;
+
+void Limit(int, void* stream, int bytes, void* self) {
+    auto* limiter = static_cast<Limiter*>(self);
+    limiter->process(static_cast<int16_t*>(stream),
+                     size_t(bytes) / sizeof(int16_t) / limiter->channels());
 }
+
+} // namespace
+
+Mixer::Mixer(const MixerCalls& mix) : mix_(mix) {}
 
 std::unique_ptr<Mixer> Mixer::open(const MixerCalls* calls, const std::string& error) {
     if (!calls) {
@@ -28,10 +43,30 @@ std::unique_ptr<Mixer> Mixer::open(const MixerCalls* calls, const std::string& e
         return nullptr;
     }
     mix.allocateChannels(kChannels);
-    return std::unique_ptr<Mixer>(new Mixer(mix));
+    std::unique_ptr<Mixer> mixer(new Mixer(mix));
+    mixer->limitTheMix();
+    mixer->setVolumes(1, 1);
+    return mixer;
+}
+
+// Without the limiter (a device in another format) everything plays at its own level, as
+// SDL_mixer mixes it.
+void Mixer::limitTheMix() {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (!mix_.querySpec(&rate, &format, &channels) || format != AUDIO_S16SYS) return;
+    auto limiter = std::make_unique<Limiter>(rate, channels, 1 / kHeadroom);
+    if (!mix_.registerEffect(MIX_CHANNEL_POST, Limit, nullptr, limiter.get())) {
+        std::cerr << "The sound plays unlimited: " << Mix_GetError() << "\n";
+        return;
+    }
+    limiter_ = std::move(limiter);
+    headroom_ = kHeadroom;
 }
 
 Mixer::~Mixer() {
+    // The device may go on mixing after this: it must no longer reach the limiter.
+    if (limiter_) mix_.unregisterEffect(MIX_CHANNEL_POST, Limit);
     mix_.haltChannel(-1);
     mix_.haltMusic();
     chunks_.clear();
@@ -91,8 +126,8 @@ bool Mixer::playing(const Sound& s) const {
 }
 
 void Mixer::setVolumes(float effects, float music) {
-    mix_.volume(-1, int(effects * MIX_MAX_VOLUME + 0.5f));
-    mix_.volumeMusic(int(music * MIX_MAX_VOLUME + 0.5f));
+    mix_.volume(-1, int(std::lround(effects * headroom_ * MIX_MAX_VOLUME)));
+    mix_.volumeMusic(int(std::lround(music * headroom_ * MIX_MAX_VOLUME)));
 }
 
 } // namespace engine

@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Limiter;
 struct MixerCalls;
 
 class Mixer {
@@ -28,8 +29,13 @@ class Mixer {
     void leaveDeviceOpen() { leaveDeviceOpen_ = true; }
 
   private:
-    explicit Mixer(const MixerCalls& mix) : mix_(mix) {}
+    explicit Mixer(const MixerCalls& mix);
+    void limitTheMix();
+
     const MixerCalls& mix_; // the library stays loaded for the life of the process
+    // Sounds and music play at `headroom_` of their loudness; the limiter gives the rest back.
+    std::unique_ptr<Limiter> limiter_;
+    float headroom_ = 1;
     std::unordered_map<std::string, std::shared_ptr<Mix_Chunk>> chunks_;
     Mix_Music* currentMusic_ = nullptr;
     bool leaveDeviceOpen_ = false;

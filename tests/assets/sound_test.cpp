@@ -47,21 +47,22 @@ struct Category {
 };
 
 // Guns lead; bodies and cries sit just under them; pick-ups clearly under the guns; what
-// loops under the play stays in the background.
+// loops under the play stays in the background. All of it leaves room for the music under it
+// and for several effects at once.
 const std::vector<Category>& categories() {
     static const std::vector<Category> c = {
-        {"weapons", -13, -9, {"shot_gun.WAV", "shot_laser.WAV"}},
+        {"weapons", -20, -16, {"shot_gun.WAV", "shot_laser.WAV"}},
         {"bodies",
-         -15,
-         -10,
+         -22,
+         -17,
          {"hit.WAV", "hero_die.WAV", "terr1_die.wav", "terr2_die.wav", "terr3_die.wav",
           "terr4_die.wav", "terr5_die.wav", "terr6_die.wav", "terr7_die.wav"}},
         {"pick-ups",
-         -19,
-         -14,
+         -26,
+         -21,
          {"A_take.wav", "B_take.wav", "C_take.wav", "D_take.wav", "E_take.wav", "Armor_take.wav",
           "Energy_take.wav", "Score_take.wav", "bonus_hit.wav"}},
-        {"background", -24, -16, {"step.WAV", "fire.WAV", "railway.WAV", "mainmenuchg.WAV"}},
+        {"background", -31, -23, {"step.WAV", "fire.WAV", "railway.WAV", "mainmenuchg.WAV"}},
     };
     return c;
 }
@@ -77,7 +78,7 @@ TEST(Sounds, EachKindSitsInItsLoudnessRangeWithoutClipping) {
             EXPECT_LE(db, c.highDb);
             int peak = 0;
             for (int16_t s : raw) peak = std::max(peak, std::abs(int(s)));
-            EXPECT_LT(peak, 32000); // headroom: nothing reaches full scale
+            EXPECT_LE(peak, 16384); // headroom: no effect peaks above half of full scale
         }
     }
 }
@@ -195,27 +196,39 @@ TEST_F(Music, TracksTakeAtLeastNinetySecondsToRepeat) {
 }
 
 TEST_F(Music, TracksChangeDynamicsJoinSeamlesslyAndAreLevelled) {
+    const double gun = loudestDb(wavFloats("sound/shot_gun.WAV"), kWavRate);
+    std::vector<double> wholes;
     for (const char* f : {"sound/Menu.ogg", "sound/Game.ogg"}) {
         SCOPED_TRACE(f);
         auto s = decode(f);
         ASSERT_GT(s.size(), size_t(kRate * 30));
-        // Loudness of each 10 s stretch: quiet and full sections differ.
-        double quiet = 1e9, full = -1e9;
+        // Loudness of each 10 s stretch: quiet and full sections differ, but the opening,
+        // where the player comes in, is not far under the rest.
+        const double whole = loudestDb(s, kRate, double(s.size()) / kRate);
+        double quiet = 1e9, full = -1e9, opening = 0;
         for (size_t at = 0; at + kRate * 10 <= s.size(); at += kRate * 10) {
             std::vector<float> part(s.begin() + long(at), s.begin() + long(at + kRate * 10));
             double db = loudestDb(part, kRate, 10);
+            if (at == 0) opening = db;
             quiet = std::min(quiet, db);
             full = std::max(full, db);
         }
         EXPECT_GE(full - quiet, 3.0);
-        // Under the effects: the loudest stretch stays below the gun.
-        EXPECT_LT(loudestDb(s, kRate, 1.0), -10.0);
-        EXPECT_GT(loudestDb(s, kRate, 1.0), -24.0);
+        EXPECT_GT(opening, whole - 5.0);
+        // Under the effects: the gun stands out over the music as a whole. (A fight of many
+        // effects at once must still come out near the menu's loudness, which leaves no room
+        // for the gun over the loudest second too.)
+        EXPECT_LT(whole, gun - 1.0);
+        EXPECT_GT(whole, -24.0);
+        wholes.push_back(whole);
         float peak = 0;
         for (float x : s) peak = std::max(peak, std::fabs(x));
         EXPECT_LT(peak, 0.98f);
         expectSeamless(s, f);
     }
+    // Going from the menu into a game keeps the music's loudness.
+    ASSERT_EQ(wholes.size(), 2u);
+    EXPECT_NEAR(wholes[0], wholes[1], 1.5);
 }
 
 } // namespace

@@ -15,6 +15,9 @@ namespace {
 
 // A modest rate: the tracks are long, and nothing in them needs more.
 constexpr int kRate = 32000;
+// The RMS of each whole track, in dB of full scale, the same for both: a little under the
+// guns, and high enough that a busy fight, all its effects added, plays near the menu's level.
+constexpr double kMusicDb = -20;
 
 // What plays in a section: the texture changes from one to the next, so a long track is
 // heard as intro, verses, choruses, a break and a bridge rather than one phrase repeated.
@@ -128,7 +131,8 @@ void playSection(Track& t, const Song& s, const Section& sec, double start, cons
                     hat(t, at + beat / 2, 0.18 * lv, ds + 2000);
                     hat(t, at, 0.1 * lv, ds + 3000);
                 } else {
-                    if (k == 0 || k == 2) kick(t, at, lv);
+                    // A soft kick: it set the track's peaks, which held its level down.
+                    if (k == 0 || k == 2) kick(t, at, 0.7 * lv);
                     if (lv > 0.85 && k == 3) snare(t, at, 0.6 * lv, ds + 1000);
                     hat(t, at + beat / 2, 0.06 * lv, ds + 2000);
                 }
@@ -156,13 +160,15 @@ Bytes compose(const Song& s) {
         start += sec.bars * bar;
         seed += uint32_t(sec.bars) * 64;
     }
-    // One gain for both channels, from their mono mix, measured over a second.
+    // One gain for both channels, from their mono mix measured over the whole loop, so both
+    // tracks play equally loud however their sections differ.
     Buffer l = t.left(), r = t.right();
     Buffer mix = t.mono();
     float peak = 1e-9f;
     for (size_t i = 0; i < l.size(); ++i) peak = std::max({peak, std::fabs(l[i]), std::fabs(r[i])});
-    const float gain =
-        std::min(float(std::pow(10.0, (-17 - loudnessDb(mix, kRate, 1.0)) / 20)), 0.9f / peak);
+    const double whole = double(mix.size()) / kRate;
+    const float gain = std::min(
+        float(std::pow(10.0, (kMusicDb - loudnessDb(mix, kRate, whole)) / 20)), 0.9f / peak);
     for (auto& x : l) x *= gain;
     for (auto& x : r) x *= gain;
     return encodeOgg(l, r, kRate, 0.2f);
@@ -171,7 +177,8 @@ Bytes compose(const Song& s) {
 } // namespace
 
 void addMusic(Registry& r) {
-    // Menu: slow and moody, D minor, 40 bars at 96 bpm (100 s).
+    // Menu: slow and moody, D minor, 40 bars at 96 bpm (100 s). The opening, which the player
+    // hears on every start, has the bass under it: alone, the arpeggio sat 10 dB under the rest.
     r.bytes("sound/Menu.ogg", [](const Kit&) {
         const std::vector<std::vector<int>> verse = {
             {62, 65, 69}, {58, 62, 65}, {65, 69, 72}, {60, 64, 67}};
@@ -182,13 +189,13 @@ void addMusic(Registry& r) {
         return compose({96,
                         false,
                         7,
-                        {{4, verse, 0.45, false, false, false, true, 0},
+                        {{4, verse, 0.7, false, true, false, true, 0},
                          {8, verse, 0.75, true, true, true, false, 0},
                          {8, chorus, 0.95, true, true, true, true, 1},
                          {4, bridge, 0.5, false, true, false, true, 2},
                          {8, verse, 0.85, true, true, true, true, 3},
                          {4, chorus, 1.0, true, true, true, false, 1},
-                         {4, verse, 0.5, false, false, true, true, 0}}});
+                         {4, verse, 0.65, false, true, true, true, 0}}});
     });
     // Game: driving, A minor, 52 bars at 128 bpm (97.5 s).
     r.bytes("sound/Game.ogg", [](const Kit&) {

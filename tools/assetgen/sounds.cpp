@@ -29,34 +29,37 @@ Voice voice(Wave w, double f, double amp, double a, double d, double s, double r
 
 // Loudness of each kind of effect, in dB of full scale over its loudest 50 ms: the guns lead,
 // bodies and cries sit just under them, pick-ups under those, and what loops under the play
-// (steps, fire, the train) stays in the background.
+// (steps, fire, the train) stays in the background. No effect peaks above half of full scale,
+// so a few at once still fit under it before the mixer's limiter has to act.
 enum class Level { Weapon, Impact, Cry, Pickup, Interface, Step, Ambience };
+
+constexpr double kPeak = 0.5; // -6 dB
 
 double levelDb(Level l) {
     switch (l) {
     case Level::Weapon:
-        return -11;
+        return -18;
     case Level::Impact:
-        return -12;
-    case Level::Cry:
-        return -13;
-    case Level::Pickup:
-        return -16;
-    case Level::Interface:
-        return -20;
-    case Level::Step:
         return -19;
+    case Level::Cry:
+        return -20;
+    case Level::Pickup:
+        return -23;
+    case Level::Interface:
+        return -27;
+    case Level::Step:
+        return -26;
     case Level::Ambience:
-        return -21;
+        return -28;
     }
-    return -20;
+    return -27;
 }
 
 Bytes sound(double seconds, bool loop, Level level, const std::function<void(Track&)>& fill) {
     Track t(kRate, seconds, loop);
     fill(t);
     Buffer m = t.mono();
-    levelTo(m, kRate, levelDb(level));
+    levelTo(m, kRate, levelDb(level), kPeak);
     return encodeWav(m, kRate);
 }
 

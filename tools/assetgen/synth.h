@@ -66,7 +66,7 @@ class Track {
 double midiToHz(int note);
 
 // Loudness: the RMS of the loudest `window` seconds, in dB of full scale. Effects are
-// measured over 50 ms, music over a second.
+// measured over 50 ms, music over its whole loop.
 double loudnessDb(const Buffer& b, int rate, double window = 0.05);
 // Scales b so its loudness is `db`, then lowers it again if its peak would pass `maxPeak`.
 void levelTo(Buffer& b, int rate, double db, double maxPeak = 0.95, double window = 0.05);
