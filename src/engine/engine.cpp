@@ -121,14 +121,12 @@ bool Engine::exitRequested() const {
 
 void Engine::keyDown(int scanCode) {
     if (scanCode <= 0 || scanCode >= kKeyCount) return;
-    auto& in = impl_->input;
-    if (!in.held[size_t(scanCode)]) in.pending[size_t(scanCode)] = true;
-    in.held[size_t(scanCode)] = true;
+    impl_->input.setKey(size_t(scanCode), true);
 }
 
 void Engine::keyUp(int scanCode) {
     if (scanCode <= 0 || scanCode >= kKeyCount) return;
-    impl_->input.held[size_t(scanCode)] = false;
+    impl_->input.setKey(size_t(scanCode), false);
 }
 
 void Engine::mouseMove(float x, float y) {

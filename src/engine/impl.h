@@ -40,6 +40,13 @@ struct InputState {
     float mouseX = 0.5f, mouseY = 0.5f;
     bool cursorHidden = false;
 
+    // A key goes down or up; one that goes down is this frame's click at the next latch,
+    // however briefly it was held.
+    void setKey(size_t code, bool down) {
+        if (down && !held[code]) pending[code] = true;
+        held[code] = down;
+    }
+
     // Clicks gathered since the last frame become this frame's clicks.
     void latch() {
         clicked = pending;

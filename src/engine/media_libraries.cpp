@@ -1,32 +1,14 @@
 #include "engine/media_libraries.h"
 
-#include <dlfcn.h>
+#include "engine/shared_library.h"
 
 namespace engine {
-namespace {
-
-template <class F> bool Take(void* handle, const char* name, F& call) {
-    call = reinterpret_cast<F>(dlsym(handle, name));
-    return call != nullptr;
-}
-
-// Never unmapped: the codec libraries under SDL_mixer leave threads and exit handlers.
-void* Open(const std::string& file, std::string& error) {
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!handle) {
-        const char* why = dlerror();
-        error = why ? why : "cannot load " + file;
-    }
-    return handle;
-}
-
-} // namespace
 
 std::unique_ptr<ImageCalls> LoadImageCalls(const std::string& file, std::string& error) {
-    void* h = Open(file, error);
-    if (!h) return nullptr;
+    SharedLibrary h;
+    if (!h.Open(file, error)) return nullptr;
     auto c = std::make_unique<ImageCalls>();
-    if (!(Take(h, "IMG_Load_RW", c->load) && Take(h, "IMG_SavePNG", c->savePng))) {
+    if (!(h.Take("IMG_Load_RW", c->load) && h.Take("IMG_SavePNG", c->savePng))) {
         error = file + " lacks calls the game makes";
         return nullptr;
     }
@@ -34,22 +16,22 @@ std::unique_ptr<ImageCalls> LoadImageCalls(const std::string& file, std::string&
 }
 
 std::unique_ptr<MixerCalls> LoadMixerCalls(const std::string& file, std::string& error) {
-    void* h = Open(file, error);
-    if (!h) return nullptr;
+    SharedLibrary h;
+    if (!h.Open(file, error)) return nullptr;
     auto c = std::make_unique<MixerCalls>();
     const bool complete =
-        Take(h, "Mix_Init", c->init) && Take(h, "Mix_Quit", c->quit) &&
-        Take(h, "Mix_OpenAudio", c->openAudio) && Take(h, "Mix_CloseAudio", c->closeAudio) &&
-        Take(h, "Mix_AllocateChannels", c->allocateChannels) &&
-        Take(h, "Mix_LoadWAV_RW", c->loadWav) && Take(h, "Mix_FreeChunk", c->freeChunk) &&
-        Take(h, "Mix_LoadMUS", c->loadMusic) && Take(h, "Mix_FreeMusic", c->freeMusic) &&
-        Take(h, "Mix_PlayMusic", c->playMusic) && Take(h, "Mix_PlayChannelTimed", c->playChannel) &&
-        Take(h, "Mix_HaltChannel", c->haltChannel) && Take(h, "Mix_HaltMusic", c->haltMusic) &&
-        Take(h, "Mix_Playing", c->playing) && Take(h, "Mix_PlayingMusic", c->playingMusic) &&
-        Take(h, "Mix_GetChunk", c->getChunk) && Take(h, "Mix_Volume", c->volume) &&
-        Take(h, "Mix_VolumeMusic", c->volumeMusic) && Take(h, "Mix_QuerySpec", c->querySpec) &&
-        Take(h, "Mix_RegisterEffect", c->registerEffect) &&
-        Take(h, "Mix_UnregisterEffect", c->unregisterEffect);
+        h.Take("Mix_Init", c->init) && h.Take("Mix_Quit", c->quit) &&
+        h.Take("Mix_OpenAudio", c->openAudio) && h.Take("Mix_CloseAudio", c->closeAudio) &&
+        h.Take("Mix_AllocateChannels", c->allocateChannels) &&
+        h.Take("Mix_LoadWAV_RW", c->loadWav) && h.Take("Mix_FreeChunk", c->freeChunk) &&
+        h.Take("Mix_LoadMUS", c->loadMusic) && h.Take("Mix_FreeMusic", c->freeMusic) &&
+        h.Take("Mix_PlayMusic", c->playMusic) && h.Take("Mix_PlayChannelTimed", c->playChannel) &&
+        h.Take("Mix_HaltChannel", c->haltChannel) && h.Take("Mix_HaltMusic", c->haltMusic) &&
+        h.Take("Mix_Playing", c->playing) && h.Take("Mix_PlayingMusic", c->playingMusic) &&
+        h.Take("Mix_GetChunk", c->getChunk) && h.Take("Mix_Volume", c->volume) &&
+        h.Take("Mix_VolumeMusic", c->volumeMusic) && h.Take("Mix_QuerySpec", c->querySpec) &&
+        h.Take("Mix_RegisterEffect", c->registerEffect) &&
+        h.Take("Mix_UnregisterEffect", c->unregisterEffect);
     if (!complete) {
         error = file + " lacks calls the game makes";
         return nullptr;

@@ -213,9 +213,7 @@ class SdlVideo : public Video {
     static void key(Engine::Impl& e, SDL_Scancode sc, bool down) {
         int code = directInputCode(sc);
         if (code <= 0) return;
-        auto i = size_t(code);
-        if (down && !e.input.held[i]) e.input.pending[i] = true;
-        e.input.held[i] = down;
+        e.input.setKey(size_t(code), down);
     }
 
     // With a logical size set, SDL reports the pointer in view pixels, letterbox removed.

@@ -112,18 +112,7 @@ void TMainMenu::ChooseHighScores() {
 }
 
 void TMainMenu::ChooseWeb() {
-    if (P.Settings.Windowed == 1) {
-        P.engine.minimizeWindow();
-        P.Desk().Open(kHomePageUrl);
-        return;
-    }
-    // The engine cannot give way to a browser in full screen: restart, and the new copy
-    // opens the page.
-    P.RestartRecord.SavedState = P.GameState();
-    P.RestartRecord.OpenHomePage = 1;
-    P.RestartRecord.SavedInMenus = 1;
-    WriteRestartRecordFile(P);
-    P.Interrupt(4);
+    OpenPageFromTheGame(P, kHomePageUrl, &TRestartRecord::OpenHomePage);
 }
 
 void TMainMenu::ChooseExit() {

@@ -27,6 +27,19 @@ bool WriteRestartRecordFile(Screens& p) {
     return WriteRestartRecordFile(p.Files(), p.SavePath(kRestartFile), p.RestartRecord);
 }
 
+void OpenPageFromTheGame(Screens& p, const std::string& url, uint8_t TRestartRecord::*flag) {
+    if (p.Settings.Windowed == 1) {
+        p.engine.minimizeWindow();
+        p.Desk().Open(url);
+        return;
+    }
+    p.RestartRecord.SavedState = p.GameState();
+    p.RestartRecord.*flag = 1;
+    p.RestartRecord.SavedInMenus = 1;
+    WriteRestartRecordFile(p);
+    p.Interrupt(4);
+}
+
 namespace {
 
 // Beside the record where the game's end needs it; otherwise a file left over is removed,

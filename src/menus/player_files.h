@@ -5,6 +5,7 @@
 #include "core/settings.h"
 
 #include <cstdint>
+#include <string>
 
 class Screens;
 
@@ -23,6 +24,11 @@ bool WriteControls(Screens& p);
 bool WriteRestartRecord(Screens& p, uint8_t shown);
 // The record as it stands (the web items set their own bytes first).
 bool WriteRestartRecordFile(Screens& p);
+
+// A web page opened from the menus: a windowed game goes down and the desktop opens it; in
+// full screen the engine cannot give way to a browser, so the program restarts and the new
+// copy opens the page the record's flag names.
+void OpenPageFromTheGame(Screens& p, const std::string& url, uint8_t TRestartRecord::*flag);
 
 // Whether a restart now keeps the result beside the record: in a state of the game's end
 // that saves no world, or with no world to save.

@@ -74,18 +74,7 @@ void TRecordsMenu::AskClearTable() {
 }
 
 void TRecordsMenu::OpenWorldPage() {
-    if (P.Settings.Windowed == 1) {
-        P.engine.minimizeWindow();
-        P.Desk().Open(scores::WorldPageUrl(P.ScoreService));
-        return;
-    }
-    // The engine cannot give way to a browser in full screen: restart, and the new copy
-    // opens the page.
-    P.RestartRecord.SavedState = P.GameState();
-    P.RestartRecord.OpenScoresPage = 1;
-    P.RestartRecord.SavedInMenus = 1;
-    WriteRestartRecordFile(P);
-    P.Interrupt(4);
+    OpenPageFromTheGame(P, scores::WorldPageUrl(P.ScoreService), &TRestartRecord::OpenScoresPage);
 }
 
 void TRecordsMenu::LeaveTable() {

@@ -3,6 +3,8 @@
 // the program's start. Only the fetcher and its tests include this.
 #pragma once
 
+#include "engine/shared_library.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -15,7 +17,7 @@ inline constexpr const char* kCurlLibrary = "libcurl.so.4";
 
 // The calls the fetcher makes, taken from the library; curl.h gives only their types.
 struct CurlLibrary {
-    void* handle = nullptr;
+    engine::SharedLibrary library;
     decltype(&::curl_global_init) global_init = nullptr;
     decltype(&::curl_global_cleanup) global_cleanup = nullptr;
     decltype(&::curl_easy_init) easy_init = nullptr;

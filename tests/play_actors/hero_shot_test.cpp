@@ -1,5 +1,6 @@
 // The hero's real gun against real terrorists, as the level generator leaves them: the hit
 // test must meet a terrorist where it stands, and two shots kill it.
+#include "core/keys.h"
 #include "world/hero/hero_control.h"
 #include "world/hero/hero_keys.h"
 #include "play_actors/actors_fixture.h"
@@ -21,11 +22,11 @@ class HeroShotTest : public ActorsFixture {
 
     // Holds fire until the terrorist dies or the frames run out.
     void ShootUntilDead(const TTerrorist& t, int frames) {
-        E().keyDown(herokeys::LeftCtrl);
+        E().keyDown(scan::LCtrl);
         for (int i = 0; i < frames && !t.Dying; ++i) {
             HeroFrame();
         }
-        E().keyUp(herokeys::LeftCtrl);
+        E().keyUp(scan::LCtrl);
     }
 
     int InFlight() const {
@@ -56,9 +57,9 @@ TEST_F(HeroShotTest, TwoShotsOfTheGunKillATerroristOfEveryKindStandingOnTheGroun
 
 TEST_F(HeroShotTest, OneShotHurtsButDoesNotKill) {
     TTerrorist& t = AddTerrorist(1, 8, true, false);
-    E().keyDown(herokeys::LeftCtrl);
+    E().keyDown(scan::LCtrl);
     HeroFrame();
-    E().keyUp(herokeys::LeftCtrl);
+    E().keyUp(scan::LCtrl);
     for (int i = 0; i < 40 && t.Energy == 20; ++i) {
         HeroFrame();
     }

@@ -1,4 +1,5 @@
 // What one attempt at a level leaves to the next: the hero, his shots and his sounds.
+#include "core/keys.h"
 #include "world/hero/hero_damage.h"
 #include "play_fixture.h"
 #include "world/level.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-using namespace herokeys;
+using namespace scan;
 
 class Attempts : public PlayHero {
   public:
@@ -126,9 +127,9 @@ TEST_F(Attempts, ALifeLostMidJumpLeavesNothingToTheReplay) {
 
 TEST_F(Attempts, ShotsInFlightEndWithTheLevel) {
     ChangeWeapon(*P, 1);
-    Press(LeftCtrl);
+    Press(LCtrl);
     Frame(5);
-    Release(LeftCtrl);
+    Release(LCtrl);
     ASSERT_FALSE(Flying(H().MissilesA).empty());
     G().ClearLevel();
     ExpectNoShotInFlight();
@@ -145,7 +146,7 @@ TEST_F(Attempts, NothingOfTheEndingFrameRunsAfterTheLevelEnds) {
     ChangeWeapon(*P, 1);
     H().ScrollDistance = 4958;
     Press(Right);
-    Press(LeftCtrl);
+    Press(LCtrl);
     for (int i = 0; i < 20 && Playing(); ++i) {
         clock.advance(15);
         outcome = UpdateWorld(*P);

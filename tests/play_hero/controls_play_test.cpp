@@ -1,4 +1,5 @@
 // The hero played with a game controller and with keys of the player's choosing.
+#include "core/keys.h"
 #include "core/controls.h"
 #include "play_fixture.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-using namespace herokeys;
+using namespace scan;
 using engine::PadAxis;
 using engine::PadInput;
 
@@ -83,9 +84,9 @@ TEST_F(ControlsPlay, FireOnFAndChargeOnXAndCtrlFiresNoMore) {
     ASSERT_TRUE(BindKey(c, caCharge, 0, X));
     EXPECT_EQ(c.Keys[caCharge][1], Pad0); // X came from the second column: swapped
 
-    Press(LeftCtrl);
+    Press(LCtrl);
     Frame();
-    Release(LeftCtrl);
+    Release(LCtrl);
     Frame(30);
     EXPECT_EQ(FlyingShots(), 0u);
 
@@ -110,7 +111,7 @@ TEST_F(ControlsPlay, PadButtonsFollowTheBoundKeys) {
     E().padAdded(kPad);
     E().padButton(kPad, PadInput::X, true);
     EXPECT_EQ(iKeyDown(F), 1);
-    EXPECT_EQ(iKeyDown(LeftCtrl), 0);
+    EXPECT_EQ(iKeyDown(LCtrl), 0);
     Frame();
     E().padButton(kPad, PadInput::X, false);
     EXPECT_EQ(FlyingShots(), 1u);

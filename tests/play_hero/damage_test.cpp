@@ -1,3 +1,4 @@
+#include "core/keys.h"
 #include "world/hero/hero_damage.h"
 #include "play_fixture.h"
 
@@ -5,7 +6,7 @@
 
 namespace {
 
-using namespace herokeys;
+using namespace scan;
 
 TEST_F(PlayHero, ArmorTakesHitsWholeThenEnergyFalls) {
     G().SetArmor(3);
@@ -167,7 +168,7 @@ TEST_F(PlayHero, ALongScriptedFightKeepsTheHeroSound) {
         auto& b = AddBonus(3 + 2 * kind, 2, kind);
         b.Flying = 1;
     }
-    const int keys[] = {Up, Down, Left, Right, Hold, LeftCtrl, Pad0};
+    const int keys[] = {Up, Down, Left, Right, Z, LCtrl, Pad0};
     ChangeLives(*P, 9);
     for (int frame = 0; frame < 6000; ++frame) {
         if (frame % 6 == 0)

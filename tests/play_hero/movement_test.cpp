@@ -1,3 +1,4 @@
+#include "core/keys.h"
 #include "world/actors/popups.h"
 #include "play_fixture.h"
 
@@ -5,7 +6,7 @@
 
 namespace {
 
-using namespace herokeys;
+using namespace scan;
 
 TEST_F(PlayHero, WalkingRightAtTheScrollLineMovesTheWorld) {
     auto& box = AddProp<TBox>(20, -8);
@@ -253,7 +254,7 @@ TEST_F(PlayHero, ZHoldsPositionWhileAiming) {
         int32_t aim;
     };
     const std::vector<Case> cases = {
-        {{Hold, Up}, 3}, {{Hold, Up, Right}, 2}, {{Hold, Down}, 5}, {{Hold, Down, Left}, 4}};
+        {{Z, Up}, 3}, {{Z, Up, Right}, 2}, {{Z, Down}, 5}, {{Z, Down, Left}, 4}};
     for (const Case& c : cases) {
         for (int k : c.keys) Press(k);
         Frame(5);
@@ -270,7 +271,7 @@ TEST_F(PlayHero, ZHoldsPositionWhileAiming) {
 TEST_F(PlayHero, ZDoesNotStopAWalkUnderWay) {
     Press(Right);
     Frame(3);
-    Press(Hold);
+    Press(Z);
     Frame(5);
     EXPECT_EQ(H().Walking, 1);
     EXPECT_EQ(H().ScrollDistance, 16);

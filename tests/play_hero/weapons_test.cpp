@@ -1,3 +1,4 @@
+#include "core/keys.h"
 #include "world/hero/flame.h"
 #include "world/hero/hero_damage.h"
 #include "world/hero/hero_weapons.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-using namespace herokeys;
+using namespace scan;
 constexpr long double Pi = std::numbers::pi_v<long double>;
 
 class Weapons : public PlayHero {
@@ -19,17 +20,17 @@ class Weapons : public PlayHero {
         if (!right) {
             H().Face(0);
         }
-        Release(Hold);
+        Release(Z);
         for (int k : {Up, Down, Left, Right}) Release(k);
         if (aim == 1) return;
-        Press(Hold);
+        Press(Z);
         Press(aim == 2 || aim == 3 ? Up : Down);
         if (aim == 2 || aim == 4) Press(right ? Right : Left);
     }
     void Fire() {
-        Press(LeftCtrl);
+        Press(LCtrl);
         Frame();
-        Release(LeftCtrl);
+        Release(LCtrl);
     }
     // A walk, each weapon held on fire for a while, a hit and a death: every hero sound.
     void SoundEveryHeroAction() {
@@ -39,9 +40,9 @@ class Weapons : public PlayHero {
         Frame();
         for (int32_t weapon = 1; weapon <= 5; ++weapon) {
             Select(weapon);
-            Press(LeftCtrl);
+            Press(LCtrl);
             Frame(10);
-            Release(LeftCtrl);
+            Release(LCtrl);
             Frame();
         }
         ChangeEnergy(*P, 2);
@@ -74,7 +75,7 @@ TEST_F(Weapons, WithSoundEffectsOffTheHeroIsSilentAndTheMusicSettingIsKept) {
 }
 
 TEST_F(Weapons, AFiresEveryHundredMillisecondsFromTheHighestFreeMissile) {
-    Press(RightCtrl);
+    Press(RCtrl);
     Frame();
     auto flying = Flying(H().MissilesA);
     ASSERT_EQ(flying.size(), 1u);
@@ -305,12 +306,12 @@ TEST_F(Weapons, TheBallHurtsInEveryFrameOfOverlapAndFliesOn) {
 
 TEST_F(Weapons, TheFlameLagsBehindAnAimChange) {
     Select(4);
-    Press(LeftCtrl);
+    Press(LCtrl);
     Frame(60);
     EXPECT_TRUE(E().sound(P->Assets.FireSound).looping);
     for (auto& f : H().Flames) EXPECT_EQ(f.FlameAngle, 0);
     Aim(3, true);
-    Press(LeftCtrl);
+    Press(LCtrl);
     Frame(10);
     const auto& flames = H().Flames;
     EXPECT_GT(flames[0].FlameAngle, flames[14].FlameAngle);
@@ -328,7 +329,7 @@ TEST_F(Weapons, TheFlamePointsStraightDownInBothFacings) {
     Select(4);
     for (bool right : {true, false}) {
         Aim(5, right);
-        Press(LeftCtrl);
+        Press(LCtrl);
         Frame(60);
         for (auto& f : H().Flames)
             EXPECT_NEAR(std::sin(static_cast<double>(f.FlameAngle)), -1, 1e-9) << right;
@@ -339,7 +340,7 @@ TEST_F(Weapons, TheFlamePointsStraightDownInBothFacings) {
 TEST_F(Weapons, EveryFlameElementBurnsOnItsOwn) {
     Select(4);
     auto& t = AddTerrorist(6, -8 + 0.35L);
-    Press(LeftCtrl);
+    Press(LCtrl);
     Frame();
     // Elements reaching 4.5 .. 7.5 ahead touch the terrorist's box (x 5 .. 7, with 0.44).
     EXPECT_GE(t.Hits.size(), 4u);
@@ -354,7 +355,7 @@ TEST_F(Weapons, DuringACrouchOnlyTheFlameFires) {
     Frame(5);
     ASSERT_EQ(H().JumpCrouch, 1);
     Release(Up);
-    Press(LeftCtrl);
+    Press(LCtrl);
     Frame();
     EXPECT_TRUE(Flying(H().MissilesA).empty());
     Select(4);

@@ -1,3 +1,4 @@
+#include "core/keys.h"
 #include "menus/score_screens.h"
 #include "shell_fixture.h"
 
@@ -51,12 +52,12 @@ std::vector<Handle> HeroLayers(const THero& h) {
 TEST_F(ScreenChange, QuittingWhileLyingLeavesNoHeroOverTheMainMenu) {
     Start();
     StartPlaying();
-    E().keyDown(herokeys::Down);
+    E().keyDown(scan::Down);
     Frame(3);
     ASSERT_TRUE(H().Lying);
     Press(scan::Esc);
     ASSERT_EQ(P->GameState(), gsConfirmExitToMenu);
-    E().keyUp(herokeys::Down);
+    E().keyUp(scan::Down);
     P->ExitMenuObj.Selected = dcYes;
     Press(scan::Enter);
     ASSERT_EQ(P->GameState(), gsMainMenu);

@@ -117,20 +117,11 @@ void TTerrorist::TryShot() {
     const bool inFront = (d > 0 && !FacingRight) || (d < 0 && FacingRight);
     if (now - ShotTick <= ShotGapMs || !(d < Sight && d > -Sight) || !inFront) return;
     ShotTick = now;
-    for (int i = PoolSize - 1; i >= 0; --i) {
-        TMissile& m = *Missiles[i];
-        if (!m.MissileFree) continue;
-        const TerrKindRow& row = Row();
-        m.MissileX = FacingRight ? X + row.gunX : X - row.gunX;
-        m.MissileY = Y + row.gunY;
-        m.MissileAngle = FacingRight ? 0 : std::numbers::pi_v<long double>;
-        m.MissileFree = 0;
-        m.MissileAge = 0;
-        iSpriteLocationSet(m.MissileSprite, TVector2{static_cast<float>(m.MissileX),
-                                                     static_cast<float>(m.MissileY)});
-        iSpriteShow(m.MissileSprite);
-        return;
-    }
+    TMissile* m = HighestFree(Missiles);
+    if (!m) return;
+    const TerrKindRow& row = Row();
+    m->Launch(FacingRight ? 0 : std::numbers::pi_v<long double>,
+              FacingRight ? X + row.gunX : X - row.gunX, Y + row.gunY);
 }
 
 void TTerrorist::Walk() {

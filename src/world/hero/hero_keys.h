@@ -4,14 +4,6 @@
 
 #include "core/controls.h"
 
-// The default keys as scan codes.
-namespace herokeys {
-constexpr int Up = 200, Down = 208, Left = 203, Right = 205;
-constexpr int Hold = 44;                      // Z: stay in place while aiming
-constexpr int LeftCtrl = 29, RightCtrl = 157; // fire
-constexpr int Pad0 = 82;                      // charge and release the ball
-} // namespace herokeys
-
 struct HeldKeys {
     bool up, down, left, right, hold, fire, pad0;
 };

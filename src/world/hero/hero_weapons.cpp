@@ -44,23 +44,8 @@ Spot MuzzleSpot(const THero& H, const MuzzleRow& row, long double angle) {
     return {H.X + side * row.ahead[ValidAim(H.Aim)], std::sin(angle) * row.reach + H.Y + row.lift};
 }
 
-// Fire takes the free missile with the highest index; null when the pool is all in flight.
-TMissile* HighestFree(std::vector<std::unique_ptr<TMissile>>& pool) {
-    TMissile* found = nullptr;
-    for (auto& m : pool)
-        if (m->MissileFree) found = m.get();
-    return found;
-}
-
 void Launch(TMissile& m, long double angle, Spot at) {
-    m.MissileAngle = angle;
-    m.MissileX = at.x;
-    m.MissileY = at.y;
-    iSpriteLocationSet(m.MissileSprite,
-                       TVector2{static_cast<float>(at.x), static_cast<float>(at.y)});
-    iSpriteShow(m.MissileSprite);
-    m.MissileFree = 0;
-    m.MissileAge = 0;
+    m.Launch(angle, at.x, at.y);
 }
 
 TMissile* LaunchFrom(World& P, std::vector<std::unique_ptr<TMissile>>& pool, long double angle,

@@ -5,6 +5,8 @@
 #include "engine/engine.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class World;
 
@@ -18,6 +20,9 @@ class TMissile {
     virtual void Build() = 0;
     virtual void Update() = 0;
 
+    // Off from (x, y) at the angle: shown where it starts, no longer free, its flight new.
+    void Launch(long double angle, long double x, long double y);
+
     Handle MissileSprite = 0;
     long double MissileX = 0, MissileY = 0;
     long double MissileHalfHeight = 0, MissileHalfWidth = 0;
@@ -29,3 +34,6 @@ class TMissile {
   protected:
     World& P;
 };
+
+// Firing takes the free missile with the highest index; null when the pool is all in flight.
+TMissile* HighestFree(const std::vector<std::unique_ptr<TMissile>>& pool);
