@@ -11,6 +11,7 @@ ScreensConfig screensConfig(const ProgramConfig& c) {
     s.world.saveRoot = c.saveRoot;
     s.world.files = c.files;
     s.world.seed = c.seed;
+    s.world.draws = c.draws;
     s.scoreService = c.scoreService;
     s.desktop = c.desktop;
     s.windowedOverride = c.windowedOverride;

@@ -23,6 +23,7 @@ struct ProgramConfig {
     FileOps* files = nullptr;        // not owned; the real file system when null
     Desktop* desktop = nullptr;      // not owned; the real desktop when null
     uint32_t seed = 1;
+    DrawSource* draws = nullptr; // not owned; the generator seeded with `seed` when null
     bool fullscreen = false; // the display mode the engine opens in
     // The display mode for this run only (1 window, 0 full screen); the settings file
     // keeps its own value unless the player changes the mode.

@@ -11,9 +11,10 @@ struct StateInfo {
     uint16_t flags;
 };
 
-constexpr uint16_t kPlay =
-    kHeroSounds | kRailway | kCursorStill | kWorldOnScreen | kDispatchPrints | kInGame;
-constexpr uint16_t kPause = kCursorStill | kWorldOnScreen | kDispatchPrints | kInGame;
+constexpr uint16_t kPlay = kHeroSounds | kRailway | kCursorStill | kWorldOnScreen |
+                           kDispatchPrints | kInGame | kWorldMoves | kPlayKeys;
+constexpr uint16_t kPause =
+    kCursorStill | kWorldOnScreen | kDispatchPrints | kInGame | kPauseCaption | kPlayKeys;
 constexpr uint16_t kSideScreen = kMainMenuOnScreen | kMenus;
 constexpr uint16_t kOverWorld = kInGame | kGameEnd | kWorldBehind;
 
@@ -31,9 +32,9 @@ constexpr StateInfo kStates[] = {
     {gsHighScores,         "high scores",          kSideScreen},
     {gsConfirmClearScores, "confirm clear scores", kMenus},
     {gsPaused,             "paused",               kPause},
-    {gsLevelIntro,         "level intro",          kCursorStill | kDispatchPrints | kInGame},
+    {gsLevelIntro,         "level intro",          kCursorStill | kDispatchPrints | kInGame | kLevelCaption | kPlayKeys},
     {gsConfirmExitToMenu,  "confirm exit to menu", kRailway | kWorldOnScreen | kInGame | kWorldBehind},
-    {gsLevelStart,         "level start",          kDispatchPrints | kInGame},
+    {gsLevelStart,         "level start",          kDispatchPrints | kInGame | kBuildsLevel | kPlayKeys},
     {gsEntryForm,          "entry form",           kOverWorld},
     {gsEntryName,          "entry name",           kOverWorld},
     {gsEntryCountry,       "entry country",        kOverWorld},

@@ -46,6 +46,11 @@ enum StateFlag : uint16_t {
                             // is stored or given up: a restart keeps the result
     kWorldBehind = 512,     // a dialog or the entry form stands over the world: its moving
                             // sprites go behind them
+    kWorldMoves = 1024,     // every frame moves the world on
+    kLevelCaption = 2048,   // the coming level's caption is printed
+    kBuildsLevel = 4096,    // the frame builds the coming level
+    kPauseCaption = 8192,   // "P A U S E" is printed over the world
+    kPlayKeys = 16384,      // the pad's buttons stand for the play keys, not the menus'
 };
 
 // The values above; a restart record naming anything else is damaged.

@@ -42,7 +42,9 @@ void RestoreGame(Shell& p) {
     if (!InGameStates(p.GameState()) || p.ResultWithoutWorld == 1) return;
     p.Game.SetUpWorld();
     const uint8_t s = p.GameState();
-    const auto entry = LoadGame(p, s == gsLevelIntro || s == gsLevelStart);
+    // Saved between two levels: the coming level start makes the next level's objects.
+    const auto entry =
+        LoadGame(p, HasStateFlag(s, kLevelCaption) || HasStateFlag(s, kBuildsLevel));
     if (!entry) {
         p.StartInState(gsMainMenu);
         p.InMenus = 1;

@@ -44,7 +44,7 @@ void Stop(Handle sound) {
 
 void ControlSounds(Shell& p) {
     const auto& s = p.Assets;
-    if (p.GameState() != gsPlaying) {
+    if (!Has(p, kHeroSounds)) {
         Stop(s.StepSound);
         Stop(s.ShotGunSound);
         Stop(s.ShotLaserSound);
@@ -90,7 +90,7 @@ void ShowLevelCaption(Shell& p) {
     // Texts live until hidden; where the dispatch prints everything itself, last frame's
     // texts go first.
     if (Has(p, kDispatchPrints)) iPrintsHide();
-    if (p.GameState() != gsLevelIntro) return;
+    if (!Has(p, kLevelCaption)) return;
     iPrintColorSet(1, 1, 1, 1);
     iPrint("Level " + std::to_string(p.Game.GetLevel() + 1), {-4, 0}, {1, 1}, 0.1f,
            p.Assets.MainFont);
@@ -98,7 +98,7 @@ void ShowLevelCaption(Shell& p) {
 }
 
 void StartLevelStep(Shell& p) {
-    if (p.GameState() != gsLevelStart) return;
+    if (!Has(p, kBuildsLevel)) return;
     StartLevel(p, [&p] { NextBarStep(p); });
     // Nobody watches a minimized window: the level waits paused for the player.
     const bool minimized = p.engine.windowState() == engine::WindowState::Minimized;
@@ -106,7 +106,7 @@ void StartLevelStep(Shell& p) {
 }
 
 void UpdateWorldStep(Shell& p) {
-    if (p.GameState() != gsPlaying) return;
+    if (!Has(p, kWorldMoves)) return;
     switch (UpdateWorld(p)) {
     case WorldOutcome::Playing:
         break;
@@ -121,7 +121,7 @@ void UpdateWorldStep(Shell& p) {
 }
 
 void ShowPauseCaption(Shell& p) {
-    if (p.GameState() != gsPaused) return;
+    if (!Has(p, kPauseCaption)) return;
     iPrintColorSet(0.65f, 0.2f, 0.6f, 1);
     iPrintCentered("P A U S E", {2, 0}, {2, 2}, 1.0f, p.Assets.MainFont, 0);
     iPrintColorSet(1, 1, 1, 1);
@@ -190,7 +190,5 @@ void EngineRun(Shell& p) {
 }
 
 void ApplyStatePadKeys(Shell& p) {
-    const uint8_t s = p.GameState();
-    const bool play = s == gsPlaying || s == gsPaused || s == gsLevelIntro || s == gsLevelStart;
-    ApplyPadKeys(p.engine, p.Controls, play);
+    ApplyPadKeys(p.engine, p.Controls, Has(p, kPlayKeys));
 }

@@ -5,7 +5,7 @@
 World::World(const WorldConfig& config)
     : engine(config.engine), binding_(engine), assetRoot_(config.engine.assetRoot),
       saveRoot_(config.saveRoot.empty() ? config.engine.assetRoot : config.saveRoot),
-      files_(config.files), Rng(config.seed), Game(*this) {}
+      files_(config.files), Rng(config.seed, config.draws), Game(*this) {}
 
 World::~World() = default;
 

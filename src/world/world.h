@@ -21,6 +21,7 @@ struct WorldConfig {
     std::filesystem::path saveRoot; // where data/*.dat are written; the asset root when empty
     FileOps* files = nullptr;       // not owned; the real file system when null
     uint32_t seed = 1;
+    DrawSource* draws = nullptr; // not owned; the generator seeded with `seed` when null
 };
 
 class World {

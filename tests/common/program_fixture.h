@@ -47,6 +47,7 @@ class ProgramFixture : public ::testing::Test {
         config.clock = &clock;
         config.seed = seed;
         config.desktop = &desktop;
+        config.draws = draws;
         config.scoreService = service.Url();
         P.reset();
         P = std::make_unique<Program>(config);
@@ -58,6 +59,8 @@ class ProgramFixture : public ::testing::Test {
     std::filesystem::path saveRoot;
     engine::ManualClock clock;
     RecordingDesktop desktop;
+    // Where the program's random draws come from, when a test chooses them.
+    DrawSource* draws = nullptr;
     // Where results are sent unless a test says otherwise: nothing ever comes back.
     SilentService service;
     std::unique_ptr<Program> P;

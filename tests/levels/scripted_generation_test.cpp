@@ -21,19 +21,28 @@ struct Placed {
     double x; // the sprite's centre; its y comes from the kind
 };
 
+// Each draw returns the next of the chosen values, then 0 once they run out, and its range
+// is kept.
+class ScriptedDraws : public DrawSource {
+  public:
+    int Draw(int n) override {
+        ranges.push_back(n);
+        const int v = next < values.size() ? values[next++] : 0;
+        EXPECT_LT(v, n) << "a scripted value outside the draw's range";
+        return v;
+    }
+    std::vector<int> values, ranges;
+    size_t next = 0;
+};
+
 class ScriptedGeneration : public LevelFixture {
   protected:
-    // Each draw returns the next of `values`, then 0 once they run out, and its range is kept.
+    ScriptedGeneration() { draws = &script_; }
+
     void Script(std::vector<int> values) {
-        values_ = std::move(values);
-        next_ = 0;
-        ranges.clear();
-        P->Rng.SetScript([this](int n) {
-            ranges.push_back(n);
-            const int v = next_ < values_.size() ? values_[next_++] : 0;
-            EXPECT_LT(v, n) << "a scripted value outside the draw's range";
-            return v;
-        });
+        script_.values = std::move(values);
+        script_.next = 0;
+        script_.ranges.clear();
     }
 
     // A world without a level, its hero on the given ground line.
@@ -56,11 +65,11 @@ class ScriptedGeneration : public LevelFixture {
         EXPECT_FLOAT_EQ(view.scale.y, k.scaleY);
     }
 
-    std::vector<int> ranges;
-
   private:
-    std::vector<int> values_;
-    size_t next_ = 0;
+    ScriptedDraws script_;
+
+  protected:
+    const std::vector<int>& ranges = script_.ranges;
 };
 
 std::vector<int> Repeat(std::vector<int> pattern, size_t times) {
