@@ -4,6 +4,7 @@
 //   korvanta-verify --seed N --inputs FILE [--level N] [--frames N] [--data DIR]
 // The inputs are an input recording of the game's own (korvanta --record): the play keys
 // of each frame and the frames' ticks; other keys do nothing here.
+#include "core/desktop.h"
 #include "core/input_recording.h"
 #include "engine/context.h"
 #include "world/game_run.h"
@@ -41,9 +42,9 @@ template <class T> std::optional<T> Number(const std::string& text) {
 }
 
 std::filesystem::path ProgramFolder() {
+    const auto exe = OwnExecutable();
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path(ec) : exe.parent_path();
+    return exe.empty() ? std::filesystem::current_path(ec) : exe.parent_path();
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "world/hero/hero.h"
 #include "world/hero/hero_keys.h"
 #include "world/hero/hero_missiles.h"
-#include "world/hud.h"
 #include "world/world.h"
 
 #include <cmath>
