@@ -36,6 +36,7 @@ TEST_P(HeadlessRun, PlaysTheGameTheProgramPlays) {
     P->Recorder.emplace();
     ASSERT_TRUE(FormCreate(*P));
     StartGameAtLaunch(*P);
+    Frame(); // the engine starts and level 1 is built and played
     // Long enough for level starts, lives lost and the pause: the scripted player and, now
     // and then, the pause key pressed twice.
     for (int i = 0; i < 12000 && P->GameState() != gsHeroDead; ++i) {

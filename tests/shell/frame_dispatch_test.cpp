@@ -206,13 +206,14 @@ TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
     // A hero with the gun in hand and fire held would shoot in any frame of play.
     RecreateHud(*P);
     E().keyDown(scan::LCtrl);
+    // The count outlives the fire, which the new game that the menus bring clears away.
     struct CountingFire : TWindowFire {
-        using TWindowFire::TWindowFire;
+        CountingFire(World& w, int& count) : TWindowFire(w), emits(count) {}
         void Emit() override { ++emits; }
-        int emits = 0;
+        int& emits;
     };
-    auto fire = std::make_unique<CountingFire>(*P);
-    auto* counting = fire.get();
+    int emits = 0;
+    auto fire = std::make_unique<CountingFire>(*P, emits);
     P->Game.Props.push_back(std::make_unique<TBox>(*P));
     P->Game.Props.push_back(std::move(fire));
     P->Game.SetLevel(4);
@@ -222,7 +223,7 @@ TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
     Frame(3, 50);
     E().keyUp(scan::LCtrl);
     for (auto& m : P->Game.Hero->MissilesA) EXPECT_TRUE(m->MissileFree) << "nothing moves";
-    EXPECT_EQ(counting->emits, 3);
+    EXPECT_EQ(emits, 3);
     EXPECT_EQ(P->Assets.CursorFrame, cursor);
 
     auto pause = FindPrint("P A U S E");
@@ -248,9 +249,8 @@ TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
 
     P->ChangeState(gsMainMenu); // no world on screen: no fires, no HUD
     Frame();
-    EXPECT_EQ(counting->emits, 3);
+    EXPECT_EQ(emits, 3);
     EXPECT_TRUE(Prints().empty()) << "the texts of the screen before went with it";
-    P->Game.Props.clear();
 }
 
 TEST_F(FrameDispatch, LevelStartBuildsTheLevelAndPlaysItInTheSameFrame) {
