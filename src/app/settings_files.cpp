@@ -81,8 +81,6 @@ void LoadRestartRecord(Program& p) {
         p.StartInState(gsMainMenu);
         p.InMenus = 1;
     }
-    // Left behind, the record would bring every later start back into this state.
-    if (!std::filesystem::remove(file, ec)) Complain(file, "could not be deleted");
 }
 
 } // namespace

@@ -88,11 +88,19 @@ bool LoadFinishedResult(Screens& p) {
         Complain(file, "is damaged; kept as .bad");
         return false;
     }
-    std::filesystem::remove(file, ec);
     p.Game.SetScore(r->Score);
     p.EntryPosition = r->EntryPosition;
     p.RecordInputMenuObj.NameLength = r->NameLength;
     p.RecordInputMenuObj.NameLine = r->Name;
     p.ResultWithoutWorld = 1;
     return true;
+}
+
+void ForgetRestartFiles(Screens& p) {
+    for (const char* name : {kRestartFile, kResultFile}) {
+        const auto file = p.SavePath(name);
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec) && !std::filesystem::remove(file, ec))
+            Complain(file, "could not be deleted");
+    }
 }

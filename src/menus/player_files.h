@@ -33,6 +33,9 @@ void OpenPageFromTheGame(Screens& p, const std::string& url, uint8_t TRestartRec
 // Whether a restart now keeps the result beside the record: in a state of the game's end
 // that saves no world, or with no world to save.
 bool KeepsFinishedResult(const Screens& p);
-// Read back (and deleted) by the restarted copy: the score, the entry position and the
-// name line as they were. False when the file is missing or damaged (set aside as .bad).
+// Read back by the restarted copy: the score, the entry position and the name line as they
+// were. False when the file is missing or damaged (set aside as .bad).
 bool LoadFinishedResult(Screens& p);
+// The restart record and the result beside it are gone once the engine has started with
+// them: left behind, they would bring every later start back into their state.
+void ForgetRestartFiles(Screens& p);

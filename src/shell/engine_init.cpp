@@ -4,6 +4,7 @@
 #include "core/controls.h"
 #include "menus/menu_common.h"
 #include "menus/music.h"
+#include "menus/player_files.h"
 #include "shell/frame.h"
 #include "shell/layers.h"
 #include "shell/loading_bar.h"
@@ -43,8 +44,7 @@ void RestoreGame(Shell& p) {
     p.Game.SetUpWorld();
     const uint8_t s = p.GameState();
     // Saved between two levels: the coming level start makes the next level's objects.
-    const auto entry =
-        LoadGame(p, HasStateFlag(s, kLevelCaption) || HasStateFlag(s, kBuildsLevel));
+    const auto entry = LoadGame(p, HasStateFlag(s, kLevelCaption) || HasStateFlag(s, kBuildsLevel));
     if (!entry) {
         p.StartInState(gsMainMenu);
         p.InMenus = 1;
@@ -66,6 +66,7 @@ std::vector<std::string> FirstPictures() {
 
 void EngineInit(Shell& p) {
     auto& s = p.Assets;
+    ForgetRestartFiles(p);
     // Timers enabled here count from this frame.
     p.FrameTick = GetTickCount();
 

@@ -6,8 +6,8 @@
 // moved and its `click` when the first button went down, with the pointer in world units.
 // The screen step calls `draw`; the state's flags (core/game_state.cpp) decide the sounds,
 // the cursor's animation, the fires, the HUD and the main menu's highlights.
-#include "shell/loading_bar.h"
 #include "shell/state_table.h"
+#include "shell/loading_bar.h"
 
 #include "core/game_state.h"
 #include "menus/menu_input.h"
@@ -131,7 +131,7 @@ constexpr StateRow kStates[] = {
 //   state                 layers
 //       draw            keys                       hover                     click                     enter              restore             close
     {gsPlaying,            lyWorld,
-         Nothing,        PlayingKeys,               NoPointer,                NoPointer,                NoEnter,           Nothing,            Ignore},
+         Nothing,        PlayingKeys,               NoPointer,                NoPointer,                NoEnter,           Nothing,            KeepAndQuit},
     {gsMainMenu,           kMenuScreen,
          Nothing,        Menu<MainMenuKeys>,        Menu<MainMenuHover>,      Menu<MainMenuClick>,      NoEnter,           Nothing,            AskToExit},
     {gsOptions,            kMenuScreen | lyOptions,
@@ -153,29 +153,29 @@ constexpr StateRow kStates[] = {
     {gsConfirmClearScores, kMenuScreen | lyTable | lyDialog,
          DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            AskToExit},
     {gsPaused,             lyWorld,
-         Nothing,        PausedKeys,                NoPointer,                NoPointer,                NoEnter,           Nothing,            Ignore},
+         Nothing,        PausedKeys,                NoPointer,                NoPointer,                NoEnter,           Nothing,            KeepAndQuit},
     {gsLevelIntro,         0,
-         Nothing,        Nothing,                   NoPointer,                NoPointer,                StartCaption,      StartPendingLevel,  Ignore},
+         Nothing,        Nothing,                   NoPointer,                NoPointer,                StartCaption,      StartPendingLevel,  KeepAndQuit},
     {gsConfirmExitToMenu,  kOverWorld | lyDialog,
-         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            KeepAndQuit},
     {gsLevelStart,         lyLoading,
-         Nothing,        Nothing,                   NoPointer,                NoPointer,                BeginGame,         StartPendingLevel,  Ignore},
+         Nothing,        Nothing,                   NoPointer,                NoPointer,                BeginGame,         StartPendingLevel,  KeepAndQuit},
     {gsEntryForm,          kOverWorld | lyEntryForm,
-         DrawEntryForm,  Menu<EntryFormKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     Ignore},
+         DrawEntryForm,  Menu<EntryFormKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     KeepAndQuit},
     {gsEntryName,          kOverWorld | lyEntryForm,
-         DrawEntryForm,  Menu<EntryNameKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           Nothing,            Ignore},
+         DrawEntryForm,  Menu<EntryNameKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           Nothing,            KeepAndQuit},
     {gsEntryCountry,       kOverWorld | lyEntryForm,
-         DrawEntryForm,  Menu<EntryCountryKeys>,    Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     Ignore},
+         DrawEntryForm,  Menu<EntryCountryKeys>,    Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     KeepAndQuit},
     {gsHeroDead,           lyWorld | lyGameOver,
-         DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartDeathWait,    ResumeDeathWait,    Ignore},
+         DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartDeathWait,    ResumeDeathWait,    KeepAndQuit},
     {gsConfirmSendResult,  kOverWorld | lyDialog,
-         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            KeepAndQuit},
     {gsGameOver,           lyWorld | lyGameOver,
-         DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartGameOverWait, ResumeGameOverWait, Ignore},
+         DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartGameOverWait, ResumeGameOverWait, KeepAndQuit},
     {gsSending,            kOverWorld | lyDialog,
-         DrawDialog,     Nothing,                   NoPointer,                NoPointer,                SendResult,        OfferSendAgain,     Ignore},
+         DrawDialog,     Nothing,                   NoPointer,                NoPointer,                SendResult,        OfferSendAgain,     KeepAndQuit},
     {gsConnectFailed,      kOverWorld | lyDialog,
-         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            KeepAndQuit},
 };
 // clang-format on
 
