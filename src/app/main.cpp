@@ -5,6 +5,7 @@
 #include "app/paths.h"
 #include "app/program.h"
 #include "app/run.h"
+#include "app/save_lock.h"
 #include "app/settings_files.h"
 #include "app/stop_signals.h"
 #include "app/window_commands.h"
@@ -69,6 +70,17 @@ int main(int argc, char** argv) {
 
     FileLocations where = FindFileLocations(ProgramFolder(), o.dataDir, o.saveDir);
     if (!where.error.empty()) return UsageError(where.error);
+    // Before any file is read or written: another copy on the same folder would overwrite
+    // this one's files and this one its.
+    std::optional<SaveFolderLock> lock = SaveFolderLock::Take(where.saves / "data");
+    if (!lock) {
+        const std::string text = "Korvanta is already running with the save folder " +
+                                 (where.saves / "data").string() +
+                                 ". Only one copy can use a save folder at a time.";
+        std::cerr << "korvanta: " << text << "\n";
+        engine::ShowErrorBox("Korvanta is already running", text);
+        return 1;
+    }
 
     std::optional<InputReplay> replay;
     if (!o.replay.empty()) {
@@ -134,6 +146,8 @@ int main(int argc, char** argv) {
     // A new copy started next opens the sound device itself: it must find it closed.
     p.engine.close(StartsANewCopy(p) ? engine::Engine::SoundDevice::Close
                                      : engine::Engine::SoundDevice::LeaveToProcessEnd);
+    // Every file is written: the new copy a restart starts takes the folder over.
+    lock.reset();
     EndProgram(p, args);
     return status;
 }

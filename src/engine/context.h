@@ -275,6 +275,11 @@ class Engine {
     friend Impl& current();
 };
 
+// An error message in a box of the desktop's, for what the player must read before the
+// program ends (another copy holds the save folder). False where there is no display to
+// show it on, or it could not be shown.
+bool ShowErrorBox(const std::string& title, const std::string& text);
+
 // Binds an engine to the calling thread for the i* operations during its lifetime.
 class EngineBinding {
   public:
