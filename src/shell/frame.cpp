@@ -1,11 +1,12 @@
-#include "shell/loading_bar.h"
 #include "shell/frame.h"
+#include "shell/loading_bar.h"
 
-#include "world/actors/props.h"
 #include "core/controls.h"
 #include "menus/music.h"
+#include "menus/notice.h"
 #include "menus/sending.h"
 #include "shell/keyboard.h"
+#include "world/actors/props.h"
 
 #include "shell/engine_init.h"
 #include "shell/mouse.h"
@@ -84,6 +85,10 @@ void DrawStateScreen(Shell& p) {
     if (p.GameState() != p.DrawnState) iPrintsHide();
     p.DrawnState = p.GameState();
     StateRowOf(p.GameState()).draw(p);
+}
+
+void PrintNoticeStep(Shell& p) {
+    if (Has(p, kMenus)) PrintNotice(p);
 }
 
 void ShowLevelCaption(Shell& p) {
@@ -176,6 +181,7 @@ void EngineRun(Shell& p) {
     ControlSounds(p);
     AnimateCursor(p);
     DrawStateScreen(p);
+    PrintNoticeStep(p);
     ShowLevelCaption(p);
     StartLevelStep(p);
     UpdateWorldStep(p);

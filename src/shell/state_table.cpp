@@ -12,6 +12,7 @@
 #include "core/game_state.h"
 #include "menus/menu_input.h"
 #include "menus/music.h"
+#include "menus/score_screens.h"
 #include "menus/sending.h"
 #include "shell/engine_init.h"
 #include "shell/keyboard.h"
@@ -40,6 +41,10 @@ void Nothing(Shell&) {}
 void NoPointer(Shell&, double, double) {}
 void NoEnter(Shell&, uint8_t) {}
 
+// The main menu prints nothing of its own: the notice under it is printed anew each frame.
+void DrawMainMenu(Shell&) {
+    iPrintsHide();
+}
 void DrawOptions(Shell& p) {
     p.OptMenuObj.DrawScreen();
 }
@@ -105,8 +110,10 @@ void StartPendingLevel(Shell& p) {
 void BackToControls(Shell& p) {
     p.ChangeState(gsControls);
 }
-// The entry form comes back typing the name.
+// The entry form comes back typing the name, with the country of the settings as it opened
+// with (no saved game keeps the one being typed).
 void BackToNameLine(Shell& p) {
+    FillEntryCountry(p);
     p.ChangeState(gsEntryName);
 }
 // A restart taken while a wait was running brings back no timer, and the sending client
@@ -133,7 +140,7 @@ constexpr StateRow kStates[] = {
     {gsPlaying,            lyWorld,
          Nothing,        PlayingKeys,               NoPointer,                NoPointer,                NoEnter,           Nothing,            KeepAndQuit},
     {gsMainMenu,           kMenuScreen,
-         Nothing,        Menu<MainMenuKeys>,        Menu<MainMenuHover>,      Menu<MainMenuClick>,      NoEnter,           Nothing,            AskToExit},
+         DrawMainMenu,   Menu<MainMenuKeys>,        Menu<MainMenuHover>,      Menu<MainMenuClick>,      NoEnter,           Nothing,            AskToExit},
     {gsOptions,            kMenuScreen | lyOptions,
          DrawOptions,    Menu<OptionsKeys>,         Menu<OptionsHover>,       Menu<OptionsClick>,       NoEnter,           Nothing,            AskToExit},
     {gsHelp,               kMenuScreen | lyHelp,
@@ -163,7 +170,7 @@ constexpr StateRow kStates[] = {
     {gsEntryForm,          kOverWorld | lyEntryForm,
          DrawEntryForm,  Menu<EntryFormKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     KeepAndQuit},
     {gsEntryName,          kOverWorld | lyEntryForm,
-         DrawEntryForm,  Menu<EntryNameKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           Nothing,            KeepAndQuit},
+         DrawEntryForm,  Menu<EntryNameKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,            KeepAndQuit},
     {gsEntryCountry,       kOverWorld | lyEntryForm,
          DrawEntryForm,  Menu<EntryCountryKeys>,    Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     KeepAndQuit},
     {gsHeroDead,           lyWorld | lyGameOver,
