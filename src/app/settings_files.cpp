@@ -80,7 +80,9 @@ void LoadRestartRecord(Program& p) {
     if (HasStateFlag(state, kGameEnd) && !LoadFinishedResult(p) && !InGameStates(state)) {
         p.StartInState(gsMainMenu);
         p.InMenus = 1;
+        return;
     }
+    if (state == gsSending || state == gsConnectFailed) LoadPendingSubmission(p);
 }
 
 } // namespace

@@ -91,6 +91,10 @@ class Screens : public World {
         uint32_t until = 0;
     };
     MenuNotice Notice;
+    // The last send was refused by the service (the dialog after it says so).
+    bool SendRefused = false;
+    // The submission a restart broke off, to be sent again as it was.
+    std::optional<scores::EncodedSubmission> PendingSubmission;
     const std::string ScoreService;
     // Sends a result to the score service on its own thread; stopped when the program ends.
     scores::ScoreClient OnlineClient{{ScoreService, {}}};

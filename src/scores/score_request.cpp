@@ -1,7 +1,10 @@
 #include "scores/score_request.h"
 
+#include "scores/codec.h"
+
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace scores {
 
@@ -66,6 +69,33 @@ std::string CheckValue(std::string_view reply) {
         reply.remove_prefix(bar + 1);
     }
     return std::string(p);
+}
+
+bool IsSubmission(std::string_view encoded) {
+    const auto text = DecodeText(encoded);
+    return text && ParseSubmissionText(*text) && EncodeText(*text) == encoded;
+}
+
+SubmissionReply ReadSubmissionReply(std::string_view reply) {
+    SubmissionReply r;
+    if (!reply.starts_with("OK")) {
+        r.reason = std::string(reply.starts_with("ERR|") ? reply.substr(4) : reply);
+        // A line of its own on standard error, whatever the service sent.
+        for (char& c : r.reason)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+        if (r.reason.size() > 200) r.reason.resize(200);
+        if (r.reason.empty()) r.reason = "no reason given";
+        return r;
+    }
+    r.accepted = true;
+    constexpr std::string_view kRank = "|rank=";
+    if (const auto at = reply.find(kRank); at != std::string_view::npos) {
+        int rank = 0;
+        const char* from = reply.data() + at + kRank.size();
+        const auto [end, ec] = std::from_chars(from, reply.data() + reply.size(), rank);
+        if (ec == std::errc() && end != from && rank > 0) r.rank = rank;
+    }
+    return r;
 }
 
 } // namespace scores

@@ -24,4 +24,16 @@ bool CheckReplyAccepted(std::string_view reply);
 // reply has fewer than five separators.
 std::string CheckValue(std::string_view reply);
 
+// What the service answered to a submission: "OK", with "|rank=N" after it when the result
+// took a place within the service's first thousand, or "ERR|" and why it was refused.
+// Whether an encoded text is a submission as SubmissionText makes and the encoder writes it.
+bool IsSubmission(std::string_view encoded);
+
+struct SubmissionReply {
+    bool accepted = false;
+    int rank = 0;       // 0: not told
+    std::string reason; // why a refused one was refused, as the service put it
+};
+SubmissionReply ReadSubmissionReply(std::string_view reply);
+
 } // namespace scores

@@ -117,15 +117,15 @@ void BackToNameLine(Shell& p) {
     p.ChangeState(gsEntryName);
 }
 // A restart taken while a wait was running brings back no timer, and the sending client
-// is gone: start the wait again, or offer the send once more.
+// is gone: start the wait again, or send again (the same submission if it had gone out).
 void ResumeDeathWait(Shell& p) {
     EnableTimer(p, 6);
 }
 void ResumeGameOverWait(Shell& p) {
     EnableTimer(p, 7);
 }
-void OfferSendAgain(Shell& p) {
-    p.ChangeState(gsConnectFailed);
+void ResumeSending(Shell& p) {
+    StartSending(p);
 }
 
 using enum CloseAction;
@@ -153,17 +153,17 @@ constexpr StateRow kStates[] = {
          DrawControls,   Menu<ControlsKeys>,        Menu<ControlsHover>,      Menu<ControlsClick>,      NoEnter,           Nothing,            AskToExit},
     {gsControlsKeyWait,    kMenuScreen | lyControls,
          DrawControls,   Menu<ControlsKeyWaitKeys>, Menu<ControlsHover>,      Menu<ControlsClick>,      NoEnter,           BackToControls,     AskToExit},
-    {gsConfirmExitGame,    kMenuScreen | lyDialog,
+    {gsConfirmExitGame,    kMenuScreen | lyDialog | lyDialogButtons,
          DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
     {gsHighScores,         kMenuScreen | lyTable,
          DrawHighScores, Menu<HighScoresKeys>,      Menu<HighScoresHover>,    Menu<HighScoresClick>,    NoEnter,           Nothing,            AskToExit},
-    {gsConfirmClearScores, kMenuScreen | lyTable | lyDialog,
+    {gsConfirmClearScores, kMenuScreen | lyTable | lyDialog | lyDialogButtons,
          DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            AskToExit},
     {gsPaused,             lyWorld,
          Nothing,        PausedKeys,                NoPointer,                NoPointer,                NoEnter,           Nothing,            KeepAndQuit},
     {gsLevelIntro,         0,
          Nothing,        Nothing,                   NoPointer,                NoPointer,                StartCaption,      StartPendingLevel,  KeepAndQuit},
-    {gsConfirmExitToMenu,  kOverWorld | lyDialog,
+    {gsConfirmExitToMenu,  kOverWorld | lyDialog | lyDialogButtons,
          DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            KeepAndQuit},
     {gsLevelStart,         lyLoading,
          Nothing,        Nothing,                   NoPointer,                NoPointer,                BeginGame,         StartPendingLevel,  KeepAndQuit},
@@ -175,13 +175,13 @@ constexpr StateRow kStates[] = {
          DrawEntryForm,  Menu<EntryCountryKeys>,    Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     KeepAndQuit},
     {gsHeroDead,           lyWorld | lyGameOver,
          DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartDeathWait,    ResumeDeathWait,    KeepAndQuit},
-    {gsConfirmSendResult,  kOverWorld | lyDialog,
+    {gsConfirmSendResult,  kOverWorld | lyDialog | lyDialogButtons,
          DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            KeepAndQuit},
     {gsGameOver,           lyWorld | lyGameOver,
          DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartGameOverWait, ResumeGameOverWait, KeepAndQuit},
     {gsSending,            kOverWorld | lyDialog,
-         DrawDialog,     Nothing,                   NoPointer,                NoPointer,                SendResult,        OfferSendAgain,     KeepAndQuit},
-    {gsConnectFailed,      kOverWorld | lyDialog,
+         DrawDialog,     Nothing,                   NoPointer,                NoPointer,                SendResult,        ResumeSending,     KeepAndQuit},
+    {gsConnectFailed,      kOverWorld | lyDialog | lyDialogButtons,
          DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            KeepAndQuit},
 };
 // clang-format on

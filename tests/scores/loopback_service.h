@@ -1,6 +1,6 @@
 // A real HTTP score service on the loopback address for the client's tests: it answers
-// the check request with a reply the test chooses (or a status, or not at all) and keeps
-// every request it receives.
+// the check request and the submission with replies the test chooses (or a status, or not
+// at all) and keeps every request it receives.
 #pragma once
 
 #include <httplib.h>
@@ -32,8 +32,13 @@ class LoopbackService {
                                    [this] { return released_flag_; });
                 return;
             }
+            if (!r.check && submissionSilent_) {
+                released_.wait_for(lock, std::chrono::seconds(30),
+                                   [this] { return released_flag_; });
+                return;
+            }
             res.status = r.check ? status_ : 200;
-            res.set_content(r.check ? reply_ : "OK", "text/plain");
+            res.set_content(r.check ? reply_ : submissionReply_, "text/plain");
         });
         port = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -70,6 +75,14 @@ class LoopbackService {
         reply_ = std::move(reply);
         status_ = status;
     }
+    void AnswerSubmission(std::string reply) {
+        std::lock_guard lock(mutex_);
+        submissionReply_ = std::move(reply);
+    }
+    void FallSilentOnSubmission() {
+        std::lock_guard lock(mutex_);
+        submissionSilent_ = true;
+    }
     void FallSilent() {
         std::lock_guard lock(mutex_);
         silent_ = true;
@@ -84,7 +97,8 @@ class LoopbackService {
     std::condition_variable released_;
     bool released_flag_ = false;
     std::string reply_ = "OK|a|b|c|d|e";
+    std::string submissionReply_ = "OK";
     int status_ = 200;
-    bool silent_ = false;
+    bool silent_ = false, submissionSilent_ = false;
     std::vector<Received> received_;
 };
