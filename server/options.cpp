@@ -66,6 +66,7 @@ const std::map<std::string, Setter>& ValueOptions() {
         {"--client-timeout", IntSetter(&Options::clientTimeoutSeconds, 1, 3600)},
         {"--connections-per-address", IntSetter(&Options::connectionsPerAddress, 1, 100'000)},
         {"--statement-timeout", IntSetter(&Options::statementTimeoutMs, 100, 600'000)},
+        {"--open-checks", IntSetter(&Options::openChecks, 100, 100'000'000)},
         {"--trusted-proxy",
          [](const std::string& value, Options& options) {
              auto cidr = ParseCidr(value);
@@ -136,6 +137,8 @@ std::string UsageText() {
            "  --check-block SECONDS  (default 60)\n"
            "  --check-quota N        open check values one network (IPv4 /24, IPv6 /48) may\n"
            "                         hold (default 1000)\n"
+           "  --open-checks N        SQLite: open check values kept in memory (default 200000;\n"
+           "                         when full, the network holding most gives up its oldest)\n"
            "  --trusted-proxy CIDR   a proxy whose X-Forwarded-For or Forwarded header names\n"
            "                         the client (repeatable; e.g. 127.0.0.1/32)\n"
            "  --client-timeout SECONDS  close a connection silent this long (default 10)\n"
