@@ -49,6 +49,7 @@ int Serve(const Options& options) {
     StorageSettings storageSettings;
     storageSettings.connections = options.workers;
     storageSettings.statementTimeoutMs = options.statementTimeoutMs;
+    storageSettings.connectTimeoutSeconds = options.connectTimeoutSeconds;
     storageSettings.maxOpenChecks = static_cast<std::size_t>(options.openChecks);
     auto storage = OpenStorage(options.db, storageSettings);
     ServiceSettings settings;

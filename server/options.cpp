@@ -66,6 +66,7 @@ const std::map<std::string, Setter>& ValueOptions() {
         {"--client-timeout", IntSetter(&Options::clientTimeoutSeconds, 1, 3600)},
         {"--connections-per-address", IntSetter(&Options::connectionsPerAddress, 1, 100'000)},
         {"--statement-timeout", IntSetter(&Options::statementTimeoutMs, 100, 600'000)},
+        {"--connect-timeout", IntSetter(&Options::connectTimeoutSeconds, 2, 600)},
         {"--open-checks", IntSetter(&Options::openChecks, 100, 100'000'000)},
         {"--trusted-proxy",
          [](const std::string& value, Options& options) {
@@ -144,6 +145,7 @@ std::string UsageText() {
            "  --client-timeout SECONDS  close a connection silent this long (default 10)\n"
            "  --connections-per-address N  open connections one address may hold (default 32)\n"
            "  --statement-timeout MS PostgreSQL: longest statement (default 5000)\n"
+           "  --connect-timeout SECONDS  PostgreSQL: longest wait to connect (default 5)\n"
            "  --log-json             log one JSON object per request instead of a text line\n"
            "  --help                 this text\n\n"
            "Admin actions (each is logged; safe while servers run on the database):\n"

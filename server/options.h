@@ -31,6 +31,7 @@ struct Options {
     int clientTimeoutSeconds = 10;
     int connectionsPerAddress = 32;
     int statementTimeoutMs = 5000;
+    int connectTimeoutSeconds = 5;
     int openChecks = 200000;
     std::vector<Cidr> trustedProxies;
     bool logJson = false;

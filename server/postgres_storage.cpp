@@ -304,8 +304,7 @@ class PostgresStorage final : public Storage {
   public:
     PostgresStorage(const std::string& url, const StorageSettings& settings,
                     std::vector<std::unique_ptr<Connection>> connections)
-        : url_(url), pool_(std::move(connections)),
-          ping_(url, settings.connectTimeoutSeconds, settings.pingTimeoutMs) {}
+        : url_(url), pool_(std::move(connections)), ping_(url, 2, settings.pingTimeoutMs) {}
 
     bool IssueCheck(const CheckIssue& issue) override {
         auto connection = Borrow();
