@@ -47,6 +47,8 @@ inline std::string EmptyPostgres() {
         return "";
     }
     PGconn* conn = PQconnectdb(url);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     PQclear(PQexec(conn, "DROP TABLE IF EXISTS results, checks, korvanta_schema, rate_limits, "
                          "bans, admin_log"));
     PQfinish(conn);
