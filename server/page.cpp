@@ -57,9 +57,11 @@ th { color: #ffd24a; }
 th.num, td.num { text-align: right; font-variant-numeric: tabular-nums; }
 form { margin-top: 1em; }
 @media (max-width: 32em) {
-  body { margin: 1em auto; font-size: 15px; }
-  th, td { padding: 0.3em 0.3em; }
-  td:nth-child(2) { overflow-wrap: anywhere; }
+  body { margin: 1em auto; font-size: 13px; }
+  h1 { font-size: 1.4em; }
+  th, td { padding: 0.3em 0.2em; }
+  td:last-child { white-space: nowrap; }
+  td:nth-child(2), td:nth-child(3) { overflow-wrap: anywhere; }
   input[name=country] { width: 7em; }
 }
 )";
