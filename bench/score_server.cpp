@@ -26,15 +26,17 @@ constexpr int kClients = 8;
 constexpr int kBatchPerClient = 25;
 constexpr int kWorkers = 16;
 
-// Runs one batch: every client on its own thread and its own keep-alive connection.
+// Runs one batch: every client on its own thread and its own keep-alive connection, a
+// player of its own (its address in X-Forwarded-For, from the trusted loopback proxy).
 void RunClients(int port, const std::function<bool(httplib::Client&)>& operation,
                 std::atomic<std::int64_t>& failures) {
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c)
-        clients.emplace_back([&] {
+        clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
+            client.set_default_headers({{"X-Forwarded-For", "198.18.0." + std::to_string(c + 1)}});
             for (int i = 0; i < kBatchPerClient; ++i)
                 if (!operation(client)) ++failures;
         });
@@ -57,6 +59,7 @@ class TempFolder {
 scoreserver::HttpLimits Limits() {
     scoreserver::HttpLimits limits;
     limits.workers = kWorkers;
+    limits.trustedProxies = {*scoreserver::ParseCidr("127.0.0.1/32")};
     return limits;
 }
 
@@ -75,16 +78,23 @@ std::string Database(bool postgres, const TempFolder& folder) {
 // The score service as korvanta-scores runs it, with the log formatted and dropped.
 class LoadedService {
   public:
-    explicit LoadedService(const std::string& db)
-        : storage(scoreserver::OpenStorage(db, kWorkers)), service(*storage, Settings()),
-          server(service, Limits(),
-                 [](const std::string& line) { benchmark::DoNotOptimize(line); }) {
+    explicit LoadedService(const std::string& db, bool fullSync = true)
+        : storage(scoreserver::OpenStorage(db, StorageSettings(fullSync))),
+          service(*storage, Settings()), server(service, Limits(), [](const std::string& line) {
+              benchmark::DoNotOptimize(line);
+          }) {
         port = server.Bind("127.0.0.1", 0);
         thread = std::thread([this] { server.Run(); });
     }
     ~LoadedService() {
         server.Stop();
         thread.join();
+    }
+    static scoreserver::StorageSettings StorageSettings(bool fullSync) {
+        scoreserver::StorageSettings settings;
+        settings.connections = kWorkers;
+        settings.fullSync = fullSync;
+        return settings;
     }
     static scoreserver::ServiceSettings Settings() {
         scoreserver::ServiceSettings settings;
@@ -172,6 +182,12 @@ void View(benchmark::State& state, bool postgres, const char* target, size_t lea
     Finish(state, failures);
 }
 
+// Checks alone (SQLite keeps them in memory and the event loop answers them): checks that
+// are never spent pile up, which is no load PostgreSQL's table is sized for.
+void Check(benchmark::State& state, bool postgres) {
+    View(state, postgres, "/cgi/version.pl?version&prg=Korvanta", 40);
+}
+
 void Page(benchmark::State& state, bool postgres) {
     View(state, postgres, "/cgi/version.pl?prg=Korvanta&show&type=0", 5000);
 }
@@ -180,11 +196,14 @@ void Json(benchmark::State& state, bool postgres) {
     View(state, postgres, "/cgi/version.pl?prg=Korvanta&show&type=0&format=json", 5000);
 }
 
-void CheckSubmit(benchmark::State& state, bool postgres) {
+// `postgres` false: SQLite with every commit synced; the "normal" variant syncs only at the
+// write-ahead log's checkpoints, which shows what the full sync costs.
+void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync) {
     TempFolder folder;
     std::string db = Database(postgres, folder);
     if (db.empty()) return state.SkipWithError("KORVANTA_TEST_PG_URL is not set");
-    LoadedService live(db);
+    LoadedService live(db, fullSync);
+    std::atomic<int> next{0};
     std::atomic<std::int64_t> failures{0}, accepted{0};
     for (auto _ : state)
         RunClients(
@@ -196,8 +215,8 @@ void CheckSubmit(benchmark::State& state, bool postgres) {
                 std::string p = check->body;
                 for (int field = 0; field < 4; ++field) p = p.substr(p.find('|') + 1);
                 p = p.substr(0, p.find('|'));
-                std::string inf =
-                    scores::EncodeText(scores::SubmissionText("Bench", 1234, p, "Peru"));
+                std::string inf = scores::EncodeText(scores::SubmissionText(
+                    "Bench", (next.fetch_add(1) * 7919) % 1'000'003, p, "Peru"));
                 auto reply = client.Get(("/cgi/version.pl?hs&prg=Korvanta&inf=" + inf).c_str());
                 if (!reply || reply->body.substr(0, 2) != "OK") return false;
                 ++accepted;
@@ -210,6 +229,13 @@ void CheckSubmit(benchmark::State& state, bool postgres) {
     state.counters["stored"] = static_cast<double>(stored);
     Finish(state, failures);
     if (stored != accepted) state.SkipWithError("the table does not hold the accepted results");
+}
+
+void CheckSubmit(benchmark::State& state, bool postgres) {
+    CheckSubmitOn(state, postgres, true);
+}
+void CheckSubmitNormalSync(benchmark::State& state, bool) {
+    CheckSubmitOn(state, false, false);
 }
 
 void Register(const char* name, void (*run)(benchmark::State&, bool), bool postgres) {
@@ -228,7 +254,9 @@ int main(int argc, char** argv) {
         ->MinTime(1.0);
     Register("ScoreServer/Sqlite/Page", Page, false);
     Register("ScoreServer/Sqlite/Json", Json, false);
+    Register("ScoreServer/Sqlite/Check", Check, false);
     Register("ScoreServer/Sqlite/CheckSubmit", CheckSubmit, false);
+    Register("ScoreServer/SqliteNormalSync/CheckSubmit", CheckSubmitNormalSync, false);
     Register("ScoreServer/Postgres/Page", Page, true);
     Register("ScoreServer/Postgres/Json", Json, true);
     Register("ScoreServer/Postgres/CheckSubmit", CheckSubmit, true);

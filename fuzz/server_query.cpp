@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The store failed: never for a well-formed store.
         if (reply.status == 503) std::abort();
     };
-    if (auto quick = server.service->Quick(parsed.query)) check(*quick);
-    check(server.service->Handle(parsed.query, *scoreserver::ParseIp("127.0.0.1")));
+    const scoreserver::IpAddress client = *scoreserver::ParseIp("127.0.0.1");
+    if (auto quick = server.service->Quick(parsed.query, client)) check(*quick);
+    check(server.service->Handle(parsed.query, client));
     return 0;
 }

@@ -314,7 +314,7 @@ struct HttpServer::Impl {
         }
         if (state.target.path != "/cgi/version.pl")
             return Answer(state, Plain(404, "ERR|not found"));
-        if (auto quick = service.Quick(state.target.query)) return Answer(state, *quick);
+        if (auto quick = service.Quick(state.target.query, client)) return Answer(state, *quick);
         Suspend(state);
         RequestState* waiting = &state;
         bool posted =

@@ -51,6 +51,7 @@ int Serve(const Options& options) {
     storageSettings.statementTimeoutMs = options.statementTimeoutMs;
     storageSettings.connectTimeoutSeconds = options.connectTimeoutSeconds;
     storageSettings.maxOpenChecks = static_cast<std::size_t>(options.openChecks);
+    storageSettings.fullSync = options.sqliteFullSync;
     auto storage = OpenStorage(options.db, storageSettings);
     ServiceSettings settings;
     settings.maxScore = options.maxScore;

@@ -67,6 +67,11 @@ const std::map<std::string, Setter>& ValueOptions() {
         {"--connections-per-address", IntSetter(&Options::connectionsPerAddress, 1, 100'000)},
         {"--statement-timeout", IntSetter(&Options::statementTimeoutMs, 100, 600'000)},
         {"--connect-timeout", IntSetter(&Options::connectTimeoutSeconds, 2, 600)},
+        {"--sqlite-sync",
+         [](const std::string& value, Options& options) {
+             options.sqliteFullSync = value == "full";
+             return value == "full" || value == "normal";
+         }},
         {"--open-checks", IntSetter(&Options::openChecks, 100, 100'000'000)},
         {"--trusted-proxy",
          [](const std::string& value, Options& options) {
@@ -140,6 +145,9 @@ std::string UsageText() {
            "                         hold (default 1000)\n"
            "  --open-checks N        SQLite: open check values kept in memory (default 200000;\n"
            "                         when full, the network holding most gives up its oldest)\n"
+           "  --sqlite-sync full|normal  SQLite: sync every commit (default), or only the\n"
+           "                         log's checkpoints (faster; a power loss may lose the\n"
+           "                         last results, a crash does not)\n"
            "  --trusted-proxy CIDR   a proxy whose X-Forwarded-For or Forwarded header names\n"
            "                         the client (repeatable; e.g. 127.0.0.1/32)\n"
            "  --client-timeout SECONDS  close a connection silent this long (default 10)\n"

@@ -33,6 +33,7 @@ struct Options {
     int statementTimeoutMs = 5000;
     int connectTimeoutSeconds = 5;
     int openChecks = 200000;
+    bool sqliteFullSync = true;
     std::vector<Cidr> trustedProxies;
     bool logJson = false;
     bool help = false;

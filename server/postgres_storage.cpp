@@ -31,8 +31,10 @@ struct Prepared {
 
 // Statements prepared on every connection; values only ever travel as parameters.
 constexpr std::array kStatements = {
-    Prepared{"issue", "WITH open AS (SELECT count(*) AS n FROM checks WHERE network = $3::text"
-                      " AND issued >= $4::bigint) INSERT INTO checks (p, issued, network)"
+    // Counting stops at the quota: a network at it costs no more than that to refuse.
+    Prepared{"issue", "WITH open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
+                      " WHERE network = $3::text AND issued >= $4::bigint LIMIT $5::bigint) AS o)"
+                      " INSERT INTO checks (p, issued, network)"
                       " SELECT $1::text, $2::bigint, $3::text FROM open WHERE n < $5::bigint"},
     Prepared{"forget_checks", "DELETE FROM checks WHERE issued < $1::bigint"},
     Prepared{"spend_and_store",

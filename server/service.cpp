@@ -132,9 +132,13 @@ std::int64_t ScoreService::Now() const {
         .count();
 }
 
-std::optional<Reply> ScoreService::Quick(const Query& query) {
+std::optional<Reply> ScoreService::Quick(const Query& query, const IpAddress& client) {
     if (Param(query, "prg") != kProgram) return Refuse(404, "unknown program");
-    if (query.contains("version") || query.contains("hs")) return std::nullopt;
+    if (query.contains("hs")) return std::nullopt;
+    if (query.contains("version")) {
+        if (!storage_.ChecksInMemory()) return std::nullopt;
+        return Handle(query, client);
+    }
     if (!query.contains("show")) return Refuse(400, "unknown request");
     auto view = ViewOf(query);
     if (!view.error.empty()) return Refuse(400, view.error);

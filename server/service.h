@@ -26,7 +26,7 @@ struct ServiceSettings {
     // Open check values one network (an IPv4 /24, an IPv6 /48) may hold at once.
     int checkNetworkQuota = 1000;
     // The submission's reply names its rank while it is within this many places.
-    int rankWithin = 10000;
+    int rankWithin = 1000;
     // Seconds since the Unix epoch; the system clock when empty.
     std::function<std::int64_t()> clock;
 };
@@ -46,9 +46,10 @@ inline constexpr std::size_t kMaxEncodedLength = 512;
 class ScoreService {
   public:
     ScoreService(Storage& storage, ServiceSettings settings);
-    // What needs no database: refusals of malformed requests and a page built a moment
-    // ago. Nullopt when the request needs Handle, which may wait on the database.
-    std::optional<Reply> Quick(const Query& query);
+    // What needs no database: refusals of malformed requests, a page built a moment ago,
+    // and checks where the storage keeps them in memory. Nullopt when the request needs
+    // Handle, which may wait on the database.
+    std::optional<Reply> Quick(const Query& query, const IpAddress& client);
     Reply Handle(const Query& query, const IpAddress& client);
     // Throws unless the database answers within a short time (GET /health).
     void Ping() { storage_.Ping(); }

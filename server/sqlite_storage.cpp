@@ -88,7 +88,8 @@ class Statement {
 class Connection {
   public:
     explicit Connection(const std::string& path,
-                        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
+                        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        bool fullSync = true) {
         int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -98,7 +99,8 @@ class Connection {
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         // Acknowledged results survive a power loss: every commit is synced.
         if (flags & SQLITE_OPEN_READWRITE)
-            Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+            Execute(fullSync ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                             : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -226,8 +228,10 @@ class SqliteStorage final : public Storage {
   public:
     SqliteStorage(const std::string& path, const StorageSettings& settings)
         : path_(path), serverLock_(settings.server ? std::make_unique<ServerLock>(path) : nullptr),
-          connection_(path), pingConnection_(path, SQLITE_OPEN_READONLY),
-          sql_(connection_.Handle()),
+          connection_(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, settings.fullSync),
+          reader_(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, settings.fullSync),
+          pingConnection_(path, SQLITE_OPEN_READONLY), sql_(connection_.Handle()),
+          read_(reader_.Handle()),
           ping_(pingConnection_.Handle(), "SELECT count(*) FROM korvanta_schema"),
           checks_(settings.maxOpenChecks) {
         if (!serverLock_) return;
@@ -250,6 +254,8 @@ class SqliteStorage final : public Storage {
             // Only open check values are lost: their submissions will be refused.
         }
     }
+
+    bool ChecksInMemory() const override { return true; }
 
     bool IssueCheck(const CheckIssue& issue) override {
         std::lock_guard lock(checksMutex_);
@@ -288,8 +294,8 @@ class SqliteStorage final : public Storage {
     }
 
     std::optional<std::int64_t> Rank(const StoredResult& stored, int most) override {
-        std::lock_guard lock(connectionMutex_);
-        std::int64_t ahead = sql_.rank.Bind(1, stored.score)
+        std::lock_guard lock(readerMutex_);
+        std::int64_t ahead = read_.rank.Bind(1, stored.score)
                                  .Bind(2, stored.at)
                                  .Bind(3, stored.id)
                                  .Bind(4, std::int64_t{most})
@@ -301,8 +307,8 @@ class SqliteStorage final : public Storage {
     std::uint64_t Generation() const override { return generation_; }
 
     std::vector<StoredResult> Best(const TableQuery& query) override {
-        std::lock_guard lock(connectionMutex_);
-        auto& best = *sql_.best.at({query.period, !query.country.empty()});
+        std::lock_guard lock(readerMutex_);
+        auto& best = *read_.best.at({query.period, !query.country.empty()});
         if (query.period != Period::All) best.Bind(1, query.start);
         if (!query.country.empty()) best.Bind(2, Lower(query.country));
         best.Bind(3, std::int64_t{query.limit});
@@ -323,9 +329,9 @@ class SqliteStorage final : public Storage {
     }
 
     std::vector<Ban> Bans() override {
-        std::lock_guard lock(connectionMutex_);
+        std::lock_guard lock(readerMutex_);
         std::vector<Ban> bans;
-        while (sql_.bans.Step()) bans.push_back({sql_.bans.Text(0), sql_.bans.Text(1)});
+        while (read_.bans.Step()) bans.push_back({read_.bans.Text(0), read_.bans.Text(1)});
         return bans;
     }
 
@@ -335,16 +341,16 @@ class SqliteStorage final : public Storage {
     }
 
     std::int64_t ResultCount() override {
-        std::lock_guard lock(connectionMutex_);
-        return sql_.count.Value();
+        std::lock_guard lock(readerMutex_);
+        return read_.count.Value();
     }
 
     std::vector<StoredResult> Latest(int limit) override {
-        std::lock_guard lock(connectionMutex_);
-        sql_.latest.Bind(1, std::int64_t{limit});
+        std::lock_guard lock(readerMutex_);
+        read_.latest.Bind(1, std::int64_t{limit});
         std::vector<StoredResult> rows;
-        while (sql_.latest.Step()) rows.push_back(sql_.latest.Result());
-        sql_.latest.Reset();
+        while (read_.latest.Step()) rows.push_back(read_.latest.Result());
+        read_.latest.Reset();
         return rows;
     }
 
@@ -444,10 +450,14 @@ class SqliteStorage final : public Storage {
     std::string path_;
     std::unique_ptr<ServerLock> serverLock_;
     Connection connection_;
+    // Reads go to a connection of their own: in WAL mode they never wait for a commit.
+    Connection reader_;
     Connection pingConnection_;
     Statements sql_;
+    Statements read_;
     Statement ping_;
     std::mutex connectionMutex_;
+    std::mutex readerMutex_;
     std::mutex pingMutex_;
     std::mutex queueMutex_;
     std::vector<PendingWrite*> queue_;

@@ -62,6 +62,9 @@ class Storage {
     // Remembers a freshly issued check value; false when the network holds its quota of open
     // values already. Now and then (at least every 64 calls) forgets expired values.
     virtual bool IssueCheck(const CheckIssue& issue) = 0;
+    // True when checks (their limits and values) cost no wait on the database, so that the
+    // event loop may answer them itself.
+    virtual bool ChecksInMemory() const { return false; }
     // Spends p if it was issued at or after `issuedSince` and not spent yet, and stores the
     // result with it in one transaction: the new result's id, or nullopt (nothing stored).
     virtual std::optional<std::int64_t> SpendCheckAndStore(const std::string& p,
@@ -104,6 +107,9 @@ struct StorageSettings {
     // process (which holds the file's server lock) or an operator's tool.
     std::size_t maxOpenChecks = 200000;
     bool server = true;
+    // SQLite: every commit synced (an acknowledged result survives a power loss), or only
+    // the write-ahead log's checkpoints (faster; a power loss may take the last results).
+    bool fullSync = true;
 };
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is the path of a
