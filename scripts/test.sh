@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
   libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libpq-dev postgresql postgresql-client \
   nginx chromium \
-  desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev curl python3 openbox x11-utils
+  desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev curl openssl python3 openbox \
+  x11-utils
 
 bash scripts/build.sh build -DKORVANTA_WERROR=ON -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON \
   -DKORVANTA_BENCH=ON

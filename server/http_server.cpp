@@ -58,7 +58,7 @@ std::string QueryKind(const Target& target) {
 }
 
 Reply Plain(int status, std::string body) {
-    return Reply{status, "text/plain; charset=utf-8", std::move(body), {}, {}, false};
+    return Reply{status, "text/plain; charset=utf-8", std::move(body), {}, {}, false, nullptr};
 }
 
 } // namespace
@@ -304,7 +304,8 @@ struct HttpServer::Impl {
                                        metrics.Text(),
                                        {},
                                        {},
-                                       false});
+                                       false,
+                                       nullptr});
         if (state.route == "health") {
             Suspend(state);
             RequestState* waiting = &state;
@@ -342,8 +343,19 @@ struct HttpServer::Impl {
 
     MHD_Result Send(RequestState& state) {
         const Reply& reply = state.reply;
-        MHD_Response* response = MHD_create_response_from_buffer(
-            reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+        MHD_Response* response = nullptr;
+        if (reply.shared) {
+            // The cached page itself, kept alive until MHD is done with it.
+            auto* keep = new std::shared_ptr<const std::string>(reply.shared);
+            response = MHD_create_response_from_buffer_with_free_callback_cls(
+                (*keep)->size(), const_cast<char*>((*keep)->data()),
+                [](void* cls) { delete static_cast<std::shared_ptr<const std::string>*>(cls); },
+                keep);
+            if (!response) delete keep;
+        } else {
+            response = MHD_create_response_from_buffer(
+                reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+        }
         if (!response) return MHD_NO;
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
         if (state.allowHeader)

@@ -17,7 +17,8 @@ namespace {
 constexpr std::size_t kMaxLetters = 10;
 
 Reply Refuse(int status, std::string_view reason) {
-    return Reply{status, "text/plain; charset=utf-8", "ERR|" + std::string(reason), {}, {}, false};
+    return Reply{status, "text/plain; charset=utf-8", "ERR|" + std::string(reason), {}, {}, false,
+                 nullptr};
 }
 
 std::optional<std::string> Param(const Query& query, const std::string& key) {
@@ -176,7 +177,8 @@ Reply ScoreService::Check(const IpAddress& client) {
                      std::to_string(settings_.checkLifetimeSeconds) + "|" + p + "|",
                  {},
                  {},
-                 false};
+                 false,
+                 nullptr};
 }
 
 Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
@@ -217,7 +219,7 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     std::string body = "OK";
     if (auto rank = storage_.Rank(result, settings_.rankWithin))
         body += "|rank=" + std::to_string(*rank);
-    Reply reply{200, "text/plain; charset=utf-8", body, {}, "accepted", false};
+    Reply reply{200, "text/plain; charset=utf-8", body, {}, "accepted", false, nullptr};
     return reply;
 }
 
@@ -230,10 +232,11 @@ Reply ScoreService::Show(const Query& query) {
     std::uint64_t generation = storage_.Generation();
     auto built = std::chrono::steady_clock::now();
     auto best = storage_.Best({view.view.period, start, view.view.country, 100});
-    Reply reply =
-        view.json
-            ? Reply{200, "application/json", JsonTable(best, view.view), {}, {}, false}
-            : Reply{200, "text/html; charset=utf-8", HtmlPage(best, view.view), {}, {}, false};
+    Reply reply{
+        200,    view.json ? "application/json" : "text/html; charset=utf-8", {}, {}, {}, false,
+        nullptr};
+    reply.shared = std::make_shared<const std::string>(view.json ? JsonTable(best, view.view)
+                                                                 : HtmlPage(best, view.view));
     std::lock_guard lock(pagesMutex_);
     if (pages_.size() >= kMaxCachedPages) pages_.clear();
     pages_[key] = {reply, generation, built};

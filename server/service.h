@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ struct Reply {
     std::string logNote; // for the server's log only, never sent
     std::string outcome; // submissions: "accepted" or why refused, for the metrics
     bool databaseError = false;
+    // A page's body, shared with the page cache and sent without a copy; `body` is then empty.
+    std::shared_ptr<const std::string> shared;
+
+    std::string_view Body() const { return shared ? std::string_view(*shared) : body; }
 };
 
 inline constexpr std::string_view kProgram = "Korvanta";
