@@ -225,16 +225,19 @@ struct HttpServer::Impl {
         self->open.fetch_sub(1);
     }
 
+    // A connection is counted for its address when it is accepted (checked and counted in
+    // one step, so that the event threads cannot let one too many in together) and counted
+    // out when it closes.
     static MHD_Result AcceptPolicy(void* cls, const sockaddr* address, socklen_t) {
         auto* self = static_cast<Impl*>(cls);
         if (self->stopping) return MHD_NO;
         IpAddress peer = PeerOf(address);
         if (IsTrusted(peer, self->limits.trustedProxies)) return MHD_YES;
         std::lock_guard lock(self->addressesMutex);
-        auto found = self->addresses.find(ClientKey(peer));
-        return found != self->addresses.end() && found->second >= self->limits.connectionsPerAddress
-                   ? MHD_NO
-                   : MHD_YES;
+        int& open = self->addresses[ClientKey(peer)];
+        if (open >= self->limits.connectionsPerAddress) return MHD_NO;
+        ++open;
+        return MHD_YES;
     }
 
     static void NotifyConnection(void* cls, MHD_Connection* connection, void** socketContext,
@@ -244,11 +247,8 @@ struct HttpServer::Impl {
             const auto* info =
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
             IpAddress peer = PeerOf(info ? info->client_addr : nullptr);
-            if (IsTrusted(peer, self->limits.trustedProxies)) return;
-            auto* key = new std::string(ClientKey(peer));
-            std::lock_guard lock(self->addressesMutex);
-            ++self->addresses[*key];
-            *socketContext = key;
+            if (!IsTrusted(peer, self->limits.trustedProxies))
+                *socketContext = new std::string(ClientKey(peer));
         } else if (auto* key = static_cast<std::string*>(*socketContext)) {
             {
                 std::lock_guard lock(self->addressesMutex);
@@ -372,9 +372,15 @@ struct HttpServer::Impl {
     void Finish(const RequestState& state, MHD_RequestTerminationCode code) {
         double seconds = std::chrono::duration<double>(Clock::now() - state.start).count();
         metrics.Request(state.route, state.status, seconds);
-        RequestRecord record{
-            state.wallStart,         state.client, state.method,   state.target.path,
-            QueryKind(state.target), state.status, seconds * 1000, state.reply.logNote};
+        RequestRecord record{state.wallStart,
+                             state.client,
+                             state.method,
+                             state.target.path,
+                             QueryKind(state.target),
+                             state.status,
+                             seconds * 1000,
+                             state.reply.logNote,
+                             state.route};
         if (!state.started) {
             // MHD ended it before its headers were read: over the memory limit, timed out,
             // or the client left.

@@ -74,8 +74,8 @@ std::string JsonLogLine(const RequestRecord& record) {
     return "{\"time\":" + JsonText(UtcTime(record.time)) +
            ",\"client\":" + JsonText(record.client) + ",\"method\":" + JsonText(record.method) +
            ",\"path\":" + JsonText(record.path) + ",\"query\":" + JsonText(record.queryKind) +
-           ",\"status\":" + std::to_string(record.status) + ",\"ms\":" + duration +
-           ",\"note\":" + JsonText(record.note) + "}";
+           ",\"route\":" + JsonText(record.route) + ",\"status\":" + std::to_string(record.status) +
+           ",\"ms\":" + duration + ",\"note\":" + JsonText(record.note) + "}";
 }
 
 } // namespace scoreserver

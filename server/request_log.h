@@ -18,6 +18,7 @@ struct RequestRecord {
     int status = 0;        // 0: no reply (the note says why)
     double milliseconds = 0;
     std::string note;
+    std::string route; // check, submit, page, json, health, metrics or other
 };
 
 // Bytes outside printable ASCII, and spaces and backslashes, as \xNN.

@@ -54,10 +54,12 @@ TEST(Operations, JsonLogLinesAreOneObjectEachWithEverythingEscaped) {
         "?...",
         404,
         0.25,
-        "line one\nline two"};
+        "line one\nline two",
+        "other"};
     EXPECT_EQ(scoreserver::JsonLogLine(record),
               "{\"time\":\"2027-01-15T08:00:00.000Z\",\"client\":\"2001:db8::1\",\"method\":"
-              "\"GET\",\"path\":\"/a\\u000a\\\"b\\\"\\\\\\u00ff\",\"query\":\"?...\",\"status\":"
+              "\"GET\",\"path\":\"/"
+              "a\\u000a\\\"b\\\"\\\\\\u00ff\",\"query\":\"?...\",\"route\":\"other\",\"status\":"
               "404,\"ms\":0.250,\"note\":\"line one\\u000aline two\"}");
     EXPECT_EQ(scoreserver::LogLine(record),
               "2027-01-15T08:00:00.000Z 2001:db8::1 GET /a\\x0a\"b\"\\x5c\\xff?... 404 0.25 ms "
