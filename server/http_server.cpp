@@ -185,11 +185,10 @@ struct HttpServer::Impl {
 
     // ---- MHD's callbacks
 
-    static void* UriLog(void* cls, const char* uri, MHD_Connection* connection) {
+    static void* UriLog(void*, const char* uri, MHD_Connection* connection) {
         auto* state = new RequestState;
         state->rawTarget = uri ? uri : "";
         state->connection = connection;
-        static_cast<Impl*>(cls)->open.fetch_add(1);
         return state;
     }
 
@@ -222,7 +221,6 @@ struct HttpServer::Impl {
         *context = nullptr;
         self->Finish(*state, code);
         delete state;
-        self->open.fetch_sub(1);
     }
 
     // A connection is counted for its address when it is accepted (checked and counted in
@@ -406,7 +404,7 @@ struct HttpServer::Impl {
     WorkerPool workers;
     HealthProbe health;
     std::atomic<bool> stopping{false};
-    std::atomic<int> open{0}, suspended{0};
+    std::atomic<int> suspended{0};
     std::mutex addressesMutex;
     std::unordered_map<std::string, int> addresses;
     int listenFd = -1;
