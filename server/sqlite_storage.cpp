@@ -1,6 +1,7 @@
 #include "sqlite_storage.h"
 
 #include "check_store.h"
+#include "connection_pool.h"
 #include "schema.h"
 
 #include <fcntl.h>
@@ -199,6 +200,23 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// A connection for reads only, with every statement prepared on it.
+struct Reader {
+    Reader(const std::string& path, bool fullSync)
+        : connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fullSync),
+          sql(connection.Handle()) {}
+    Connection connection;
+    Statements sql;
+};
+
+std::vector<std::unique_ptr<Reader>> OpenReaders(const std::string& path,
+                                                 const StorageSettings& settings) {
+    std::vector<std::unique_ptr<Reader>> readers;
+    for (int i = 0; i < std::clamp(settings.connections, 1, 64); ++i)
+        readers.push_back(std::make_unique<Reader>(path, settings.fullSync));
+    return readers;
+}
+
 // The lock a serving process holds beside the file: a second server on the same file would
 // keep check values and limits of its own, so it stops at start instead. flock on a file of
 // its own, never on the database, whose POSIX locks a second descriptor would drop.
@@ -229,9 +247,8 @@ class SqliteStorage final : public Storage {
     SqliteStorage(const std::string& path, const StorageSettings& settings)
         : path_(path), serverLock_(settings.server ? std::make_unique<ServerLock>(path) : nullptr),
           connection_(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, settings.fullSync),
-          reader_(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, settings.fullSync),
           pingConnection_(path, SQLITE_OPEN_READONLY), sql_(connection_.Handle()),
-          read_(reader_.Handle()),
+          readers_(OpenReaders(path, settings)),
           ping_(pingConnection_.Handle(), "SELECT count(*) FROM korvanta_schema"),
           checks_(settings.maxOpenChecks) {
         if (!serverLock_) return;
@@ -294,8 +311,8 @@ class SqliteStorage final : public Storage {
     }
 
     std::optional<std::int64_t> Rank(const StoredResult& stored, int most) override {
-        std::lock_guard lock(readerMutex_);
-        std::int64_t ahead = read_.rank.Bind(1, stored.score)
+        auto read = readers_.Borrow();
+        std::int64_t ahead = read->sql.rank.Bind(1, stored.score)
                                  .Bind(2, stored.at)
                                  .Bind(3, stored.id)
                                  .Bind(4, std::int64_t{most})
@@ -307,8 +324,8 @@ class SqliteStorage final : public Storage {
     std::uint64_t Generation() const override { return generation_; }
 
     std::vector<StoredResult> Best(const TableQuery& query) override {
-        std::lock_guard lock(readerMutex_);
-        auto& best = *read_.best.at({query.period, !query.country.empty()});
+        auto read = readers_.Borrow();
+        auto& best = *read->sql.best.at({query.period, !query.country.empty()});
         if (query.period != Period::All) best.Bind(1, query.start);
         if (!query.country.empty()) best.Bind(2, Lower(query.country));
         best.Bind(3, std::int64_t{query.limit});
@@ -329,9 +346,10 @@ class SqliteStorage final : public Storage {
     }
 
     std::vector<Ban> Bans() override {
-        std::lock_guard lock(readerMutex_);
+        auto read = readers_.Borrow();
         std::vector<Ban> bans;
-        while (read_.bans.Step()) bans.push_back({read_.bans.Text(0), read_.bans.Text(1)});
+        while (read->sql.bans.Step())
+            bans.push_back({read->sql.bans.Text(0), read->sql.bans.Text(1)});
         return bans;
     }
 
@@ -340,17 +358,14 @@ class SqliteStorage final : public Storage {
         if (ping_.Value() < 1) throw StorageError("SQLite: no schema version");
     }
 
-    std::int64_t ResultCount() override {
-        std::lock_guard lock(readerMutex_);
-        return read_.count.Value();
-    }
+    std::int64_t ResultCount() override { return readers_.Borrow()->sql.count.Value(); }
 
     std::vector<StoredResult> Latest(int limit) override {
-        std::lock_guard lock(readerMutex_);
-        read_.latest.Bind(1, std::int64_t{limit});
+        auto read = readers_.Borrow();
+        read->sql.latest.Bind(1, std::int64_t{limit});
         std::vector<StoredResult> rows;
-        while (read_.latest.Step()) rows.push_back(read_.latest.Result());
-        read_.latest.Reset();
+        while (read->sql.latest.Step()) rows.push_back(read->sql.latest.Result());
+        read->sql.latest.Reset();
         return rows;
     }
 
@@ -450,14 +465,13 @@ class SqliteStorage final : public Storage {
     std::string path_;
     std::unique_ptr<ServerLock> serverLock_;
     Connection connection_;
-    // Reads go to a connection of their own: in WAL mode they never wait for a commit.
-    Connection reader_;
     Connection pingConnection_;
     Statements sql_;
-    Statements read_;
+    // Reads go to connections of their own, one per worker: in WAL mode they never wait
+    // for a commit, nor for each other.
+    ConnectionPool<Reader> readers_;
     Statement ping_;
     std::mutex connectionMutex_;
-    std::mutex readerMutex_;
     std::mutex pingMutex_;
     std::mutex queueMutex_;
     std::vector<PendingWrite*> queue_;
