@@ -8,6 +8,11 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ASSET_LIST})
 if(TARGET korvanta)
   install(TARGETS korvanta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The replayer of run recordings, beside the game whose data it reads (the score service
+# runs it on every run it ranks).
+if(TARGET korvanta-verify)
+  install(TARGETS korvanta-verify RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # The first column of every row but the header; the descriptions may hold ';'.
 file(READ ${ASSET_LIST} asset_text)

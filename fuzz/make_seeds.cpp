@@ -55,8 +55,10 @@ void Copy(const std::string& target, const fs::path& file) {
 
 // The saved game in the folder, as the fuzzers take it: one file each, and the set packed.
 void KeepSavedGame(const fs::path& data, const std::string& name) {
-    const char* targets[kSaveFileCount] = {"save_game", "save_bp",  "save_fp", "save_bld",
-                                           "save_vgn",  "save_fpt", "save_e",  "save_hero"};
+    // The recording goes to the fuzzer of recordings; the set fuzzer gets it too.
+    const char* targets[kSaveFileCount] = {"save_game", "save_bp",   "save_fp",
+                                           "save_bld",  "save_vgn",  "save_fpt",
+                                           "save_e",    "save_hero", "run_file"};
     SaveFileSet files;
     for (size_t i = 0; i < kSaveFileCount; ++i) {
         const fs::path file = data / kSaveFileNames[i];
@@ -155,6 +157,13 @@ int main(int argc, char** argv) {
     KeepSavedGame(root / "data", "train");
     Put("save_journal", "city", EncodeSaveJournal(0xEF));
     Put("save_journal", "train", EncodeSaveJournal(0xF7));
+    Put("save_journal", "recorded", EncodeSaveJournal(0x1EF));
+    // A game that ended: the recording the service replays.
+    P.engine.keyDown(1);
+    frames(1);
+    P.engine.keyUp(1);
+    P.ExitMenuObj.Answer(dcYes);
+    Copy("run_file", root / "data/last.krun");
 
     if (!WriteRestartRecord(P, 1)) return 1;
     Copy("restart", root / "data/boss.dat");
