@@ -64,7 +64,9 @@ void KeepSavedGame(const fs::path& data, const std::string& name) {
         const fs::path file = data / kSaveFileNames[i];
         if (!fs::exists(file)) continue;
         files[i] = Slurp(file);
-        Put(targets[i], name, *files[i]);
+        std::vector<uint8_t> seed = *files[i];
+        if (i == kRunDat) seed.insert(seed.begin(), 0); // a whole file (fuzz/run_file.cpp)
+        Put(targets[i], name, seed);
     }
     Put("save_set", name, PackSaveFiles(files));
 }
@@ -163,7 +165,20 @@ int main(int argc, char** argv) {
     frames(1);
     P.engine.keyUp(1);
     P.ExitMenuObj.Answer(dcYes);
-    Copy("run_file", root / "data/last.krun");
+    {
+        // The three ways the fuzzer takes it (fuzz/run_file.cpp).
+        const auto file = Slurp(root / "data/last.krun");
+        std::vector<uint8_t> whole{0};
+        whole.insert(whole.end(), file.begin(), file.end());
+        Put("run_file", "whole", whole);
+        std::vector<uint8_t> unsummed{1};
+        unsummed.insert(unsummed.end(), file.begin(), file.end() - 4);
+        Put("run_file", "unsummed", unsummed);
+        std::vector<uint8_t> ops{2};
+        const auto& played = P.Run.Run().ops;
+        ops.insert(ops.end(), played.begin(), played.end());
+        Put("run_file", "ops", ops);
+    }
 
     if (!WriteRestartRecord(P, 1)) return 1;
     Copy("restart", root / "data/boss.dat");
