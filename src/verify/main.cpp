@@ -43,17 +43,6 @@ std::filesystem::path DataFolder() {
     return folder.parent_path() / "share" / "korvanta";
 }
 
-// Every write refused: the replay has no business on the disk.
-class NoWrites : public FileOps {
-  public:
-    bool Write(const std::filesystem::path&, std::span<const uint8_t>) override { return false; }
-    bool Sync(const std::filesystem::path&) override { return false; }
-    bool Rename(const std::filesystem::path&, const std::filesystem::path&) override {
-        return false;
-    }
-    bool Remove(const std::filesystem::path&) override { return false; }
-};
-
 // A JSON string of text the program made or checked (the version is printable ASCII).
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
@@ -89,12 +78,12 @@ int main(int argc, char** argv) {
     uint64_t frames = 0;
     if (read.run) {
         engine::ManualClock clock;
-        NoWrites noWrites;
         WorldConfig config;
         config.engine.backend = engine::Backend::Headless;
         config.engine.assetRoot = data;
         config.engine.clock = &clock;
-        config.files = &noWrites;
+        // The replay has no business on the disk.
+        config.files = &NoWrites();
         config.seed = read.run->seed;
         World world(config);
         PrepareWorld(world);

@@ -35,6 +35,8 @@ class RunReplay {
     bool Ended() const { return ended_; }
     const RunVerdict& Verdict() const { return verdict_; }
     uint64_t Frames() const { return cursor_.Frames(); }
+    // Between two levels: the last one ended and the next is not built yet.
+    bool LevelDue() const { return phase_ == Phase::LevelDue; }
 
   private:
     enum class Phase : uint8_t { LevelDue, Playing, Over };
