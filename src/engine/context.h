@@ -190,6 +190,11 @@ class Engine {
     // Input, fed by the SDL backend or by tests and replays.
     void keyDown(int scanCode);
     void keyUp(int scanCode);
+    // The system repeats a held key (no stroke; the text it types for it is dropped).
+    void keyRepeat(int scanCode);
+    // Text the system typed (UTF-8): the text of the key that went down just before, or a
+    // stroke of its own.
+    void textInput(const std::string& text);
     void mouseMove(float x, float y); // 0..1 across and down the view
     void mouseClick(int button);
     // Game controllers by an id of the caller's choosing: the SDL backend's, or a test's

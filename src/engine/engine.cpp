@@ -129,6 +129,15 @@ void Engine::keyUp(int scanCode) {
     impl_->input.setKey(size_t(scanCode), false);
 }
 
+void Engine::keyRepeat(int scanCode) {
+    if (scanCode <= 0 || scanCode >= kKeyCount) return;
+    impl_->input.repeatKey();
+}
+
+void Engine::textInput(const std::string& text) {
+    impl_->input.typeText(text);
+}
+
 void Engine::mouseMove(float x, float y) {
     impl_->input.mouseX = std::clamp(x, 0.0f, 1.0f);
     impl_->input.mouseY = std::clamp(y, 0.0f, 1.0f);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using Handle = int32_t;
 
@@ -90,6 +91,9 @@ void iPrint(const std::string& text, const TVector2& position, const TVector2& s
 // `advance` times its own width (1: the font's own spacing).
 void iPrintCentered(const std::string& text, const TVector2& nudge, const TVector2& scale,
                     float advance, Handle font, int flags);
+// How far iPrint's text reaches to the right of its position (the widest line), in world
+// units; 0 without the font.
+float iTextWidth(const std::string& text, const TVector2& scale, float spacing, Handle font);
 void iPrintColorSet(float r, float g, float b, float a);
 void iPrintsHide();
 
@@ -105,6 +109,17 @@ void iSoundDestroy(Handle sound);
 // Input: DirectInput scan codes; a click is a key that went down this frame.
 int iKeyDown(int scanCode);
 int iKeyClick(int scanCode);
+// A key that went down, with the text the system typed for it (UTF-8, "" for none: an
+// arrow, a key the backend types nothing for). Text typed with no key of its own has scan
+// code 0. A key the system repeats while it is held is no stroke.
+struct KeyStroke {
+    int scanCode = 0;
+    std::string text;
+    bool operator==(const KeyStroke&) const = default;
+};
+// This frame's strokes, in the order the keys went down: typing loses none, however many
+// keys go down between two frames.
+std::vector<KeyStroke> iKeyStrokes();
 float iMouseX(); // 0..1 across the view
 float iMouseY(); // 0..1 down the view
 int iMouseButtonClick(int button);

@@ -335,6 +335,11 @@ void iPrintCentered(const std::string& text, const TVector2& nudge, const TVecto
     if (auto* e = bound()) e->addPrint(text, nudge, scale, advance, font, true);
 }
 
+float iTextWidth(const std::string& text, const TVector2& scale, float spacing, Handle font) {
+    auto* e = bound();
+    return e ? e->textWidth(text, scale, spacing, font) : 0;
+}
+
 void iPrintColorSet(float r, float g, float b, float a) {
     if (auto* e = bound()) {
         e->printColor[0] = r;
@@ -397,6 +402,11 @@ int iKeyClick(int scanCode) {
     auto* e = bound();
     if (!e || scanCode <= 0 || scanCode >= engine::kKeyCount) return 0;
     return e->input.clicked[size_t(scanCode)] ? 1 : 0;
+}
+
+std::vector<KeyStroke> iKeyStrokes() {
+    auto* e = bound();
+    return e ? e->input.strokes : std::vector<KeyStroke>{};
 }
 
 float iMouseX() {

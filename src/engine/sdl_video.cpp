@@ -58,6 +58,8 @@ class SdlVideo : public Video {
             return false;
         }
         SDL_RenderSetLogicalSize(renderer_, kViewW, kViewH);
+        // Typed text comes as the system types it (its layout, Shift, dead keys), in order.
+        SDL_StartTextInput();
         scene_ = std::make_unique<SceneRenderer>(renderer_, false);
         e.windowState = e.config.startMinimized ? WindowState::Minimized : WindowState::Normal;
         return true;
@@ -71,7 +73,14 @@ class SdlVideo : public Video {
                 e.reportWindow(WindowEvent::Close);
                 break;
             case SDL_KEYDOWN:
-                if (!ev.key.repeat) key(e, ev.key.keysym.scancode, true);
+                if (ev.key.repeat)
+                    e.input.repeatKey();
+                else
+                    key(e, ev.key.keysym.scancode, true);
+                break;
+            case SDL_TEXTINPUT:
+                // Comes right after the key press that typed it.
+                e.input.typeText(ev.text.text);
                 break;
             case SDL_KEYUP:
                 key(e, ev.key.keysym.scancode, false);
@@ -212,7 +221,10 @@ class SdlVideo : public Video {
 
     static void key(Engine::Impl& e, SDL_Scancode sc, bool down) {
         int code = directInputCode(sc);
-        if (code <= 0) return;
+        if (code <= 0) {
+            e.input.uncodedKey();
+            return;
+        }
         e.input.setKey(size_t(code), down);
     }
 

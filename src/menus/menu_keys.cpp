@@ -90,11 +90,10 @@ void CountryEditKeys(Screens& p) {
         p.OptMenuObj.LeaveOptions();
         return;
     }
-    const int code = LowestClickedKey();
     TSettings& s = p.OptSettings;
-    if (TypeKey(code, ModifierSet() & modShift, s.CountryLength, s.Country) == TypedKey::Enter)
+    if (p.OptMenuObj.CountryField.Type({s.CountryLength, s.Country}) == TypedKey::Enter)
         BackToOptions(p, false);
-    else if (code == scan::Up || code == scan::Down)
+    else if (EitherClicked(scan::Up, scan::Down))
         BackToOptions(p, true);
 }
 

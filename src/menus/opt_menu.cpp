@@ -86,6 +86,7 @@ void TOptMenu::MakeSprites() {
             MakeMenuSprite({kButtons[i].plain, kButtons[i].scale, kButtons[i].location});
     for (int i = 0; i < obCount; ++i)
         LitSprites[i] = MakeMenuSprite({kButtons[i].lit, kButtons[i].scale, kButtons[i].location});
+    Caret.Make();
     ControlsSprite = MakeMenuSprite(kControlsButton);
     ControlsLitSprite = MakeMenuSprite(kControlsButtonLit);
     ControlsLit = 0;
@@ -121,6 +122,7 @@ void TOptMenu::ShowScreen() {
 void TOptMenu::HideScreen() {
     const Handle frame[] = {PanelSprite, LabelSprite, UnderlineSprite};
     menus::HideSprites(frame);
+    Caret.Hide();
     menus::HideSprites(ButtonSprites);
     menus::HideSprites(LitSprites);
     const Handle controls[] = {ControlsSprite, ControlsLitSprite};
@@ -155,21 +157,21 @@ void TOptMenu::DrawScreen() {
             iSpriteColorSet(LevelCells[bar][i], 1, 1, 1, i < level ? 1.0f : 0.22f);
     }
 
-    std::string country = P.OptSettings.CountryText();
-    const float countryX = -7 - 0.3f * static_cast<float>(country.size());
-    if (P.GameState() == gsOptionsCountryEdit) {
+    const std::string country = P.OptSettings.CountryText();
+    const TVector2 countryAt{-7 - 0.3f * static_cast<float>(country.size()), -3.3f};
+    const bool typing = P.GameState() == gsOptionsCountryEdit;
+    if (typing) {
         long double now = iSystemTimer();
         if (now - BlinkTime > BlinkInterval) {
             BlinkTime = now;
             BlinkOn = BlinkOn ? 0 : 1;
         }
         menus::PrintWhite();
-        iPrint(BlinkOn ? country + "I" : country, {countryX, -3.3f}, kTextScale, 0.1f,
-               P.Assets.MainFont);
     } else {
         Selected == olCountry ? menus::PrintWhite() : menus::PrintGrey();
-        iPrint(country, {countryX, -3.3f}, kTextScale, 0.1f, P.Assets.MainFont);
     }
+    iPrint(country, countryAt, kTextScale, 0.1f, P.Assets.MainFont);
+    Caret.Place(typing && BlinkOn, country, countryAt, kTextScale, P.Assets.MainFont);
 
     std::string key = P.GameState() == gsOptionsKeyWait ? "..." : HideKeyText();
     Selected == olHideKey ? menus::PrintWhite() : menus::PrintGrey();

@@ -6,6 +6,8 @@
 #include "core/controls.h"
 #include "core/settings.h"
 #include "engine/engine.h"
+#include "menus/caret.h"
+#include "menus/text_field.h"
 
 #include <array>
 #include <cstdint>
@@ -44,6 +46,8 @@ class TOptMenu {
     uint8_t ModeChanged = 0;
     long double BlinkTime = 0, BlinkInterval = 0.5;
     uint8_t BlinkOn = 1;
+    TextField CountryField;
+    TextCaret Caret;
     Handle ControlsSprite = 0, ControlsLitSprite = 0;
     long double ControlsLit = 0;
     // The loudness bars beside the music and sound lines: kMaxLevel cells each.

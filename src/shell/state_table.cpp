@@ -6,8 +6,8 @@
 // moved and its `click` when the first button went down, with the pointer in world units.
 // The screen step calls `draw`; the state's flags (core/game_state.cpp) decide the sounds,
 // the cursor's animation, the fires, the HUD and the main menu's highlights.
-#include "shell/loading_bar.h"
 #include "shell/state_table.h"
+#include "shell/loading_bar.h"
 
 #include "core/game_state.h"
 #include "menus/menu_input.h"
@@ -90,6 +90,13 @@ void BeginGame(Shell& p, uint8_t from) {
     if (p.Game.WorldReady == 0) p.Game.SetUpWorld();
     p.InMenus = 0;
 }
+// A line opens for typing: keys held as it opens type nothing until they are let go.
+void OpenCountryField(Shell& p, uint8_t) {
+    p.OptMenuObj.CountryField.Open();
+}
+void OpenEntryLine(Shell& p, uint8_t) {
+    p.RecordInputMenuObj.Typing.Open();
+}
 // The online client's run starts as the dialog says "Please wait...".
 void SendResult(Shell& p, uint8_t) {
     StartSending(p);
@@ -139,7 +146,7 @@ constexpr StateRow kStates[] = {
     {gsHelp,               kMenuScreen | lyHelp,
          DrawHelp,       Menu<HelpKeys>,            Menu<HelpHover>,          Menu<HelpClick>,          NoEnter,           Nothing,            AskToExit},
     {gsOptionsCountryEdit, kMenuScreen | lyOptions,
-         DrawOptions,    Menu<CountryEditKeys>,     Menu<OptionsHover>,       Menu<OptionsClick>,       NoEnter,           Nothing,            AskToExit},
+         DrawOptions,    Menu<CountryEditKeys>,     Menu<OptionsHover>,       Menu<OptionsClick>,       OpenCountryField,  Nothing,            AskToExit},
     {gsOptionsKeyWait,     kMenuScreen | lyOptions,
          DrawOptions,    Menu<KeyWaitKeys>,         Menu<OptionsHover>,       Menu<OptionsClick>,       NoEnter,           Nothing,            AskToExit},
     {gsControls,           kMenuScreen | lyControls,
@@ -163,9 +170,9 @@ constexpr StateRow kStates[] = {
     {gsEntryForm,          kOverWorld | lyEntryForm,
          DrawEntryForm,  Menu<EntryFormKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     Ignore},
     {gsEntryName,          kOverWorld | lyEntryForm,
-         DrawEntryForm,  Menu<EntryNameKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           Nothing,            Ignore},
+         DrawEntryForm,  Menu<EntryNameKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     OpenEntryLine,     Nothing,            Ignore},
     {gsEntryCountry,       kOverWorld | lyEntryForm,
-         DrawEntryForm,  Menu<EntryCountryKeys>,    Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     Ignore},
+         DrawEntryForm,  Menu<EntryCountryKeys>,    Menu<EntryFormHover>,     Menu<EntryFormClick>,     OpenEntryLine,     BackToNameLine,     Ignore},
     {gsHeroDead,           lyWorld | lyGameOver,
          DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartDeathWait,    ResumeDeathWait,    Ignore},
     {gsConfirmSendResult,  kOverWorld | lyDialog,

@@ -193,6 +193,34 @@ TEST_F(EngineTest, ClickLastsOneFrameWhileDownLastsWhileHeld) {
     EXPECT_FLOAT_EQ(iMouseY(), 0.75f);
 }
 
+// Every key that went down between two frames is a stroke of the next, in order, with the
+// text typed for it; the system's repeats of a held key are none.
+TEST_F(EngineTest, StrokesKeepEveryKeyInOrderWithItsText) {
+    Engine& e = open();
+    std::vector<std::vector<KeyStroke>> seen;
+    e.setCallbacks({nullptr, [&] { seen.push_back(iKeyStrokes()); }, nullptr});
+    e.keyDown(42); // Shift, which types nothing
+    e.keyDown(22);
+    e.textInput("U");
+    e.keyUp(22);
+    e.keyDown(49);
+    e.textInput("n");
+    e.keyUp(49);
+    e.keyDown(49); // n again before the frame
+    e.textInput("n");
+    e.textInput("\xc3\xa9"); // an input method's text after it: a stroke of its own
+    e.frame();
+    e.keyRepeat(49); // held: the system repeats it
+    e.textInput("n");
+    e.frame();
+    e.keyUp(49);
+    e.keyUp(42);
+    e.frame();
+    const std::vector<std::vector<KeyStroke>> expected = {
+        {{42, ""}, {22, "U"}, {49, "n"}, {49, "n"}, {0, "\xc3\xa9"}}, {}, {}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(EngineTest, SoundPlaysForItsLengthOnTheEngineClock) {
     open();
     Handle s = iSoundCreate("sound\\beep.wav", 0);

@@ -129,22 +129,20 @@ TEST_F(OptionsTest, TypingTheCountry) {
     SelectLine(olCountry);
     Press(scan::Enter);
     ASSERT_EQ(State(), gsOptionsCountryEdit);
-    Press(30, {scan::LShift}); // A
-    Press(48);                 // b
+    Type("Ab");
     EXPECT_EQ(P->OptSettings.CountryText(), "Ab");
-    PressAll({2, 11, 57, 12}); // 1, 0, space, minus
+    Type("10 -");
+    EXPECT_EQ(P->OptSettings.CountryText(), "Ab");
+    // Text the system typed with no key of its own, letters or not.
+    E().textInput("\xc3\xa9"); // e acute
+    Frame();
     EXPECT_EQ(P->OptSettings.CountryText(), "Ab");
     // The text grows to the left by 0.3 a character.
-    Frame();
-    for (const auto& view : E().prints()) {
-        if (view.position.y == -3.3f) {
-            EXPECT_FLOAT_EQ(view.position.x, -7 - 0.3f * 2);
-        }
-    }
+    EXPECT_FLOAT_EQ(Printed("Ab").position.x, -7 - 0.3f * 2);
 
-    PressAll({16, 17, 18, 19, 20, 21, 22, 23});
+    Type("qwertyui");
     EXPECT_EQ(P->OptSettings.CountryText(), "Abqwertyui");
-    Press(24);
+    Type("o");
     EXPECT_EQ(P->OptSettings.CountryText(), "Abqwertyui");
     Press(scan::Backspace);
     EXPECT_EQ(P->OptSettings.CountryText(), "Abqwertyu");
@@ -156,13 +154,52 @@ TEST_F(OptionsTest, TypingTheCountry) {
     EXPECT_EQ(SettingsFile()->CountryText(), "Abqwertyu");
 }
 
-TEST_F(OptionsTest, TwoLettersInOneFrameTypeOnlyTheLowestCode) {
+// Typed faster than the frames run (four keys between two frames), every key counts, in
+// the order it was typed.
+TEST_F(OptionsTest, FastTypingLosesNoKey) {
     SelectLine(olCountry);
     Press(scan::Enter);
-    E().keyDown(48); // B
-    E().keyDown(30); // A
+    Type("United Kingdom", 4);
+    EXPECT_EQ(P->OptSettings.CountryText(), "UnitedKing");
+    // Backspace and letters in one frame keep their order, and so does the Enter after them.
+    for (int key : {scan::Backspace, scan::Backspace}) {
+        E().keyDown(key);
+        E().keyUp(key);
+    }
+    for (char c : std::string("ad")) {
+        E().keyDown(ScanCodeOf(c));
+        E().textInput(std::string(1, c));
+        E().keyUp(ScanCodeOf(c));
+    }
+    E().keyDown(scan::Enter);
+    E().keyUp(scan::Enter);
+    Type("x");
     Frame();
-    EXPECT_EQ(P->OptSettings.CountryText(), "a");
+    EXPECT_EQ(State(), gsOptions);
+    EXPECT_EQ(P->Settings.CountryText(), "UnitedKiad");
+}
+
+// A key held as the field opens types nothing, neither as the system's repeats nor as
+// presses a system sends for them, until it has been let go.
+TEST_F(OptionsTest, KeysHeldAsTheFieldOpensAreNotTyped) {
+    SelectLine(olCountry);
+    E().keyDown(scan::Z);
+    Press(scan::Enter);
+    ASSERT_EQ(State(), gsOptionsCountryEdit);
+    for (int i = 0; i < 3; ++i) {
+        E().keyRepeat(scan::Z);
+        E().textInput("z");
+        Frame();
+        E().keyUp(scan::Z); // up and down again between two frames
+        E().keyDown(scan::Z);
+        E().textInput("z");
+        Frame();
+    }
+    EXPECT_EQ(P->OptSettings.CountryLength, 0);
+    E().keyUp(scan::Z);
+    Frame();
+    Type("z");
+    EXPECT_EQ(P->OptSettings.CountryText(), "z");
 }
 
 TEST_F(OptionsTest, BackspaceOnAnEmptyFieldDoesNothing) {
@@ -173,20 +210,31 @@ TEST_F(OptionsTest, BackspaceOnAnEmptyFieldDoesNothing) {
     EXPECT_EQ(State(), gsOptionsCountryEdit);
 }
 
-TEST_F(OptionsTest, TheCaretBlinksWhileTyping) {
+// The caret is a bar after the text that blinks, never a letter of it.
+TEST_F(OptionsTest, TheCaretBlinksAfterTheText) {
     SelectLine(olCountry);
     Press(scan::Enter);
-    Press(30, {scan::LShift});
-    std::vector<std::string> seen;
+    Type("Ai");
+    const Handle caret = P->OptMenuObj.Caret.Sprite;
+    std::vector<bool> seen;
     for (int i = 0; i < 4; ++i) {
         clock.advance(600);
         Frame();
-        seen.push_back(CountryLine());
+        EXPECT_EQ(CountryLine(), "Ai");
+        seen.push_back(Visible(caret));
+        if (Visible(caret)) {
+            const engine::SpriteView bar = E().sprite(caret);
+            const engine::PrintView text = Printed("Ai");
+            EXPECT_GT(bar.location.x - 0.5f * 1.12f * bar.scale.x, text.right);
+            EXPECT_LT(bar.location.x, text.right + 0.5f);
+            EXPECT_GT(bar.location.y, text.bottom);
+            EXPECT_LT(bar.location.y, text.top);
+        }
     }
     EXPECT_NE(seen[0], seen[1]);
     EXPECT_EQ(seen[0], seen[2]);
-    EXPECT_TRUE(seen[0] == "AI" || seen[1] == "AI");
-    EXPECT_TRUE(seen[0] == "A" || seen[1] == "A");
+    Press(scan::Enter);
+    EXPECT_FALSE(Visible(caret));
 }
 
 TEST_F(OptionsTest, EnterOnMusicChangesOnlyTheWorkingCopyUntilLeaving) {

@@ -22,8 +22,6 @@ class ScoreScreensTest : public MenuFixture {
         Press(scan::Enter);
     }
 
-    void Type(std::initializer_list<int> keys) { PressAll(keys); }
-
     std::string Name() const { return P->RecordInputMenuObj.NameText(); }
     TRecordsMenu& Table() { return P->RecordsMenuObj; }
 };
@@ -132,7 +130,7 @@ TEST_F(ScoreScreensTest, AResultIsTypedStoredAndOffered) {
     EXPECT_TRUE(Visible(P->RecordInputMenuObj.FrameSprite));
     EXPECT_FALSE(Printed("Your score is 1001").text.empty());
     EXPECT_EQ(P->RecordInputMenuObj.CountryText(), "Chile");
-    Type({30, 32, 30}); // a d a
+    Type("ada");
     EXPECT_EQ(Name(), "ada");
     Press(scan::Enter);
     EXPECT_EQ(State(), gsEntryForm);
@@ -159,7 +157,7 @@ TEST_F(ScoreScreensTest, AResultIsTypedStoredAndOffered) {
 
 TEST_F(ScoreScreensTest, ReopeningTheFormShowsTheEarlierNameAndTypingGoesOn) {
     FinishGame(950);
-    Type({30, 32, 30});
+    Type("ada");
     Press(scan::Esc); // abandoned: back to the menu, nothing stored
     ASSERT_EQ(State(), gsMainMenu);
     EXPECT_FALSE(Visible(P->RecordInputMenuObj.FrameSprite));
@@ -167,7 +165,7 @@ TEST_F(ScoreScreensTest, ReopeningTheFormShowsTheEarlierNameAndTypingGoesOn) {
     FinishGame(950);
     ASSERT_EQ(State(), gsEntryName);
     EXPECT_FALSE(Printed("adaI").text.empty() && Printed("ada").text.empty());
-    Type({48}); // b
+    Type("b");
     EXPECT_EQ(Name(), "adab");
 }
 
@@ -180,7 +178,7 @@ TEST_F(ScoreScreensTest, MovingAroundTheFormWraps) {
     Press(scan::Down);
     EXPECT_EQ(P->RecordInputMenuObj.Selection, eiName);
     EXPECT_EQ(State(), gsEntryName);
-    Type({20});
+    Type("t");
     EXPECT_EQ(Name(), "t");
     Press(scan::Up);
     Press(scan::Up); // OK
@@ -204,17 +202,31 @@ TEST_F(ScoreScreensTest, PointerOverTheForm) {
     EXPECT_EQ(State(), gsMainMenu);
 }
 
+// The caret blinks after the line being typed, never one of its letters, and goes with
+// the typing.
 TEST_F(ScoreScreensTest, ATypedLineBlinksItsCaret) {
     FinishGame(5000);
-    Type({30});
+    Type("Tester");
+    const Handle caret = P->RecordInputMenuObj.Caret.Sprite;
     bool with = false, without = false;
     for (int i = 0; i < 80; ++i) {
         Frame();
-        with |= !Printed("aI").text.empty();
-        without |= !Printed("a").text.empty();
+        EXPECT_FALSE(Printed("Tester").text.empty());
+        EXPECT_TRUE(Printed("TesterI").text.empty());
+        (Visible(caret) ? with : without) = true;
+        if (Visible(caret)) {
+            EXPECT_GT(E().sprite(caret).location.x, Printed("Tester").right);
+            EXPECT_NEAR(E().sprite(caret).location.y, 0.2f - 0.15f, 0.01f);
+        }
     }
     EXPECT_TRUE(with);
     EXPECT_TRUE(without);
+    Press(scan::Enter); // the buttons' state: no caret
+    EXPECT_EQ(State(), gsEntryForm);
+    EXPECT_FALSE(Visible(caret));
+    Press(scan::Down); // typing the country: its caret stands on its line
+    for (int i = 0; i < 40 && !Visible(caret); ++i) Frame();
+    EXPECT_NEAR(E().sprite(caret).location.y, -1.8f - 0.15f, 0.01f);
 }
 
 } // namespace
