@@ -18,9 +18,11 @@ int32_t HighScorePosition(const Screens& p) {
 bool StoreResultInTable(Screens& p, std::string_view name) {
     if (!InsertResult(p.HighScores, p.EntryPosition, name, p.Game.GetScore())) return false;
     WriteHighScoresFile(RecordsFile(p), p.HighScores);
+    p.RecordsMenuObj.NewEntry = p.EntryPosition;
     return true;
 }
 
 void ResetHighScoresTable(Screens& p) {
     ResetHighScoresFile(RecordsFile(p), p.HighScores);
+    p.RecordsMenuObj.NewEntry = 0;
 }

@@ -18,6 +18,7 @@
 #include "shell/layers.h"
 #include "shell/shell.h"
 #include "shell/timers.h"
+#include "world/hud.h"
 #include "world/level.h"
 
 #include <array>
@@ -119,9 +120,11 @@ void BackToNameLine(Shell& p) {
 // A restart taken while a wait was running brings back no timer, and the sending client
 // is gone: start the wait again, or offer the send once more.
 void ResumeDeathWait(Shell& p) {
+    ShowLastLifeLost(p);
     EnableTimer(p, 6);
 }
 void ResumeGameOverWait(Shell& p) {
+    ShowLastLifeLost(p);
     EnableTimer(p, 7);
 }
 void OfferSendAgain(Shell& p) {

@@ -64,6 +64,7 @@ void TGame::NewGame() {
     ClearLevel();
     DestroyEnergySprite(P);
     DestroyLivesSprite(P);
+    LastLifeLost = 0;
     SetLives(3);
     SetEnergy(5);
     SetLevel(0);

@@ -26,33 +26,46 @@ class ScoreScreensTest : public MenuFixture {
     TRecordsMenu& Table() { return P->RecordsMenuObj; }
 };
 
-TEST_F(ScoreScreensTest, TheTableLinesKeepTheirWidths) {
-    P->HighScores[1].Score = 1234567; // seven digits widen the line
-    P->HighScores[2].NameLength = 0;  // an empty name prints ten blanks
+// Each column is drawn at its own x: names and scores end under their headings, whatever
+// the widths of their characters in the game's proportional face.
+TEST_F(ScoreScreensTest, TheTableColumnsEndUnderTheirHeadings) {
+    P->HighScores[1].Score = 1234567; // seven digits reach further left
+    P->HighScores[2].NameLength = 0;  // an empty name
+    P->HighScores[3].NameLength = 10;
+    std::copy_n("WWWWWWWWWW", 10, P->HighScores[3].Name.begin());
+    P->HighScores[4].NameLength = 3;
+    std::copy_n("iii", 3, P->HighScores[4].Name.begin());
     OpenTable();
-    const struct {
-        int entry;
-        std::string line;
-    } cases[] = {
-        {1, " Anonymous         1000"},
-        {2, " Anonymous       1234567"},
-        {3, "                    800"},
-        {10, " Anonymous          100"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry);
-        EXPECT_EQ(TableLine(P->HighScores[c.entry - 1]), c.line);
-        auto print = Printed(c.line);
-        ASSERT_FALSE(print.text.empty());
-        EXPECT_FLOAT_EQ(print.position.x, -10);
-        EXPECT_NEAR(print.position.y, 5 - 1.05 * c.entry, 1e-5);
-        EXPECT_FLOAT_EQ(print.scale.x, 0.4f);
+    for (int entry = 1; entry <= 10; ++entry) {
+        SCOPED_TRACE(entry);
+        const THighScoreEntry& e = P->HighScores[entry - 1];
+        const engine::PrintView score = Printed(std::to_string(e.Score));
+        ASSERT_FALSE(score.text.empty());
+        EXPECT_NEAR(score.right, kTableScoreRight, 0.08);
+        EXPECT_NEAR(score.position.y, TableLineY(entry), 1e-5);
+        EXPECT_FLOAT_EQ(score.scale.x, 0.4f);
+        if (e.NameLength == 0) continue;
+        const engine::PrintView name = Printed(e.NameText());
+        ASSERT_FALSE(name.text.empty());
+        EXPECT_NEAR(name.right, kTableNameRight, 0.08);
+        EXPECT_LT(name.right, Printed(std::to_string(P->HighScores[1].Score)).left);
     }
-    const float six = Printed(cases[0].line).right, seven = Printed(cases[1].line).right;
-    EXPECT_GT(seven, six); // the wider score is printed whole, not cut
+    EXPECT_LT(Printed("1234567").left, Printed("1000").left);
     for (Handle s :
          {Table().TableSprite, Table().TitleSprite, Table().ClearSprite, Table().ViewLitSprite})
         EXPECT_TRUE(Visible(s));
+}
+
+// While the table has the focus, no main-menu item stays lit beside it.
+TEST_F(ScoreScreensTest, TheMainMenuRestsWhileTheTableIsShown) {
+    OpenTable();
+    Frame(25);
+    for (uint8_t item = miStart; item <= miExit; ++item)
+        EXPECT_NEAR(E().sprite(P->MainMenuObj.ActiveSprite(item)).a, 0, 1e-6) << int(item);
+    EXPECT_NEAR(E().sprite(Table().ClearLitSprite).a, 1, 1e-6);
+    Press(scan::Esc);
+    Frame(25);
+    EXPECT_NEAR(E().sprite(P->MainMenuObj.ActiveSprite(miHighScores)).a, 1, 1e-6);
 }
 
 TEST_F(ScoreScreensTest, LeftTwiceReturnsToClearWithTwoSounds) {
@@ -152,7 +165,18 @@ TEST_F(ScoreScreensTest, AResultIsTypedStoredAndOffered) {
     Press(scan::Right); // No: the local table
     Press(scan::Enter);
     EXPECT_EQ(State(), gsHighScores);
-    EXPECT_FALSE(Printed("       ada         1001").text.empty());
+    // The new entry stands out from the others, in its name and its score.
+    const engine::PrintView name = Printed("ada"), score = Printed("1001");
+    ASSERT_FALSE(name.text.empty());
+    EXPECT_NEAR(name.position.y, TableLineY(1), 1e-5);
+    EXPECT_LT(name.b, 0.5f);
+    EXPECT_LT(score.b, 0.5f);
+    EXPECT_EQ(Printed("900").b, 1.0f);
+    // Once the table is left, it is one entry among the others.
+    Press(scan::Esc);
+    P->MainMenuObj.Select(miHighScores);
+    Press(scan::Enter);
+    EXPECT_EQ(Printed("ada").b, 1.0f);
 }
 
 TEST_F(ScoreScreensTest, ReopeningTheFormShowsTheEarlierNameAndTypingGoesOn) {

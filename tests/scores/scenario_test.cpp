@@ -4,6 +4,7 @@
 #include "app/form.h"
 #include "app/program.h"
 #include "core/keys.h"
+#include "menus/records_menu.h"
 #include "scores/codec.h"
 #include "shell/keyboard.h"
 #include "world/hero/hero_damage.h"
@@ -157,9 +158,14 @@ TEST_F(Scenario, AFinishedGameIsEnteredSentAndListed) {
     P->MainMenuObj.Select(miHighScores);
     Press(scan::Enter);
     ASSERT_EQ(P->GameState(), gsHighScores);
-    bool listed = false;
-    for (const auto& print : E().prints()) listed |= print.text == "       Ada         2500";
-    EXPECT_TRUE(listed);
+    // On the first line, its name and score highlighted as the player's new entry.
+    std::vector<engine::PrintView> line;
+    for (const auto& print : E().prints())
+        if (print.position.y == TableLineY(1)) line.push_back(print);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_EQ(line[0].text, "Ada");
+    EXPECT_EQ(line[1].text, "2500");
+    EXPECT_LT(line[0].b, 0.5f);
 }
 
 TEST_F(Scenario, ConnectFailedRetriesWithYesAndShowsTheLocalTableWithNo) {
