@@ -113,6 +113,28 @@ TEST_F(ControlsTest, AKeyForAnEmptyColumnIsNotTakenFromAnActionWithNoOther) {
     EXPECT_EQ(c.Keys[caFire][0], 203);
 }
 
+// A key refused on the screen says why, until the player moves on.
+TEST_F(ControlsTest, ARefusedKeySaysWhy) {
+    OpenControls();
+    BindOnScreen(caRight, 1, scan::Z);
+    EXPECT_EQ(P->Controls, DefaultControls());
+    const std::string why = "Z IS HOLD TO AIM'S ONLY KEY - GIVE IT ANOTHER FIRST";
+    const engine::PrintView said = Printed(why);
+    ASSERT_EQ(said.text, why);
+    EXPECT_GT(said.r, 0.9f);
+    EXPECT_LT(said.b, 0.5f);
+    EXPECT_LE(said.right, 2.4f) << "inside the panel";
+    EXPECT_TRUE(Printed("ENTER CHANGES  -  ESC BACK").text.empty());
+    Press(scan::Enter); // the next wait
+    EXPECT_TRUE(Printed(why).text.empty());
+    Press(scan::Esc);
+    BindOnScreen(caRight, 1, scan::Z);
+    ASSERT_FALSE(Printed(why).text.empty());
+    Press(scan::Down);
+    EXPECT_TRUE(Printed(why).text.empty());
+    EXPECT_FALSE(Printed("ENTER CHANGES  -  ESC BACK").text.empty());
+}
+
 TEST_F(ControlsTest, DefaultsRestoreTheKeysButKeepTheLevels) {
     OpenControls();
     BindOnScreen(caFire, 0, F);
