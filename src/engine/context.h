@@ -88,6 +88,8 @@ struct SpriteView {
     int priority = 1;
     float r = 1, g = 1, b = 1, a = 1;
     float orientation = 0;
+    // How strongly its flash (iSpriteFlash) is drawn now, 0..1, and its colour.
+    float flash = 0, flashR = 0, flashG = 0, flashB = 0;
     Handle texture = 0;      // the texture shown now
     std::string texturePath; // its file ("" when made from memory or none)
 };
@@ -253,6 +255,8 @@ class Engine {
     int textureCount() const; // live textures
     int spriteCount() const;  // live sprites
     TVector3 cameraLocation() const;
+    // How far a drawing now moves everything (iViewShake), in world units.
+    TVector2 viewShake() const;
     int imageDecodes() const; // files decoded so far (each path once)
     // Called after every drawn frame and every iRender, e.g. to watch a loading bar.
     void setRenderObserver(std::function<void()> observer);

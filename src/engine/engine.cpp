@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 
 namespace engine {
@@ -73,6 +74,14 @@ void Engine::Impl::releaseAudio() {
         s.stream.reset();
     }
     mixer.reset();
+}
+
+TVector2 Engine::Impl::shakeOffset(uint32_t now) const {
+    const float a = shakeUnits * shakeFade.strength(now);
+    if (a <= 0) return {0, 0};
+    // Two beats that never line up, about 30 a second: a shake, not a drift.
+    const double t = double(now - shakeFade.start);
+    return {float(a * std::sin(t * 0.17)), float(a * std::cos(t * 0.23))};
 }
 
 Sprite* Engine::Impl::sprite(Handle h) {
@@ -223,6 +232,10 @@ SpriteView Engine::sprite(Handle h) const {
     v.b = s->b;
     v.a = s->a;
     v.orientation = s->orientation;
+    v.flash = s->flashFade.strength(impl_->nowMs());
+    v.flashR = s->flash[0];
+    v.flashG = s->flash[1];
+    v.flashB = s->flash[2];
     v.texture = s->shown;
     if (s->shown && s->image) v.texturePath = s->image->path;
     return v;
@@ -344,6 +357,10 @@ int Engine::textureCount() const {
 int Engine::spriteCount() const {
     return int(impl_->sprites.size());
 }
+TVector2 Engine::viewShake() const {
+    return impl_->shakeOffset(impl_->nowMs());
+}
+
 TVector3 Engine::cameraLocation() const {
     return impl_->camera.location;
 }

@@ -56,6 +56,15 @@ void iSpriteOrientationSet(Handle sprite, float degrees);
 void iSpriteTextureModeSet(Handle sprite, int mode);
 void iSpriteMipFilterModeSet(Handle sprite, int mode);
 
+// For a moment, a sprite or the whole view looks other than the game set it; the game reads
+// back nothing of it (places, colours and everything else stay as set), so what it shows
+// can never change what the game does. Both fade out over `ms` of the engine's clock.
+// The sprite's picture is drawn tinted towards the colour and lit by it.
+void iSpriteFlash(Handle sprite, float r, float g, float b, int ms);
+// Everything drawn shakes by up to `units` world units; a weaker shake does not cut a
+// stronger one under way short.
+void iViewShake(float units, int ms);
+
 // Particles: a system owns the particles, its emitters make them.
 Handle iParticleCreate(const std::string& textureFile, int capacity);
 void iParticleDestroy(Handle particle);
@@ -79,6 +88,9 @@ void iParticleEmitterScaleSet(Handle emitter, const TVector2& birth, const TVect
 // emit (at most 100 ms back); the first emit gives `count` at once. `strength` scales
 // the speed.
 void iParticleEmitterEmit(Handle emitter, float count, float strength);
+// `count` particles at once, whenever it was last called; the flow of iParticleEmitterEmit
+// goes on as it was.
+void iParticleEmitterBurst(Handle emitter, int count, float strength);
 
 // Text: printed texts live until iPrintsHide. Scale 1 makes a capital one unit tall.
 Handle iFontCreate(const std::string& file, Handle camera);

@@ -145,6 +145,11 @@ struct Engine::Impl {
     std::unordered_map<Handle, Emitter> emitters;
     std::unordered_map<Handle, Sound> sounds;
     XorShift rng;
+    // iViewShake: how far and its fade.
+    float shakeUnits = 0;
+    Fade shakeFade;
+    // Where the view is drawn from its place now (world units).
+    TVector2 shakeOffset(uint32_t now) const;
     InputState input;
     PadState pads;
     float effectsVolume = 1, musicVolume = 1;
@@ -193,6 +198,7 @@ struct Engine::Impl {
 
     // Particles (particles.cpp).
     void emit(Emitter& e, ParticleSystem& ps, float count, float strength);
+    void spawn(const Emitter& e, ParticleSystem& ps, int n, float strength);
     void expire(ParticleSystem& ps);
 
     // Sound (sound.cpp).

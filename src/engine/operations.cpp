@@ -315,6 +315,32 @@ void iParticleEmitterEmit(Handle emitter, float count, float strength) {
     if (auto* ps = systemOf(em->system)) bound()->emit(*em, *ps, count, strength);
 }
 
+void iParticleEmitterBurst(Handle emitter, int count, float strength) {
+    auto* em = emitterOf(emitter);
+    if (!em || !std::isfinite(strength)) return;
+    if (auto* ps = systemOf(em->system)) bound()->spawn(*em, *ps, count, strength);
+}
+
+// ---- Presentation ----
+
+void iSpriteFlash(Handle sprite, float r, float g, float b, int ms) {
+    auto* s = spriteOf(sprite);
+    if (!s || ms <= 0 || !std::isfinite(r) || !std::isfinite(g) || !std::isfinite(b)) return;
+    s->flash[0] = std::clamp(r, 0.0f, 1.0f);
+    s->flash[1] = std::clamp(g, 0.0f, 1.0f);
+    s->flash[2] = std::clamp(b, 0.0f, 1.0f);
+    s->flashFade = {bound()->nowMs(), uint32_t(ms)};
+}
+
+void iViewShake(float units, int ms) {
+    auto* e = bound();
+    if (!e || ms <= 0 || !(units > 0) || !std::isfinite(units)) return;
+    const uint32_t now = e->nowMs();
+    if (units < e->shakeUnits * e->shakeFade.strength(now)) return;
+    e->shakeUnits = std::min(units, 2.0f);
+    e->shakeFade = {now, uint32_t(ms)};
+}
+
 // ---- Text ----
 
 Handle iFontCreate(const std::string& file, Handle) {
