@@ -58,6 +58,7 @@ void TGame::SetUpWorld() {
     LoadBuildingImages(P);
     LoadWagonImages(P);
     CreateHudTextures(P);
+    MakeHitSparks(P);
 }
 
 void TGame::NewGame() {
@@ -125,6 +126,7 @@ void TGame::ShowGameSprites() {
     if (Hero->OnFoot()) Hero->ShowOnFoot();
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
         iSpriteShow(s);
+    ShowHitSparks(P);
 }
 
 void TGame::HideGameSprites() {
@@ -152,6 +154,7 @@ void TGame::HideGameSprites() {
         iSpriteHide(s);
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
         iSpriteHide(s);
+    HideHitSparks(P);
 }
 
 void TGame::RaiseMovingSprites() {

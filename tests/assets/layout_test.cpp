@@ -39,8 +39,8 @@ const Box kScreen{-16, 12, 16, -12};
 const Box kDialogText{-5.6f, 3.2f, 4.1f, -1.2f}; // inside the frame, above the buttons,
                                                  // left of the question mark
 // The two text fields of the options; a descender (the tail of a Q) may touch the underline
-// (-3.9 and -7.5), the capitals stay above it.
-const Box kCountryField{-14.9f, -2.95f, -2.4f, -3.94f};
+// (-5.1 and -7.5), the capitals stay above it.
+const Box kCountryField{-14.9f, -4.15f, -2.4f, -5.14f};
 const Box kKeyField{-14.9f, -6.55f, -2.4f, -7.54f};
 const Box kEntryForm{-8.0f, 8.4f, 8.6f, -8.4f};
 const Box kHudScore{9.35f, 9.95f, 15.7f, 9.25f};
@@ -64,13 +64,14 @@ std::vector<Text> everyText() {
          {"Send The Result", "To World's", "Highscores page?", "Can't connect", "to server!"})
         t.push_back({"dialog", line, {-3.5f, 2}, {0.4f, 0.4f}, 0.1f, false, kDialogText});
     t.push_back({"dialog", "Scores Table?", {-3.5f, 0}, {0.5f, 0.5f}, 0.1f, false, kDialogText});
-    // Ten-letter countries, the one being typed with its caret (which L does not count).
+    // Ten-letter countries, the one being typed with room for its caret after it (the bar
+    // takes about the room of a capital I, which L does not count).
     for (const char* country : {"MOZAMBIQUE", "MAURITANIA", "MONTENEGRO"}) {
         std::string c = country;
-        t.push_back({"country", c, leftward(c, -3.3f), {0.5f, 0.5f}, 0.1f, false, kCountryField});
+        t.push_back({"country", c, leftward(c, -4.5f), {0.5f, 0.5f}, 0.1f, false, kCountryField});
         t.push_back({"country typed",
                      c + "I",
-                     leftward(c, -3.3f),
+                     leftward(c, -4.5f),
                      {0.5f, 0.5f},
                      0.1f,
                      false,

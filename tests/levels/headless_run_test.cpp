@@ -7,7 +7,9 @@
 #include "core/input_recording.h"
 #include "world/game_run.h"
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,11 +30,46 @@ std::string Digest(const World& w) {
     return d;
 }
 
+// The game's generator, seeded as the program seeds it, writing down the range of every
+// draw: two runs that drew the same were played alike.
+class RecordedDraws : public DrawSource {
+  public:
+    explicit RecordedDraws(uint32_t seed) : generator_(seed) {}
+    int Draw(int n) override {
+        ranges.push_back(n);
+        return static_cast<int>(generator_() % static_cast<uint32_t>(n));
+    }
+    std::vector<int> ranges;
+
+  private:
+    std::mt19937 generator_;
+};
+
+// What a run showed of the hits besides the rules: frames with the view shaken, with the
+// hero flashing, with sparks in the air.
+struct SeenEffects {
+    int shaken = 0, flashing = 0, sparks = 0;
+    void Look(const World& w) {
+        const TVector2 d = w.engine.viewShake();
+        shaken += d.x != 0 || d.y != 0;
+        if (!w.Game.Hero) return;
+        flashing += w.engine.sprite(w.Game.Hero->BSprite).flash > 0;
+        sparks += w.engine.particle(w.Game.Sparks.System).alive > 0;
+    }
+};
+
 class HeadlessRun : public ScriptedPlayer, public ::testing::WithParamInterface<uint32_t> {};
 
+// The program plays with the screen shake on, the rules alone replay its keys with it off:
+// the same game, frame for frame, with the same draws from the game's generator, while the
+// program's hits flashed, threw sparks and shook the view.
 TEST_P(HeadlessRun, PlaysTheGameTheProgramPlays) {
     const uint32_t seed = GetParam();
+    RecordedDraws programDraws(seed);
+    draws = &programDraws;
     MakeProgram(seed);
+    ASSERT_EQ(P->Controls.ScreenShake, 1);
+    SeenEffects seen;
     P->Recorder.emplace();
     ASSERT_TRUE(FormCreate(*P));
     StartGameAtLaunch(*P);
@@ -47,6 +84,7 @@ TEST_P(HeadlessRun, PlaysTheGameTheProgramPlays) {
             PressKey(
                 E(), [this] { Frame(); }, scan::Pause);
         Step();
+        seen.Look(*P);
     }
     const uint64_t frames = P->Frames;
     const std::string program = Digest(*P);
@@ -61,15 +99,26 @@ TEST_P(HeadlessRun, PlaysTheGameTheProgramPlays) {
     config.engine.clock = &runClock;
     config.saveRoot = saveRoot;
     config.seed = seed;
+    RecordedDraws runDraws(seed);
+    config.draws = &runDraws;
     World world(config);
+    world.Controls.ScreenShake = 0;
     GameRun run(world, 1);
     InputReplay replay(events);
+    SeenEffects runSeen;
     while (run.Frames() < frames && !run.Over()) {
         runClock.set(replay.Feed(world.engine, run.Frames()));
         run.Frame();
+        runSeen.Look(world);
     }
     EXPECT_EQ(run.Frames(), frames);
     EXPECT_EQ(Digest(world), program);
+    EXPECT_EQ(runDraws.ranges, programDraws.ranges);
+    EXPECT_GT(seen.shaken, 0);
+    EXPECT_GT(seen.flashing, 0);
+    EXPECT_GT(seen.sparks, 0);
+    EXPECT_EQ(runSeen.shaken, 0);
+    EXPECT_GT(runSeen.flashing, 0) << "the flashes and sparks do not hang on the shake";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, HeadlessRun, ::testing::Values(3u, 8u, 21u));

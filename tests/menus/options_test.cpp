@@ -1,4 +1,6 @@
 #include "app/settings_files.h"
+#include "core/controls.h"
+#include "core/files.h"
 #include "core/settings_file.h"
 #include "menu_fixture.h"
 
@@ -19,13 +21,13 @@ class OptionsTest : public MenuFixture {
 
     std::string KeyLine() {
         for (const auto& view : E().prints())
-            if (view.position.y == -6.9f) return view.text;
+            if (view.position.y == kHideKeyTextY) return view.text;
         return "<none>";
     }
 
     std::string CountryLine() {
         for (const auto& view : E().prints())
-            if (view.position.y == -3.3f) return view.text;
+            if (view.position.y == kCountryTextY) return view.text;
         return "<none>";
     }
 
@@ -305,7 +307,7 @@ TEST_F(OptionsTest, ClicksOnButtonsAndFields) {
     EXPECT_EQ(P->Settings.SoundOn, 0);
     ClickAt(-7, -0.3); // sound On
     EXPECT_EQ(P->Settings.SoundOn, 1);
-    ClickAt(-7, -3);
+    ClickAt(-7, -4.6);
     EXPECT_EQ(State(), gsOptionsCountryEdit);
     ClickAt(-7, -7);
     EXPECT_EQ(State(), gsOptionsKeyWait);
@@ -325,12 +327,14 @@ TEST_F(OptionsTest, ClickOnAnotherMainMenuItemStoresTheOptionsFirst) {
 }
 
 TEST_F(OptionsTest, HoverSelectsTheLineUnderThePointer) {
-    PointAt(-10, -3);
+    PointAt(-10, -4.5);
     EXPECT_EQ(P->OptMenuObj.Selected, olCountry);
-    EXPECT_FLOAT_EQ(E().sprite(P->OptMenuObj.UnderlineSprite).location.y, -3.9f);
+    EXPECT_FLOAT_EQ(E().sprite(P->OptMenuObj.UnderlineSprite).location.y, -5.1f);
+    PointAt(-10, -2.2);
+    EXPECT_EQ(P->OptMenuObj.Selected, olShake);
     // Over the main menu the options line stays and the item is selected silently.
     PointAt(9, -9.5);
-    EXPECT_EQ(P->OptMenuObj.Selected, olCountry);
+    EXPECT_EQ(P->OptMenuObj.Selected, olShake);
     EXPECT_EQ(P->MainMenuObj.Selected(), miExit);
 }
 
@@ -339,7 +343,66 @@ TEST_F(OptionsTest, UpFromTheCountryLineTypingMovesUp) {
     Press(scan::Enter);
     Press(scan::Down);
     EXPECT_EQ(State(), gsOptions);
-    EXPECT_EQ(P->OptMenuObj.Selected, olSound);
+    EXPECT_EQ(P->OptMenuObj.Selected, olShake);
+}
+
+// Up and Down go through the lines as they stand, the screen shake below the sound; the
+// underline runs under each, and along the whole field of the two text lines.
+TEST_F(OptionsTest, TheLinesInTheirOrderWithTheUnderlineUnderEach) {
+    const struct {
+        uint8_t line;
+        float x, y, length; // the underline's middle and its drawn length
+    } order[] = {
+        {olDisplayMode, -7.8f, 3.1f, 11.2f}, {olMusic, -7.8f, 1.2f, 11.2f},
+        {olSound, -7.8f, -0.7f, 11.2f},      {olShake, -7.8f, -2.6f, 11.2f},
+        {olCountry, -8.65f, -5.1f, 12.5f},   {olHideKey, -8.65f, -7.5f, 12.5f},
+        {olControls, -7.0f, -9.3f, 11.2f},
+    };
+    const Handle underline = P->OptMenuObj.UnderlineSprite;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& o : order) {
+            SCOPED_TRACE(int(o.line));
+            EXPECT_EQ(P->OptMenuObj.Selected, o.line);
+            EXPECT_FLOAT_EQ(E().sprite(underline).location.x, o.x);
+            EXPECT_FLOAT_EQ(E().sprite(underline).location.y, o.y);
+            EXPECT_NEAR(E().sprite(underline).scale.x * 1.6f, o.length, 1e-4);
+            Press(scan::Down);
+        }
+    }
+    Press(scan::Up);
+    EXPECT_EQ(P->OptMenuObj.Selected, olControls);
+}
+
+// "Screen shake" is on at first; Left, Right, Enter and the buttons set it, kept at once in
+// the play keys' file, never in the twenty bytes of settings.dat.
+TEST_F(OptionsTest, TheScreenShakeIsSetAndKeptAtOnce) {
+    const auto stored = [this] {
+        auto bytes = ReadFileBytes(saveRoot / "data/controls.dat", kControlsSize);
+        auto c = bytes ? DecodeControls(*bytes) : std::nullopt;
+        return c ? int(c->ScreenShake) : -1;
+    };
+    const auto settings = ReadFileBytes(saveRoot / "data/settings.dat", 64);
+    EXPECT_EQ(P->Controls.ScreenShake, 1);
+    SelectLine(olShake);
+    Press(scan::Right);
+    EXPECT_EQ(P->Controls.ScreenShake, 0);
+    EXPECT_EQ(stored(), 0);
+    Frame(25);
+    EXPECT_NEAR(E().sprite(P->OptMenuObj.LitSprites[obShakeOff]).a, 1, 1e-6);
+    EXPECT_NEAR(E().sprite(P->OptMenuObj.LitSprites[obShakeOn]).a, 0, 1e-6);
+    Press(scan::Enter);
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(State(), gsOptions);
+    Press(scan::Left);
+    EXPECT_EQ(stored(), 0);
+    ClickAt(-7, -2.0); // On
+    EXPECT_EQ(stored(), 1);
+    ClickAt(-4.5, -2.05); // Off
+    EXPECT_EQ(stored(), 0);
+    Press(scan::Esc);
+    EXPECT_EQ(ReadFileBytes(saveRoot / "data/settings.dat", 64), settings);
+    Start();
+    EXPECT_EQ(P->Controls.ScreenShake, 0);
 }
 
 TEST_F(OptionsTest, CountryStoredElsewhereSurvivesLeavingTheMainMenu) {
