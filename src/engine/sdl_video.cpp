@@ -62,12 +62,14 @@ class SdlVideo : public Video {
         SDL_StartTextInput();
         scene_ = std::make_unique<SceneRenderer>(renderer_, false);
         e.windowState = e.config.startMinimized ? WindowState::Minimized : WindowState::Normal;
+        minimizeWhenShown_ = e.config.startMinimized;
         return true;
     }
 
     void poll(Engine::Impl& e) override {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_KEYDOWN || ev.type == SDL_MOUSEBUTTONDOWN) inUse(e);
             switch (ev.type) {
             case SDL_QUIT:
                 e.reportWindow(WindowEvent::Close);
@@ -234,6 +236,14 @@ class SdlVideo : public Video {
         e.input.mouseY = std::clamp(float(y) / kViewH, 0.0f, 1.0f);
     }
 
+    // The player types or clicks in a window thought to be minimized: a window manager
+    // that minimizes nothing (a tiling one) left it up, and there it is in use.
+    void inUse(Engine::Impl& e) {
+        if (e.windowState != WindowState::Minimized) return;
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) return;
+        e.reportWindow(WindowEvent::Restore);
+    }
+
     // The size the player gave the window, kept for the next start.
     void keepNormalSize(Engine::Impl& e) {
         constexpr Uint32 notNormal = SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED |
@@ -248,6 +258,13 @@ class SdlVideo : public Video {
 
     void windowEvent(Engine::Impl& e, Uint8 what) {
         switch (what) {
+        case SDL_WINDOWEVENT_SHOWN:
+            // Window managers drop a minimize asked for before the window is mapped (SDL
+            // asks then); asked again now that it is shown, it goes down at once.
+            if (minimizeWhenShown_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED))
+                SDL_MinimizeWindow(window_);
+            minimizeWhenShown_ = false;
+            break;
         case SDL_WINDOWEVENT_CLOSE:
             e.reportWindow(WindowEvent::Close);
             break;
@@ -283,6 +300,7 @@ class SdlVideo : public Video {
     std::unique_ptr<SceneRenderer> scene_;
     MaximizeFilter maximizeFilter_;
     std::optional<double> lastLoadingPicture_; // when shown, if the last drawing was one
+    bool minimizeWhenShown_ = false;           // opened minimized, not yet shown
 };
 
 } // namespace

@@ -118,6 +118,40 @@ TEST(SdlBackend, TypedTextComesWithItsKeysAndWithoutRepeats) {
     engine.close();
 }
 
+// A window opened minimized that the window system left up (one that minimizes nothing)
+// is up once the player clicks or types in it: it is reported restored, so the game that
+// waits for that starts and draws, instead of a dead window that shows nothing.
+TEST(SdlBackend, AWindowLeftUpIsInUseOnceThePlayerClicksInIt) {
+    fixtures::TempDir dir;
+    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_KEYDOWN)}) {
+        SdlEngine sdl(dir.path);
+        Engine& engine = sdl.engine;
+        engine.openMinimized(true);
+        ASSERT_TRUE(engine.open());
+        engine.frame();
+        engine.takeWindowEvents();
+        ASSERT_EQ(engine.windowState(), WindowState::Minimized);
+        engine.frame();
+        EXPECT_EQ(engine.windowState(), WindowState::Minimized) << "nothing shows it is up yet";
+        SDL_Event ev{};
+        ev.type = type;
+        if (type == SDL_MOUSEBUTTONDOWN) {
+            ev.button.button = SDL_BUTTON_LEFT;
+            ev.button.state = SDL_PRESSED;
+        } else {
+            ev.key.keysym.scancode = SDL_SCANCODE_RETURN;
+            ev.key.state = SDL_PRESSED;
+        }
+        SDL_PushEvent(&ev);
+        engine.frame();
+        EXPECT_EQ(engine.windowState(), WindowState::Normal);
+        const auto events = engine.takeWindowEvents();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().kind, WindowEvent::Restore);
+        engine.close();
+    }
+}
+
 // The window's state after each of its events (focused, normal) and whether a maximize
 // then is the player's.
 TEST(MaximizeFilter, OnlyAMaximizeAfterThePlayerHadTheWindowIsThePlayers) {
