@@ -1,6 +1,8 @@
-// Load on the loopback address: N keep-alive clients against a bare cpp-httplib handler
-// that answers "OK", against world-page views, and against check+submit pairs on SQLite.
-// Every loop is bounded: a fixed batch per client per iteration, and the benchmark's time.
+// Load on the loopback address: N keep-alive clients against a bare libmicrohttpd handler
+// that answers "OK" from the event loop (the same daemon flags and limits as the service),
+// against world-page and JSON views, and against check+submit pairs, on SQLite and on
+// PostgreSQL (KORVANTA_TEST_PG_URL; scripts/throwaway-postgres.sh starts one). Every loop is
+// bounded: a fixed batch per client per iteration, and the benchmark's time.
 #include "http_server.h"
 #include "scores/codec.h"
 #include "service.h"
@@ -8,8 +10,11 @@
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <libpq-fe.h>
+#include <microhttpd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -21,15 +26,17 @@ constexpr int kClients = 8;
 constexpr int kBatchPerClient = 25;
 constexpr int kWorkers = 16;
 
-// Runs one batch: every client on its own thread and its own keep-alive connection.
+// Runs one batch: every client on its own thread and its own keep-alive connection, a
+// player of its own (its address in X-Forwarded-For, from the trusted loopback proxy).
 void RunClients(int port, const std::function<bool(httplib::Client&)>& operation,
                 std::atomic<std::int64_t>& failures) {
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c)
-        clients.emplace_back([&] {
+        clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
+            client.set_default_headers({{"X-Forwarded-For", "198.18.0." + std::to_string(c + 1)}});
             for (int i = 0; i < kBatchPerClient; ++i)
                 if (!operation(client)) ++failures;
         });
@@ -49,11 +56,30 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
+scoreserver::HttpLimits Limits() {
+    scoreserver::HttpLimits limits;
+    limits.workers = kWorkers;
+    limits.trustedProxies = {*scoreserver::ParseCidr("127.0.0.1/32")};
+    return limits;
+}
+
+// The database of a run: a SQLite file in a fresh folder, or the PostgreSQL database emptied.
+std::string Database(bool postgres, const TempFolder& folder) {
+    if (!postgres) return folder.File("scores.sqlite");
+    const char* url = std::getenv("KORVANTA_TEST_PG_URL");
+    if (!url || !*url) return "";
+    PGconn* conn = PQconnectdb(url);
+    PQclear(PQexec(conn, "DROP TABLE IF EXISTS results, checks, korvanta_schema, rate_limits, "
+                         "bans, admin_log"));
+    PQfinish(conn);
+    return url;
+}
+
 // The score service as korvanta-scores runs it, with the log formatted and dropped.
 class LoadedService {
   public:
-    LoadedService()
-        : storage(scoreserver::OpenStorage(folder.File("scores.sqlite"), kWorkers)),
+    explicit LoadedService(const std::string& db, bool fullSync = true)
+        : storage(scoreserver::OpenStorage(db, StorageSettings(fullSync))),
           service(*storage, Settings()), server(service, Limits(), [](const std::string& line) {
               benchmark::DoNotOptimize(line);
           }) {
@@ -64,20 +90,21 @@ class LoadedService {
         server.Stop();
         thread.join();
     }
+    static scoreserver::StorageSettings StorageSettings(bool fullSync) {
+        scoreserver::StorageSettings settings;
+        settings.connections = kWorkers;
+        settings.fullSync = fullSync;
+        return settings;
+    }
     static scoreserver::ServiceSettings Settings() {
         scoreserver::ServiceSettings settings;
         // Every client here is 127.0.0.1.
         settings.submissions.perWindow = 1'000'000'000;
         settings.checks.perWindow = 1'000'000'000;
+        settings.checkNetworkQuota = 1'000'000'000;
         return settings;
     }
-    static scoreserver::HttpLimits Limits() {
-        scoreserver::HttpLimits limits;
-        limits.workers = kWorkers;
-        return limits;
-    }
 
-    TempFolder folder;
     std::unique_ptr<scoreserver::Storage> storage;
     scoreserver::ScoreService service;
     scoreserver::HttpServer server;
@@ -85,20 +112,36 @@ class LoadedService {
     std::thread thread;
 };
 
-void Finish(benchmark::State& state, std::int64_t items, std::int64_t failures) {
-    state.SetItemsProcessed(items);
+void Finish(benchmark::State& state, std::int64_t failures) {
+    state.SetItemsProcessed(state.iterations() * kClients * kBatchPerClient);
     state.counters["clients"] = kClients;
     if (failures > 0) state.SkipWithError("requests failed");
 }
 
+MHD_Result BareOk(void*, MHD_Connection* connection, const char*, const char*, const char*,
+                  const char*, size_t*, void** context) {
+    // As the service does: the reply is queued on the call after the first.
+    if (!*context) {
+        *context = connection;
+        return MHD_YES;
+    }
+    static const char kOk[] = "OK";
+    MHD_Response* response =
+        MHD_create_response_from_buffer(2, const_cast<char*>(kOk), MHD_RESPMEM_MUST_COPY);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain; charset=utf-8");
+    MHD_Result queued = MHD_queue_response(connection, MHD_HTTP_OK, response);
+    MHD_destroy_response(response);
+    return queued;
+}
+
 void Bare(benchmark::State& state) {
-    httplib::Server server;
-    scoreserver::ApplyLimits(server, LoadedService::Limits());
-    server.Get("/", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("OK", "text/plain");
-    });
-    int port = scoreserver::BindWide(server, "127.0.0.1", 0);
-    std::thread thread([&] { server.listen_after_bind(); });
+    auto limits = Limits();
+    auto [fd, port] = scoreserver::ListenOn("127.0.0.1", 0);
+    MHD_Daemon* daemon = MHD_start_daemon(
+        scoreserver::DaemonFlags(), 0, nullptr, nullptr, &BareOk, nullptr, MHD_OPTION_LISTEN_SOCKET,
+        fd, MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(limits.eventThreads),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.connectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
+        static_cast<unsigned>(limits.timeoutSeconds), MHD_OPTION_END);
     std::atomic<std::int64_t> failures{0};
     for (auto _ : state)
         RunClients(
@@ -108,35 +151,59 @@ void Bare(benchmark::State& state) {
                 return reply && reply->body == "OK";
             },
             failures);
-    while (!server.is_running()) std::this_thread::yield();
-    server.stop();
-    thread.join();
-    Finish(state, state.iterations() * kClients * kBatchPerClient, failures);
+    MHD_stop_daemon(daemon);
+    Finish(state, failures);
 }
 
-void Page(benchmark::State& state) {
-    LoadedService live;
+void Fill(scoreserver::Storage& storage) {
     // A full page: more results than the hundred it shows.
     for (int i = 0; i < 150; ++i) {
         std::string p = "seed" + std::to_string(i);
-        live.storage->IssueCheck(p, 1000 + i, 0);
-        live.storage->SpendCheckAndStore(p, 0,
-                                         {"Player" + std::to_string(i), "Peru", i * 37, 1000 + i});
+        storage.IssueCheck({p, "seed", 1000 + i, 0, 1000});
+        storage.SpendCheckAndStore(p, 0, {"Player" + std::to_string(i), "Peru", i * 37, 1000 + i});
     }
+}
+
+void View(benchmark::State& state, bool postgres, const char* target, size_t least) {
+    TempFolder folder;
+    std::string db = Database(postgres, folder);
+    if (db.empty()) return state.SkipWithError("KORVANTA_TEST_PG_URL is not set");
+    LoadedService live(db);
+    Fill(*live.storage);
     std::atomic<std::int64_t> failures{0};
     for (auto _ : state)
         RunClients(
             live.port,
-            [](httplib::Client& client) {
-                auto reply = client.Get("/cgi/version.pl?prg=Korvanta&show&type=0");
-                return reply && reply->status == 200 && reply->body.size() > 5000;
+            [&](httplib::Client& client) {
+                auto reply = client.Get(target);
+                return reply && reply->status == 200 && reply->body.size() > least;
             },
             failures);
-    Finish(state, state.iterations() * kClients * kBatchPerClient, failures);
+    Finish(state, failures);
 }
 
-void CheckSubmit(benchmark::State& state) {
-    LoadedService live;
+// Checks alone (SQLite keeps them in memory and the event loop answers them): checks that
+// are never spent pile up, which is no load PostgreSQL's table is sized for.
+void Check(benchmark::State& state, bool postgres) {
+    View(state, postgres, "/cgi/version.pl?version&prg=Korvanta", 40);
+}
+
+void Page(benchmark::State& state, bool postgres) {
+    View(state, postgres, "/cgi/version.pl?prg=Korvanta&show&type=0", 5000);
+}
+
+void Json(benchmark::State& state, bool postgres) {
+    View(state, postgres, "/cgi/version.pl?prg=Korvanta&show&type=0&format=json", 5000);
+}
+
+// `postgres` false: SQLite with every commit synced; the "normal" variant syncs only at the
+// write-ahead log's checkpoints, which shows what the full sync costs.
+void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync) {
+    TempFolder folder;
+    std::string db = Database(postgres, folder);
+    if (db.empty()) return state.SkipWithError("KORVANTA_TEST_PG_URL is not set");
+    LoadedService live(db, fullSync);
+    std::atomic<int> next{0};
     std::atomic<std::int64_t> failures{0}, accepted{0};
     for (auto _ : state)
         RunClients(
@@ -144,15 +211,14 @@ void CheckSubmit(benchmark::State& state) {
             [&](httplib::Client& client) {
                 auto check = client.Get("/cgi/version.pl?version&prg=Korvanta");
                 if (!check || check->status != 200) return false;
-                std::string rest = check->body, p;
-                for (int i = 0; i < 5 && rest.find('|') != std::string::npos; ++i) {
-                    p = rest.substr(0, rest.find('|'));
-                    rest = rest.substr(rest.find('|') + 1);
-                }
-                std::string inf =
-                    scores::EncodeText(scores::SubmissionText("Bench", 1234, p, "Peru"));
+                // The fifth field, counting "OK" as the first.
+                std::string p = check->body;
+                for (int field = 0; field < 4; ++field) p = p.substr(p.find('|') + 1);
+                p = p.substr(0, p.find('|'));
+                std::string inf = scores::EncodeText(scores::SubmissionText(
+                    "Bench", (next.fetch_add(1) * 7919) % 1'000'003, p, "Peru"));
                 auto reply = client.Get(("/cgi/version.pl?hs&prg=Korvanta&inf=" + inf).c_str());
-                if (!reply || reply->body != "OK") return false;
+                if (!reply || reply->body.substr(0, 2) != "OK") return false;
                 ++accepted;
                 return true;
             },
@@ -161,26 +227,40 @@ void CheckSubmit(benchmark::State& state) {
     std::int64_t stored = live.storage->ResultCount();
     state.counters["accepted"] = static_cast<double>(accepted);
     state.counters["stored"] = static_cast<double>(stored);
-    Finish(state, state.iterations() * kClients * kBatchPerClient, failures);
+    Finish(state, failures);
     if (stored != accepted) state.SkipWithError("the table does not hold the accepted results");
 }
 
-BENCHMARK(Bare)
-    ->Name("ScoreServer/Bare")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
-BENCHMARK(Page)
-    ->Name("ScoreServer/Page")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
-BENCHMARK(CheckSubmit)
-    ->Name("ScoreServer/CheckSubmit")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+void CheckSubmit(benchmark::State& state, bool postgres) {
+    CheckSubmitOn(state, postgres, true);
+}
+void CheckSubmitNormalSync(benchmark::State& state, bool) {
+    CheckSubmitOn(state, false, false);
+}
+
+void Register(const char* name, void (*run)(benchmark::State&, bool), bool postgres) {
+    benchmark::RegisterBenchmark(name, [=](benchmark::State& state) { run(state, postgres); })
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("ScoreServer/Bare", Bare)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+    Register("ScoreServer/Sqlite/Page", Page, false);
+    Register("ScoreServer/Sqlite/Json", Json, false);
+    Register("ScoreServer/Sqlite/Check", Check, false);
+    Register("ScoreServer/Sqlite/CheckSubmit", CheckSubmit, false);
+    Register("ScoreServer/SqliteNormalSync/CheckSubmit", CheckSubmitNormalSync, false);
+    Register("ScoreServer/Postgres/Page", Page, true);
+    Register("ScoreServer/Postgres/Json", Json, true);
+    Register("ScoreServer/Postgres/CheckSubmit", CheckSubmit, true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

@@ -1,7 +1,7 @@
 // Writes the first inputs of the fuzzers on the score service's wire, each made by the real
 // service and the game's own request builders: the requests a client sends (server_query)
 // and the replies the service gives (client_reply). Usage: fuzz_server_seeds OUT_DIR
-#include "http_limits.h"
+#include "query.h"
 #include "service.h"
 #include "sqlite_storage.h"
 
@@ -28,9 +28,7 @@ void Put(const fs::path& out, const std::string& target, const std::string& name
 
 // The query of a request address, parsed the way the server's HTTP layer does.
 scoreserver::Query QueryOf(const std::string& target) {
-    httplib::Params params;
-    httplib::detail::parse_query_text(target.substr(target.find('?') + 1), params);
-    return params;
+    return scoreserver::ParseTarget(target).query;
 }
 
 } // namespace
@@ -45,11 +43,11 @@ int main(int argc, char** argv) {
         fs::temp_directory_path() / ("korvanta_server_seeds_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     {
-        auto storage = scoreserver::OpenSqliteStorage((folder / "scores.db").string());
+        auto storage = scoreserver::OpenSqliteStorage((folder / "scores.db").string(), {});
         scoreserver::ServiceSettings settings;
         settings.clock = [] { return std::int64_t{1'700'000'000}; };
         scoreserver::ScoreService service(*storage, settings);
-        const std::string client = "127.0.0.1";
+        const scoreserver::IpAddress client = *scoreserver::ParseIp("127.0.0.1");
 
         const std::string check = scores::CheckRequestUrl("");
         Put(out, "server_query", "check", check);

@@ -1,8 +1,9 @@
 // The score server's reading of a request: the request target as a client sends it, split
-// and decoded the way cpp-httplib hands it to us, through the server's limits and the whole
-// service (check, submission decoder, world page) on a real SQLite store. Every answer is
-// one the service can give: a refusal is "ERR|" and a known status.
+// and decoded by the server's own reader, through its limits and the whole service (the
+// quick answers, check, submission decoder, world page) on a real SQLite store. Every
+// answer is one the service can give: a refusal is "ERR|" and a known status.
 #include "http_limits.h"
+#include "query.h"
 #include "service.h"
 #include "sqlite_storage.h"
 
@@ -23,7 +24,7 @@ struct Server {
             (std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path()) /
             ("korvanta_fuzz_scores_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
-        storage = scoreserver::OpenSqliteStorage((folder / "scores.db").string());
+        storage = scoreserver::OpenSqliteStorage((folder / "scores.db").string(), {});
         scoreserver::ServiceSettings settings;
         // Every input arrives well after the last, so checks expire and rate windows end
         // and the store stays small however long the run.
@@ -53,23 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Server server;
     server.now += 3600;
 
-    httplib::Request request;
-    request.method = "GET";
-    request.target.assign(reinterpret_cast<const char*>(data), size);
-    const size_t question = request.target.find('?');
-    request.path = httplib::detail::decode_url(request.target.substr(0, question), false);
-    if (question != std::string::npos)
-        httplib::detail::parse_query_text(request.target.substr(question + 1), request.params);
-
-    httplib::Response response;
-    if (scoreserver::RefuseOverLimits(scoreserver::HttpLimits{}, request, response)) {
-        if (!KnownStatus(response.status) || !response.body.starts_with("ERR|")) std::abort();
+    const std::string target(reinterpret_cast<const char*>(data), size);
+    if (auto refused = scoreserver::RefuseOverLimits(scoreserver::HttpLimits{}, target.size(), 0)) {
+        if (!KnownStatus(refused->status) || !refused->body.starts_with("ERR|")) std::abort();
         return 0;
     }
-    if (request.path != "/cgi/version.pl") return 0;
-    const scoreserver::Reply reply = server.service->Handle(request.params, "127.0.0.1");
-    if (!KnownStatus(reply.status)) std::abort();
-    if (reply.status != 200 && !reply.body.starts_with("ERR|")) std::abort();
-    if (reply.status == 503) std::abort(); // the store failed: never for a well-formed store
+    const scoreserver::Target parsed = scoreserver::ParseTarget(target);
+    if (parsed.path != "/cgi/version.pl") return 0;
+    auto check = [](const scoreserver::Reply& reply) {
+        if (!KnownStatus(reply.status)) std::abort();
+        if (reply.status != 200 && !reply.body.starts_with("ERR|")) std::abort();
+        // The store failed: never for a well-formed store.
+        if (reply.status == 503) std::abort();
+    };
+    const scoreserver::IpAddress client = *scoreserver::ParseIp("127.0.0.1");
+    if (auto quick = server.service->Quick(parsed.query, client)) check(*quick);
+    check(server.service->Handle(parsed.query, client));
     return 0;
 }

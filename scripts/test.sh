@@ -7,14 +7,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
-  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql chromium \
-  desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev curl python3 openbox x11-utils
+  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libpq-dev postgresql postgresql-client \
+  nginx chromium \
+  desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev curl openssl python3 openbox \
+  x11-utils
 
 bash scripts/build.sh build -DKORVANTA_WERROR=ON -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON \
   -DKORVANTA_BENCH=ON
-KORVANTA_PAGE_SCREENSHOT="$PWD/build/world-page.png" \
+KORVANTA_PAGE_SCREENSHOT="$PWD/build/world-page.png" KORVANTA_PHONE_SCREENSHOT="$PWD/build/world-page-phone.png" \
   bash scripts/throwaway-postgres.sh bash -c 'cd build && ctest --output-on-failure'
-echo "World page as Chromium draws it: build/world-page.png"
+echo "World page as Chromium draws it: build/world-page.png, on a phone: build/world-page-phone.png"
 
 # The install and the .deb, as a packager and a player meet them.
 bash scripts/install_test.sh build

@@ -1,32 +1,34 @@
-// The limits every HTTP server of ours runs with: time-outs per connection, a bounded
-// request size, and a fixed worker pool whose waiting line is bounded too (when it is
-// full the accepting thread waits, and further connections wait in the kernel's backlog).
+// The limits the HTTP layer runs with. Waiting connections cost no thread: the event loop
+// (libmicrohttpd's epoll threads) holds them, reads every header within a fixed amount of
+// memory, and closes connections idle for too long; the database work goes to a bounded
+// pool of workers.
 #pragma once
 
-#include <httplib.h>
+#include "address.h"
+#include "service.h"
 
 #include <cstddef>
-#include <string>
+#include <optional>
+#include <vector>
 
 namespace scoreserver {
 
 struct HttpLimits {
-    int workers = 8;
-    std::size_t waiting = 64;
+    int workers = 8;           // threads that may wait on the database
+    std::size_t waiting = 256; // requests waiting for a worker before "busy"
+    int eventThreads = 2;
     std::size_t maxTarget = 4096; // request target: path and query
     std::size_t maxHeaders = 64;
-    int timeoutSeconds = 5;
-    std::size_t keepAliveRequests = 1000;
+    std::size_t connectionMemory = 16384; // per connection: request line and headers fit in it
+    int timeoutSeconds = 10;              // a connection that sends nothing for this long closes
+    int connectionsPerAddress = 32;       // trusted proxies are not counted
+    int maxConnections = 4096;
+    std::vector<Cidr> trustedProxies;
+    bool logJson = false;
 };
 
-// Binds to host:port (0: any free port) with a listen backlog wide enough for a crowd of
-// clients connecting at once (the library's own is five); the bound port, or -1.
-int BindWide(httplib::Server& server, const std::string& host, int port);
-
-// Sets the pool, the time-outs and a pre-routing handler that calls RefuseOverLimits.
-void ApplyLimits(httplib::Server& server, const HttpLimits& limits);
-// Answers 414 or 431 for a request over the limits; false when the request may go on.
-bool RefuseOverLimits(const HttpLimits& limits, const httplib::Request& request,
-                      httplib::Response& response);
+// The reply to a request over the limits (414, 431), or nullopt.
+std::optional<Reply> RefuseOverLimits(const HttpLimits& limits, std::size_t targetSize,
+                                      std::size_t headerCount);
 
 } // namespace scoreserver

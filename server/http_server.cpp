@@ -1,10 +1,22 @@
 #include "http_server.h"
 
+#include "request_log.h"
+#include "worker_pool.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <optional>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 namespace scoreserver {
 
@@ -12,79 +24,458 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The request a worker thread is serving, for its log line (cpp-httplib serves one request
-// per thread at a time and calls the logger on that thread).
-struct RequestTrace {
-    std::optional<Clock::time_point> start;
-    std::string note;
-};
-thread_local RequestTrace currentTrace;
+IpAddress PeerOf(const sockaddr* address) {
+    IpAddress peer;
+    if (!address) return peer;
+    char text[INET6_ADDRSTRLEN] = "";
+    if (address->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                  sizeof text);
+    else if (address->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                  sizeof text);
+    return ParseIp(text).value_or(peer);
+}
 
-std::string QueryKind(const httplib::Request& request) {
+std::string RouteOf(const std::string& path, const Query& query) {
+    if (path == "/health") return "health";
+    if (path == "/metrics") return "metrics";
+    if (path != "/cgi/version.pl") return "other";
+    if (query.contains("version")) return "check";
+    if (query.contains("hs")) return "submit";
+    if (query.contains("show")) {
+        auto format = query.find("format");
+        return format != query.end() && format->second == "json" ? "json" : "page";
+    }
+    return "other";
+}
+
+std::string QueryKind(const Target& target) {
+    if (target.path != "/cgi/version.pl") return target.rawQuery.empty() ? "" : "?...";
     for (const char* kind : {"version", "hs", "show"})
-        if (request.has_param(kind)) return std::string("?") + kind;
-    return request.params.empty() ? "" : "?...";
+        if (target.query.contains(kind)) return std::string("?") + kind;
+    return target.rawQuery.empty() ? "" : "?...";
+}
+
+Reply Plain(int status, std::string body) {
+    return Reply{status, "text/plain; charset=utf-8", std::move(body), {}, {}, false, nullptr};
 }
 
 } // namespace
 
-HttpServer::HttpServer(ScoreService& service, HttpLimits limits, LogSink log)
-    : service_(service), limits_(limits), log_(std::move(log)),
-      server_(std::make_unique<httplib::Server>()) {
-    if (!log_) log_ = [](const std::string& line) { std::fputs((line + "\n").c_str(), stderr); };
-    ApplyLimits(*server_, limits_);
-    server_->set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            currentTrace = {Clock::now(), {}};
-            return RefuseOverLimits(limits_, request, response)
-                       ? httplib::Server::HandlerResponse::Handled
-                       : httplib::Server::HandlerResponse::Unhandled;
-        });
-    server_->Get("/cgi/version.pl",
-                 [this](const httplib::Request& request, httplib::Response& response) {
-                     Reply reply = service_.Handle(request.params, request.remote_addr);
-                     response.status = reply.status;
-                     response.set_content(reply.body, reply.contentType.c_str());
-                     currentTrace.note = std::move(reply.logNote);
-                 });
-    server_->set_logger([this](const httplib::Request& request, const httplib::Response& response) {
-        std::string line = request.method + " " + request.path + QueryKind(request) + " " +
-                           std::to_string(response.status);
-        if (currentTrace.start) {
-            auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() -
-                                                                                *currentTrace.start)
-                              .count();
-            char time[32];
-            std::snprintf(time, sizeof time, " %.2f ms", micros / 1000.0);
-            line += time;
-        }
-        if (!currentTrace.note.empty()) line += " (" + currentTrace.note + ")";
-        currentTrace = {};
-        log_(line);
-    });
+unsigned DaemonFlags() {
+    return MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
 }
 
-HttpServer::~HttpServer() = default;
+std::pair<int, int> ListenOn(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | AI_PASSIVE;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(port);
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
+        throw std::runtime_error("cannot listen on " + host + ": not a numeric address");
+    int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    bool bound =
+        fd >= 0 && ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 1024) == 0;
+    freeaddrinfo(found);
+    if (!bound) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    }
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    int bound_port = address.ss_family == AF_INET
+                         ? ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port)
+                         : ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+    return {fd, bound_port};
+}
+
+// One request, from its first line to its end: MHD's per-request context.
+struct RequestState {
+    std::chrono::system_clock::time_point wallStart = std::chrono::system_clock::now();
+    Clock::time_point start = Clock::now();
+    std::string rawTarget;
+    Target target;
+    std::string method;
+    std::string client;
+    std::string route = "other";
+    bool started = false; // the access handler has seen it
+    bool suspended = false;
+    bool allowHeader = false;
+    std::atomic<bool> ready{false}; // a worker or the probe left the reply
+    Reply reply;
+    int status = 0; // what was sent
+    MHD_Connection* connection = nullptr;
+};
+
+// Answers /health from one thread of its own: requests that come while a probe runs wait
+// for its answer, so a stalled database costs one probe at a time, never a worker.
+class HealthProbe {
+  public:
+    explicit HealthProbe(ScoreService& service) : service_(service) {
+        thread_ = std::thread([this] { Work(); });
+    }
+    ~HealthProbe() { Stop(); }
+
+    bool Ask(std::function<void(Reply)> answer) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return false;
+            waiting_.push_back(std::move(answer));
+        }
+        wake_.notify_one();
+        return true;
+    }
+    void Stop() {
+        std::vector<std::function<void(Reply)>> left;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        std::lock_guard lock(mutex_);
+        left.swap(waiting_);
+        for (auto& answer : left) answer(Plain(503, "ERR|stopping"));
+    }
+
+  private:
+    void Work() {
+        for (;;) {
+            std::vector<std::function<void(Reply)>> answers;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+                if (stopping_) return;
+                answers.swap(waiting_);
+            }
+            Reply reply = Plain(200, "OK\n");
+            try {
+                service_.Ping();
+            } catch (const std::exception& error) {
+                reply = Plain(503, "ERR|database unavailable\n");
+                reply.logNote = error.what();
+                reply.databaseError = true;
+            }
+            for (auto& answer : answers) answer(reply);
+        }
+    }
+
+    ScoreService& service_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::function<void(Reply)>> waiting_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+struct HttpServer::Impl {
+    Impl(ScoreService& service, HttpLimits limits, LogSink log, Metrics& metrics)
+        : service(service), limits(std::move(limits)), log(std::move(log)), metrics(metrics),
+          workers(this->limits.workers, this->limits.waiting), health(service) {
+        if (!this->log)
+            this->log = [](const std::string& line) { std::fputs((line + "\n").c_str(), stderr); };
+    }
+
+    // ---- MHD's callbacks
+
+    static void* UriLog(void*, const char* uri, MHD_Connection* connection) {
+        auto* state = new RequestState;
+        state->rawTarget = uri ? uri : "";
+        state->connection = connection;
+        return state;
+    }
+
+    static MHD_Result Access(void* cls, MHD_Connection* connection, const char*, const char* method,
+                             const char*, const char*, size_t* uploadSize, void** context) {
+        auto* self = static_cast<Impl*>(cls);
+        auto* state = static_cast<RequestState*>(*context);
+        if (!state) return MHD_NO;
+        // The reply goes out on a later call than the first: MHD keeps the connection alive
+        // only for replies queued once the request has been read whole.
+        if (*uploadSize > 0) {
+            *uploadSize = 0; // a body: read and dropped (only GET and HEAD are answered)
+            return MHD_YES;
+        }
+        if (!state->started) {
+            state->started = true;
+            state->method = method ? method : "";
+            self->Begin(*state, connection);
+            return MHD_YES;
+        }
+        if (state->ready.load(std::memory_order_acquire)) return self->Send(*state);
+        return MHD_YES;
+    }
+
+    static void Completed(void* cls, MHD_Connection*, void** context,
+                          MHD_RequestTerminationCode code) {
+        auto* self = static_cast<Impl*>(cls);
+        auto* state = static_cast<RequestState*>(*context);
+        if (!state) return;
+        *context = nullptr;
+        self->Finish(*state, code);
+        delete state;
+    }
+
+    // A connection is counted for its address when it is accepted (checked and counted in
+    // one step, so that the event threads cannot let one too many in together) and counted
+    // out when it closes.
+    static MHD_Result AcceptPolicy(void* cls, const sockaddr* address, socklen_t) {
+        auto* self = static_cast<Impl*>(cls);
+        if (self->stopping) return MHD_NO;
+        IpAddress peer = PeerOf(address);
+        if (IsTrusted(peer, self->limits.trustedProxies)) return MHD_YES;
+        std::lock_guard lock(self->addressesMutex);
+        int& open = self->addresses[ClientKey(peer)];
+        if (open >= self->limits.connectionsPerAddress) return MHD_NO;
+        ++open;
+        return MHD_YES;
+    }
+
+    static void NotifyConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                                 MHD_ConnectionNotificationCode code) {
+        auto* self = static_cast<Impl*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const auto* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            IpAddress peer = PeerOf(info ? info->client_addr : nullptr);
+            if (!IsTrusted(peer, self->limits.trustedProxies))
+                *socketContext = new std::string(ClientKey(peer));
+        } else if (auto* key = static_cast<std::string*>(*socketContext)) {
+            {
+                std::lock_guard lock(self->addressesMutex);
+                auto found = self->addresses.find(*key);
+                if (found != self->addresses.end() && --found->second <= 0)
+                    self->addresses.erase(found);
+            }
+            delete key;
+            *socketContext = nullptr;
+        }
+    }
+
+    // ---- Serving
+
+    void Answer(RequestState& state, Reply reply) {
+        state.reply = std::move(reply);
+        state.ready.store(true, std::memory_order_release);
+    }
+
+    void Begin(RequestState& state, MHD_Connection* connection) {
+        const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        IpAddress peer = PeerOf(info ? info->client_addr : nullptr);
+        struct Headers {
+            std::vector<std::string> forwardedFor, forwarded;
+            std::size_t count = 0;
+        } headers;
+        MHD_get_connection_values(
+            connection, MHD_HEADER_KIND,
+            [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+                auto* seen = static_cast<Headers*>(cls);
+                ++seen->count;
+                if (!key || !value) return MHD_YES;
+                if (strcasecmp(key, "X-Forwarded-For") == 0) seen->forwardedFor.push_back(value);
+                if (strcasecmp(key, "Forwarded") == 0) seen->forwarded.push_back(value);
+                return MHD_YES;
+            },
+            &headers);
+        IpAddress client =
+            ClientAddress(peer, headers.forwardedFor, headers.forwarded, limits.trustedProxies);
+        state.client = FormatIp(client);
+        state.target = ParseTarget(state.rawTarget);
+        state.route = RouteOf(state.target.path, state.target.query);
+
+        if (state.method != "GET" && state.method != "HEAD") {
+            state.allowHeader = true;
+            return Answer(state, Plain(405, "ERR|only GET and HEAD"));
+        }
+        if (auto refused = RefuseOverLimits(limits, state.rawTarget.size(), headers.count))
+            return Answer(state, *refused);
+        if (state.route == "metrics")
+            return Answer(state, Reply{200,
+                                       "text/plain; version=0.0.4; charset=utf-8",
+                                       metrics.Text(),
+                                       {},
+                                       {},
+                                       false,
+                                       nullptr});
+        if (state.route == "health") {
+            Suspend(state);
+            RequestState* waiting = &state;
+            if (!health.Ask([this, waiting](Reply reply) { Resume(*waiting, std::move(reply)); }))
+                Resume(state, Plain(503, "ERR|stopping"));
+            return;
+        }
+        if (state.target.path != "/cgi/version.pl")
+            return Answer(state, Plain(404, "ERR|not found"));
+        if (auto quick = service.Quick(state.target.query, client)) return Answer(state, *quick);
+        Suspend(state);
+        RequestState* waiting = &state;
+        bool posted =
+            workers.TryPost({[this, waiting, client] {
+                                 Resume(*waiting, service.Handle(waiting->target.query, client));
+                             },
+                             [this, waiting] { Resume(*waiting, Plain(503, "ERR|stopping")); }});
+        if (!posted) Resume(state, Plain(503, "ERR|busy"));
+    }
+
+    void Suspend(RequestState& state) {
+        state.suspended = true;
+        suspended.fetch_add(1);
+        MHD_suspend_connection(state.connection);
+    }
+
+    // From a worker or the probe: the reply is left for the event loop, which sends it when
+    // MHD calls the access handler again.
+    void Resume(RequestState& state, Reply reply) {
+        state.reply = std::move(reply);
+        state.ready.store(true, std::memory_order_release);
+        MHD_resume_connection(state.connection);
+        suspended.fetch_sub(1);
+    }
+
+    MHD_Result Send(RequestState& state) {
+        const Reply& reply = state.reply;
+        MHD_Response* response = nullptr;
+        if (reply.shared) {
+            // The cached page itself, kept alive until MHD is done with it.
+            auto* keep = new std::shared_ptr<const std::string>(reply.shared);
+            response = MHD_create_response_from_buffer_with_free_callback_cls(
+                (*keep)->size(), const_cast<char*>((*keep)->data()),
+                [](void* cls) { delete static_cast<std::shared_ptr<const std::string>*>(cls); },
+                keep);
+            if (!response) delete keep;
+        } else {
+            response = MHD_create_response_from_buffer(
+                reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+        }
+        if (!response) return MHD_NO;
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
+        if (state.allowHeader)
+            MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+        state.status = reply.status;
+        if (!reply.outcome.empty()) metrics.Submission(reply.outcome);
+        if (reply.databaseError) metrics.DatabaseError();
+        MHD_Result queued =
+            MHD_queue_response(state.connection, static_cast<unsigned>(reply.status), response);
+        MHD_destroy_response(response);
+        return queued;
+    }
+
+    void Finish(const RequestState& state, MHD_RequestTerminationCode code) {
+        double seconds = std::chrono::duration<double>(Clock::now() - state.start).count();
+        metrics.Request(state.route, state.status, seconds);
+        RequestRecord record{state.wallStart,
+                             state.client,
+                             state.method,
+                             state.target.path,
+                             QueryKind(state.target),
+                             state.status,
+                             seconds * 1000,
+                             state.reply.logNote,
+                             state.route};
+        if (!state.started) {
+            // MHD ended it before its headers were read: over the memory limit, timed out,
+            // or the client left.
+            auto parsed = ParseTarget(state.rawTarget);
+            record.path = parsed.path;
+            record.queryKind = QueryKind(parsed);
+            record.method = "-";
+        }
+        if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK && record.note.empty())
+            record.note = code == MHD_REQUEST_TERMINATED_TIMEOUT_REACHED ? "timed out"
+                          : code == MHD_REQUEST_TERMINATED_CLIENT_ABORT  ? "client left"
+                          : code == MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN
+                              ? "server stopping"
+                              : "closed: request over the limits or unreadable";
+        if (record.client.empty()) record.client = "-";
+        log(limits.logJson ? JsonLogLine(record) : LogLine(record));
+    }
+
+    ScoreService& service;
+    HttpLimits limits;
+    LogSink log;
+    Metrics& metrics;
+    WorkerPool workers;
+    HealthProbe health;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> suspended{0};
+    std::mutex addressesMutex;
+    std::unordered_map<std::string, int> addresses;
+    int listenFd = -1;
+    MHD_Daemon* daemon = nullptr;
+
+    std::mutex runMutex;
+    std::condition_variable stopRequested;
+    bool stop = false;
+};
+
+HttpServer::HttpServer(ScoreService& service, HttpLimits limits, LogSink log)
+    : impl_(std::make_unique<Impl>(service, std::move(limits), std::move(log), metrics_)) {}
+
+HttpServer::~HttpServer() {
+    Stop();
+    impl_->workers.Stop();
+    impl_->health.Stop();
+    if (impl_->daemon) MHD_stop_daemon(impl_->daemon);
+    if (impl_->listenFd >= 0) ::close(impl_->listenFd);
+}
 
 int HttpServer::Bind(const std::string& host, int port) {
-    int bound = BindWide(*server_, host, port);
-    if (bound <= 0)
-        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    auto [fd, bound] = ListenOn(host, port);
+    impl_->listenFd = fd;
     return bound;
 }
 
 void HttpServer::Run() {
-    entered_ = true;
-    if (!stopped_) server_->listen_after_bind();
-    finished_ = true;
+    Impl& impl = *impl_;
+    {
+        std::lock_guard lock(impl.runMutex);
+        if (impl.stop) return;
+    }
+    if (impl.listenFd < 0) throw std::runtime_error("HttpServer::Run before Bind");
+    impl.daemon = MHD_start_daemon(
+        DaemonFlags(), 0, &Impl::AcceptPolicy, &impl, &Impl::Access, &impl,
+        MHD_OPTION_LISTEN_SOCKET, impl.listenFd, MHD_OPTION_THREAD_POOL_SIZE,
+        static_cast<unsigned>(impl.limits.eventThreads), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        impl.limits.connectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
+        static_cast<unsigned>(impl.limits.timeoutSeconds), MHD_OPTION_CONNECTION_LIMIT,
+        static_cast<unsigned>(impl.limits.maxConnections), MHD_OPTION_URI_LOG_CALLBACK,
+        &Impl::UriLog, &impl, MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed, &impl,
+        MHD_OPTION_NOTIFY_CONNECTION, &Impl::NotifyConnection, &impl, MHD_OPTION_END);
+    if (!impl.daemon) throw std::runtime_error("the HTTP server did not start");
+    {
+        std::unique_lock lock(impl.runMutex);
+        impl.stopRequested.wait(lock, [&] { return impl.stop; });
+    }
+    impl.stopping = true;
+    int listening = MHD_quiesce_daemon(impl.daemon);
+    if (listening >= 0) {
+        ::close(listening);
+        impl.listenFd = -1;
+    }
+    impl.workers.Stop();
+    impl.health.Stop();
+    // The replies just left by the workers go out; a slow reader gets a second at most.
+    auto deadline = Clock::now() + std::chrono::seconds(1);
+    while (impl.suspended.load() > 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    MHD_stop_daemon(impl.daemon);
+    impl.daemon = nullptr;
 }
 
 void HttpServer::Stop() {
-    stopped_ = true;
-    // A stop that comes before the listening loop runs would be lost: wait for the loop.
-    while (entered_ && !finished_ && !server_->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    server_->stop();
+    {
+        std::lock_guard lock(impl_->runMutex);
+        impl_->stop = true;
+    }
+    impl_->stopRequested.notify_all();
 }
 
 } // namespace scoreserver

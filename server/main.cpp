@@ -1,10 +1,12 @@
-// korvanta-scores: the Korvanta world high-score service.
+// korvanta-scores: the Korvanta world high-score service, and its operator's tools.
+#include "admin.h"
 #include "http_server.h"
 #include "options.h"
 #include "service.h"
 #include "storage.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -21,6 +23,71 @@ std::string StorageName(const std::string& db) {
     return db.starts_with("postgres") ? "PostgreSQL" : "SQLite " + db;
 }
 
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int Admin(const Options& options) {
+    StorageSettings settings;
+    settings.connections = 1;
+    settings.server = false;
+    auto storage = OpenStorage(options.db, settings);
+    return RunAdmin(*storage, *options.admin, Now(), stdout);
+}
+
+int Serve(const Options& options) {
+    // SIGINT and SIGTERM are taken by one thread that stops the server; every other thread
+    // (the workers included) starts with them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    StorageSettings storageSettings;
+    storageSettings.connections = options.workers;
+    storageSettings.statementTimeoutMs = options.statementTimeoutMs;
+    storageSettings.connectTimeoutSeconds = options.connectTimeoutSeconds;
+    storageSettings.maxOpenChecks = static_cast<std::size_t>(options.openChecks);
+    storageSettings.fullSync = options.sqliteFullSync;
+    auto storage = OpenStorage(options.db, storageSettings);
+    ServiceSettings settings;
+    settings.maxScore = options.maxScore;
+    settings.submissions = {options.submissionsPerMinute, 60, options.submitBlockSeconds};
+    settings.checks = {options.checksPerMinute, 60, options.checkBlockSeconds};
+    settings.checkNetworkQuota = options.checkQuota;
+    ScoreService service(*storage, settings);
+    HttpLimits limits;
+    limits.workers = options.workers;
+    limits.timeoutSeconds = options.clientTimeoutSeconds;
+    limits.connectionsPerAddress = options.connectionsPerAddress;
+    limits.trustedProxies = options.trustedProxies;
+    limits.logJson = options.logJson;
+    HttpServer server(service, limits);
+    int port = server.Bind(options.host, options.port);
+
+    std::atomic<bool> signalled{false};
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        signalled = true;
+        std::fputs("korvanta-scores: stopping\n", stderr);
+        server.Stop();
+    });
+    bool v6 = options.host.find(':') != std::string::npos;
+    std::fprintf(stderr, "korvanta-scores: serving http://%s%s%s:%d/cgi/version.pl on %s\n",
+                 v6 ? "[" : "", options.host.c_str(), v6 ? "]" : "", port,
+                 StorageName(options.db).c_str());
+    server.Run();
+    // The loop may end on its own: wake the stopper with the signal it waits for.
+    if (!signalled) kill(getpid(), SIGTERM);
+    stopper.join();
+    std::fputs("korvanta-scores: stopped\n", stderr);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -34,46 +101,11 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
-
-    // SIGINT and SIGTERM are taken by one thread that stops the server; every other thread
-    // (the workers included) starts with them blocked.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
-
     try {
-        auto storage = OpenStorage(options.db, options.workers);
-        ServiceSettings settings;
-        settings.maxScore = options.maxScore;
-        settings.submissions.perWindow = options.submissionsPerMinute;
-        ScoreService service(*storage, settings);
-        HttpLimits limits;
-        limits.workers = options.workers;
-        HttpServer server(service, limits);
-        int port = server.Bind(options.host, options.port);
-
-        std::atomic<bool> signalled{false};
-        std::thread stopper([&] {
-            int signal = 0;
-            sigwait(&stopSignals, &signal);
-            signalled = true;
-            server.Stop();
-        });
-        std::fprintf(stderr, "korvanta-scores: serving http://%s%s%s:%d/cgi/version.pl on %s\n",
-                     options.host.find(':') != std::string::npos ? "[" : "", options.host.c_str(),
-                     options.host.find(':') != std::string::npos ? "]" : "", port,
-                     StorageName(options.db).c_str());
-        server.Run();
-        // The loop may end on its own: wake the stopper with the signal it waits for.
-        if (!signalled) kill(getpid(), SIGTERM);
-        stopper.join();
-        std::fputs("korvanta-scores: stopped\n", stderr);
+        return options.admin ? Admin(options) : Serve(options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "korvanta-scores: %s\n", error.what());
         return 1;
     }
-    return 0;
 }

@@ -1,6 +1,8 @@
 #include "options.h"
 
 #include <charconv>
+#include <functional>
+#include <map>
 
 namespace scoreserver {
 
@@ -30,58 +32,161 @@ bool ParseListen(const std::string& text, Options& options) {
     return true;
 }
 
+using Setter = std::function<bool(const std::string&, Options&)>;
+
+Setter IntSetter(int Options::*field, int min, int max) {
+    return [=](const std::string& value, Options& options) {
+        auto n = Number<int>(value, min, max);
+        if (n) options.*field = *n;
+        return n.has_value();
+    };
+}
+
+// Every option that takes a value, and how it is read.
+const std::map<std::string, Setter>& ValueOptions() {
+    static const std::map<std::string, Setter> table = {
+        {"--listen", ParseListen},
+        {"--db",
+         [](const std::string& value, Options& options) {
+             options.db = value;
+             return !value.empty();
+         }},
+        {"--workers", IntSetter(&Options::workers, 1, 256)},
+        {"--max-score",
+         [](const std::string& value, Options& options) {
+             auto n = Number<std::int64_t>(value, 0, 999'999'999'999);
+             if (n) options.maxScore = *n;
+             return n.has_value();
+         }},
+        {"--rate-limit", IntSetter(&Options::submissionsPerMinute, 1, 1'000'000)},
+        {"--submit-block", IntSetter(&Options::submitBlockSeconds, 1, 86400 * 30)},
+        {"--checks-per-minute", IntSetter(&Options::checksPerMinute, 1, 1'000'000)},
+        {"--check-block", IntSetter(&Options::checkBlockSeconds, 1, 86400 * 30)},
+        {"--check-quota", IntSetter(&Options::checkQuota, 1, 1'000'000)},
+        {"--client-timeout", IntSetter(&Options::clientTimeoutSeconds, 1, 3600)},
+        {"--connections-per-address", IntSetter(&Options::connectionsPerAddress, 1, 100'000)},
+        {"--statement-timeout", IntSetter(&Options::statementTimeoutMs, 100, 600'000)},
+        {"--connect-timeout", IntSetter(&Options::connectTimeoutSeconds, 2, 600)},
+        {"--sqlite-sync",
+         [](const std::string& value, Options& options) {
+             options.sqliteFullSync = value == "full";
+             return value == "full" || value == "normal";
+         }},
+        {"--open-checks", IntSetter(&Options::openChecks, 100, 100'000'000)},
+        {"--trusted-proxy",
+         [](const std::string& value, Options& options) {
+             auto cidr = ParseCidr(value);
+             if (cidr) options.trustedProxies.push_back(*cidr);
+             return cidr.has_value();
+         }},
+    };
+    return table;
+}
+
+ParsedOptions ParseAdmin(const std::vector<std::string>& args, Options options) {
+    AdminCommand command;
+    std::vector<std::string> words;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool hasValue = i + 1 < args.size();
+        if (arg == "--db" && hasValue) {
+            options.db = args[++i];
+        } else if (arg == "--limit" && hasValue) {
+            auto n = Number<int>(args[++i], 1, 1'000'000);
+            if (!n) return {std::nullopt, "bad value for --limit"};
+            command.limit = *n;
+        } else if (arg == "--older-than" && hasValue) {
+            auto n = Number<int>(args[++i], 1, 100'000);
+            if (!n) return {std::nullopt, "bad value for --older-than (days, at least 1)"};
+            command.olderThanDays = *n;
+        } else if (arg.starts_with("--")) {
+            return {std::nullopt, "unknown admin option or missing value: " + arg};
+        } else {
+            words.push_back(arg);
+        }
+    }
+    static const std::map<std::string, size_t> kArguments = {
+        {"list", 0}, {"remove", 1}, {"ban", 1}, {"prune", 0}, {"backup", 1}};
+    if (words.empty())
+        return {std::nullopt, "admin needs an action: list, remove, ban, prune, backup"};
+    auto known = kArguments.find(words[0]);
+    if (known == kArguments.end()) return {std::nullopt, "unknown admin action: " + words[0]};
+    if (words.size() != known->second + 1)
+        return {std::nullopt,
+                "admin " + words[0] + " takes " + std::to_string(known->second) + " argument(s)"};
+    command.action = words[0];
+    if (known->second) command.argument = words[1];
+    if (command.action == "prune" && command.olderThanDays == 0)
+        return {std::nullopt, "admin prune needs --older-than DAYS"};
+    options.admin = command;
+    return {options, {}};
+}
+
 } // namespace
 
 std::string UsageText() {
     return "Usage: korvanta-scores [options]\n"
+           "       korvanta-scores admin [--db PATH|URL] ACTION\n"
            "The Korvanta world high-score service.\n\n"
            "  --listen HOST:PORT     address to serve on (default 127.0.0.1:8642;\n"
            "                         an IPv6 address in brackets, [::1]:8642)\n"
            "  --db PATH|URL          a SQLite file (default scores.sqlite), or a\n"
            "                         postgresql://user@host/dbname URL; give the password\n"
            "                         through PGPASSWORD or ~/.pgpass, not the URL\n"
-           "  --workers N            worker threads and database connections (default 8)\n"
+           "  --workers N            threads (and database connections) that wait on the\n"
+           "                         database (default 8)\n"
            "  --max-score N          the highest score accepted (default 100000000)\n"
-           "  --rate-limit N         submissions per minute from one address before it is\n"
-           "                         refused for five minutes (default 10)\n"
+           "  --rate-limit N         submissions a minute from one address (an IPv6 /64)\n"
+           "                         before it is refused (default 10)\n"
+           "  --submit-block SECONDS how long it is refused then (default 300)\n"
+           "  --checks-per-minute N  the same for checks (default 60)\n"
+           "  --check-block SECONDS  (default 60)\n"
+           "  --check-quota N        open check values one network (IPv4 /24, IPv6 /48) may\n"
+           "                         hold (default 1000)\n"
+           "  --open-checks N        SQLite: open check values kept in memory (default 200000;\n"
+           "                         when full, the network holding most gives up its oldest)\n"
+           "  --sqlite-sync full|normal  SQLite: sync every commit (default), or only the\n"
+           "                         log's checkpoints (faster; a power loss may lose the\n"
+           "                         last results, a crash does not)\n"
+           "  --trusted-proxy CIDR   a proxy whose X-Forwarded-For or Forwarded header names\n"
+           "                         the client (repeatable; e.g. 127.0.0.1/32)\n"
+           "  --client-timeout SECONDS  close a connection silent this long (default 10)\n"
+           "  --connections-per-address N  open connections one address may hold (default 32)\n"
+           "  --statement-timeout MS PostgreSQL: longest statement (default 5000)\n"
+           "  --connect-timeout SECONDS  PostgreSQL: longest wait to connect (default 5)\n"
+           "  --log-json             log one JSON object per request instead of a text line\n"
            "  --help                 this text\n\n"
+           "Admin actions (each is logged; safe while servers run on the database):\n"
+           "  list [--limit N]       the latest results with their ids (default 50)\n"
+           "  remove ID              removes one result\n"
+           "  ban NAME|ADDRESS       refuses further submissions under a name, or from an\n"
+           "                         address or network (203.0.113.0/24, 2001:db8::/48)\n"
+           "  prune --older-than DAYS  removes results older than that\n"
+           "  backup FILE            a consistent copy while the service runs (SQLite: a\n"
+           "                         database file; PostgreSQL: pg_dump's custom format)\n\n"
            "Point the game at it with: korvanta --score-service http://HOST:PORT\n"
-           "SIGINT or SIGTERM stops it after the requests under way are answered.\n";
+           "GET /health says whether the database answers; GET /metrics gives Prometheus\n"
+           "counters. SIGINT or SIGTERM stops it within a few seconds.\n";
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     Options options;
+    if (!args.empty() && args[0] == "admin") return ParseAdmin(args, options);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             options.help = true;
             continue;
         }
-        if (i + 1 >= args.size()) return {std::nullopt, "unknown option or missing value: " + arg};
-        const std::string& value = args[++i];
-        bool ok = true;
-        if (arg == "--listen") {
-            ok = ParseListen(value, options);
-        } else if (arg == "--db") {
-            ok = !value.empty();
-            options.db = value;
-        } else if (arg == "--workers") {
-            auto n = Number<int>(value, 1, 256);
-            ok = n.has_value();
-            options.workers = n.value_or(0);
-        } else if (arg == "--max-score") {
-            auto n = Number<std::int64_t>(value, 0, 999'999'999'999);
-            ok = n.has_value();
-            options.maxScore = n.value_or(0);
-        } else if (arg == "--rate-limit") {
-            auto n = Number<int>(value, 1, 1'000'000);
-            ok = n.has_value();
-            options.submissionsPerMinute = n.value_or(0);
-        } else {
-            return {std::nullopt, "unknown option: " + arg};
+        if (arg == "--log-json") {
+            options.logJson = true;
+            continue;
         }
+        auto option = ValueOptions().find(arg);
+        if (option == ValueOptions().end()) return {std::nullopt, "unknown option: " + arg};
+        if (i + 1 >= args.size()) return {std::nullopt, "missing value for " + arg};
         // The value is not echoed: a database URL may carry a password.
-        if (!ok) return {std::nullopt, "bad value for " + arg};
+        if (!option->second(args[++i], options)) return {std::nullopt, "bad value for " + arg};
     }
     return {options, {}};
 }

@@ -1,5 +1,7 @@
-// The command line of korvanta-scores.
+// The command line of korvanta-scores: serving, or `admin ACTION` for the operator.
 #pragma once
+
+#include "address.h"
 
 #include <cstdint>
 #include <optional>
@@ -8,6 +10,13 @@
 
 namespace scoreserver {
 
+struct AdminCommand {
+    std::string action; // list, remove, ban, prune, backup
+    std::string argument;
+    int limit = 50;
+    int olderThanDays = 0;
+};
+
 struct Options {
     std::string host = "127.0.0.1";
     int port = 8642;
@@ -15,7 +24,20 @@ struct Options {
     int workers = 8;
     std::int64_t maxScore = 100'000'000;
     int submissionsPerMinute = 10;
+    int submitBlockSeconds = 300;
+    int checksPerMinute = 60;
+    int checkBlockSeconds = 60;
+    int checkQuota = 1000;
+    int clientTimeoutSeconds = 10;
+    int connectionsPerAddress = 32;
+    int statementTimeoutMs = 5000;
+    int connectTimeoutSeconds = 5;
+    int openChecks = 200000;
+    bool sqliteFullSync = true;
+    std::vector<Cidr> trustedProxies;
+    bool logJson = false;
     bool help = false;
+    std::optional<AdminCommand> admin;
 };
 
 // The options, or an error message naming the bad argument.

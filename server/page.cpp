@@ -47,7 +47,7 @@ std::string ViewLink(Period period, std::string_view country) {
 }
 
 constexpr std::string_view kStyle = R"(
-body { font-family: sans-serif; background: #15181e; color: #e8e8e8; margin: 2em auto; max-width: 46em; }
+body { font-family: sans-serif; background: #15181e; color: #e8e8e8; margin: 2em auto; max-width: 46em; padding: 0 0.5em; }
 h1 { font-size: 1.6em; color: #ffd24a; }
 nav a, nav strong { margin-right: 1em; }
 a { color: #8cc8ff; }
@@ -56,6 +56,14 @@ th, td { padding: 0.3em 0.8em; text-align: left; border-bottom: 1px solid #333a4
 th { color: #ffd24a; }
 th.num, td.num { text-align: right; font-variant-numeric: tabular-nums; }
 form { margin-top: 1em; }
+@media (max-width: 32em) {
+  body { margin: 1em auto; font-size: 13px; }
+  h1 { font-size: 1.4em; }
+  th, td { padding: 0.3em 0.2em; }
+  td:last-child { white-space: nowrap; }
+  td:nth-child(2), td:nth-child(3) { overflow-wrap: anywhere; }
+  input[name=country] { width: 7em; }
+}
 )";
 
 } // namespace
@@ -64,25 +72,6 @@ std::optional<Period> ParsePeriod(std::string_view text) {
     for (const auto& row : kPeriods)
         if (row.key == text) return row.period;
     return std::nullopt;
-}
-
-std::int64_t PeriodStart(Period period, std::int64_t now) {
-    using namespace std::chrono;
-    sys_days today = DayOf(now);
-    sys_days start;
-    switch (period) {
-    case Period::Week:
-        start = today - days{(weekday{today}.c_encoding() + 6) % 7};
-        break;
-    case Period::Month: {
-        year_month_day date{today};
-        start = sys_days{date.year() / date.month() / 1};
-        break;
-    }
-    case Period::All:
-        return 0;
-    }
-    return duration_cast<seconds>(start.time_since_epoch()).count();
 }
 
 std::string HtmlEscape(std::string_view text) {
@@ -137,6 +126,7 @@ std::string JsonEscape(std::string_view text) {
 
 std::string HtmlPage(const std::vector<StoredResult>& best, const PageView& view) {
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                        "<title>Korvanta world high scores</title><style>";
     page += kStyle;
     page += "</style></head><body>\n<h1>Korvanta world high scores</h1>\n<nav>";

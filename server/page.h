@@ -10,8 +10,6 @@
 
 namespace scoreserver {
 
-enum class Period { Week, Month, All };
-
 struct PageView {
     Period period = Period::All;
     std::string country; // empty: every country
@@ -19,8 +17,6 @@ struct PageView {
 
 // "week", "month" or "all"; nullopt for anything else.
 std::optional<Period> ParsePeriod(std::string_view text);
-// Monday 00:00 UTC of this week, the 1st 00:00 UTC of this month, or 0.
-std::int64_t PeriodStart(Period period, std::int64_t now);
 
 std::string HtmlEscape(std::string_view text);
 void AppendHtml(std::string& out, std::string_view text);

@@ -17,13 +17,19 @@ namespace {
 constexpr std::size_t kMaxLetters = 10;
 
 Reply Refuse(int status, std::string_view reason) {
-    return Reply{status, "text/plain; charset=utf-8", "ERR|" + std::string(reason), {}};
+    return Reply{status, "text/plain; charset=utf-8", "ERR|" + std::string(reason), {}, {}, false,
+                 nullptr};
 }
 
 std::optional<std::string> Param(const Query& query, const std::string& key) {
     auto it = query.find(key);
     if (it == query.end()) return std::nullopt;
     return it->second;
+}
+
+std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 bool LettersOnly(std::string_view text) {
@@ -42,6 +48,60 @@ std::optional<std::int64_t> ScoreValue(std::string_view text, std::int64_t max) 
     }
     if (value > max) return std::nullopt;
     return value;
+}
+
+bool IsCheckValue(std::string_view p) {
+    if (p.size() != 32) return false;
+    for (char c : p)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+bool Banned(const std::vector<Ban>& bans, const std::string& name, const IpAddress& client) {
+    for (const auto& ban : bans) {
+        if (ban.kind == "name" && LowerCase(ban.value) == LowerCase(name)) return true;
+        if (ban.kind == "address") {
+            auto cidr = ParseCidr(ban.value);
+            if (cidr && cidr->Contains(client)) return true;
+        }
+    }
+    return false;
+}
+
+struct ParsedView {
+    PageView view;
+    bool json = false;
+    std::string error;
+};
+
+ParsedView ViewOf(const Query& query) {
+    ParsedView parsed;
+    if (auto type = Param(query, "type"); type && *type != "0") {
+        parsed.error = "unknown table";
+        return parsed;
+    }
+    if (auto period = Param(query, "period")) {
+        auto known = ParsePeriod(*period);
+        if (!known) {
+            parsed.error = "unknown period";
+            return parsed;
+        }
+        parsed.view.period = *known;
+    }
+    if (auto country = Param(query, "country")) {
+        if (!LettersOnly(*country)) {
+            parsed.error = "country must be at most 10 letters";
+            return parsed;
+        }
+        parsed.view.country = *country;
+    }
+    parsed.json = Param(query, "format") == "json";
+    return parsed;
+}
+
+std::string PageKey(const ParsedView& view, std::int64_t start) {
+    return LowerCase((view.json ? "json|" : "html|") + std::to_string(start) + "|" +
+                     view.view.country);
 }
 
 } // namespace
@@ -64,8 +124,7 @@ std::string NewCheckValue() {
 }
 
 ScoreService::ScoreService(Storage& storage, ServiceSettings settings)
-    : storage_(storage), settings_(std::move(settings)), submissions_(settings_.submissions),
-      checks_(settings_.checks) {}
+    : storage_(storage), settings_(std::move(settings)) {}
 
 std::int64_t ScoreService::Now() const {
     if (settings_.clock) return settings_.clock();
@@ -74,7 +133,20 @@ std::int64_t ScoreService::Now() const {
         .count();
 }
 
-Reply ScoreService::Handle(const Query& query, const std::string& client) {
+std::optional<Reply> ScoreService::Quick(const Query& query, const IpAddress& client) {
+    if (Param(query, "prg") != kProgram) return Refuse(404, "unknown program");
+    if (query.contains("hs")) return std::nullopt;
+    if (query.contains("version")) {
+        if (!storage_.ChecksInMemory()) return std::nullopt;
+        return Handle(query, client);
+    }
+    if (!query.contains("show")) return Refuse(400, "unknown request");
+    auto view = ViewOf(query);
+    if (!view.error.empty()) return Refuse(400, view.error);
+    return CachedPage(PageKey(view, PeriodStart(view.view.period, Now())));
+}
+
+Reply ScoreService::Handle(const Query& query, const IpAddress& client) {
     if (Param(query, "prg") != kProgram) return Refuse(404, "unknown program");
     try {
         if (query.contains("version")) return Check(client);
@@ -83,80 +155,103 @@ Reply ScoreService::Handle(const Query& query, const std::string& client) {
     } catch (const std::exception& error) {
         Reply reply = Refuse(503, "service unavailable");
         reply.logNote = error.what();
+        reply.databaseError = true;
+        if (query.contains("hs")) reply.outcome = "unavailable";
         return reply;
     }
     return Refuse(400, "unknown request");
 }
 
-Reply ScoreService::Check(const std::string& client) {
+Reply ScoreService::Check(const IpAddress& client) {
     std::int64_t now = Now();
-    if (!checks_.Allow(client, now)) return Refuse(429, "too many checks");
+    if (!storage_.Allow("check", ClientKey(client), now, settings_.checks))
+        return Refuse(429, "too many checks");
     std::string p = NewCheckValue();
-    storage_.IssueCheck(p, now, now - settings_.checkLifetimeSeconds);
+    if (!storage_.IssueCheck({p, NetworkKey(client), now, now - settings_.checkLifetimeSeconds,
+                              settings_.checkNetworkQuota}))
+        return Refuse(429, "too many open checks from your network");
     // The client takes the fifth field, counting "OK" as the first.
     return Reply{200,
                  "text/plain; charset=utf-8",
                  "OK|" + std::string(kProgram) + "|1|" +
                      std::to_string(settings_.checkLifetimeSeconds) + "|" + p + "|",
-                 {}};
+                 {},
+                 {},
+                 false,
+                 nullptr};
 }
 
-Reply ScoreService::Submit(const Query& query, const std::string& client) {
+Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     std::int64_t now = Now();
+    auto refuse = [](int status, std::string_view reason, const char* outcome) {
+        Reply reply = Refuse(status, reason);
+        reply.outcome = outcome;
+        return reply;
+    };
     // Counted before anything else, so guessing check values costs the same as submitting.
-    if (!submissions_.Allow(client, now)) return Refuse(429, "too many submissions");
+    if (!storage_.Allow("submit", ClientKey(client), now, settings_.submissions))
+        return refuse(429, "too many submissions", "rate_limited");
     auto encoded = Param(query, "inf");
-    if (!encoded) return Refuse(400, "missing submission");
-    if (encoded->size() > kMaxEncodedLength) return Refuse(400, "submission too long");
+    if (!encoded) return refuse(400, "missing submission", "malformed");
+    if (encoded->size() > kMaxEncodedLength) return refuse(400, "submission too long", "malformed");
     auto text = scores::DecodeText(*encoded);
     auto fields = text ? scores::ParseSubmissionText(*text) : std::nullopt;
-    if (!fields) return Refuse(400, "malformed submission");
-    if (fields->key != std::string(1, scores::ScoreKeyChar)) return Refuse(400, "wrong key");
-    if (!LettersOnly(fields->name)) return Refuse(400, "name must be at most 10 letters");
-    if (!LettersOnly(fields->country)) return Refuse(400, "country must be at most 10 letters");
+    if (!fields) return refuse(400, "malformed submission", "malformed");
+    if (fields->key != std::string(1, scores::ScoreKeyChar))
+        return refuse(400, "wrong key", "wrong_key");
+    if (!LettersOnly(fields->name))
+        return refuse(400, "name must be at most 10 letters", "bad_name");
+    if (!LettersOnly(fields->country))
+        return refuse(400, "country must be at most 10 letters", "bad_country");
     auto score = ScoreValue(fields->score, settings_.maxScore);
-    if (!score) return Refuse(400, "implausible score");
-    if (fields->p.empty() || fields->p.size() > 64) return Refuse(403, "unknown check value");
-    StoredResult result{fields->name.empty() ? "Anonymous" : fields->name, fields->country, *score,
-                        now};
-    if (!storage_.SpendCheckAndStore(fields->p, now - settings_.checkLifetimeSeconds, result))
-        return Refuse(403, "unknown, spent or expired check value");
-    return Reply{200, "text/plain; charset=utf-8", "OK", {}};
+    if (!score) return refuse(400, "implausible score", "implausible_score");
+    // Only what this service issues can be spent: anything else (bytes the database would
+    // not take as text, a NUL and more after a good value) is refused here.
+    if (!IsCheckValue(fields->p)) return refuse(403, "unknown check value", "unknown_check");
+    std::string name = fields->name.empty() ? "Anonymous" : fields->name;
+    if (Banned(storage_.Bans(), name, client))
+        return refuse(403, "refused by the operator", "banned");
+    StoredResult result{name, fields->country, *score, now, 0};
+    auto id = storage_.SpendCheckAndStore(fields->p, now - settings_.checkLifetimeSeconds, result);
+    if (!id) return refuse(403, "unknown, spent or expired check value", "unknown_check");
+    result.id = *id;
+    // Older games read only the leading "OK"; the rank follows it for those that want it.
+    std::string body = "OK";
+    if (auto rank = storage_.Rank(result, settings_.rankWithin))
+        body += "|rank=" + std::to_string(*rank);
+    Reply reply{200, "text/plain; charset=utf-8", body, {}, "accepted", false, nullptr};
+    return reply;
 }
 
 Reply ScoreService::Show(const Query& query) {
-    if (auto type = Param(query, "type"); type && *type != "0") return Refuse(400, "unknown table");
-    PageView view;
-    if (auto period = Param(query, "period")) {
-        auto parsed = ParsePeriod(*period);
-        if (!parsed) return Refuse(400, "unknown period");
-        view.period = *parsed;
-    }
-    if (auto country = Param(query, "country")) {
-        if (!LettersOnly(*country)) return Refuse(400, "country must be at most 10 letters");
-        view.country = *country;
-    }
-    bool json = Param(query, "format") == "json";
-    std::int64_t since = PeriodStart(view.period, Now());
-    std::string key = (json ? "json|" : "html|") + std::to_string(since) + "|" + view.country;
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-
+    auto view = ViewOf(query);
+    if (!view.error.empty()) return Refuse(400, view.error);
+    std::int64_t start = PeriodStart(view.view.period, Now());
+    std::string key = PageKey(view, start);
+    if (auto cached = CachedPage(key)) return *cached;
     std::uint64_t generation = storage_.Generation();
-    auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard lock(pagesMutex_);
-        auto cached = pages_.find(key);
-        if (cached != pages_.end() && cached->second.generation == generation &&
-            now - cached->second.built < kPageLifetime)
-            return cached->second.reply;
-    }
-    auto best = storage_.Best({since, view.country, 100});
-    Reply reply = json ? Reply{200, "application/json", JsonTable(best, view), {}}
-                       : Reply{200, "text/html; charset=utf-8", HtmlPage(best, view), {}};
+    auto built = std::chrono::steady_clock::now();
+    auto best = storage_.Best({view.view.period, start, view.view.country, 100});
+    Reply reply{
+        200,    view.json ? "application/json" : "text/html; charset=utf-8", {}, {}, {}, false,
+        nullptr};
+    reply.shared = std::make_shared<const std::string>(view.json ? JsonTable(best, view.view)
+                                                                 : HtmlPage(best, view.view));
     std::lock_guard lock(pagesMutex_);
     if (pages_.size() >= kMaxCachedPages) pages_.clear();
-    pages_[key] = {reply, generation, now};
+    pages_[key] = {reply, generation, built};
     return reply;
+}
+
+std::optional<Reply> ScoreService::CachedPage(const std::string& key) {
+    std::uint64_t generation = storage_.Generation();
+    auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(pagesMutex_);
+    auto cached = pages_.find(key);
+    if (cached != pages_.end() && cached->second.generation == generation &&
+        now - cached->second.built < kPageLifetime)
+        return cached->second.reply;
+    return std::nullopt;
 }
 
 } // namespace scoreserver

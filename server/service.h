@@ -2,6 +2,8 @@
 // the world page. Knows nothing of HTTP beyond the decoded query and the client's address.
 #pragma once
 
+#include "address.h"
+#include "query.h"
 #include "rate_limiter.h"
 #include "storage.h"
 
@@ -9,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace scoreserver {
@@ -20,6 +24,10 @@ struct ServiceSettings {
     RateLimits submissions;
     // Checks are cheap but each one is remembered for a while: a flood is refused too.
     RateLimits checks{60, 60, 60};
+    // Open check values one network (an IPv4 /24, an IPv6 /48) may hold at once.
+    int checkNetworkQuota = 1000;
+    // The submission's reply names its rank while it is within this many places.
+    int rankWithin = 1000;
     // Seconds since the Unix epoch; the system clock when empty.
     std::function<std::int64_t()> clock;
 };
@@ -29,9 +37,13 @@ struct Reply {
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
     std::string logNote; // for the server's log only, never sent
-};
+    std::string outcome; // submissions: "accepted" or why refused, for the metrics
+    bool databaseError = false;
+    // A page's body, shared with the page cache and sent without a copy; `body` is then empty.
+    std::shared_ptr<const std::string> shared;
 
-using Query = std::multimap<std::string, std::string>;
+    std::string_view Body() const { return shared ? std::string_view(*shared) : body; }
+};
 
 inline constexpr std::string_view kProgram = "Korvanta";
 inline constexpr std::size_t kMaxEncodedLength = 512;
@@ -39,12 +51,19 @@ inline constexpr std::size_t kMaxEncodedLength = 512;
 class ScoreService {
   public:
     ScoreService(Storage& storage, ServiceSettings settings);
-    Reply Handle(const Query& query, const std::string& client);
+    // What needs no database: refusals of malformed requests, a page built a moment ago,
+    // and checks where the storage keeps them in memory. Nullopt when the request needs
+    // Handle, which may wait on the database.
+    std::optional<Reply> Quick(const Query& query, const IpAddress& client);
+    Reply Handle(const Query& query, const IpAddress& client);
+    // Throws unless the database answers within a short time (GET /health).
+    void Ping() { storage_.Ping(); }
 
   private:
-    Reply Check(const std::string& client);
-    Reply Submit(const Query& query, const std::string& client);
+    Reply Check(const IpAddress& client);
+    Reply Submit(const Query& query, const IpAddress& client);
     Reply Show(const Query& query);
+    std::optional<Reply> CachedPage(const std::string& key);
     std::int64_t Now() const;
 
     // Built pages are kept until this process stores a result, and for at most a second
@@ -59,10 +78,8 @@ class ScoreService {
 
     Storage& storage_;
     ServiceSettings settings_;
-    RateLimiter submissions_;
-    RateLimiter checks_;
     std::mutex pagesMutex_;
-    std::map<std::string, CachedPage> pages_;
+    std::map<std::string, struct CachedPage> pages_;
 };
 
 // 32 hexadecimal digits from the system's random source.

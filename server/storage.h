@@ -1,15 +1,24 @@
-// Where the world table lives. One small interface, two implementations (an embedded SQLite
-// file, or PostgreSQL shared by several server processes); the schema and its version are
-// the same in both, and every statement is prepared with its values bound as parameters.
+// Where the world table lives. One interface, two implementations (an embedded SQLite file,
+// or PostgreSQL shared by several server processes); the schema, its version and its
+// migrations are the same in both (schema.h), and every statement is prepared with its
+// values bound as parameters.
 #pragma once
+
+#include "rate_limiter.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace scoreserver {
+
+enum class Period { Week, Month, All };
+
+// Monday 00:00 UTC of the week of `at`, the 1st 00:00 UTC of its month, or 0.
+std::int64_t PeriodStart(Period period, std::int64_t at);
 
 // Times are whole seconds since the Unix epoch, taken from the service's clock.
 struct StoredResult {
@@ -17,15 +26,32 @@ struct StoredResult {
     std::string country;
     std::int64_t score = 0;
     std::int64_t at = 0;
+    std::int64_t id = 0; // given by the database
 };
 
+// The best results of one period (those stored in the week or month that starts at
+// `start`; every result for All) and, unless empty, one country compared without case.
 struct TableQuery {
-    std::int64_t since = 0; // results at or after this time
-    std::string country;    // empty: every country; otherwise compared without case
+    Period period = Period::All;
+    std::int64_t start = 0;
+    std::string country;
     int limit = 100;
 };
 
-// A database that cannot be opened, read or written.
+struct CheckIssue {
+    std::string p;
+    std::string network; // quotas count per network (address.h NetworkKey)
+    std::int64_t now = 0;
+    std::int64_t forgetBefore = 0; // values issued earlier are expired
+    int networkQuota = 1000;       // open values one network may hold
+};
+
+struct Ban {
+    std::string kind; // "name" or "address"
+    std::string value;
+};
+
+// A database that cannot be opened, read or written, or that did not answer in time.
 struct StorageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -33,25 +59,63 @@ struct StorageError : std::runtime_error {
 class Storage {
   public:
     virtual ~Storage() = default;
-    // Remembers a freshly issued check value; now and then (at least every 64 calls) forgets
-    // those issued before `forgetBefore`, which keeps the table small.
-    virtual void IssueCheck(const std::string& p, std::int64_t now, std::int64_t forgetBefore) = 0;
+    // Remembers a freshly issued check value; false when the network holds its quota of open
+    // values already. Now and then (at least every 64 calls) forgets expired values.
+    virtual bool IssueCheck(const CheckIssue& issue) = 0;
+    // True when checks (their limits and values) cost no wait on the database, so that the
+    // event loop may answer them itself.
+    virtual bool ChecksInMemory() const { return false; }
     // Spends p if it was issued at or after `issuedSince` and not spent yet, and stores the
-    // result with it in one transaction; false (nothing stored) if p cannot be spent.
-    virtual bool SpendCheckAndStore(const std::string& p, std::int64_t issuedSince,
-                                    const StoredResult& result) = 0;
+    // result with it in one transaction: the new result's id, or nullopt (nothing stored).
+    virtual std::optional<std::int64_t> SpendCheckAndStore(const std::string& p,
+                                                           std::int64_t issuedSince,
+                                                           const StoredResult& result) = 0;
+    // The stored result's place in the all-time table, when it is within the first `most`.
+    virtual std::optional<std::int64_t> Rank(const StoredResult& stored, int most) = 0;
     // The best results: higher score first, the earlier of equal scores first.
     virtual std::vector<StoredResult> Best(const TableQuery& query) = 0;
+    // Counts one attempt of `kind` by `key` at `now`; false while the key is refused. On
+    // PostgreSQL every process counts in the same table.
+    virtual bool Allow(const std::string& kind, const std::string& key, std::int64_t now,
+                       const RateLimits& limits) = 0;
+    virtual std::vector<Ban> Bans() = 0;
+    // Throws unless the database answers a read within a short time; writes nothing.
+    virtual void Ping() = 0;
     virtual std::int64_t ResultCount() = 0;
     // Grows with every result this process stores, so a page built earlier can tell it is old.
     virtual std::uint64_t Generation() const = 0;
+
+    // The operator's tools (korvanta-scores admin), safe while servers run on the database.
+    virtual std::vector<StoredResult> Latest(int limit) = 0;
+    virtual bool Remove(std::int64_t id) = 0;
+    virtual void AddBan(const Ban& ban, std::int64_t now) = 0;
+    // Removes results stored before `before`; how many.
+    virtual std::int64_t Prune(std::int64_t before) = 0;
+    // A consistent copy of the database in a new file.
+    virtual void Backup(const std::string& file) = 0;
+    virtual void LogAdminAction(const std::string& action, std::int64_t now) = 0;
 };
 
-inline constexpr int kSchemaVersion = 1;
+struct StorageSettings {
+    int connections = 8;
+    // PostgreSQL: connecting, one statement (the client gives up a second later), and the
+    // health probe's statement.
+    int connectTimeoutSeconds = 5;
+    int statementTimeoutMs = 5000;
+    int pingTimeoutMs = 1000;
+    // SQLite: open check values kept in memory at most, and whether this is the serving
+    // process (which holds the file's server lock) or an operator's tool.
+    std::size_t maxOpenChecks = 200000;
+    bool server = true;
+    // SQLite: every commit synced (an acknowledged result survives a power loss), or only
+    // the write-ahead log's checkpoints (faster; a power loss may take the last results).
+    bool fullSync = true;
+};
 
-// "postgresql://..." or "postgres://..." opens PostgreSQL with up to `connections`
-// connections; anything else is the path of a SQLite file, which one server process holds
-// alone. Creates the schema on first use.
+// "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is the path of a
+// SQLite file. Creates the schema on first use and migrates an older one.
+std::unique_ptr<Storage> OpenStorage(const std::string& db, const StorageSettings& settings);
+// The same with `connections` connections and the default time-outs.
 std::unique_ptr<Storage> OpenStorage(const std::string& db, int connections);
 
 } // namespace scoreserver

@@ -5,8 +5,10 @@
 #include "app/paths.h"
 #include "app/program.h"
 #include "app/run.h"
+#include "app/save_lock.h"
 #include "app/settings_files.h"
 #include "app/stop_signals.h"
+#include "app/watch.h"
 #include "app/window_commands.h"
 #include "core/desktop.h"
 #include "core/files.h"
@@ -69,6 +71,29 @@ int main(int argc, char** argv) {
 
     FileLocations where = FindFileLocations(ProgramFolder(), o.dataDir, o.saveDir);
     if (!where.error.empty()) return UsageError(where.error);
+    // Watching writes nothing, so it may run beside a game on the same folder.
+    if (o.watch) {
+        WatchConfig watch;
+        watch.source = *o.watch;
+        watch.assetRoot = where.assets;
+        watch.saveRoot = where.saves;
+        watch.backend = o.headless ? engine::Backend::Headless : engine::Backend::Sdl;
+        watch.windowed = o.windowed;
+        watch.frames = o.frames;
+        watch.screenshot = o.screenshot;
+        return WatchRecording(watch);
+    }
+    // Before any file is read or written: another copy on the same folder would overwrite
+    // this one's files and this one its.
+    std::optional<SaveFolderLock> lock = SaveFolderLock::Take(where.saves / "data");
+    if (!lock) {
+        const std::string text = "Korvanta is already running with the save folder " +
+                                 (where.saves / "data").string() +
+                                 ". Only one copy can use a save folder at a time.";
+        std::cerr << "korvanta: " << text << "\n";
+        engine::ShowErrorBox("Korvanta is already running", text);
+        return 1;
+    }
 
     std::optional<InputReplay> replay;
     if (!o.replay.empty()) {
@@ -134,6 +159,8 @@ int main(int argc, char** argv) {
     // A new copy started next opens the sound device itself: it must find it closed.
     p.engine.close(StartsANewCopy(p) ? engine::Engine::SoundDevice::Close
                                      : engine::Engine::SoundDevice::LeaveToProcessEnd);
+    // Every file is written: the new copy a restart starts takes the folder over.
+    lock.reset();
     EndProgram(p, args);
     return status;
 }

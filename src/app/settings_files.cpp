@@ -80,9 +80,9 @@ void LoadRestartRecord(Program& p) {
     if (HasStateFlag(state, kGameEnd) && !LoadFinishedResult(p) && !InGameStates(state)) {
         p.StartInState(gsMainMenu);
         p.InMenus = 1;
+        return;
     }
-    // Left behind, the record would bring every later start back into this state.
-    if (!std::filesystem::remove(file, ec)) Complain(file, "could not be deleted");
+    if (state == gsSending || state == gsConnectFailed) LoadPendingSubmission(p);
 }
 
 } // namespace

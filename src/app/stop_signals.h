@@ -1,5 +1,6 @@
-// SIGINT and SIGTERM (Ctrl+C, a logout, a service manager) end the program between frames,
-// through the same close as the Exit item, so that no file is left half written.
+// SIGINT, SIGTERM and SIGHUP (Ctrl+C, a logout or shutdown, a closed terminal) end the
+// program between frames, keeping a game in progress for the next start, so that no file is
+// left half written and no run is lost.
 #pragma once
 
 // Holds both signals back in the calling thread and every thread it starts later; called

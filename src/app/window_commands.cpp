@@ -20,12 +20,22 @@ void CloseCommand(Program& p) {
     if (Stopping(p)) return;
     // The hidden copy has nothing to ask with yet, and the player closed it on purpose.
     if (p.Form.AwaitingActivation) {
+        LeaveHiddenCopy(p);
         p.Interrupt(3);
         return;
     }
-    if (StateRowOf(p.GameState()).close == CloseAction::Ignore) return;
-    p.ExitMenuObj.Selected = dcNo;
-    p.MainMenuObj.ChooseExit();
+    switch (StateRowOf(p.GameState()).close) {
+    case CloseAction::AskToExit:
+        p.ExitMenuObj.Selected = dcNo;
+        p.MainMenuObj.ChooseExit();
+        break;
+    case CloseAction::KeepAndQuit:
+        KeepForNextStart(p);
+        p.Interrupt(3);
+        break;
+    case CloseAction::Ignore:
+        break;
+    }
 }
 
 void MinimizeCommand(Program& p) {
@@ -59,8 +69,13 @@ void ApplicationActivate(Program& p) {
 
 void StopSignalCommand(Program& p) {
     if (p.Form.Closed) return;
-    // Not a restart: a copy that was to start in another mode or hidden starts no more.
+    // Not a restart: a copy that was to start in another mode or hidden starts no more, and
+    // a game it was to carry on is kept for the next start instead.
     for (int timer : {1, 2, 4}) DisableTimer(p, timer);
+    if (p.Form.AwaitingActivation)
+        LeaveHiddenCopy(p);
+    else
+        KeepForNextStart(p);
     p.Interrupt(3);
 }
 

@@ -11,8 +11,9 @@
 
 class Program;
 
-// Close: ignored while a game is in progress; otherwise "Exit The Game?" with No selected.
-// A copy waiting minimized to be brought back closes at once.
+// Close: during a game or its end the game is kept for the next start and the program ends;
+// in the menus "Exit The Game?" with No selected. A copy waiting minimized to be brought back
+// closes at once, leaving what it was to resume for the next start.
 void CloseCommand(Program& p);
 // Minimize: play pauses first (the window minimizes by itself).
 void MinimizeCommand(Program& p);
@@ -24,8 +25,8 @@ void FormActivate(Program& p);
 // The program activated: a windowed game comes back from the task bar.
 void ApplicationActivate(Program& p);
 
-// SIGINT or SIGTERM: the program ends as by the Exit item, in any state (play ignores the
-// window's close), and a restart under way is called off.
+// SIGINT, SIGTERM or SIGHUP: the program ends in any state, keeping a game in progress for
+// the next start, and a restart under way is called off.
 void StopSignalCommand(Program& p);
 
 void HandleWindowEvent(Program& p, engine::WindowEvent event);

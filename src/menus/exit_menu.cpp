@@ -5,6 +5,7 @@
 #include "menus/player_files.h"
 #include "menus/score_screens.h"
 #include "menus/screens.h"
+#include "world/last_run.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ constexpr DialogText kTexts[] = {
     {gsSending, {{"Please wait...", 0}}, 0.5f, true},
     {gsConnectFailed, {{"Can't connect", 1}, {"to server!", 0}}, 0.4f, true},
 };
+// The service answered, but would not take the result.
+constexpr DialogText kRefused = {
+    gsConnectFailed, {{"Result refused", 1}, {"by the server!", 0}}, 0.4f, true};
+// Under the failed send's lines, above the buttons.
+constexpr DialogLine kTryAgain = {"YES tries again", -0.75f};
+constexpr float kTryAgainScale = 0.3f;
 
 constexpr float kTextX = -3.5f;
 constexpr TVector2 kButtonScale{3.2f, 1.6f};
@@ -64,26 +71,44 @@ void TExitMenu::MakeSprites() {
 }
 
 void TExitMenu::ShowScreen() {
-    const Handle all[] = {FrameSprite, YesSprite, YesLitSprite, NoSprite, NoLitSprite};
-    menus::ShowSprites(all);
+    iSpriteShow(FrameSprite);
 }
 
 void TExitMenu::HideScreen() {
-    const Handle all[] = {FrameSprite, YesSprite, YesLitSprite, NoSprite, NoLitSprite};
-    menus::HideSprites(all);
+    iSpriteHide(FrameSprite);
+}
+
+void TExitMenu::ShowButtons() {
+    const Handle buttons[] = {YesSprite, YesLitSprite, NoSprite, NoLitSprite};
+    menus::ShowSprites(buttons);
+}
+
+void TExitMenu::HideButtons() {
+    const Handle buttons[] = {YesSprite, YesLitSprite, NoSprite, NoLitSprite};
+    menus::HideSprites(buttons);
 }
 
 void TExitMenu::DrawScreen() {
     iPrintsHide();
     menus::PrintGrey();
-    for (const DialogText& t : kTexts) {
-        if (t.state != P.GameState()) continue;
-        if (t.red) iPrintColorSet(1, 0, 0, 1);
-        for (const DialogLine& line : t.lines)
+    const uint8_t state = P.GameState();
+    const DialogText* text = nullptr;
+    for (const DialogText& t : kTexts)
+        if (t.state == state && !text) text = &t;
+    if (state == gsConnectFailed && P.SendRefused) text = &kRefused;
+    if (text) {
+        if (text->red) iPrintColorSet(1, 0, 0, 1);
+        for (const DialogLine& line : text->lines)
             if (line.text)
-                iPrint(line.text, {kTextX, line.y}, {t.scale, t.scale}, 0.1f, P.Assets.MainFont);
-        if (t.red) iPrintColorSet(1, 1, 1, 1);
-        break;
+                iPrint(line.text, {kTextX, line.y}, {text->scale, text->scale}, 0.1f,
+                       P.Assets.MainFont);
+        if (text->red) iPrintColorSet(1, 1, 1, 1);
+    }
+    // A hint, not part of the warning: in the dialog's usual grey.
+    if (state == gsConnectFailed) {
+        menus::PrintGrey();
+        iPrint(kTryAgain.text, {kTextX, kTryAgain.y}, {kTryAgainScale, kTryAgainScale}, 0.1f,
+               P.Assets.MainFont);
     }
     menus::FadeLight(YesHighlight, Selected == dcYes);
     menus::FadeLight(NoHighlight, Selected == dcNo);
@@ -109,6 +134,9 @@ void TExitMenu::ExitGameNo() {
 }
 
 void TExitMenu::ExitToMenuYes() {
+    // The game ends here: its recording goes with its result.
+    P.Run.End(RunEnd::Left, P.Game.GetScore());
+    WriteLastRun(P);
     // A score that enters the table is typed in first, with the menu's track already on.
     if (OpenEntryForm(P))
         PlayMusic(P, "1");
@@ -136,6 +164,7 @@ void TExitMenu::SendResultYes() {
 
 // The finished game goes; the local table shows where the result went.
 void TExitMenu::SendResultNo() {
+    P.PendingSubmission.reset();
     iPrintsHide();
     P.ChangeState(gsHighScores);
 }

@@ -20,8 +20,12 @@ class TExitMenu {
     long double YesHighlight = 0, NoHighlight = 1;
 
     void MakeSprites();
+    // The box alone (the dialog's layer) and its two buttons (another: "Please wait..." has
+    // none).
     void ShowScreen();
     void HideScreen();
+    void ShowButtons();
+    void HideButtons();
     void DrawScreen();
     void ToggleChoice();
 

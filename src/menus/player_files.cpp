@@ -5,7 +5,10 @@
 #include "core/game_state.h"
 #include "core/settings_file.h"
 #include "menus/screens.h"
+#include "menus/sending.h"
 #include "scores/result_file.h"
+#include "scores/score_request.h"
+#include "world/last_run.h"
 
 #include <filesystem>
 
@@ -61,6 +64,20 @@ bool WriteFinishedResult(Screens& p) {
     return false;
 }
 
+bool WritePendingSubmission(Screens& p) {
+    const auto file = p.SavePath(kSendingFile);
+    const auto pending = SubmissionOnItsWay(p);
+    if (!pending) {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        return true;
+    }
+    const std::span bytes(reinterpret_cast<const uint8_t*>(pending->data()), pending->size());
+    if (WriteFileAtomic(p.Files(), file, bytes)) return true;
+    Complain(file, "could not be written");
+    return false;
+}
+
 } // namespace
 
 bool WriteRestartRecord(Screens& p, uint8_t shown) {
@@ -68,8 +85,9 @@ bool WriteRestartRecord(Screens& p, uint8_t shown) {
     p.RestartRecord.SavedState = p.GameState();
     p.RestartRecord.SavedInMenus = p.InMenus;
     const bool result = WriteFinishedResult(p);
+    const bool sending = WritePendingSubmission(p);
     const bool record = WriteRestartRecordFile(p);
-    return result && record;
+    return result && sending && record;
 }
 
 bool KeepsFinishedResult(const Screens& p) {
@@ -88,11 +106,35 @@ bool LoadFinishedResult(Screens& p) {
         Complain(file, "is damaged; kept as .bad");
         return false;
     }
-    std::filesystem::remove(file, ec);
     p.Game.SetScore(r->Score);
     p.EntryPosition = r->EntryPosition;
     p.RecordInputMenuObj.NameLength = r->NameLength;
     p.RecordInputMenuObj.NameLine = r->Name;
     p.ResultWithoutWorld = 1;
+    // The game's recording goes with its result.
+    ReadLastRun(p, r->Score);
     return true;
+}
+
+void LoadPendingSubmission(Screens& p) {
+    const auto file = p.SavePath(kSendingFile);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    const auto bytes = ReadFileBytes(file, kSendingFileMaxSize);
+    const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    if (!bytes || bytes->size() > kSendingFileMaxSize || !scores::IsSubmission(text)) {
+        MoveAside(file);
+        Complain(file, "is damaged; kept as .bad");
+        return;
+    }
+    p.PendingSubmission = text;
+}
+
+void ForgetRestartFiles(Screens& p) {
+    for (const char* name : {kRestartFile, kResultFile, kSendingFile}) {
+        const auto file = p.SavePath(name);
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec) && !std::filesystem::remove(file, ec))
+            Complain(file, "could not be deleted");
+    }
 }

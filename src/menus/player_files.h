@@ -18,9 +18,10 @@ bool WriteSettings(Screens& p, const TSettings& s);
 bool WriteControls(Screens& p);
 
 // StartShown := shown, SavedState := GameState, SavedInMenus := InMenus, then the result
-// beside it where the game's end needs it (see KeepsFinishedResult) and the record as it
-// stands to data/boss.dat. Both files are written whatever became of the other; false when
-// either could not be.
+// beside it where the game's end needs it (see KeepsFinishedResult), the submission that
+// may have reached the service (see SubmissionOnItsWay) and the record as it stands to
+// data/boss.dat. Each file is written whatever became of the others; false when any could
+// not be.
 bool WriteRestartRecord(Screens& p, uint8_t shown);
 // The record as it stands (the web items set their own bytes first).
 bool WriteRestartRecordFile(Screens& p);
@@ -33,6 +34,12 @@ void OpenPageFromTheGame(Screens& p, const std::string& url, uint8_t TRestartRec
 // Whether a restart now keeps the result beside the record: in a state of the game's end
 // that saves no world, or with no world to save.
 bool KeepsFinishedResult(const Screens& p);
-// Read back (and deleted) by the restarted copy: the score, the entry position and the
-// name line as they were. False when the file is missing or damaged (set aside as .bad).
+// Read back by the restarted copy: the score, the entry position and the name line as they
+// were. False when the file is missing or damaged (set aside as .bad).
 bool LoadFinishedResult(Screens& p);
+// The submission a restart broke off, into PendingSubmission. A file that holds anything
+// but a submission as the encoder writes it is set aside as .bad.
+void LoadPendingSubmission(Screens& p);
+// The restart record and the files beside it are gone once the engine has started with
+// them: left behind, they would bring every later start back into their state.
+void ForgetRestartFiles(Screens& p);

@@ -5,13 +5,17 @@
 
 #include <algorithm>
 
+void FillEntryCountry(Screens& p) {
+    TRecordInputMenu& form = p.RecordInputMenuObj;
+    form.CountryLength = std::min<uint8_t>(p.Settings.CountryLength, 10);
+    form.CountryLine = p.Settings.Country;
+}
+
 bool OpenEntryForm(Screens& p) {
     const int32_t position = HighScorePosition(p);
     if (position == 0) return false;
     p.EntryPosition = position;
-    TRecordInputMenu& form = p.RecordInputMenuObj;
-    form.CountryLength = std::min<uint8_t>(p.Settings.CountryLength, 10);
-    form.CountryLine = p.Settings.Country;
+    FillEntryCountry(p);
     p.ChangeState(gsEntryName);
     return true;
 }

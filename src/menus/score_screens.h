@@ -7,6 +7,8 @@ class Screens;
 // When the score enters the table: the entry form opens over the finished game, typing
 // the name, with the country from the settings. False, changing nothing, when it does not.
 bool OpenEntryForm(Screens& p);
+// The entry form's country line from the settings, as it opens.
+void FillEntryCountry(Screens& p);
 // The entry form, or the main menu when the score enters nothing.
 void OpenEntryFormOrMenus(Screens& p);
 // OK of the entry form: the typed result goes into the table, the country into the

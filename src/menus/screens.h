@@ -83,6 +83,18 @@ class Screens : public World {
     // The finished game's result came back from data/result.dat after a restart: no world
     // comes back with it, and its screens stand on the menu background.
     uint8_t ResultWithoutWorld = 0;
+    // A line under the menus' screens about a result: that it was sent, or that the table
+    // could not be saved. Until the tick given, or until replaced when it is 0.
+    struct MenuNotice {
+        std::string text;
+        bool warning = false;
+        uint32_t until = 0;
+    };
+    MenuNotice Notice;
+    // The last send was refused by the service (the dialog after it says so).
+    bool SendRefused = false;
+    // The submission a restart broke off, to be sent again as it was.
+    std::optional<scores::EncodedSubmission> PendingSubmission;
     const std::string ScoreService;
     // Sends a result to the score service on its own thread; stopped when the program ends.
     scores::ScoreClient OnlineClient{{ScoreService, {}}};

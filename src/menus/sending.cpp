@@ -1,17 +1,65 @@
 #include "menus/sending.h"
 
+#include "menus/notice.h"
 #include "menus/screens.h"
+#include "world/run_file.h"
+
+#include <iostream>
+#include <utility>
+
+namespace {
+
+// The recording of the game whose result this is: it ended at this score.
+std::vector<uint8_t> RecordingOf(const Screens& p, int32_t score) {
+    const RunRecorder& run = p.Run;
+    if (!run.Has() || run.Recording() || run.Run().claimedScore != score) return {};
+    return EncodeRunFile(run.Run());
+}
+
+} // namespace
 
 bool StartSending(Screens& p) {
     const std::string name = p.RecordInputMenuObj.NameText();
-    return p.OnlineClient.Start({name, p.Game.GetScore(), p.Settings.CountryText()});
+    const int32_t score = p.Game.GetScore();
+    // A submission that a restart broke off goes again as it was: the service takes it once.
+    auto known = std::exchange(p.PendingSubmission, std::nullopt);
+    return p.OnlineClient.Start({name, score, p.Settings.CountryText(), RecordingOf(p, score)},
+                                std::move(known));
 }
 
 bool CarryOutSendOutcome(Screens& p) {
-    const auto outcome = p.OnlineClient.TakeOutcome();
+    const auto result = p.OnlineClient.TakeOutcome();
     // A run reports only to the dialog that is waiting for it.
-    if (!outcome || p.GameState() != gsSending) return false;
+    if (!result || p.GameState() != gsSending) return false;
     iPrintsHide();
-    p.ChangeState(*outcome == scores::SendOutcome::ConnectFailed ? gsConnectFailed : gsMainMenu);
+    p.SendRefused = result->outcome == scores::SendOutcome::Refused;
+    switch (result->outcome) {
+    case scores::SendOutcome::Sent:
+        NoticeFor(p, result->rank > 0 ? "Result sent: world rank " + std::to_string(result->rank)
+                                      : std::string("Result sent"));
+        p.ChangeState(gsMainMenu);
+        break;
+    case scores::SendOutcome::Refused:
+        std::cerr << "korvanta: the score service refused the result: " << result->reason << "\n";
+        p.ChangeState(gsConnectFailed);
+        break;
+    case scores::SendOutcome::ConnectFailed:
+        // It may have arrived: YES sends it again, which the service takes once.
+        p.PendingSubmission = p.OnlineClient.Submission();
+        p.ChangeState(gsConnectFailed);
+        break;
+    }
     return true;
+}
+
+std::optional<scores::EncodedSubmission> SubmissionOnItsWay(Screens& p) {
+    switch (p.GameState()) {
+    case gsSending:
+        if (auto s = p.OnlineClient.Submission()) return s;
+        return p.PendingSubmission;
+    case gsConnectFailed:
+        return p.PendingSubmission;
+    default:
+        return std::nullopt;
+    }
 }

@@ -1,5 +1,6 @@
 #include "menus/table_ops.h"
 
+#include "menus/notice.h"
 #include "menus/screens.h"
 #include "scores/records_file.h"
 
@@ -8,21 +9,34 @@ std::filesystem::path RecordsFile(const Screens& p) {
 }
 
 void LoadHighScores(Screens& p) {
-    p.HighScores = LoadHighScoresFile(RecordsFile(p));
+    p.HighScores = LoadHighScoresFile(p.Files(), RecordsFile(p));
 }
 
 int32_t HighScorePosition(const Screens& p) {
     return EntryPositionFor(p.HighScores, p.Game.GetScore());
 }
 
+namespace {
+
+// The table in memory stands whatever became of its file; the player is told when the file
+// could not be written, until a later write succeeds.
+void Written(Screens& p, bool written) {
+    if (!written)
+        WarnUntilReplaced(p, "The high-score table could not be saved");
+    else if (p.Notice.warning)
+        p.Notice = {};
+}
+
+} // namespace
+
 bool StoreResultInTable(Screens& p, std::string_view name) {
     if (!InsertResult(p.HighScores, p.EntryPosition, name, p.Game.GetScore())) return false;
-    WriteHighScoresFile(RecordsFile(p), p.HighScores);
+    Written(p, WriteHighScoresFile(p.Files(), RecordsFile(p), p.HighScores));
     p.RecordsMenuObj.NewEntry = p.EntryPosition;
     return true;
 }
 
 void ResetHighScoresTable(Screens& p) {
-    ResetHighScoresFile(RecordsFile(p), p.HighScores);
+    Written(p, ResetHighScoresFile(p.Files(), RecordsFile(p), p.HighScores));
     p.RecordsMenuObj.NewEntry = 0;
 }

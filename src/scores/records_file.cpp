@@ -41,13 +41,14 @@ std::optional<THighScoreTable> DecodeHighScores(std::span<const uint8_t> b) {
     return table;
 }
 
-bool WriteHighScoresFile(const std::filesystem::path& file, const THighScoreTable& table) {
-    if (WriteFileAtomic(file, EncodeHighScores(table))) return true;
+bool WriteHighScoresFile(FileOps& ops, const std::filesystem::path& file,
+                         const THighScoreTable& table) {
+    if (WriteFileAtomic(ops, file, EncodeHighScores(table))) return true;
     Complain(file, "could not be written");
     return false;
 }
 
-THighScoreTable LoadHighScoresFile(const std::filesystem::path& file) {
+THighScoreTable LoadHighScoresFile(FileOps& ops, const std::filesystem::path& file) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
         auto bytes = ReadFileBytes(file, kRecordsFileSize);
@@ -57,13 +58,12 @@ THighScoreTable LoadHighScoresFile(const std::filesystem::path& file) {
         Complain(file, "is damaged; kept as .bad, using the default high-score table");
     }
     THighScoreTable table = DefaultHighScores();
-    WriteHighScoresFile(file, table);
+    WriteHighScoresFile(ops, file, table);
     return table;
 }
 
-bool ResetHighScoresFile(const std::filesystem::path& file, THighScoreTable& table) {
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
+bool ResetHighScoresFile(FileOps& ops, const std::filesystem::path& file, THighScoreTable& table) {
+    ops.Remove(file);
     FillDefaultHighScores(table);
-    return WriteHighScoresFile(file, table);
+    return WriteHighScoresFile(ops, file, table);
 }

@@ -3,6 +3,7 @@
 // signed 32-bit little-endian number. The writer and the reader sit side by side.
 #pragma once
 
+#include "core/files.h"
 #include "scores/high_scores.h"
 
 #include <array>
@@ -21,12 +22,13 @@ std::optional<THighScoreTable> DecodeHighScores(std::span<const uint8_t> bytes);
 // The table in the file. A missing file gives the default table, which is written. A
 // short, damaged or unreadable file is kept aside as records.dat.bad, with a line on
 // standard error, and the default table is used and written.
-THighScoreTable LoadHighScoresFile(const std::filesystem::path& file);
+THighScoreTable LoadHighScoresFile(FileOps& ops, const std::filesystem::path& file);
 
 // The whole table to the file through a temporary name. False, with a line on standard
 // error, when it could not be written.
-bool WriteHighScoresFile(const std::filesystem::path& file, const THighScoreTable& table);
+bool WriteHighScoresFile(FileOps& ops, const std::filesystem::path& file,
+                         const THighScoreTable& table);
 
 // Clearing the table: the file is deleted, the defaults go into the table and the table
 // is written afresh.
-bool ResetHighScoresFile(const std::filesystem::path& file, THighScoreTable& table);
+bool ResetHighScoresFile(FileOps& ops, const std::filesystem::path& file, THighScoreTable& table);

@@ -22,6 +22,12 @@ struct TFinishedResult {
     bool operator==(const TFinishedResult&) const = default;
 };
 
+// The submission that may have reached the score service when the restart came, as it
+// went in the request (the encoder's characters only), in data/sending.dat beside the
+// record: the next copy sends that one again, never a second result.
+constexpr const char* kSendingFile = "data/sending.dat";
+constexpr size_t kSendingFileMaxSize = 512;
+
 std::array<uint8_t, kResultRecordSize> EncodeFinishedResult(const TFinishedResult& r);
 // Nothing for a record of another size, a name longer than ten or a position outside 0..10.
 std::optional<TFinishedResult> DecodeFinishedResult(std::span<const uint8_t> bytes);

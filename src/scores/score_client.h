@@ -8,23 +8,38 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace scores {
 
 enum class SendOutcome : uint8_t {
-    ConnectFailed, // the check request failed or its reply did not begin with "OK"
-    Sent,          // the submission went out; what the service answered does not matter
+    ConnectFailed, // no answer to the check or to the submission, or the check was refused
+    Refused,       // the service answered the submission with a refusal
+    Sent,          // the service took the result
+};
+
+// How a run ended: the service's rank for a sent result (0 when it did not say) and its
+// reason for a refused one.
+struct SendResult {
+    SendOutcome outcome = SendOutcome::ConnectFailed;
+    int rank = 0;
+    std::string reason;
+    bool operator==(const SendResult&) const = default;
 };
 
 struct ScoreSubmission {
     std::string name;
     int32_t score = 0;
     std::string country;
+    // The game's run recording (a .krun file), posted once the result was taken; none for
+    // a game that went unrecorded.
+    std::vector<uint8_t> run;
 };
 
 struct ScoreClientConfig {
@@ -32,9 +47,22 @@ struct ScoreClientConfig {
     FetchLimits limits;
 };
 
-// One run, on the calling thread.
-SendOutcome RunScoreSubmission(HttpFetcher& http, const ScoreClientConfig& config,
-                               const ScoreSubmission& submission);
+// The submission of a run, encoded as it goes in the request, once the check has given its
+// value; the same submission sent again is taken by the service once.
+using EncodedSubmission = std::string;
+
+// One run, on the calling thread: the check and the submission, or, with `known`, the
+// submission of an earlier run sent again without a new check. `submitted` learns the
+// submission before it goes out. The recording is not posted here (see PostRun).
+SendResult RunScoreSubmission(HttpFetcher& http, const ScoreClientConfig& config,
+                              const ScoreSubmission& submission,
+                              const std::optional<EncodedSubmission>& known = std::nullopt,
+                              const std::function<void(const EncodedSubmission&)>& submitted = {});
+
+// Posts the recording of a result the service took with `encoded`; false (with the reason
+// on standard error) when it was not taken. The result stays sent either way.
+bool PostRun(HttpFetcher& http, const ScoreClientConfig& config, const EncodedSubmission& encoded,
+             const std::vector<uint8_t>& run);
 
 class ScoreClient {
   public:
@@ -44,11 +72,16 @@ class ScoreClient {
     ScoreClient(const ScoreClient&) = delete;
     ScoreClient& operator=(const ScoreClient&) = delete;
 
-    // Starts one run on its own thread; false when a run is still under way.
-    bool Start(ScoreSubmission submission);
+    // Starts one run on its own thread; false when a run is still under way. With `known`,
+    // the run sends that submission again (after a restart that broke off its run). A
+    // result taken has its outcome at once; its recording is posted after that, on the
+    // same thread, while the game goes on.
+    bool Start(ScoreSubmission submission, std::optional<EncodedSubmission> known = std::nullopt);
     bool Running() const { return running_; }
     // The outcome of the run that ended, once; nothing while a run is under way.
-    std::optional<SendOutcome> TakeOutcome();
+    std::optional<SendResult> TakeOutcome();
+    // The submission of the run under way or last ended, once its check gave its value.
+    std::optional<EncodedSubmission> Submission();
     // Ends a run under way at once; it leaves no outcome.
     void Stop();
 
@@ -59,7 +92,8 @@ class ScoreClient {
 
     std::mutex mutex_;
     std::unique_ptr<HttpFetcher> http_; // one per run, so a stopped run's cancel does not linger
-    std::optional<SendOutcome> outcome_;
+    std::optional<SendResult> outcome_;
+    std::optional<EncodedSubmission> submission_;
     bool stopped_ = false;
     std::atomic<bool> running_{false};
     std::thread thread_;

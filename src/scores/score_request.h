@@ -15,6 +15,8 @@ std::optional<std::string> ParseServiceUrl(std::string_view url, std::string* er
 
 std::string CheckRequestUrl(std::string_view service);
 std::string SubmissionRequestUrl(std::string_view service, std::string_view encoded);
+// Where the run recording of a result sent with check value `p` is posted.
+std::string RunUploadUrl(std::string_view service, std::string_view p);
 // The service's page of the game's world high scores.
 std::string WorldPageUrl(std::string_view service);
 
@@ -23,5 +25,17 @@ bool CheckReplyAccepted(std::string_view reply);
 // The fifth '|'-separated field, counting the leading "OK" as the first; empty when the
 // reply has fewer than five separators.
 std::string CheckValue(std::string_view reply);
+
+// What the service answered to a submission: "OK", with "|rank=N" after it when the result
+// took a place within the service's first thousand, or "ERR|" and why it was refused.
+// Whether an encoded text is a submission as SubmissionText makes and the encoder writes it.
+bool IsSubmission(std::string_view encoded);
+
+struct SubmissionReply {
+    bool accepted = false;
+    int rank = 0;       // 0: not told
+    std::string reason; // why a refused one was refused, as the service put it
+};
+SubmissionReply ReadSubmissionReply(std::string_view reply);
 
 } // namespace scores

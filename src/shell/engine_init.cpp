@@ -4,6 +4,7 @@
 #include "core/controls.h"
 #include "menus/menu_common.h"
 #include "menus/music.h"
+#include "menus/player_files.h"
 #include "shell/frame.h"
 #include "shell/layers.h"
 #include "shell/loading_bar.h"
@@ -43,8 +44,7 @@ void RestoreGame(Shell& p) {
     p.Game.SetUpWorld();
     const uint8_t s = p.GameState();
     // Saved between two levels: the coming level start makes the next level's objects.
-    const auto entry =
-        LoadGame(p, HasStateFlag(s, kLevelCaption) || HasStateFlag(s, kBuildsLevel));
+    const auto entry = LoadGame(p, HasStateFlag(s, kLevelCaption) || HasStateFlag(s, kBuildsLevel));
     if (!entry) {
         p.StartInState(gsMainMenu);
         p.InMenus = 1;
@@ -66,6 +66,7 @@ std::vector<std::string> FirstPictures() {
 
 void EngineInit(Shell& p) {
     auto& s = p.Assets;
+    ForgetRestartFiles(p);
     // Timers enabled here count from this frame.
     p.FrameTick = GetTickCount();
 
@@ -150,21 +151,7 @@ void EngineInit(Shell& p) {
     if (HasStateFlag(state, kWorldBehind)) p.Game.RaiseMovingSprites();
     StateRowOf(state).restore(p);
 
-    struct SoundFile {
-        Handle SharedAssets::*handle;
-        const char* file;
-    };
-    static constexpr SoundFile sounds[] = {
-        {&SharedAssets::MenuChangeSound, "sound/mainmenuchg.WAV"},
-        {&SharedAssets::StepSound, "sound/step.WAV"},
-        {&SharedAssets::ShotGunSound, "sound/shot_gun.WAV"},
-        {&SharedAssets::ShotLaserSound, "sound/shot_laser.WAV"},
-        {&SharedAssets::FireSound, "sound/fire.WAV"},
-        {&SharedAssets::RailwaySound, "sound/railway.WAV"},
-        {&SharedAssets::HitSound, "sound/hit.WAV"},
-        {&SharedAssets::HeroDieSound, "sound/hero_die.WAV"},
-    };
-    for (const auto& sound : sounds) s.*sound.handle = iSoundCreate(sound.file, 0);
+    LoadSounds(p);
 
     iSpriteHide(s.CityLoadingSprite);
     iSpriteHide(s.LoadingBarSprite);

@@ -3,6 +3,7 @@
 
 #include "core/controls.h"
 #include "menus/music.h"
+#include "menus/notice.h"
 #include "menus/sending.h"
 #include "shell/keyboard.h"
 #include "world/actors/props.h"
@@ -13,6 +14,7 @@
 #include "shell/state_table.h"
 #include "shell/timers.h"
 #include "world/hud.h"
+#include "world/last_run.h"
 #include "world/level.h"
 
 #include <string>
@@ -86,6 +88,10 @@ void DrawStateScreen(Shell& p) {
     StateRowOf(p.GameState()).draw(p);
 }
 
+void PrintNoticeStep(Shell& p) {
+    if (Has(p, kMenus)) PrintNotice(p);
+}
+
 void ShowLevelCaption(Shell& p) {
     // Texts live until hidden; where the dispatch prints everything itself, last frame's
     // texts go first.
@@ -115,6 +121,7 @@ void UpdateWorldStep(Shell& p) {
         p.ChangeState(gsLevelIntro);
         break;
     case WorldOutcome::GameOver:
+        WriteLastRun(p);
         p.ChangeState(gsHeroDead);
         break;
     }
@@ -185,6 +192,7 @@ void EngineRun(Shell& p) {
     ControlSounds(p);
     AnimateCursor(p);
     DrawStateScreen(p);
+    PrintNoticeStep(p);
     ShowLevelCaption(p);
     StartLevelStep(p);
     UpdateWorldStep(p);
@@ -195,6 +203,7 @@ void EngineRun(Shell& p) {
     UndoSelfMinimize(p);
     // Pad presses of the next frame stand for the keys of the state this frame left.
     ApplyStatePadKeys(p);
+    p.Run.EndFrame(p.engine.ticks());
     ++p.Frames;
 }
 

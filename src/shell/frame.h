@@ -10,6 +10,7 @@ void EngineRun(Shell& p);
 void ControlSounds(Shell& p);
 void AnimateCursor(Shell& p);
 void DrawStateScreen(Shell& p);
+void PrintNoticeStep(Shell& p);
 void ShowLevelCaption(Shell& p);
 void StartLevelStep(Shell& p);
 void UpdateWorldStep(Shell& p);

@@ -1,5 +1,5 @@
-#include "shell/loading_bar.h"
 #include "shell/layers.h"
+#include "shell/loading_bar.h"
 
 #include "shell/engine_init.h"
 #include "shell/shell.h"
@@ -46,6 +46,8 @@ constexpr LayerRow kLayers[] = {
      [](Shell& p) { p.RecordsMenuObj.HideScreen(); }},
     {lyDialog, [](Shell& p) { p.ExitMenuObj.ShowScreen(); },
      [](Shell& p) { p.ExitMenuObj.HideScreen(); }},
+    {lyDialogButtons, [](Shell& p) { p.ExitMenuObj.ShowButtons(); },
+     [](Shell& p) { p.ExitMenuObj.HideButtons(); }},
     {lyEntryForm, [](Shell& p) { p.RecordInputMenuObj.ShowEntryForm(); },
      [](Shell& p) { p.RecordInputMenuObj.HideEntryForm(); }},
     {lyWorld, [](Shell& p) { p.Game.ShowGameSprites(); },

@@ -15,7 +15,8 @@ enum Layer : uint16_t {
     lyControls = 1 << 3,
     lyHelp = 1 << 4,
     lyTable = 1 << 5,
-    lyDialog = 1 << 6,
+    lyDialog = 1 << 6,         // the dialog's box and its lines
+    lyDialogButtons = 1 << 12, // its Yes and No
     lyEntryForm = 1 << 7,
     lyWorld = 1 << 8,    // the world's sprites and the HUD; the menu background without one
     lyGameOver = 1 << 9, // the game-over picture

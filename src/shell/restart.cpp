@@ -1,7 +1,9 @@
 #include "shell/restart.h"
 
 #include "menus/player_files.h"
+#include "shell/loading_bar.h"
 #include "shell/shell.h"
+#include "world/level.h"
 #include "world/savegame.h"
 
 bool SaveGameInProgress(Shell& p) {
@@ -12,6 +14,34 @@ bool SaveGameInProgress(Shell& p) {
 void KeepForRestart(Shell& p, uint8_t shown) {
     WriteRestartRecord(p, shown);
     if (InGameStates(p.GameState())) SaveGameInProgress(p);
+}
+
+bool GameIsOn(uint8_t state) {
+    return HasStateFlag(state, kInGame) || HasStateFlag(state, kGameEnd);
+}
+
+void KeepForNextStart(Shell& p) {
+    const uint8_t state = p.GameState();
+    if (!GameIsOn(state)) return;
+    if (HasStateFlag(state, kLevelCaption) || HasStateFlag(state, kBuildsLevel)) {
+        p.Game.SetUpWorld();
+        StartLevel(p, [&p] { NextBarStep(p); });
+        p.ChangeState(gsPaused);
+    } else if (HasStateFlag(state, kWorldMoves) || state == gsConfirmExitToMenu) {
+        p.ChangeState(gsPaused);
+    }
+    KeepForRestart(p, 1);
+}
+
+void LeaveHiddenCopy(Shell& p) {
+    const uint8_t state = p.GameState();
+    if (!GameIsOn(state)) {
+        ForgetRestartFiles(p);
+        return;
+    }
+    if (HasStateFlag(state, kWorldMoves)) p.RestartRecord.SavedState = gsPaused;
+    p.RestartRecord.StartShown = 1; // the next start is the player's own
+    WriteRestartRecordFile(p);
 }
 
 void RestartInOtherMode(Shell& p) {

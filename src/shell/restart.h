@@ -14,3 +14,15 @@ bool SaveGameInProgress(Shell& p);
 void KeepForRestart(Shell& p, uint8_t shown);
 // Restarts in the other display mode with the state and a game in progress kept.
 void RestartInOtherMode(Shell& p);
+
+// Whether the state is one of a game or of its end, which ending the program must not lose.
+bool GameIsOn(uint8_t state);
+// The program is about to end while a game or its end is on (the window closed, a stop
+// signal): what a restart keeps, for the next start to resume, with play paused so that
+// a player who comes back days later is not thrown into a fight. A level about to be
+// built is built first and kept paused too. Nothing when no game is on.
+void KeepForNextStart(Shell& p);
+// A copy that a restart started hidden is closed before the player brought it back: the
+// restart record it read, and the result beside it, stay for the next start (play resumes
+// paused); with no game on they go.
+void LeaveHiddenCopy(Shell& p);

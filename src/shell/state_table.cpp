@@ -12,6 +12,7 @@
 #include "core/game_state.h"
 #include "menus/menu_input.h"
 #include "menus/music.h"
+#include "menus/score_screens.h"
 #include "menus/sending.h"
 #include "shell/engine_init.h"
 #include "shell/keyboard.h"
@@ -41,6 +42,10 @@ void Nothing(Shell&) {}
 void NoPointer(Shell&, double, double) {}
 void NoEnter(Shell&, uint8_t) {}
 
+// The main menu prints nothing of its own: the notice under it is printed anew each frame.
+void DrawMainMenu(Shell&) {
+    iPrintsHide();
+}
 void DrawOptions(Shell& p) {
     p.OptMenuObj.DrawScreen();
 }
@@ -90,6 +95,7 @@ void BeginGame(Shell& p, uint8_t from) {
     PlayMusic(p, "2");
     if (p.Game.WorldReady == 0) p.Game.SetUpWorld();
     p.InMenus = 0;
+    BeginRun(p);
 }
 // A line opens for typing: keys held as it opens type nothing until they are let go.
 void OpenCountryField(Shell& p, uint8_t) {
@@ -113,12 +119,14 @@ void StartPendingLevel(Shell& p) {
 void BackToControls(Shell& p) {
     p.ChangeState(gsControls);
 }
-// The entry form comes back typing the name.
+// The entry form comes back typing the name, with the country of the settings as it opened
+// with (no saved game keeps the one being typed).
 void BackToNameLine(Shell& p) {
+    FillEntryCountry(p);
     p.ChangeState(gsEntryName);
 }
 // A restart taken while a wait was running brings back no timer, and the sending client
-// is gone: start the wait again, or offer the send once more.
+// is gone: start the wait again, or send again (the same submission if it had gone out).
 void ResumeDeathWait(Shell& p) {
     ShowLastLifeLost(p);
     EnableTimer(p, 6);
@@ -127,8 +135,8 @@ void ResumeGameOverWait(Shell& p) {
     ShowLastLifeLost(p);
     EnableTimer(p, 7);
 }
-void OfferSendAgain(Shell& p) {
-    p.ChangeState(gsConnectFailed);
+void ResumeSending(Shell& p) {
+    StartSending(p);
 }
 
 using enum CloseAction;
@@ -141,9 +149,9 @@ constexpr StateRow kStates[] = {
 //   state                 layers
 //       draw            keys                       hover                     click                     enter              restore             close
     {gsPlaying,            lyWorld,
-         Nothing,        PlayingKeys,               NoPointer,                NoPointer,                NoEnter,           Nothing,            Ignore},
+         Nothing,        PlayingKeys,               NoPointer,                NoPointer,                NoEnter,           Nothing,            KeepAndQuit},
     {gsMainMenu,           kMenuScreen,
-         Nothing,        Menu<MainMenuKeys>,        Menu<MainMenuHover>,      Menu<MainMenuClick>,      NoEnter,           Nothing,            AskToExit},
+         DrawMainMenu,   Menu<MainMenuKeys>,        Menu<MainMenuHover>,      Menu<MainMenuClick>,      NoEnter,           Nothing,            AskToExit},
     {gsOptions,            kMenuScreen | lyOptions,
          DrawOptions,    Menu<OptionsKeys>,         Menu<OptionsHover>,       Menu<OptionsClick>,       NoEnter,           Nothing,            AskToExit},
     {gsHelp,               kMenuScreen | lyHelp,
@@ -156,36 +164,36 @@ constexpr StateRow kStates[] = {
          DrawControls,   Menu<ControlsKeys>,        Menu<ControlsHover>,      Menu<ControlsClick>,      NoEnter,           Nothing,            AskToExit},
     {gsControlsKeyWait,    kMenuScreen | lyControls,
          DrawControls,   Menu<ControlsKeyWaitKeys>, Menu<ControlsHover>,      Menu<ControlsClick>,      NoEnter,           BackToControls,     AskToExit},
-    {gsConfirmExitGame,    kMenuScreen | lyDialog,
+    {gsConfirmExitGame,    kMenuScreen | lyDialog | lyDialogButtons,
          DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
     {gsHighScores,         kMenuScreen | lyTable,
          DrawHighScores, Menu<HighScoresKeys>,      Menu<HighScoresHover>,    Menu<HighScoresClick>,    NoEnter,           Nothing,            AskToExit},
-    {gsConfirmClearScores, kMenuScreen | lyTable | lyDialog,
+    {gsConfirmClearScores, kMenuScreen | lyTable | lyDialog | lyDialogButtons,
          DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            AskToExit},
     {gsPaused,             lyWorld,
-         Nothing,        PausedKeys,                NoPointer,                NoPointer,                NoEnter,           Nothing,            Ignore},
+         Nothing,        PausedKeys,                NoPointer,                NoPointer,                NoEnter,           Nothing,            KeepAndQuit},
     {gsLevelIntro,         0,
-         Nothing,        Nothing,                   NoPointer,                NoPointer,                StartCaption,      StartPendingLevel,  Ignore},
-    {gsConfirmExitToMenu,  kOverWorld | lyDialog,
-         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
+         Nothing,        Nothing,                   NoPointer,                NoPointer,                StartCaption,      StartPendingLevel,  KeepAndQuit},
+    {gsConfirmExitToMenu,  kOverWorld | lyDialog | lyDialogButtons,
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            KeepAndQuit},
     {gsLevelStart,         lyLoading,
-         Nothing,        Nothing,                   NoPointer,                NoPointer,                BeginGame,         StartPendingLevel,  Ignore},
+         Nothing,        Nothing,                   NoPointer,                NoPointer,                BeginGame,         StartPendingLevel,  KeepAndQuit},
     {gsEntryForm,          kOverWorld | lyEntryForm,
-         DrawEntryForm,  Menu<EntryFormKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     Ignore},
+         DrawEntryForm,  Menu<EntryFormKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     KeepAndQuit},
     {gsEntryName,          kOverWorld | lyEntryForm,
-         DrawEntryForm,  Menu<EntryNameKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     OpenEntryLine,     Nothing,            Ignore},
+         DrawEntryForm,  Menu<EntryNameKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     OpenEntryLine,     BackToNameLine,     KeepAndQuit},
     {gsEntryCountry,       kOverWorld | lyEntryForm,
-         DrawEntryForm,  Menu<EntryCountryKeys>,    Menu<EntryFormHover>,     Menu<EntryFormClick>,     OpenEntryLine,     BackToNameLine,     Ignore},
+         DrawEntryForm,  Menu<EntryCountryKeys>,    Menu<EntryFormHover>,     Menu<EntryFormClick>,     OpenEntryLine,     BackToNameLine,     KeepAndQuit},
     {gsHeroDead,           lyWorld | lyGameOver,
-         DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartDeathWait,    ResumeDeathWait,    Ignore},
-    {gsConfirmSendResult,  kOverWorld | lyDialog,
-         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
+         DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartDeathWait,    ResumeDeathWait,    KeepAndQuit},
+    {gsConfirmSendResult,  kOverWorld | lyDialog | lyDialogButtons,
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            KeepAndQuit},
     {gsGameOver,           lyWorld | lyGameOver,
-         DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartGameOverWait, ResumeGameOverWait, Ignore},
+         DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartGameOverWait, ResumeGameOverWait, KeepAndQuit},
     {gsSending,            kOverWorld | lyDialog,
-         DrawDialog,     Nothing,                   NoPointer,                NoPointer,                SendResult,        OfferSendAgain,     Ignore},
-    {gsConnectFailed,      kOverWorld | lyDialog,
-         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
+         DrawDialog,     Nothing,                   NoPointer,                NoPointer,                SendResult,        ResumeSending,     KeepAndQuit},
+    {gsConnectFailed,      kOverWorld | lyDialog | lyDialogButtons,
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            KeepAndQuit},
 };
 // clang-format on
 

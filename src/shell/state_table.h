@@ -13,8 +13,9 @@ class Shell;
 
 // What a window close command does in the state.
 enum class CloseAction : uint8_t {
-    AskToExit, // "Exit The Game?" with No selected
-    Ignore,    // a game or its end is on screen, or the question is already asked
+    AskToExit,   // "Exit The Game?" with No selected
+    KeepAndQuit, // a game or its end is on: kept for the next start, the program ends
+    Ignore,      // the question is already asked
 };
 
 using StateStep = void (*)(Shell&);

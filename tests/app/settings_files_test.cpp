@@ -93,6 +93,10 @@ TEST_F(SettingsFiles, RestartRecordIsReadOnceAndDeleted) {
     Put(Boss(), {0, gsPaused, 0, 0, 1, 0});
     Make();
     LoadStartupFiles(*P);
+    // It stays until the engine has started with it (a copy closed before its engine ever
+    // started leaves it for the next start), then it goes.
+    EXPECT_TRUE(std::filesystem::exists(Boss()));
+    ForgetRestartFiles(*P);
     EXPECT_FALSE(std::filesystem::exists(Boss()));
     EXPECT_EQ(P->GameState(), gsPaused);
     EXPECT_EQ(P->InMenus, 0);
@@ -109,6 +113,7 @@ TEST_F(SettingsFiles, RestartRecordIsReadOnceAndDeleted) {
     Make(); // a second start reads it, then nothing
     LoadStartupFiles(*P);
     EXPECT_EQ(P->GameState(), gsOptions);
+    ForgetRestartFiles(*P);
     Make();
     LoadStartupFiles(*P);
     EXPECT_EQ(P->RestartRecord.Restarted, 0);
@@ -168,6 +173,7 @@ TEST_F(SettingsFiles, AFinishedGamesResultTravelsBesideTheRestartRecord) {
             EXPECT_EQ(P->EntryPosition, 3);
             EXPECT_EQ(P->RecordInputMenuObj.NameText(), "Ada");
         }
+        ForgetRestartFiles(*P); // as the engine starts
         EXPECT_FALSE(std::filesystem::exists(result));
     }
 }

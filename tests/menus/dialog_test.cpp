@@ -140,8 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogTextCase{gsSending, {"Please wait..."}, 0.5f, 1},
                       DialogTextCase{gsConnectFailed, {"Can't connect", "to server!"}, 0.4f, 1}));
 
-TEST_F(DialogTest, SendingTakesNoKeysOrClicks) {
+TEST_F(DialogTest, SendingTakesNoKeysOrClicksAndShowsNoButtons) {
     P->ChangeState(gsSending);
+    EXPECT_TRUE(Visible(P->ExitMenuObj.FrameSprite));
+    for (Handle b : {P->ExitMenuObj.YesSprite, P->ExitMenuObj.NoSprite}) EXPECT_FALSE(Visible(b));
     P->ExitMenuObj.Selected = dcNo;
     Press(scan::Left);
     Press(scan::Enter);
@@ -149,6 +151,11 @@ TEST_F(DialogTest, SendingTakesNoKeysOrClicks) {
     ClickAt(2.5, -2.5);
     EXPECT_EQ(State(), gsSending);
     EXPECT_EQ(P->ExitMenuObj.Selected, dcNo);
+    // The run fails: the buttons come back with the line that says what YES does.
+    P->ChangeState(gsConnectFailed);
+    Frame();
+    for (Handle b : {P->ExitMenuObj.YesSprite, P->ExitMenuObj.NoSprite}) EXPECT_TRUE(Visible(b));
+    EXPECT_EQ(Printed("YES tries again").text, "YES tries again");
 }
 
 TEST_F(DialogTest, SendNoShowsTheTable) {

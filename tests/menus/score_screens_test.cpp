@@ -115,7 +115,7 @@ TEST_F(ScoreScreensTest, ClearAsksWithNoSelectedAndYesWritesTheDefaults) {
     Press(scan::Enter);
     EXPECT_EQ(State(), gsHighScores);
     EXPECT_EQ(P->HighScores, DefaultHighScores());
-    EXPECT_EQ(LoadHighScoresFile(saveRoot / "data/records.dat"), DefaultHighScores());
+    EXPECT_EQ(LoadHighScoresFile(RealFiles(), saveRoot / "data/records.dat"), DefaultHighScores());
     EXPECT_FALSE(Visible(P->ExitMenuObj.FrameSprite));
 }
 
@@ -160,7 +160,7 @@ TEST_F(ScoreScreensTest, AResultIsTypedStoredAndOffered) {
     EXPECT_EQ(P->HighScores[0].Score, 1001);
     EXPECT_EQ(P->HighScores[9].Score, 200); // the old tenth is gone
     EXPECT_EQ(P->Settings.CountryText(), "Chil");
-    EXPECT_EQ(LoadHighScoresFile(saveRoot / "data/records.dat"), P->HighScores);
+    EXPECT_EQ(LoadHighScoresFile(RealFiles(), saveRoot / "data/records.dat"), P->HighScores);
     EXPECT_FALSE(Printed("Send The Result").text.empty());
     Press(scan::Right); // No: the local table
     Press(scan::Enter);

@@ -1,6 +1,6 @@
 // A real HTTP score service on the loopback address for the client's tests: it answers
-// the check request with a reply the test chooses (or a status, or not at all) and keeps
-// every request it receives.
+// the check request and the submission with replies the test chooses (or a status, or not
+// at all) and keeps every request it receives.
 #pragma once
 
 #include <httplib.h>
@@ -32,8 +32,21 @@ class LoopbackService {
                                    [this] { return released_flag_; });
                 return;
             }
+            if (!r.check && submissionSilent_) {
+                released_.wait_for(lock, std::chrono::seconds(30),
+                                   [this] { return released_flag_; });
+                return;
+            }
             res.status = r.check ? status_ : 200;
-            res.set_content(r.check ? reply_ : "OK", "text/plain");
+            res.set_content(r.check ? reply_ : submissionReply_, "text/plain");
+        });
+        server_.Post("/cgi/version.pl", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            if (req.has_param("run") && req.get_param_value("prg") == "Korvanta")
+                posts_.push_back({req.get_param_value("p"), req.body,
+                                  req.get_header_value("Content-Type")});
+            res.status = postStatus_;
+            res.set_content(postReply_, "text/plain");
         });
         port = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -53,6 +66,19 @@ class LoopbackService {
 
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
 
+    struct Posted {
+        std::string p, body, contentType;
+    };
+    std::vector<Posted> Posts() {
+        std::lock_guard lock(mutex_);
+        return posts_;
+    }
+    void AnswerPost(std::string reply, int status) {
+        std::lock_guard lock(mutex_);
+        postReply_ = std::move(reply);
+        postStatus_ = status;
+    }
+
     std::vector<Received> Requests() {
         std::lock_guard lock(mutex_);
         return received_;
@@ -70,6 +96,14 @@ class LoopbackService {
         reply_ = std::move(reply);
         status_ = status;
     }
+    void AnswerSubmission(std::string reply) {
+        std::lock_guard lock(mutex_);
+        submissionReply_ = std::move(reply);
+    }
+    void FallSilentOnSubmission() {
+        std::lock_guard lock(mutex_);
+        submissionSilent_ = true;
+    }
     void FallSilent() {
         std::lock_guard lock(mutex_);
         silent_ = true;
@@ -84,7 +118,10 @@ class LoopbackService {
     std::condition_variable released_;
     bool released_flag_ = false;
     std::string reply_ = "OK|a|b|c|d|e";
+    std::string submissionReply_ = "OK", postReply_ = "OK";
+    int postStatus_ = 200;
+    std::vector<Posted> posts_;
     int status_ = 200;
-    bool silent_ = false;
+    bool silent_ = false, submissionSilent_ = false;
     std::vector<Received> received_;
 };

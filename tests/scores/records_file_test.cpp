@@ -59,14 +59,14 @@ TEST_F(RecordsFile, EveryFieldIsInItsPlaceLittleEndian) {
 }
 
 TEST_F(RecordsFile, MissingFileGivesAndWritesTheDefaultTable) {
-    EXPECT_EQ(LoadHighScoresFile(File()), DefaultHighScores());
+    EXPECT_EQ(LoadHighScoresFile(RealFiles(), File()), DefaultHighScores());
     EXPECT_EQ(Read(File()), Golden());
     EXPECT_FALSE(std::filesystem::exists(File().string() + ".tmp"));
 }
 
 TEST_F(RecordsFile, ClearingWithoutAFileWritesTheDefaultFile) {
     THighScoreTable t{};
-    ResetHighScoresFile(File(), t);
+    ResetHighScoresFile(RealFiles(), File(), t);
     EXPECT_EQ(t, DefaultHighScores());
     EXPECT_EQ(Read(File()), Golden());
 }
@@ -74,8 +74,8 @@ TEST_F(RecordsFile, ClearingWithoutAFileWritesTheDefaultFile) {
 TEST_F(RecordsFile, ClearingReplacesAWrittenTable) {
     THighScoreTable t = DefaultHighScores();
     InsertResult(t, 1, "Winner", 5000);
-    WriteHighScoresFile(File(), t);
-    ResetHighScoresFile(File(), t);
+    WriteHighScoresFile(RealFiles(), File(), t);
+    ResetHighScoresFile(RealFiles(), File(), t);
     EXPECT_EQ(Read(File()), Golden());
 }
 
@@ -86,7 +86,7 @@ TEST_F(RecordsFile, BytesPastTheTableAreIgnoredAndTheFileLeftAlone) {
     Bytes longer(table.begin(), table.end());
     longer.insert(longer.end(), {1, 2, 3, 4, 5});
     Put(File(), longer);
-    EXPECT_EQ(LoadHighScoresFile(File()), t);
+    EXPECT_EQ(LoadHighScoresFile(RealFiles(), File()), t);
     EXPECT_EQ(Read(File()), longer);
     EXPECT_FALSE(std::filesystem::exists(Bad()));
 }
@@ -106,7 +106,7 @@ TEST_F(RecordsFile, DamagedFileIsKeptAsideAndTheDefaultsWritten) {
         std::filesystem::remove(Bad());
         Put(File(), c.bytes);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(LoadHighScoresFile(File()), DefaultHighScores());
+        EXPECT_EQ(LoadHighScoresFile(RealFiles(), File()), DefaultHighScores());
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("records.dat is damaged"), std::string::npos) << err;
         EXPECT_EQ(Read(Bad()), c.bytes);
@@ -118,7 +118,7 @@ TEST_F(RecordsFile, UnreadableFileIsKeptAsideToo) {
     // A folder in the file's place opens but cannot be read.
     std::filesystem::create_directories(File() / "inside");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(LoadHighScoresFile(File()), DefaultHighScores());
+    EXPECT_EQ(LoadHighScoresFile(RealFiles(), File()), DefaultHighScores());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("damaged"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(Bad() / "inside"));
     EXPECT_EQ(Read(File()), Golden());

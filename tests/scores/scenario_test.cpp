@@ -108,18 +108,11 @@ class Scenario : public ProgramFixture {
         ASSERT_EQ(P->GameState(), gsSending);
     }
 
-    // Yes at the connect-failed dialog sends to `to`, which answers: the submission it got
-    // carries `line`, and the game returns to the main menu.
-    void SendAgainTo(LoopbackService& to, const std::string& line) {
-        ASSERT_EQ(P->GameState(), gsConnectFailed);
-        P->ExitMenuObj.Selected = dcYes;
-        Press(scan::Enter);
-        ASSERT_TRUE(RunUntil(gsMainMenu));
-        const auto requests = to.Requests();
-        ASSERT_EQ(requests.size(), 2u);
-        const auto text = scores::DecodeText(requests[1].inf);
-        ASSERT_TRUE(text);
-        EXPECT_NE(text->find(line), std::string::npos) << *text;
+    // Whether the frame printed `text`.
+    bool Shows(const std::string& text) {
+        for (const auto& print : E().prints())
+            if (print.text == text) return true;
+        return false;
     }
 
     LoopbackService service;
@@ -240,24 +233,78 @@ TEST_F(Scenario, ARestartDuringTheDeathWaitKeepsTheFinishedGamesScore) {
     EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/result.dat")) << "read once";
 }
 
-TEST_F(Scenario, ARestartWhileSendingComesBackAtConnectFailedWithTheSameResult) {
-    service.FallSilent();
+// The submission reached the service but its answer had not come: the next copy sends
+// that same submission, with no new check, and the player hears it was sent.
+TEST_F(Scenario, ARestartWhileSendingSendsTheSameSubmissionAgain) {
+    service.FallSilentOnSubmission();
     PlayToTheEnd(1500);
     SendAsA();
-    ASSERT_EQ(P->HighScores[0].Score, 1500);
+    for (int i = 0; i < 2000 && service.Requests().size() < 2; ++i) Frame();
+    const auto first = service.Requests();
+    ASSERT_EQ(first.size(), 2u);
+    AltEnter();
+    EXPECT_TRUE(std::filesystem::exists(saveRoot / "data/sending.dat"));
+
+    LoopbackService later;
+    later.AnswerSubmission("OK|rank=3");
+    Restart(later);
+    ASSERT_EQ(P->GameState(), gsSending);
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    const auto again = later.Requests();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_FALSE(again[0].check);
+    EXPECT_EQ(again[0].inf, first[1].inf);
+    Frame();
+    EXPECT_TRUE(Shows("Result sent: world rank 3"));
+    EXPECT_EQ(P->HighScores[0].Score, 1500) << "stored once, before the restart";
+    EXPECT_EQ(P->HighScores[1].Score, 1000);
+    EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/sending.dat"));
+}
+
+// No answer came to the submission: YES at connect-failed, in this copy or the next, sends
+// it again as it was.
+TEST_F(Scenario, AnUnansweredSubmissionIsSentAgainAsItWas) {
+    service.FallSilentOnSubmission();
+    PlayToTheEnd(1500);
+    SendAsA();
+    ASSERT_TRUE(RunUntil(gsConnectFailed)); // the client's time limit
+    const auto first = service.Requests();
+    ASSERT_EQ(first.size(), 2u);
     AltEnter();
 
     LoopbackService later;
-    later.Answer("OK|Korvanta|1|600|p2|");
     Restart(later);
     ASSERT_EQ(P->GameState(), gsConnectFailed);
-    EXPECT_EQ(P->Game.GetScore(), 1500);
-    EXPECT_EQ(P->RecordInputMenuObj.NameText(), "A");
-    EXPECT_TRUE(E().sprite(P->ExitMenuObj.FrameSprite).visible);
-    EXPECT_TRUE(E().sprite(P->Assets.MenuBackgroundSprite).visible);
-    EXPECT_EQ(P->HighScores[0].Score, 1500) << "stored once, before the restart";
-    EXPECT_EQ(P->HighScores[1].Score, 1000);
-    SendAgainTo(later, "|name=A|score=1500|");
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter);
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    const auto again = later.Requests();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].inf, first[1].inf);
+    Frame();
+    EXPECT_TRUE(Shows("Result sent"));
+}
+
+TEST_F(Scenario, ARefusedResultSaysSoAndYesAsksForANewCheck) {
+    service.AnswerSubmission("ERR|check value used");
+    PlayToTheEnd(1500);
+    SendAsA();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(RunUntil(gsConnectFailed));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("refused the result: check value used"),
+              std::string::npos);
+    Frame();
+    EXPECT_TRUE(Shows("Result refused"));
+    EXPECT_TRUE(Shows("YES tries again"));
+    EXPECT_FALSE(Shows("Can't connect"));
+
+    service.AnswerSubmission("OK");
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter);
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_TRUE(requests[2].check);
 }
 
 // Each copy a restart brings back has no world; a restart taken there again, as often as
@@ -265,11 +312,6 @@ TEST_F(Scenario, ARestartWhileSendingComesBackAtConnectFailedWithTheSameResult) 
 class RestartsInARow : public Scenario, public ::testing::WithParamInterface<int> {
   protected:
     bool ResultFileLeft() { return std::filesystem::exists(saveRoot / "data/result.dat"); }
-    bool Shows(const std::string& text) {
-        for (const auto& print : E().prints())
-            if (print.text == text) return true;
-        return false;
-    }
 };
 
 TEST_P(RestartsInARow, DuringTheDeathWaitAndTheFormThatFollows) {
@@ -315,7 +357,9 @@ TEST_P(RestartsInARow, DuringTheDeathWaitAndTheFormThatFollows) {
     EXPECT_EQ(P->HighScores[1].Score, 1000);
 }
 
-TEST_P(RestartsInARow, WhileSendingAndAtConnectFailed) {
+// Nothing reached the silent service: each copy asks for a check again, until one gets an
+// answer and sends the result once.
+TEST_P(RestartsInARow, WhileSending) {
     service.FallSilent();
     PlayToTheEnd(1500);
     SendAsA();
@@ -323,23 +367,23 @@ TEST_P(RestartsInARow, WhileSendingAndAtConnectFailed) {
         ASSERT_EQ(P->GameState(), gsSending) << "restart " << i;
         AltEnter();
         Restart(service);
-        ASSERT_EQ(P->GameState(), gsConnectFailed) << "restart " << i;
+        ASSERT_EQ(P->GameState(), gsSending) << "restart " << i;
         EXPECT_EQ(P->Game.GetScore(), 1500) << "restart " << i;
         EXPECT_EQ(P->EntryPosition, 1) << "restart " << i;
-        // A restart at the dialog itself comes back to it as well.
-        AltEnter();
-        Restart(service);
-        ASSERT_EQ(P->GameState(), gsConnectFailed) << "restart " << i;
         EXPECT_TRUE(E().sprite(P->Assets.MenuBackgroundSprite).visible);
-        P->ExitMenuObj.Selected = dcYes;
-        Press(scan::Enter); // Yes: sent again, to the same silent service
+        EXPECT_FALSE(E().sprite(P->ExitMenuObj.YesSprite).visible);
     }
-    ASSERT_EQ(P->GameState(), gsSending);
     LoopbackService later;
     later.Answer("OK|Korvanta|1|600|p2|");
     AltEnter();
     Restart(later);
-    SendAgainTo(later, "|name=A|score=1500|");
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    const auto requests = later.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const auto text = scores::DecodeText(requests[1].inf);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("|name=A|score=1500|"), std::string::npos) << *text;
+    EXPECT_NE(text->find("|p=p2|"), std::string::npos) << *text;
     EXPECT_FALSE(ResultFileLeft());
     EXPECT_EQ(P->HighScores[0].Score, 1500) << "stored once";
     EXPECT_EQ(P->HighScores[1].Score, 1000);

@@ -37,12 +37,17 @@ int ClosedPort() {
 }
 
 // Waits, bounded, for the run to end and returns its outcome.
-std::optional<SendOutcome> Finish(scores::ScoreClient& client) {
+std::optional<scores::SendResult> FinishWithResult(scores::ScoreClient& client) {
     for (int i = 0; i < 3000 && client.Running(); ++i) std::this_thread::sleep_for(5ms);
     return client.TakeOutcome();
 }
+std::optional<SendOutcome> Finish(scores::ScoreClient& client) {
+    const auto result = FinishWithResult(client);
+    if (!result) return std::nullopt;
+    return result->outcome;
+}
 
-const scores::ScoreSubmission kAda{"Ada", 12345, "Peru"};
+const scores::ScoreSubmission kAda{"Ada", 12345, "Peru", {}};
 
 TEST(ScoreRequest, TheCheckValueIsTheFifthField) {
     const struct {
@@ -165,6 +170,107 @@ TEST(ScoreClient, AServiceThatIsDownOrSilentEndsInConnectFailed) {
     ASSERT_TRUE(client.Start(kAda));
     EXPECT_EQ(Finish(client), SendOutcome::ConnectFailed);
     EXPECT_TRUE(service.CheckArrived());
+}
+
+TEST(ScoreRequest, SubmissionRepliesGiveTheRankOrTheReason) {
+    const struct {
+        const char* reply;
+        bool accepted;
+        int rank;
+        const char* reason;
+    } cases[] = {{"OK", true, 0, ""},
+                 {"OK|rank=7", true, 7, ""},
+                 {"OK|rank=0", true, 0, ""},
+                 {"OK|rank=-3", true, 0, ""},
+                 {"OK|rank=x", true, 0, ""},
+                 {"OK|rank=99999999999999", true, 0, ""},
+                 {"ERR|bad check value", false, 0, "bad check value"},
+                 {"ERR|two\nlines\x7f", false, 0, "two lines "},
+                 {"ERR|", false, 0, "no reason given"},
+                 {"", false, 0, "no reason given"},
+                 {"<html>busy</html>", false, 0, "<html>busy</html>"}};
+    for (auto c : cases) {
+        const auto r = scores::ReadSubmissionReply(c.reply);
+        EXPECT_EQ(r.accepted, c.accepted) << c.reply;
+        EXPECT_EQ(r.rank, c.rank) << c.reply;
+        EXPECT_EQ(r.reason, c.reason) << c.reply;
+    }
+    EXPECT_EQ(scores::ReadSubmissionReply("ERR|" + std::string(5000, 'x')).reason.size(), 200u);
+}
+
+TEST(ScoreClient, TheServicesAnswerToTheSubmissionDecidesTheOutcome) {
+    LoopbackService service;
+    const struct {
+        const char* reply;
+        scores::SendResult result;
+    } cases[] = {{"OK", {SendOutcome::Sent, 0, ""}},
+                 {"OK|rank=12", {SendOutcome::Sent, 12, ""}},
+                 {"ERR|check value used", {SendOutcome::Refused, 0, "check value used"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        service.AnswerSubmission(c.reply);
+        scores::ScoreClient client({service.Url(), ShortLimits()});
+        ASSERT_TRUE(client.Start(kAda));
+        EXPECT_EQ(FinishWithResult(client), c.result);
+    }
+    // No answer to the submission: it may not have arrived, so it is not called sent.
+    service.FallSilentOnSubmission();
+    scores::ScoreClient client({service.Url(), ShortLimits()});
+    ASSERT_TRUE(client.Start(kAda));
+    EXPECT_EQ(Finish(client), SendOutcome::ConnectFailed);
+}
+
+TEST(ScoreClient, AKnownSubmissionGoesAgainWithoutANewCheck) {
+    LoopbackService service;
+    scores::ScoreClient first({service.Url(), ShortLimits()});
+    ASSERT_TRUE(first.Start(kAda));
+    EXPECT_EQ(Finish(first), SendOutcome::Sent);
+    const auto sent = first.Submission();
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(service.Requests().size(), 2u);
+    EXPECT_EQ(service.Requests()[1].inf, *sent);
+
+    // The score and name given are not used: the earlier submission goes as it was.
+    scores::ScoreClient again({service.Url(), ShortLimits()});
+    ASSERT_TRUE(again.Start({"Bob", 1, "Chad", {}}, *sent));
+    EXPECT_EQ(Finish(again), SendOutcome::Sent);
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_FALSE(requests[2].check);
+    EXPECT_EQ(requests[2].inf, *sent);
+    EXPECT_EQ(again.Submission(), sent);
+}
+
+TEST(ScoreClient, ATakenResultsRecordingIsPostedTiedToItsCheckValue) {
+    LoopbackService service;
+    service.Answer("OK|Korvanta|1|600|a/b c&d|");
+    scores::ScoreSubmission ada = kAda;
+    ada.run = {'K', 'R', 'U', 'N', 0, 255, 7};
+    scores::ScoreClient client({service.Url(), ShortLimits()});
+    ASSERT_TRUE(client.Start(ada));
+    EXPECT_EQ(Finish(client), SendOutcome::Sent);
+    const auto posts = service.Posts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].p, "a/b c&d") << "escaped in the address, whole at the service";
+    EXPECT_EQ(posts[0].body, std::string("KRUN\0\xff\x07", 7));
+    EXPECT_EQ(posts[0].contentType, "application/octet-stream");
+
+    // Refused, or with no recording: nothing is posted. A refused post leaves the result sent.
+    service.AnswerSubmission("ERR|no");
+    ASSERT_TRUE(client.Start(ada));
+    EXPECT_EQ(Finish(client), SendOutcome::Refused);
+    service.AnswerSubmission("OK");
+    ASSERT_TRUE(client.Start(kAda));
+    EXPECT_EQ(Finish(client), SendOutcome::Sent);
+    EXPECT_EQ(service.Posts().size(), 1u);
+    service.AnswerPost("ERR|too big", 413);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(client.Start(ada));
+    EXPECT_EQ(Finish(client), SendOutcome::Sent);
+    for (int i = 0; i < 400 && client.Running(); ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("recording was not taken"),
+              std::string::npos);
+    EXPECT_EQ(service.Posts().size(), 2u);
 }
 
 // libcurl is loaded when the client first sends: a missing one is an error that names it,

@@ -3,11 +3,14 @@
 #include "child_process.h"
 #include "server_fixture.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
 using scoretest::ChildProcess;
+using scoretest::LiveService;
 
 // Debian names the browser chromium; other systems may call it chromium-browser.
 std::string Browser() {
@@ -47,7 +50,7 @@ TEST(WorldPageInBrowser, ChromiumRendersTheTable) {
                    {"Aiko", 61750, "Japan"},
                    {"Kwame", 30400, "Ghana"}};
     for (const auto& result : results) {
-        ASSERT_EQ(live.Submit(result.name, result.score, result.country)->body, "OK");
+        ASSERT_EQ(live.Submit(result.name, result.score, result.country)->body.substr(0, 2), "OK");
         live.now += 3600;
     }
 
@@ -71,6 +74,55 @@ TEST(WorldPageInBrowser, ChromiumRendersTheTable) {
     EXPECT_LT(ingrid, anonymous);
     EXPECT_EQ(PngSize(scoretest::ReadFile(shot)), (std::pair<unsigned, unsigned>{900, 700}));
     if (const char* keep = std::getenv("KORVANTA_PAGE_SCREENSHOT"))
+        std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+// On a phone 390 px wide the page fits its width: no sideways scrolling with the widest
+// values the table can hold. Headless Chromium's window is at least 500 px wide, so the page
+// is drawn in a frame 390 px wide; it has no script of its own, and the test adds one to a
+// copy that reports the document's width to the DOM Chromium prints.
+TEST(WorldPageInBrowser, FitsAPhoneWithoutSidewaysScrolling) {
+    std::string browser = Browser();
+    ASSERT_FALSE(browser.empty()) << "chromium is not installed";
+    scoretest::FreshDatabase database(scoretest::Backend::Sqlite);
+    scoreserver::ServiceSettings settings;
+    settings.submissions.perWindow = 100;
+    LiveService live(database.Location(), settings);
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(live.Submit("Abcdefghij", 99'999'999 - i, "Klmnopqrst")->body.substr(0, 2), "OK");
+
+    auto reply = live.Get("/cgi/version.pl?prg=Korvanta&show&type=0&country=Klmnopqrst");
+    ASSERT_TRUE(reply);
+    std::string page = reply->body;
+    EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+              std::string::npos);
+    auto end = page.find("</body>");
+    ASSERT_NE(end, std::string::npos);
+    page.insert(end, "<script>top.document.title = 'width ' + "
+                     "document.documentElement.scrollWidth + ' of ' + window.innerWidth;</script>");
+    std::string framed = "<!DOCTYPE html><html><head><title>none</title></head><body "
+                         "style=\"margin:0\"><iframe style=\"border:0\" width=\"390\" "
+                         "height=\"844\" srcdoc=\"";
+    for (char c : page) framed += c == '&' ? "&amp;" : c == '"' ? "&quot;" : std::string(1, c);
+    framed += "\"></iframe></body></html>";
+    auto folder = std::filesystem::path(database.Location()).parent_path();
+    std::string copy = (folder / "phone.html").string();
+    std::ofstream(copy) << framed;
+    std::string shot = (folder / "phone.png").string();
+    ChildProcess chromium({browser, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                           "--hide-scrollbars", "--user-data-dir=" + (folder / "profile").string(),
+                           "--window-size=500,844", "--screenshot=" + shot, "--dump-dom",
+                           "file://" + copy},
+                          (folder / "dom.html").string());
+    ASSERT_EQ(chromium.Wait(60), 0);
+    std::string rendered = scoretest::ReadFile((folder / "dom.html").string());
+    auto title = rendered.find("<title>width ");
+    ASSERT_NE(title, std::string::npos) << rendered.substr(0, 400);
+    int width = 0, viewport = 0;
+    ASSERT_EQ(std::sscanf(rendered.c_str() + title, "<title>width %d of %d", &width, &viewport), 2);
+    EXPECT_EQ(viewport, 390);
+    EXPECT_LE(width, viewport) << "the page scrolls sideways";
+    if (const char* keep = std::getenv("KORVANTA_PHONE_SCREENSHOT"))
         std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
 }
 

@@ -43,6 +43,7 @@ class ChildProcess {
         }
     }
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     void Signal(int signal) { kill(pid_, signal); }
     // The exit code, or -1 when the program did not end normally within `seconds`
     // (it is then killed).

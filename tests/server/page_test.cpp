@@ -21,7 +21,7 @@ class PageTest : public testing::Test {
     void Add(const std::string& name, const std::string& country, std::int64_t score,
              std::int64_t at) {
         std::string p = "p" + std::to_string(++added);
-        live.storage->IssueCheck(p, at, 0);
+        live.storage->IssueCheck({p, "net", at, 0, 1000});
         ASSERT_TRUE(live.storage->SpendCheckAndStore(p, 0, {name, country, score, at}));
     }
     std::string Page(const std::string& extra) {

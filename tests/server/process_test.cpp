@@ -68,7 +68,7 @@ TEST_F(ProgramTest, ServesStopsCleanlyOnSigtermAndKeepsTheResults) {
                                 scores::EncodeText(scores::SubmissionText("Kept", 321, p, "Peru")))
                                    .c_str());
         ASSERT_TRUE(sent);
-        EXPECT_EQ(sent->body, "OK");
+        EXPECT_EQ(sent->body.substr(0, 2), "OK");
         server.Signal(SIGTERM);
         EXPECT_EQ(server.Wait(15), 0);
     }

@@ -48,8 +48,11 @@ class FreshDatabase {
         }
         location_ = url;
         PGconn* conn = PQconnectdb(url);
+        PQsetNoticeProcessor(
+            conn, [](void*, const char*) {}, nullptr);
         EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
-        PQclear(PQexec(conn, "DROP TABLE IF EXISTS results, checks, korvanta_schema"));
+        PQclear(PQexec(conn, "DROP TABLE IF EXISTS results, checks, korvanta_schema, rate_limits, "
+                             "bans, admin_log"));
         PQfinish(conn);
     }
     ~FreshDatabase() {

@@ -27,8 +27,9 @@ TEST_P(ServiceTest, CheckThenSubmitStoresOneResult) {
     auto reply = live.SubmitText(scores::SubmissionText("", 4200, p, "Peru"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
-    EXPECT_EQ(reply->body, "OK");
-    auto rows = live.storage->Best({0, "", 100});
+    // "OK" first, as every game reads it; then the result's place in the world table.
+    EXPECT_EQ(reply->body, "OK|rank=1");
+    auto rows = live.storage->Best({});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].name, "Anonymous");
     EXPECT_EQ(rows[0].country, "Peru");
@@ -54,7 +55,8 @@ class RefusalTest : public testing::Test {
 
 TEST_F(RefusalTest, BadSubmissionsStoreNothingAndNeverEchoTheirInput) {
     std::string spent = live.Check();
-    ASSERT_EQ(live.SubmitText(scores::SubmissionText("Ann", 10, spent, ""))->body, "OK");
+    ASSERT_EQ(live.SubmitText(scores::SubmissionText("Ann", 10, spent, ""))->body.substr(0, 2),
+              "OK");
     std::string expired = live.Check();
     live.now += 601;
 
@@ -99,7 +101,7 @@ TEST_F(RefusalTest, BadSubmissionsStoreNothingAndNeverEchoTheirInput) {
     }
     EXPECT_EQ(live.storage->ResultCount(), 1);
     // The value the refused submissions carried is still good for a proper one.
-    EXPECT_EQ(live.SubmitText(scores::SubmissionText("Ann", 10, p, ""))->body, "OK");
+    EXPECT_EQ(live.SubmitText(scores::SubmissionText("Ann", 10, p, ""))->body.substr(0, 2), "OK");
 }
 
 TEST_F(RefusalTest, RequestsOverTheSizeLimitAreRefused) {
@@ -116,14 +118,14 @@ TEST(RateLimit, TripsAndRecovers) {
     scoreserver::ServiceSettings settings;
     settings.submissions.perWindow = 3;
     LiveService live(database.Location(), settings);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(live.Submit("Ann", i, "")->body, "OK") << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(live.Submit("Ann", i, "")->body.substr(0, 2), "OK") << i;
     auto refused = live.Submit("Ann", 3, "");
     EXPECT_EQ(refused->status, 429);
     EXPECT_EQ(refused->body.substr(0, 4), "ERR|");
     live.now += 120; // a new minute, but still within the refusal
     EXPECT_EQ(live.Submit("Ann", 4, "")->status, 429);
     live.now += 200;
-    EXPECT_EQ(live.Submit("Ann", 5, "")->body, "OK");
+    EXPECT_EQ(live.Submit("Ann", 5, "")->body.substr(0, 2), "OK");
     EXPECT_EQ(live.storage->ResultCount(), 4);
 }
 
@@ -174,11 +176,16 @@ TEST(RequestLog, OneLinePerRequestWithoutTheSubmission) {
     auto lines = live.LogLines(3);
     ASSERT_EQ(lines.size(), 3u);
     // Workers log after they answer, so the lines may come in any order.
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines[0].rfind("GET /cgi/version.pl?hs 200 ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("GET /cgi/version.pl?version 200 ", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2].rfind("GET /nothing 404", 0), 0u) << lines[2];
+    // Each line: time, client, method, path and kind of query, status, duration.
+    auto tail = [](const std::string& line) { return line.substr(line.find(' ') + 1); };
+    std::sort(lines.begin(), lines.end(),
+              [&](const auto& a, const auto& b) { return tail(a) < tail(b); });
+    EXPECT_EQ(tail(lines[0]).rfind("127.0.0.1 GET /cgi/version.pl?hs 200 ", 0), 0u) << lines[0];
+    EXPECT_EQ(tail(lines[1]).rfind("127.0.0.1 GET /cgi/version.pl?version 200 ", 0), 0u)
+        << lines[1];
+    EXPECT_EQ(tail(lines[2]).rfind("127.0.0.1 GET /nothing 404", 0), 0u) << lines[2];
     for (const auto& line : lines) {
+        EXPECT_EQ(line.size(), 24 + tail(line).size() + 1) << "an ISO time first: " << line;
         EXPECT_EQ(line.find(encoded), std::string::npos);
         EXPECT_EQ(line.find(p), std::string::npos);
         EXPECT_NE(line.find(" ms"), std::string::npos) << line;

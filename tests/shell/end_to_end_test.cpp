@@ -3,6 +3,9 @@
 // where the first one left it.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +116,58 @@ TEST_F(EndToEnd, AltEnterRestartsTheProgramInTheOtherModeAndPlaysOn) {
     EXPECT_NE(::kill(static_cast<pid_t>(*second), 0), 0) << "the second process has ended";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(Field(ReadText(dump), "pid"), second) << "no third process";
+}
+
+// A second copy on the same save folder says so and exits without touching a file while the
+// first runs; once the first was killed outright, a copy starts as ever: the lock died with it.
+TEST_F(EndToEnd, ASecondCopyOnTheSameSaveFolderExitsAndAKilledCopyLeavesItFree) {
+    const fs::path exe = fs::current_path() / "korvanta";
+    ASSERT_TRUE(fs::exists(exe)) << "build the korvanta program first";
+    auto spawn = [&](const std::string& frames, const fs::path& err) {
+        std::vector<std::string> args = {exe.string(), "--headless", "--frames", frames,
+                                         "--data",     root.string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    };
+    auto exitCode = [](pid_t pid) {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    };
+    auto listing = [&] {
+        std::string files;
+        for (const auto& e : fs::directory_iterator(root / "data"))
+            if (e.is_regular_file())
+                files += e.path().filename().string() + " " + std::to_string(e.file_size()) + " " +
+                         std::to_string(e.last_write_time().time_since_epoch().count()) + "\n";
+        return files;
+    };
+
+    const pid_t first = spawn("100000000", root / "first.err");
+    // The first has taken the folder once it has written its settings.
+    for (int i = 0; i < 100 && !fs::exists(root / "data/settings.dat"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string before = listing();
+    EXPECT_EQ(exitCode(spawn("10", root / "second.err")), 1);
+    EXPECT_NE(ReadText(root / "second.err").find("already running with the save folder"),
+              std::string::npos)
+        << ReadText(root / "second.err");
+    EXPECT_EQ(listing(), before) << "the second copy touched no file";
+
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_EQ(exitCode(spawn("10", root / "third.err")), 0) << ReadText(root / "third.err");
 }
 
 } // namespace

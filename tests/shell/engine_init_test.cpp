@@ -2,12 +2,14 @@
 #include "core/files.h"
 #include "core/settings_file.h"
 #include "core_fixture.h"
-#include "world/hero/hero.h"
 #include "menus/menu_common.h"
+#include "scores/codec.h"
 #include "scores/result_file.h"
 #include "shell/engine_init.h"
 #include "shell/restart.h"
+#include "world/hero/hero.h"
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -191,9 +193,43 @@ TEST_F(EngineStart, RestartDuringAWaitStartsTheWaitAgain) {
     ASSERT_TRUE(WriteFileAtomic(resultFile, result));
     LeaveRestartRecord(gsSending, 0);
     Start();
-    EXPECT_EQ(P->GameState(), gsConnectFailed);
+    EXPECT_EQ(P->GameState(), gsSending);
+    EXPECT_TRUE(P->OnlineClient.Running()) << "sending again";
     EXPECT_EQ(P->Game.GetScore(), 1500);
     EXPECT_TRUE(Visible(P->ExitMenuObj.FrameSprite));
+    EXPECT_FALSE(Visible(P->ExitMenuObj.YesSprite)) << "Please wait... has no buttons";
+}
+
+// The submission a restart broke off comes back as it was written, and only a submission:
+// anything else in its place is set aside and the next YES asks for a new check.
+TEST_F(EngineStart, TheSubmissionBesideTheRecordIsReadOnlyWhenItIsOne) {
+    const std::string good = scores::EncodeText(scores::SubmissionText("Ada", 1500, "p", "Peru"));
+    const struct {
+        std::string stored;
+        bool kept;
+    } cases[] = {{good, true},
+                 {good.substr(0, good.size() - 1), false},
+                 {good + "!", false},
+                 {scores::EncodeText("type=1|name=Ada"), false},
+                 {std::string(600, 'Q'), false},
+                 {"", false}};
+    const auto file = saveRoot / "data/sending.dat";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.substr(0, 40));
+        P.reset();
+        std::filesystem::remove(saveRoot / "data/sending.dat.bad");
+        ASSERT_TRUE(
+            WriteFileAtomic(saveRoot / "data/result.dat", EncodeFinishedResult({1500, 1, 0, {}})));
+        std::ofstream(file, std::ios::binary) << c.stored;
+        LeaveRestartRecord(gsConnectFailed, 0);
+        testing::internal::CaptureStderr();
+        Start();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(P->GameState(), gsConnectFailed);
+        EXPECT_EQ(P->PendingSubmission, c.kept ? std::optional(good) : std::nullopt);
+        EXPECT_EQ(std::filesystem::exists(saveRoot / "data/sending.dat.bad"), !c.kept);
+        EXPECT_FALSE(std::filesystem::exists(file)) << "gone once the engine started";
+    }
 }
 
 TEST_F(EngineStart, MakeImageSpriteShowsThePictureAtItsScaleHidden) {

@@ -91,23 +91,15 @@ TEST_F(ShellTest, ScoresPageIsOpenedWhenTheRestartAsksForIt) {
                                                 "/cgi/version.pl?prg=Korvanta&show&type=0"}));
 }
 
-TEST_F(ShellTest, CloseIsIgnoredDuringAGameAndAsksInTheMenus) {
-    Start();
-    StartPlaying();
-    for (uint8_t state : {gsPlaying, gsPaused, gsConfirmExitToMenu, gsLevelIntro}) {
-        P->ChangeState(state);
-        HandleWindowEvent(*P, {WindowEvent::Close});
-        EXPECT_EQ(P->GameState(), state);
-    }
-    Frame(5);
-    EXPECT_FALSE(P->Form.Closed);
-
+TEST_F(ShellTest, CloseAsksInTheMenusAndNotTwice) {
     Start();
     P->MainMenuObj.ChooseOptions();
     ASSERT_EQ(P->GameState(), gsOptions);
     HandleWindowEvent(*P, {WindowEvent::Close});
     EXPECT_EQ(P->GameState(), gsConfirmExitGame);
     EXPECT_EQ(P->ExitMenuObj.Selected, dcNo);
+    HandleWindowEvent(*P, {WindowEvent::Close}); // the question is already asked
+    EXPECT_EQ(P->GameState(), gsConfirmExitGame);
     Frame(5);
     EXPECT_FALSE(P->Form.Closed);
 }

@@ -1,0 +1,95 @@
+#include "admin.h"
+
+#include "address.h"
+#include "page.h"
+#include "request_log.h"
+
+#include <charconv>
+#include <chrono>
+
+namespace scoreserver {
+
+namespace {
+
+bool Letters(const std::string& text) {
+    if (text.empty() || text.size() > 10) return false;
+    for (char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    return true;
+}
+
+void Logged(Storage& storage, const std::string& action, std::int64_t now) {
+    std::fprintf(stderr, "%s korvanta-scores admin: %s\n",
+                 UtcTime(std::chrono::system_clock::now()).c_str(),
+                 EscapeForLog(action, true).c_str());
+    storage.LogAdminAction(action, now);
+}
+
+} // namespace
+
+int RunAdmin(Storage& storage, const AdminCommand& command, std::int64_t now, std::FILE* out) {
+    if (command.action == "list") {
+        std::fprintf(out, "%10s  %-10s  %-10s  %12s  %s\n", "ID", "NAME", "COUNTRY", "SCORE",
+                     "STORED (UTC)");
+        for (const auto& result : storage.Latest(command.limit))
+            std::fprintf(
+                out, "%10lld  %-10s  %-10s  %12lld  %s\n", static_cast<long long>(result.id),
+                EscapeForLog(result.name).c_str(), EscapeForLog(result.country).c_str(),
+                static_cast<long long>(result.score),
+                UtcTime(std::chrono::system_clock::time_point(std::chrono::seconds(result.at)))
+                    .c_str());
+        return 0;
+    }
+    if (command.action == "remove") {
+        std::int64_t id = 0;
+        const auto& text = command.argument;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+        if (ec != std::errc() || end != text.data() + text.size() || id <= 0) {
+            std::fprintf(stderr, "korvanta-scores admin: remove takes a result's id (see list)\n");
+            return 2;
+        }
+        if (!storage.Remove(id)) {
+            std::fprintf(stderr, "korvanta-scores admin: no result %lld\n",
+                         static_cast<long long>(id));
+            return 1;
+        }
+        Logged(storage, "removed result " + std::to_string(id), now);
+        std::fprintf(out, "removed result %lld\n", static_cast<long long>(id));
+        return 0;
+    }
+    if (command.action == "ban") {
+        Ban ban;
+        if (auto cidr = ParseCidr(command.argument)) {
+            ban = {"address", FormatCidr(*cidr)};
+        } else if (Letters(command.argument)) {
+            ban = {"name", command.argument};
+        } else {
+            std::fprintf(stderr, "korvanta-scores admin: ban takes a name (letters, at most 10) "
+                                 "or an address or network (203.0.113.7, 2001:db8::/48)\n");
+            return 2;
+        }
+        storage.AddBan(ban, now);
+        Logged(storage, "banned " + ban.kind + " " + ban.value, now);
+        std::fprintf(out, "banned %s %s\n", ban.kind.c_str(), ban.value.c_str());
+        return 0;
+    }
+    if (command.action == "prune") {
+        std::int64_t removed = storage.Prune(now - std::int64_t{command.olderThanDays} * 86400);
+        Logged(storage,
+               "pruned " + std::to_string(removed) + " results older than " +
+                   std::to_string(command.olderThanDays) + " days",
+               now);
+        std::fprintf(out, "removed %lld results\n", static_cast<long long>(removed));
+        return 0;
+    }
+    if (command.action == "backup") {
+        storage.Backup(command.argument);
+        Logged(storage, "backed up to " + command.argument, now);
+        std::fprintf(out, "backed up to %s\n", command.argument.c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "korvanta-scores admin: unknown action\n");
+    return 2;
+}
+
+} // namespace scoreserver

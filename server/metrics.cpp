@@ -1,0 +1,64 @@
+#include "metrics.h"
+
+#include <cstdio>
+
+namespace scoreserver {
+
+namespace {
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+} // namespace
+
+void Metrics::Request(const std::string& route, int status, double seconds) {
+    std::lock_guard lock(mutex_);
+    ++requests_[{route, status}];
+    for (size_t i = 0; i < kBuckets.size(); ++i)
+        if (seconds <= kBuckets[i]) ++buckets_[i];
+    ++observed_;
+    seconds_ += seconds;
+}
+
+void Metrics::Submission(const std::string& outcome) {
+    std::lock_guard lock(mutex_);
+    ++submissions_[outcome];
+}
+
+void Metrics::DatabaseError() {
+    std::lock_guard lock(mutex_);
+    ++databaseErrors_;
+}
+
+std::string Metrics::Text() const {
+    std::lock_guard lock(mutex_);
+    std::string text = "# HELP korvanta_requests_total Requests answered, by route and status "
+                       "(status \"none\": the connection ended first).\n"
+                       "# TYPE korvanta_requests_total counter\n";
+    for (const auto& [key, count] : requests_)
+        text += "korvanta_requests_total{route=\"" + key.first + "\",status=\"" +
+                (key.second ? std::to_string(key.second) : "none") + "\"} " +
+                std::to_string(count) + "\n";
+    text += "# HELP korvanta_request_duration_seconds From the request's first line to its "
+            "reply.\n# TYPE korvanta_request_duration_seconds histogram\n";
+    for (size_t i = 0; i < kBuckets.size(); ++i)
+        text += "korvanta_request_duration_seconds_bucket{le=\"" + Number(kBuckets[i]) + "\"} " +
+                std::to_string(buckets_[i]) + "\n";
+    text += "korvanta_request_duration_seconds_bucket{le=\"+Inf\"} " + std::to_string(observed_) +
+            "\nkorvanta_request_duration_seconds_sum " + Number(seconds_) +
+            "\nkorvanta_request_duration_seconds_count " + std::to_string(observed_) + "\n";
+    text += "# HELP korvanta_submissions_total Submissions, accepted or refused by reason.\n"
+            "# TYPE korvanta_submissions_total counter\n";
+    for (const auto& [outcome, count] : submissions_)
+        text += "korvanta_submissions_total{outcome=\"" + outcome + "\"} " + std::to_string(count) +
+                "\n";
+    text += "# HELP korvanta_database_errors_total Requests the database failed.\n"
+            "# TYPE korvanta_database_errors_total counter\nkorvanta_database_errors_total " +
+            std::to_string(databaseErrors_) + "\n";
+    return text;
+}
+
+} // namespace scoreserver

@@ -1,0 +1,33 @@
+// The service's counters in the Prometheus text format: requests by route and status, a
+// latency histogram, submissions accepted and refused by reason, database errors.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace scoreserver {
+
+class Metrics {
+  public:
+    // `status` 0: the connection ended before a reply (time-out, client gone, over limits).
+    void Request(const std::string& route, int status, double seconds);
+    void Submission(const std::string& outcome);
+    void DatabaseError();
+    std::string Text() const;
+
+  private:
+    static constexpr std::array<double, 12> kBuckets = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,
+                                                        0.05,   0.1,   0.25,   0.5,   1,    5};
+    mutable std::mutex mutex_;
+    std::map<std::pair<std::string, int>, std::uint64_t> requests_;
+    std::array<std::uint64_t, kBuckets.size()> buckets_{};
+    std::uint64_t observed_ = 0;
+    double seconds_ = 0;
+    std::map<std::string, std::uint64_t> submissions_;
+    std::uint64_t databaseErrors_ = 0;
+};
+
+} // namespace scoreserver

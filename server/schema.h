@@ -1,0 +1,115 @@
+// The database's schema: version 1 as the first release made it, and the migrations that
+// bring any older version up to kSchemaVersion, in the two dialects. A server applies them
+// at start, in one transaction; a database of a newer version than it knows is refused.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace scoreserver {
+
+inline constexpr int kSchemaVersion = 2;
+
+struct SchemaStep {
+    int version; // what the database is at once this step ran
+    std::string_view sqlite;
+    std::string_view postgres;
+};
+
+// Version 1 (IF NOT EXISTS throughout, so it also runs on a database that has it).
+inline constexpr SchemaStep kBaseSchema = {1, R"(
+CREATE TABLE IF NOT EXISTS korvanta_schema (version INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS results (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    country TEXT NOT NULL,
+    score BIGINT NOT NULL,
+    at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS results_rank ON results (score DESC, at, id);
+CREATE TABLE IF NOT EXISTS checks (p TEXT PRIMARY KEY, issued BIGINT NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS checks_issued ON checks (issued);
+)",
+                                           R"(
+CREATE TABLE IF NOT EXISTS korvanta_schema (version INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS results (
+    id BIGSERIAL PRIMARY KEY,
+    name TEXT NOT NULL,
+    country TEXT NOT NULL,
+    score BIGINT NOT NULL,
+    at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS results_rank ON results (score DESC, at, id);
+CREATE TABLE IF NOT EXISTS checks (p TEXT PRIMARY KEY, issued BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS checks_issued ON checks (issued);
+)"};
+
+// Version 2: the week, month and lower-case country of every result, so that each filter of
+// the page reads one index in rank order; check values carry their network (for quotas);
+// bans and the operator's log. PostgreSQL also keeps the shared rate limits, and its check
+// values live in unlogged tables (fast; a crash of the database forgets open ones only).
+// Room is left for later versions: a recording per result, and a verification queue.
+inline constexpr std::array kMigrations = {
+    SchemaStep{2, R"(
+ALTER TABLE results ADD COLUMN week BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE results ADD COLUMN month BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE results ADD COLUMN country_key TEXT NOT NULL DEFAULT '';
+UPDATE results SET
+    week = CAST(strftime('%s', date(at, 'unixepoch', 'weekday 0', '-6 days')) AS INTEGER),
+    month = CAST(strftime('%s', date(at, 'unixepoch', 'start of month')) AS INTEGER),
+    country_key = lower(country);
+CREATE INDEX results_week ON results (week, score DESC, at, id);
+CREATE INDEX results_month ON results (month, score DESC, at, id);
+CREATE INDEX results_country ON results (country_key, score DESC, at, id);
+CREATE INDEX results_country_week ON results (country_key, week, score DESC, at, id);
+CREATE INDEX results_country_month ON results (country_key, month, score DESC, at, id);
+CREATE INDEX results_at ON results (at);
+ALTER TABLE checks ADD COLUMN network TEXT NOT NULL DEFAULT '';
+CREATE TABLE bans (
+    kind TEXT NOT NULL,
+    value TEXT NOT NULL,
+    at BIGINT NOT NULL,
+    PRIMARY KEY (kind, value));
+CREATE TABLE admin_log (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    at BIGINT NOT NULL,
+    action TEXT NOT NULL);
+)",
+               R"(
+ALTER TABLE results ADD COLUMN week BIGINT NOT NULL DEFAULT 0,
+    ADD COLUMN month BIGINT NOT NULL DEFAULT 0,
+    ADD COLUMN country_key TEXT NOT NULL DEFAULT '';
+UPDATE results SET
+    week = extract(epoch FROM date_trunc('week', to_timestamp(at) AT TIME ZONE 'UTC'))::bigint,
+    month = extract(epoch FROM date_trunc('month', to_timestamp(at) AT TIME ZONE 'UTC'))::bigint,
+    country_key = lower(country);
+CREATE INDEX results_week ON results (week, score DESC, at, id);
+CREATE INDEX results_month ON results (month, score DESC, at, id);
+CREATE INDEX results_country ON results (country_key, score DESC, at, id);
+CREATE INDEX results_country_week ON results (country_key, week, score DESC, at, id);
+CREATE INDEX results_country_month ON results (country_key, month, score DESC, at, id);
+CREATE INDEX results_at ON results (at);
+ALTER TABLE checks ADD COLUMN network TEXT NOT NULL DEFAULT '';
+ALTER TABLE checks SET UNLOGGED;
+CREATE INDEX checks_network ON checks (network, issued);
+CREATE UNLOGGED TABLE rate_limits (
+    kind TEXT NOT NULL,
+    key TEXT NOT NULL,
+    window_start BIGINT NOT NULL,
+    count INTEGER NOT NULL,
+    blocked_until BIGINT NOT NULL,
+    PRIMARY KEY (kind, key));
+CREATE INDEX rate_limits_window ON rate_limits (window_start);
+CREATE TABLE bans (
+    kind TEXT NOT NULL,
+    value TEXT NOT NULL,
+    at BIGINT NOT NULL,
+    PRIMARY KEY (kind, value));
+CREATE TABLE admin_log (
+    id BIGSERIAL PRIMARY KEY,
+    at BIGINT NOT NULL,
+    action TEXT NOT NULL);
+)"},
+};
+
+static_assert(kMigrations.back().version == kSchemaVersion);
+
+} // namespace scoreserver

@@ -1,0 +1,264 @@
+// What an operator does while the service runs, on both databases: list, remove, ban,
+// prune and back up with korvanta-scores admin; read and change a SQLite file from another
+// process; and upgrade from the previous release's schema.
+#include "scores/codec.h"
+#include "server_fixture.h"
+#include "server_process.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+using scoretest::Backend;
+using scoretest::ChildProcess;
+using scoretest::ServerProcess;
+
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs statements of the test's own on either database.
+void Execute(Backend backend, const std::string& db, const std::string& sql) {
+    if (backend == Backend::Sqlite) {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+        sqlite3_busy_timeout(handle, 5000);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "") << "\n"
+            << sql;
+        sqlite3_free(error);
+        sqlite3_close(handle);
+    } else {
+        PGconn* conn = PQconnectdb(db.c_str());
+        PQsetNoticeProcessor(
+            conn, [](void*, const char*) {}, nullptr);
+        PGresult* result = PQexec(conn, sql.c_str());
+        auto status = PQresultStatus(result);
+        EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            << PQerrorMessage(conn) << "\n"
+            << sql;
+        PQclear(result);
+        PQfinish(conn);
+    }
+}
+
+// The first column of the first row of a query of the test's own.
+std::int64_t Number(Backend backend, const std::string& db, const std::string& sql) {
+    std::int64_t value = -1;
+    if (backend == Backend::Sqlite) {
+        sqlite3* handle = nullptr;
+        sqlite3_open(db.c_str(), &handle);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr);
+        if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(handle);
+    } else {
+        PGconn* conn = PQconnectdb(db.c_str());
+        PGresult* result = PQexec(conn, sql.c_str());
+        if (PQntuples(result) == 1) value = std::atoll(PQgetvalue(result, 0, 0));
+        PQclear(result);
+        PQfinish(conn);
+    }
+    return value;
+}
+
+class OperatorTest : public testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override {
+        db = GetParam() == Backend::Sqlite ? folder.File("scores.sqlite")
+                                           : scoretest::EmptyPostgres();
+        ASSERT_FALSE(db.empty());
+    }
+    // korvanta-scores admin ARGS on the test's database: exit code and output.
+    std::pair<int, std::string> Admin(std::vector<std::string> args) {
+        args.insert(args.begin(), {KORVANTA_SCORES_PATH, "admin", "--db", db});
+        ChildProcess admin(args, folder.File("admin.txt"));
+        int code = admin.Wait(30);
+        return {code, scoretest::ReadFile(folder.File("admin.txt"))};
+    }
+    httplib::Result Submit(ServerProcess& server, const std::string& name, int score,
+                           const std::string& from = "") {
+        auto check = server.Fetch("/cgi/version.pl?version&prg=Korvanta", from);
+        std::string p = scoretest::CheckValueOf(check ? check->body : "");
+        return server.Fetch("/cgi/version.pl?hs&prg=Korvanta&inf=" +
+                                scores::EncodeText(scores::SubmissionText(name, score, p, "Peru")),
+                            from);
+    }
+    std::string Json(ServerProcess& server) {
+        // A page of a moment ago may be served for up to a second.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        return server.Fetch("/cgi/version.pl?prg=Korvanta&show&type=0&format=json")->body;
+    }
+
+    scoretest::TempFolder folder;
+    std::string db;
+};
+
+TEST_P(OperatorTest, AdminActsOnARunningService) {
+    ServerProcess server(db, {"--trusted-proxy", "127.0.0.1/32"}, folder.File("server.log"));
+    ASSERT_TRUE(server.Ready());
+    ASSERT_EQ(Submit(server, "Cheater", 99999)->body.substr(0, 2), "OK");
+    ASSERT_EQ(Submit(server, "Honest", 500)->body.substr(0, 2), "OK");
+    // An old result, straight into the table.
+    Execute(GetParam(), db,
+            "INSERT INTO results (name, country, score, at, week, month, country_key) VALUES "
+            "('Ancient', 'Peru', 7, " +
+                std::to_string(Now() - 90 * 86400) + ", 0, 0, 'peru')");
+
+    auto [listed, list] = Admin({"list"});
+    ASSERT_EQ(listed, 0) << list;
+    auto line = list.find("Cheater");
+    ASSERT_NE(line, std::string::npos) << list;
+    std::string id = list.substr(list.rfind('\n', line) + 1, line - list.rfind('\n', line) - 1);
+    id.erase(0, id.find_first_not_of(' '));
+    id.erase(id.find(' '));
+
+    EXPECT_EQ(Admin({"remove", id}).first, 0);
+    EXPECT_EQ(Admin({"remove", id}).first, 1) << "gone already";
+    std::string json = Json(server);
+    EXPECT_EQ(json.find("Cheater"), std::string::npos) << json;
+    EXPECT_NE(json.find("Honest"), std::string::npos) << json;
+
+    EXPECT_EQ(Admin({"ban", "cheater"}).first, 0);
+    EXPECT_EQ(Admin({"ban", "198.51.100.0/24"}).first, 0);
+    EXPECT_EQ(Admin({"ban", "x; DROP TABLE results"}).first, 2);
+    EXPECT_EQ(Submit(server, "CHEATER", 5)->status, 403);
+    EXPECT_EQ(Submit(server, "Other", 5, "198.51.100.77")->status, 403);
+    EXPECT_EQ(Submit(server, "Other", 5, "198.51.101.77")->body.substr(0, 2), "OK");
+
+    auto [pruned, pruneText] = Admin({"prune", "--older-than", "30"});
+    EXPECT_EQ(pruned, 0);
+    EXPECT_NE(pruneText.find("removed 1 results"), std::string::npos) << pruneText;
+    EXPECT_EQ(Json(server).find("Ancient"), std::string::npos);
+
+    std::string copy = folder.File("backup.copy");
+    auto [backedUp, backupText] = Admin({"backup", copy});
+    ASSERT_EQ(backedUp, 0) << backupText;
+    EXPECT_EQ(Admin({"backup", copy}).first, 1) << "an existing file is never overwritten";
+    if (GetParam() == Backend::Sqlite) {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(copy.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(handle, "SELECT count(*) FROM results", -1, &count, nullptr);
+        ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(count, 0), 2);
+        sqlite3_finalize(count);
+        sqlite3_close(handle);
+    } else {
+        ChildProcess restore({"pg_restore", "--list", copy}, folder.File("restore.txt"));
+        EXPECT_EQ(restore.Wait(30), 0) << scoretest::ReadFile(folder.File("restore.txt"));
+        EXPECT_NE(scoretest::ReadFile(folder.File("restore.txt")).find("TABLE DATA public results"),
+                  std::string::npos);
+    }
+    // Every action is in the database's log, and the service went on serving.
+    EXPECT_EQ(Number(GetParam(), db, "SELECT count(*) FROM admin_log"), 5);
+    EXPECT_EQ(Number(GetParam(), db,
+                     "SELECT count(*) FROM admin_log WHERE action = 'banned name cheater'"),
+              1);
+    EXPECT_EQ(server.Fetch("/health")->status, 200);
+}
+
+class SqliteOperatorTest : public OperatorTest {};
+
+TEST_P(SqliteOperatorTest, AnotherProcessReadsAndChangesTheFileWhileItRuns) {
+    ServerProcess server(db, {}, folder.File("server.log"));
+    ASSERT_TRUE(server.Ready());
+    ASSERT_EQ(Submit(server, "Kept", 10)->body.substr(0, 2), "OK");
+    ASSERT_EQ(Submit(server, "Cheat", 20)->body.substr(0, 2), "OK");
+    Execute(GetParam(), db, "PRAGMA integrity_check; DELETE FROM results WHERE name = 'Cheat';");
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+    sqlite3* copy = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.File("copy.sqlite").c_str(), &copy), SQLITE_OK);
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", handle, "main");
+    ASSERT_NE(backup, nullptr);
+    EXPECT_EQ(sqlite3_backup_step(backup, -1), SQLITE_DONE);
+    sqlite3_backup_finish(backup);
+    sqlite3_close(copy);
+    sqlite3_close(handle);
+    EXPECT_EQ(Json(server).find("Cheat\""), std::string::npos);
+    EXPECT_EQ(Submit(server, "After", 30)->body.substr(0, 2), "OK") << "the server still writes";
+    // A second server on the same file would keep check values of its own: it stops.
+    ChildProcess second({KORVANTA_SCORES_PATH, "--listen", "127.0.0.1:1", "--db", db},
+                        folder.File("second.log"));
+    EXPECT_EQ(second.Wait(10), 1);
+    EXPECT_NE(scoretest::ReadFile(folder.File("second.log")).find("database is locked"),
+              std::string::npos);
+}
+
+// The previous release's schema, exactly as it made it, with results and an open check.
+constexpr const char* kPreviousSqlite = R"(
+CREATE TABLE IF NOT EXISTS korvanta_schema (version INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS results (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    country TEXT NOT NULL,
+    score BIGINT NOT NULL,
+    at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS results_rank ON results (score DESC, at, id);
+CREATE TABLE IF NOT EXISTS checks (p TEXT PRIMARY KEY, issued BIGINT NOT NULL) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS checks_issued ON checks (issued);
+INSERT INTO korvanta_schema (version) VALUES (1);
+)";
+
+constexpr const char* kPreviousPostgres = R"(
+CREATE TABLE IF NOT EXISTS korvanta_schema (version INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS results (
+    id BIGSERIAL PRIMARY KEY,
+    name TEXT NOT NULL,
+    country TEXT NOT NULL,
+    score BIGINT NOT NULL,
+    at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS results_rank ON results (score DESC, at, id);
+CREATE TABLE IF NOT EXISTS checks (p TEXT PRIMARY KEY, issued BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS checks_issued ON checks (issued);
+INSERT INTO korvanta_schema (version) VALUES (1);
+)";
+
+TEST_P(OperatorTest, TheNewServerMigratesThePreviousReleasesDatabase) {
+    std::int64_t now = Now();
+    std::string rows =
+        "INSERT INTO results (name, country, score, at) VALUES ('Recent', 'Peru', 300, " +
+        std::to_string(now - 60) + "), ('Older', 'Chile', 900, " +
+        std::to_string(now - 45 * 86400) +
+        ");"
+        "INSERT INTO checks (p, issued) VALUES ('0123456789abcdef0123456789abcdef', " +
+        std::to_string(now - 30) + ");";
+    Execute(GetParam(), db,
+            std::string(GetParam() == Backend::Sqlite ? kPreviousSqlite : kPreviousPostgres) +
+                rows);
+
+    ServerProcess server(db, {}, folder.File("server.log"));
+    ASSERT_TRUE(server.Ready()) << server.Log();
+    auto page = [&](const std::string& filter) {
+        return server.Fetch("/cgi/version.pl?prg=Korvanta&show&type=0&format=json" + filter)->body;
+    };
+    std::string all = page("");
+    EXPECT_LT(all.find("Older"), all.find("Recent")) << all;
+    std::string week = page("&period=week");
+    EXPECT_NE(week.find("Recent"), std::string::npos) << week;
+    EXPECT_EQ(week.find("Older"), std::string::npos) << week;
+    std::string chile = page("&country=chile");
+    EXPECT_NE(chile.find("Older"), std::string::npos) << chile;
+    EXPECT_EQ(chile.find("Recent"), std::string::npos) << chile;
+    // The check value the old server issued is still good.
+    auto sent = server.Fetch("/cgi/version.pl?hs&prg=Korvanta&inf=" +
+                             scores::EncodeText(scores::SubmissionText(
+                                 "Upgraded", 5, "0123456789abcdef0123456789abcdef", "")));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->body.substr(0, 2), "OK");
+    EXPECT_EQ(Number(GetParam(), db, "SELECT max(version) FROM korvanta_schema"), 2);
+    EXPECT_EQ(Number(GetParam(), db, "SELECT count(*) FROM korvanta_schema"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, SqliteOperatorTest, testing::Values(Backend::Sqlite),
+                         scoretest::BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, OperatorTest,
+                         testing::Values(Backend::Sqlite, Backend::Postgres),
+                         scoretest::BackendName);
+
+} // namespace
