@@ -52,7 +52,7 @@ class OptionsTest : public MenuFixture {
     }
 };
 
-TEST_F(OptionsTest, ShowsFifteenSpritesAndTheDefaultKeyLine) {
+TEST_F(OptionsTest, ShowsItsSpritesAndTheDefaultKeyLine) {
     const TOptMenu& o = P->OptMenuObj;
     EXPECT_TRUE(Visible(o.PanelSprite));
     EXPECT_TRUE(Visible(o.LabelSprite));
