@@ -166,7 +166,9 @@ bring_back() {
   wait_for 10 logo_shown || { echo "wm test: the copy after $1 came back without its picture"; exit 1; }
 }
 xdotool windowactivate --sync "$(game_window)" # the player's keys go to the game
-xdotool key alt+q
+# Alt held while Q goes down and up, as a player holds it: the game reads the modifiers
+# held in its frame, and a busy machine may run none between an instant chord's keys.
+xdotool keydown alt sleep 0.3 key q sleep 0.3 keyup alt
 bring_back "the hide key"
 xdotool mousemove 815 530 click 1 # High scores
 wait_for 10 title_shown || { echo "wm test: the copy brought back took no click"; exit 1; }
