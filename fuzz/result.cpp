@@ -3,10 +3,10 @@
 // game's end, takes it (the file is gone, the score is the record's) or keeps it aside as
 // .bad; then the player types, rubs out and confirms for a few frames.
 // Input: one byte choosing the screen the restart record names, then the file's bytes.
-#include "core/settings_file.h"
 #include "app/form.h"
 #include "app/program.h"
 #include "app/settings_files.h"
+#include "core/settings_file.h"
 #include "scores/result_file.h"
 #include "world/level.h"
 #include "world/savegame.h"

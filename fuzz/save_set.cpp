@@ -3,9 +3,9 @@
 // leak or divide by zero, and a set that is refused leaves the world as it was.
 #include "save_input.h"
 
+#include "world/image_cache.h"
 #include "world/level.h"
 #include "world/savegame.h"
-#include "world/image_cache.h"
 #include "world/world.h"
 
 #include <cstdlib>

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The maximize button under a real window manager (openbox on a virtual display): the
+# The window's buttons under a real window manager (openbox on a virtual display): the
 # player's maximize restarts the game in full screen; a maximize the window manager makes
-# by itself as the window first appears leaves the game in its window, letterboxed. The
-# hide key and the table's View in full screen leave a copy waiting minimized, which
-# comes back painted and answering clicks when the player brings it back.
+# by itself as the window first appears leaves the game in its window, letterboxed; the
+# close button in the middle of a game closes the window, and the next start resumes that
+# game, paused. The hide key and the table's View in full screen leave a copy waiting
+# minimized, which comes back painted and answering clicks when the player brings it back.
 #   scripts/wm_test.sh [BUILD_DIR]
 set -euo pipefail
 if [ -z "${KORVANTA_IN_XVFB:-}" ]; then
@@ -36,8 +37,14 @@ windowed_byte() { od -An -tu1 -N1 "$1/data/settings.dat" | tr -d ' '; }
 fullscreen_window() { window_state | grep -q _NET_WM_STATE_FULLSCREEN; }
 
 # What a window's maximize button sends: add both maximized states, through the root window.
-request_maximize() {
-  python3 - "$(active_window)" <<'PY'
+request_maximize() { send_to_wm _NET_WM_STATE 1 _NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ 1; }
+# What its close button sends: ask the window manager to close it, as a pager would.
+request_close() { send_to_wm _NET_CLOSE_WINDOW 0 2; }
+
+# send_to_wm MESSAGE DATA...: a client message about the active window to the root window;
+# each datum is a number or an atom's name.
+send_to_wm() {
+  python3 - "$(active_window)" "$@" <<'PY'
 import ctypes, sys
 x = ctypes.CDLL("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
@@ -61,10 +68,10 @@ atom = lambda name: x.XInternAtom(display, name.encode(), 0)
 e = Event()
 e.message.type = 33  # ClientMessage
 e.message.window = int(sys.argv[1], 0)
-e.message.message_type = atom("_NET_WM_STATE")
+e.message.message_type = atom(sys.argv[2])
 e.message.format = 32
-e.message.data[:4] = [1, atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                      atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 1]
+data = [int(d) if d.isdigit() else atom(d) for d in sys.argv[3:]]
+e.message.data[:len(data)] = data
 substructure = (1 << 19) | (1 << 20)
 if not x.XSendEvent(display, x.XDefaultRootWindow(display), 0, substructure, ctypes.byref(e)):
     sys.exit(1)
@@ -117,16 +124,21 @@ start_wm() {
   sleep 0.5
 }
 
-# start_game NAME: the game in a window on a save folder of its own, up to its main menu.
+# start_game NAME [OPTION...]: the game in a window on a save folder of its own, up to its
+# main menu (or what the options begin).
 start_game() {
-  mkdir -p "$work/$1"
-  "$game" --windowed --save-dir "$work/$1/" >"$work/$1.log" 2>&1 &
-  wait_for 20 has_active_window || { echo "wm test: no game window"; cat "$work/$1.log"; exit 1; }
+  local name=$1; shift
+  mkdir -p "$work/$name"
+  "$game" --windowed --save-dir "$work/$name/" "$@" >"$work/$name.log" 2>&1 &
+  game_pid=$!
+  wait_for 20 has_active_window || { echo "wm test: no game window"; cat "$work/$name.log"; exit 1; }
   sleep 2
 }
+game_gone() { ! kill -0 "$game_pid" 2>/dev/null; }
+# stop_game NAME: the copy on that folder ends (a restart's new copy included).
 stop_game() {
   pkill -f -- "--save-dir $work/$1/" || true
-  wait_for 10 bash -c "! pgrep -f -- '--save-dir $work/$1/'" || true
+  wait_for 10 game_gone || true
 }
 
 start_wm
@@ -153,6 +165,26 @@ window_state | grep -q _NET_WM_STATE_MAXIMIZED_HORZ \
   || { echo "wm test: openbox did not maximize the window"; exit 1; }
 echo "wm test: the window manager's own maximize left the game in its window"
 stop_game manager
+
+start_wm
+start_game closer --start
+sleep 2
+request_close
+wait_for 15 game_gone \
+  || { echo "wm test: the close button did not close the game"; exit 1; }
+[ -f "$work/closer/data/game.dat" ] && [ -f "$work/closer/data/boss.dat" ] \
+  || { echo "wm test: the closed game was not kept"; ls "$work/closer/data"; exit 1; }
+# The next start: the game comes back paused, and stays so however long it is left.
+"$game" --windowed --save-dir "$work/closer/" --frames 300 --dump-state "$work/resumed.json" \
+  --screenshot "${KORVANTA_WM_SHOT:-$work/resumed.png}" >"$work/resumed.log" 2>&1 \
+  || { echo "wm test: the next start failed"; cat "$work/resumed.log"; exit 1; }
+python3 - "$work/resumed.json" <<'PY' || exit 1
+import json, sys
+s = json.load(open(sys.argv[1]))
+if s["state"] != 12 or s["level"] != 1 or s["in_menus"] != 0:
+    sys.exit(f"wm test: the closed game did not come back paused: {s}")
+PY
+echo "wm test: a game closed with the close button came back paused at the next start"
 
 # The hide key, then the table's View, in full screen: each time a new copy waits minimized,
 # and the player's first bringing back shows it painted and answering clicks.

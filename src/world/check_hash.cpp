@@ -1,6 +1,5 @@
 #include "world/check_hash.h"
 
-#include "world/actors/bonus.h"
 #include "world/save_bytes.h"
 #include "world/savegame.h"
 #include "world/world.h"
@@ -24,16 +23,8 @@ uint64_t WorldCheckHash(World& P) {
     for (size_t i = 0; i < kSaveFileCount; ++i)
         if (i != kRunDat && files[i]) fnv.Add(*files[i]);
     RecordWriter w;
-    const TGame& G = P.Game;
-    w.I32(G.GetArmor());
-    w.U32(G.LevelsBuilt);
-    w.U32(G.Reloads);
-    for (const auto& b : G.Bonuses) {
-        for (uint8_t flag : {b->Active, b->Flying, b->Falling, b->Collectable, b->Taken})
-            w.U8(flag);
-        w.Ext(b->X);
-        w.Ext(b->Y);
-    }
+    w.U32(P.Game.LevelsBuilt);
+    w.U32(P.Game.Reloads);
     fnv.Add(w.Bytes());
     return fnv.h;
 }

@@ -112,7 +112,41 @@ template <class IO, class R> void HeroFields(IO& io, R& r) {
     PoolFields(io, r.MissilesS); // 3752
 }
 
+template <class IO, class R> void KeptFields(IO& io, R& r) {
+    io.Field(r.Armor);      // 0
+    io.Field(r.Charge);     // 4
+    io.Field(r.ChargeTick); // 8
+}
+
+template <class IO, class R> void BonusFields(IO& io, R& r) {
+    io.Field(r.Kind); // 0
+    for (auto* flag : {&r.Active, &r.Flying, &r.Falling, &r.Collectable, &r.Taken})
+        io.Field(*flag);    // 4..8
+    io.Pad(3);              // 9
+    io.Field(r.FlashFrame); // 12
+    io.Field(r.FlashTick);  // 16
+    io.Field(r.X);          // 20
+    io.Field(r.Y);          // 30
+    io.Field(r.HalfHeight); // 40
+    io.Field(r.HalfWidth);  // 50
+    io.Field(r.Phase);      // 60
+    io.Pad(2);              // 70
+}
+
 } // namespace
+
+void Write(RecordWriter& w, const KeptRecord& r) {
+    KeptFields(w, r);
+}
+void Read(RecordReader& in, KeptRecord& r) {
+    KeptFields(in, r);
+}
+void Write(RecordWriter& w, const BonusRecord& r) {
+    BonusFields(w, r);
+}
+void Read(RecordReader& in, BonusRecord& r) {
+    BonusFields(in, r);
+}
 
 void Write(RecordWriter& w, const GameRecord& r) {
     GameFields(w, r);

@@ -84,6 +84,25 @@ struct HeroRecord {
     static constexpr size_t Size = 3952;
 };
 
+// data/kept.dat: what game.dat and hero.dat leave out, so a game read back is the game it
+// was: the armor and the charge. Older saved games lack it (the armor and charge go).
+struct KeptRecord {
+    int32_t Armor = 0, Charge = 0;
+    uint32_t ChargeTick = 0;
+    static constexpr size_t Size = 12;
+};
+
+// data/bon.dat: a bonus of the level, in play or not yet. Older saved games lack the file
+// (a train level's bonuses were drawn anew).
+struct BonusRecord {
+    int32_t Kind = 0;
+    uint8_t Active = 0, Flying = 0, Falling = 0, Collectable = 0, Taken = 0;
+    int32_t FlashFrame = 0;
+    uint32_t FlashTick = 0;
+    long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0, Phase = 0;
+    static constexpr size_t Size = 72;
+};
+
 void Write(RecordWriter& w, const GameRecord& r);
 void Read(RecordReader& in, GameRecord& r);
 void Write(RecordWriter& w, const TileRecord& r);
@@ -98,3 +117,7 @@ void Write(RecordWriter& w, const EnemyRecord& r);
 void Read(RecordReader& in, EnemyRecord& r);
 void Write(RecordWriter& w, const HeroRecord& r);
 void Read(RecordReader& in, HeroRecord& r);
+void Write(RecordWriter& w, const KeptRecord& r);
+void Read(RecordReader& in, KeptRecord& r);
+void Write(RecordWriter& w, const BonusRecord& r);
+void Read(RecordReader& in, BonusRecord& r);

@@ -1,6 +1,7 @@
 #include "world/savegame.h"
 
 #include "core/files.h"
+#include "world/actors/bonuses.h"
 #include "world/actors/enemy.h"
 #include "world/actors/props.h"
 #include "world/actors/terrorists.h"
@@ -31,6 +32,7 @@ std::filesystem::path SaveFile(World& P, SaveFileIndex i) {
 constexpr size_t kMaxSceneryItems = 1024;
 constexpr size_t kMaxProps = 4096;
 constexpr size_t kMaxEnemies = 4096;
+constexpr size_t kMaxBonuses = 1024;
 
 // The whole game as the files hold it.
 struct SavedGame {
@@ -40,6 +42,9 @@ struct SavedGame {
     std::vector<PropRecord> props;
     std::vector<EnemyRecord> enemies;
     HeroRecord hero;
+    // Kept by this version of the game; absent from older saved games.
+    std::optional<KeptRecord> kept;
+    std::optional<std::vector<BonusRecord>> bonuses;
 };
 
 // ---- From the world to the records ----
@@ -136,6 +141,14 @@ SavedGame Capture(World& P, const SavedEntry& entry) {
             {static_cast<int32_t>(p->Kind()), p->X, p->Y, p->HalfHeight, p->HalfWidth});
     for (const auto& e : G.Enemies) s.enemies.push_back(ToRecord(*e));
     if (G.Hero) s.hero = ToRecord(*G.Hero);
+    s.kept = KeptRecord{G.GetArmor(), G.Hero ? G.Hero->Charge : 0, G.Hero ? G.Hero->ChargeTick : 0};
+    s.bonuses.emplace();
+    for (const auto& b : G.Bonuses) {
+        const auto* k = dynamic_cast<const TKindBonus*>(b.get());
+        s.bonuses->push_back({k ? k->Kind : 0, b->Active, b->Flying, b->Falling, b->Collectable,
+                              b->Taken, b->FlashFrame, b->FlashTick, b->X, b->Y, b->HalfHeight,
+                              b->HalfWidth, b->Phase});
+    }
     return s;
 }
 
@@ -160,7 +173,9 @@ constexpr std::array<size_t, kSaveFileCount> kMaxFileSize = {GameRecord::Size,
                                                              kMaxProps* PropRecord::Size,
                                                              kMaxEnemies* EnemyRecord::Size,
                                                              HeroRecord::Size,
-                                                             kRunMostFileBytes};
+                                                             kRunMostFileBytes,
+                                                             KeptRecord::Size,
+                                                             kMaxBonuses* BonusRecord::Size};
 
 template <class Record>
 std::optional<std::vector<Record>> DecodeRecords(const std::optional<std::vector<uint8_t>>& bytes,
@@ -203,6 +218,7 @@ template <size_t N> bool Sound(const std::array<MissileRecord, N>& pool) {
 bool Sound(const SavedGame& s) {
     const HeroRecord& h = s.hero;
     if (s.game.TrainLevel > 1 || s.game.NameLength > 10) return false;
+    if (s.game.Weapon < 1 || s.game.Weapon > 5) return false;
     for (const auto& tiles : {s.back, s.front})
         for (const auto& t : tiles)
             if (!std::isfinite(t.X) || !std::isfinite(t.Y)) return false;
@@ -213,6 +229,12 @@ bool Sound(const SavedGame& s) {
         if (!Finite({p.X, p.Y, p.HalfHeight, p.HalfWidth})) return false;
     for (const auto& e : s.enemies)
         if (!Finite({e.X, e.Y, e.HalfHeight, e.HalfWidth}) || !Sound(e.Missiles)) return false;
+    if (s.kept && (s.kept->Armor < 0 || s.kept->Charge < 0 || s.kept->Charge > 10)) return false;
+    if (s.bonuses)
+        for (const auto& b : *s.bonuses)
+            if (b.Kind < 1 || b.Kind > 7 || b.FlashFrame < 0 || b.FlashFrame > 16 ||
+                !Finite({b.X, b.Y, b.HalfHeight, b.HalfWidth, b.Phase}))
+                return false;
     return Finite({h.X, h.Y, h.HalfHeight, h.HalfWidth, h.GroundY, h.SupportLift}) &&
            h.DieFrame >= 0 && h.DieFrame <= 4 && Sound(h.MissilesA) && Sound(h.MissilesB) &&
            Sound(h.MissilesC) && Sound(h.MissilesE) && Sound(h.MissilesS);
@@ -234,6 +256,15 @@ std::optional<SavedGame> DecodeSavedGame(const SaveFileSet& files) {
         ok = ok && items;
         if (items) *list = std::move(*items);
     }
+    if (files[kKeptDat]) {
+        std::array<KeptRecord, 1> kept;
+        ok = ok && DecodeExactly(files[kKeptDat], kept);
+        s.kept = kept[0];
+    }
+    if (files[kBonusDat]) {
+        s.bonuses = DecodeRecords<BonusRecord>(files[kBonusDat], kMaxBonuses);
+        ok = ok && s.bonuses;
+    }
     if (!ok) return std::nullopt;
     s.game = game[0];
     s.hero = hero[0];
@@ -252,9 +283,11 @@ std::optional<SaveFileSet> ReadSaveFiles(World& P) {
     for (size_t i = 0; i < kSaveFileCount; ++i) {
         const auto path = SaveFile(P, static_cast<SaveFileIndex>(i));
         std::error_code ec;
-        if (i == kRunDat) {
-            // A game without its recording is still the game: it goes on unrecorded.
-            files[i] = ReadFileBytes(path, kMaxFileSize[i]);
+        if (i == kRunDat || i == kKeptDat || i == kBonusDat) {
+            // Not in older copies' saved games, so one that is missing is not a fault; a game
+            // without its recording goes on unrecorded.
+            if (std::filesystem::exists(path, ec)) files[i] = ReadFileBytes(path, kMaxFileSize[i]);
+            if (i != kRunDat && std::filesystem::exists(path, ec) && !files[i]) return std::nullopt;
             continue;
         }
         const bool optional = i == kBuildingDat || i == kWagonDat;
@@ -344,6 +377,39 @@ void RestoreProps(World& P, const std::vector<PropRecord>& props) {
     }
 }
 
+void RestoreBonuses(World& P, const std::vector<BonusRecord>& bonuses) {
+    for (const BonusRecord& r : bonuses) {
+        auto made = MakeBonus(P, r.Kind);
+        if (!made) continue;
+        TBonus& b = *made;
+        P.Game.Bonuses.push_back(std::move(made));
+        b.Build();
+        b.Active = r.Active;
+        b.Flying = r.Flying;
+        b.Falling = r.Falling;
+        b.Collectable = r.Collectable;
+        b.Taken = r.Taken;
+        b.FlashTick = r.FlashTick;
+        b.X = r.X;
+        b.Y = r.Y;
+        b.HalfHeight = r.HalfHeight;
+        b.HalfWidth = r.HalfWidth;
+        b.Phase = r.Phase;
+        // The burst's picture as its frames left it (Build shows the first).
+        if (r.FlashFrame != b.FlashFrame && r.FlashFrame >= 1) {
+            iSpriteTextureSwap(b.FlashSprite, b.FlashTextures[b.FlashFrame]);
+            iSpriteTextureSwap(b.FlashSprite, b.FlashTextures[r.FlashFrame]);
+        }
+        b.FlashFrame = r.FlashFrame;
+        if (b.Falling) iSpriteTextureSet(b.Sprite, b.DownTexture);
+        const TVector2 at{static_cast<float>(b.X), static_cast<float>(b.Y)};
+        iSpriteLocationSet(b.Sprite, at);
+        iSpriteLocationSet(b.FlashSprite, at);
+        if (b.Active && !b.Taken) iSpriteShow(b.Sprite);
+        if (b.Active && b.Falling && !b.Taken && b.FlashFrame < 15) iSpriteShow(b.FlashSprite);
+    }
+}
+
 void RestoreEnemies(World& P, const std::vector<EnemyRecord>& enemies) {
     for (const EnemyRecord& r : enemies) {
         auto made = MakeTerrorist(P, r.Code);
@@ -396,7 +462,12 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared) {
     H.GroundY = GroundYOf(train);
     for (int i = 1; i <= 4; ++i) SetUpLayerTile(P, train, false, i);
     for (int i = 1; i <= 4; ++i) {
-        if (i == 4 && train && !cleared) GenerateBonuses(P);
+        if (i == 4 && train && !cleared) {
+            if (s.bonuses)
+                RestoreBonuses(P, *s.bonuses);
+            else
+                GenerateBonuses(P); // an older saved game kept none
+        }
         SetUpLayerTile(P, train, true, i);
     }
     for (size_t i = 0; i < 4; ++i) {
@@ -406,12 +477,20 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared) {
         iSpriteLocationSet(G.FrontTiles[i].Sprite, G.FrontTiles[i].Pos);
     }
 
-    // Armor and the charge are not kept: the HUD comes back with weapon A and charge 0.
-    G.SetArmor(0);
+    // An older saved game kept no armor or charge: the HUD comes back with charge 0.
+    G.SetArmor(s.kept ? s.kept->Armor : 0);
     iSpriteHide(H.ArmorSprite);
     RecreateHud(P);
 
     FromRecord(H, s.hero);
+    // The level start's HUD begins with weapon A and no charge; a game read back keeps its
+    // own.
+    G.SetWeapon(g.Weapon);
+    if (s.kept) {
+        H.Charge = s.kept->Charge;
+        H.ChargeTick = s.kept->ChargeTick;
+    }
+    ShowHudValues(P);
     ShowHeroPose(P);
 
     for (const auto& b : s.buildings)
@@ -425,6 +504,8 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared) {
                      TVector2{static_cast<float>(w.X), static_cast<float>(w.Y)});
     RestoreProps(P, s.props);
     RestoreEnemies(P, s.enemies);
+    // A city level's bonuses come after its terrorists, as the level start makes them.
+    if (!train && s.bonuses) RestoreBonuses(P, *s.bonuses);
     return entry;
 }
 
@@ -443,6 +524,8 @@ SaveFileSet EncodeSaveFiles(World& P, const SavedEntry& entry) {
     files[kPropDat] = Encode<PropRecord>(s.props);
     files[kEnemyDat] = Encode<EnemyRecord>(s.enemies);
     files[kHeroDat] = EncodeOne(s.hero);
+    files[kKeptDat] = EncodeOne(*s.kept);
+    files[kBonusDat] = Encode<BonusRecord>(*s.bonuses);
     if (P.Run.Has()) files[kRunDat] = EncodeRunFile(P.Run.Snapshot(P.Game.GetScore()));
     return files;
 }

@@ -1,10 +1,10 @@
 // The saved game: a game in progress written just before the program restarts itself and
 // read back by the new process when its engine starts.
 //
-// Eight small files of fixed-size records (see save_records.h): the counters, the places
-// of the eight scenery tiles, the buildings or wagons, the props, the terrorists and the
-// hero; and the game's run recording so far (world/run_file.h). Bonuses and flames are not
-// kept; a train level gets a fresh set of bonuses.
+// Small files of fixed-size records (see save_records.h): the counters, the places of the
+// eight scenery tiles, the buildings or wagons, the props, the terrorists, the hero, the
+// armor and the charge, and the bonuses; and the game's run recording so far
+// (world/run_file.h). The flames are not kept: the fires start burning again.
 //
 // Writing: the new files replace the old ones as one set (save_store.h), so a crash or a
 // power cut at any moment leaves the whole old game or the whole new one.

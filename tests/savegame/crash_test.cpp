@@ -265,4 +265,54 @@ TEST_F(Crash, KilledWhileSavingLeavesOneWholeGame) {
     EXPECT_GT(interrupted, 0);
 }
 
+// The program closed in the middle of a game (the window's close, SIGTERM) keeps the game
+// as it exits, and is killed at a random moment of that: 100 times, over an older saved
+// game. The next start finds the older game or the one being kept, whole.
+TEST_F(Crash, KilledWhileKeepingTheGameOnExitLeavesOneWholeGame) {
+    if (std::filesystem::is_directory("/dev/shm")) {
+        std::filesystem::remove_all(saveRoot);
+        saveRoot = "/dev/shm" / saveRoot.filename();
+        std::filesystem::create_directories(saveRoot / "data");
+    }
+    MakeTwoGames(); // the program now plays the new game; the folder holds the old one
+    ASSERT_EQ(P->GameState(), gsPlaying);
+    const auto t0 = std::chrono::steady_clock::now();
+    KeepForNextStart(*P);
+    const int64_t window =
+        std::max<int64_t>(200, 3 * std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::steady_clock::now() - t0)
+                                       .count());
+    ASSERT_EQ(WholeGameOnDisk(), &newGame);
+    P->ChangeState(gsPlaying);
+
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int64_t> wait(0, window);
+    int olds = 0, news = 0;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round));
+        PutBackOldGame();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // What the close does, then the end the kill may come before.
+            KeepForNextStart(*P);
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(wait(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const Game* g = WholeGameOnDisk();
+        ASSERT_NE(g, nullptr) << "the folder holds neither game whole";
+        (g == &oldGame ? olds : news) += 1;
+    }
+    std::printf("100 kills while keeping the game (window %lld us): %d left the older game, %d "
+                "the new one\n",
+                static_cast<long long>(window), olds, news);
+    EXPECT_GT(news, 0);
+    const Game* g = StartAgain();
+    EXPECT_NE(g, nullptr);
+    P.reset();
+}
+
 } // namespace

@@ -1,18 +1,20 @@
 #include "save_fixture.h"
 #include "shell/restart.h"
 
-#include "world/actors/terrorists.h"
 #include "core/keys.h"
 #include "engine/engine.h"
+#include "shell/keyboard.h"
+#include "world/actors/bonus.h"
+#include "world/actors/terrorists.h"
 #include "world/hero/hero_control.h"
 #include "world/hero/hero_damage.h"
-#include "shell/keyboard.h"
 #include "world/hud.h"
 #include "world/save_bytes.h"
 #include "world/scenery.h"
 
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -25,6 +27,8 @@ class Restore : public SaveFixture {
         size_t buildings, wagons, props, enemies;
         std::vector<std::pair<float, float>> back, front;
         std::vector<long double> enemyX;
+        int32_t weapon, charge, armor;
+        std::vector<std::tuple<long double, long double, uint8_t, uint8_t>> bonuses;
     };
 
     Snapshot Take() {
@@ -41,7 +45,12 @@ class Restore : public SaveFixture {
                    G().Enemies.size(),
                    {},
                    {},
+                   {},
+                   G().Weapon(),
+                   H().Charge,
+                   G().GetArmor(),
                    {}};
+        for (auto& b : G().Bonuses) s.bonuses.emplace_back(b->X, b->Y, b->Active, b->Taken);
         for (auto& t : G().BackTiles) s.back.emplace_back(t.Pos.x, t.Pos.y);
         for (auto& t : G().FrontTiles) s.front.emplace_back(t.Pos.x, t.Pos.y);
         for (auto& e : G().Enemies) s.enemyX.push_back(e->X);
@@ -79,12 +88,23 @@ class Restore : public SaveFixture {
             EXPECT_NEAR(G().FrontTiles[i].Pos.x, s.front[i].first, step);
             EXPECT_EQ(G().FrontTiles[i].Pos.y, s.front[i].second);
         }
-        // Weapon A, charge 0 and no armor, whatever was in use.
-        EXPECT_EQ(G().Weapon(), 1);
-        EXPECT_EQ(H().Charge, 0);
-        EXPECT_EQ(G().GetArmor(), 0);
-        EXPECT_FALSE(E().sprite(H().ArmorSprite).visible);
-        EXPECT_EQ(E().sprite(G().WeaponSignSprite()).texture, G().WeaponSignTexture(1));
+        // The weapon and the armor in use, on the HUD and on the hero (the charge goes with
+        // the first frame, as the charge key is not held: see the paused test below).
+        EXPECT_EQ(G().Weapon(), s.weapon);
+        EXPECT_EQ(G().GetArmor(), s.armor);
+        EXPECT_EQ(E().sprite(H().ArmorSprite).visible, s.armor > 0);
+        EXPECT_EQ(E().sprite(G().WeaponSignSprite()).texture, G().WeaponSignTexture(s.weapon));
+        // The bonuses where they were (those in flight a frame on), shown as they were.
+        ASSERT_EQ(G().Bonuses.size(), s.bonuses.size());
+        for (size_t i = 0; i < s.bonuses.size(); ++i) {
+            const TBonus& b = *G().Bonuses[i];
+            const auto& [x, y, active, taken] = s.bonuses[i];
+            EXPECT_EQ(b.Active, active);
+            EXPECT_EQ(b.Taken, taken);
+            EXPECT_NEAR(double(b.X), double(x), 0.41);
+            EXPECT_NEAR(double(b.Y), double(y), 0.21);
+            EXPECT_EQ(E().sprite(b.Sprite).visible, active && !taken);
+        }
         for (auto& e : G().Enemies)
             if (e->Walking == 0) {
                 EXPECT_EQ(e->FacingRight, 0);
@@ -106,7 +126,7 @@ class Restore : public SaveFixture {
         return frames;
     }
 
-    // Something in use that is not kept: another weapon, charge, armor.
+    // Something in use that the level start would not give: another weapon, charge, armor.
     void UseWhatIsNotKept() {
         G().SetWeapon(4);
         H().Charge = 6;
@@ -115,7 +135,7 @@ class Restore : public SaveFixture {
     }
 };
 
-TEST_F(Restore, CityLevelPlaysOnWithTheSameWalkAndNoBonuses) {
+TEST_F(Restore, CityLevelPlaysOnWithTheSameWalkWeaponAndBonuses) {
     Start();
     StartPlaying();
     E().keyDown(205);
@@ -136,7 +156,7 @@ TEST_F(Restore, CityLevelPlaysOnWithTheSameWalkAndNoBonuses) {
     SaveAndRestart();
     EXPECT_TRUE(std::filesystem::exists(File("data/game.dat")));
     ExpectRestored(saved);
-    EXPECT_TRUE(G().Bonuses.empty());
+    EXPECT_FALSE(G().Bonuses.empty());
     EXPECT_FALSE(E().sprite(P->Assets.CursorSprite).visible);
 
     // The walk goes on from where it was: the next steps end the level.
@@ -145,7 +165,7 @@ TEST_F(Restore, CityLevelPlaysOnWithTheSameWalkAndNoBonuses) {
     EXPECT_GE(H().ScrollDistance, 0);
 }
 
-TEST_F(Restore, TrainLevelGetsFreshBonusesAndStandingTerroristsFacingLeft) {
+TEST_F(Restore, TrainLevelKeepsItsBonusesAndStandingTerroristsFaceLeft) {
     Start();
     StartPlaying();
     PlayLevelAfter(2);
@@ -169,6 +189,20 @@ TEST_F(Restore, TrainLevelGetsFreshBonusesAndStandingTerroristsFacingLeft) {
     EXPECT_EQ(H().GroundY, GroundYOf(true));
     Frame(30);
     EXPECT_EQ(P->GameState(), gsPlaying);
+}
+
+// A game kept paused comes back with its charge, on the HUD too, and its armor worn.
+TEST_F(Restore, APausedGameKeepsItsChargeAndArmor) {
+    Start();
+    StartPlaying();
+    UseWhatIsNotKept();
+    SaveAndRestart(gsPaused);
+    ASSERT_EQ(P->GameState(), gsPaused);
+    EXPECT_EQ(H().Charge, 6);
+    EXPECT_EQ(E().sprite(G().ChargeSprite()).texture, G().ChargeTexture(6));
+    EXPECT_EQ(G().GetArmor(), 3);
+    EXPECT_TRUE(E().sprite(H().ArmorSprite).visible);
+    EXPECT_EQ(E().sprite(G().WeaponSignSprite()).texture, G().WeaponSignTexture(4));
 }
 
 TEST_F(Restore, CitySaveThenTrainSaveRestoresNoBuildings) {

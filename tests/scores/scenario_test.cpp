@@ -239,7 +239,10 @@ TEST_F(Scenario, ARestartWhileSendingSendsTheSameSubmissionAgain) {
     service.FallSilentOnSubmission();
     PlayToTheEnd(1500);
     SendAsA();
-    for (int i = 0; i < 2000 && service.Requests().size() < 2; ++i) Frame();
+    for (int i = 0; i < 3000 && service.Requests().size() < 2; ++i) {
+        Frame();
+        std::this_thread::sleep_for(1ms);
+    }
     const auto first = service.Requests();
     ASSERT_EQ(first.size(), 2u);
     AltEnter();
