@@ -3,7 +3,8 @@
 # player's maximize restarts the game in full screen; a maximize the window manager makes
 # by itself as the window first appears leaves the game in its window, letterboxed; the
 # close button in the middle of a game closes the window, and the next start resumes that
-# game, paused.
+# game, paused. The hide key and the table's View in full screen leave a copy waiting
+# minimized, which comes back painted and answering clicks when the player brings it back.
 #   scripts/wm_test.sh [BUILD_DIR]
 set -euo pipefail
 if [ -z "${KORVANTA_IN_XVFB:-}" ]; then
@@ -78,6 +79,41 @@ x.XFlush(display)
 PY
 }
 
+# The share of gold (the game's titles) in a rectangle of the screen, in percent.
+gold_share() {
+  python3 - "$@" <<'PY'
+import ctypes, sys
+x0, y0, x1, y1 = map(int, sys.argv[1:5])
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XGetImage.restype = ctypes.c_void_p
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x.XGetPixel.restype = ctypes.c_ulong
+x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+display = x.XOpenDisplay(None)
+image = x.XGetImage(display, x.XDefaultRootWindow(display), x0, y0, x1 - x0, y1 - y0,
+                    0xffffffff, 2)  # ZPixmap
+gold = total = 0
+for yy in range(0, y1 - y0, 3):
+    for xx in range(0, x1 - x0, 3):
+        p = x.XGetPixel(image, xx, yy)
+        r, g, b = p >> 16 & 255, p >> 8 & 255, p & 255
+        total += 1
+        gold += r > 200 and g > 150 and b < 130
+print(100 * gold // total)
+PY
+}
+# The 800 x 600 picture fills the 1024 x 768 screen in full screen: the logo at the top left,
+# a screen's title at the top right.
+logo_shown() { [ "$(gold_share 20 30 330 120)" -ge 20 ]; }
+title_shown() { [ "$(gold_share 640 70 900 180)" -ge 15 ]; }
+game_window() { xdotool search --name '^Korvanta$' | tail -1; }
+game_iconic() { xprop -id "$(game_window)" WM_STATE | grep -q Iconic; }
+
 # start_wm [RC]: openbox with its own settings or the given ones, ready for windows. A
 # second one takes over from the first even if that has not let go of the screen yet.
 start_wm() {
@@ -149,3 +185,28 @@ if s["state"] != 12 or s["level"] != 1 or s["in_menus"] != 0:
     sys.exit(f"wm test: the closed game did not come back paused: {s}")
 PY
 echo "wm test: a game closed with the close button came back paused at the next start"
+
+# The hide key, then the table's View, in full screen: each time a new copy waits minimized,
+# and the player's first bringing back shows it painted and answering clicks.
+start_wm
+mkdir -p "$work/hidden"
+BROWSER=true "$game" --fullscreen --save-dir "$work/hidden/" >"$work/hidden.log" 2>&1 &
+wait_for 20 logo_shown || { echo "wm test: the full-screen game did not show"; cat "$work/hidden.log"; exit 1; }
+bring_back() {
+  wait_for 20 game_iconic || { echo "wm test: the copy after $1 did not wait minimized"; exit 1; }
+  xdotool windowactivate "$(game_window)"
+  wait_for 10 logo_shown || { echo "wm test: the copy after $1 came back without its picture"; exit 1; }
+}
+xdotool windowactivate --sync "$(game_window)" # the player's keys go to the game
+# Alt held while Q goes down and up, as a player holds it: the game reads the modifiers
+# held in its frame, and a busy machine may run none between an instant chord's keys.
+xdotool keydown alt sleep 0.3 key q sleep 0.3 keyup alt
+bring_back "the hide key"
+xdotool mousemove 815 530 click 1 # High scores
+wait_for 10 title_shown || { echo "wm test: the copy brought back took no click"; exit 1; }
+echo "wm test: the hidden copy came back painted and took a click"
+xdotool key Right Return # View: the page opens, the game waits minimized
+bring_back "View"
+title_shown || { echo "wm test: the copy after View came back without the table"; exit 1; }
+echo "wm test: the copy after the table's View came back painted"
+stop_game hidden

@@ -75,22 +75,29 @@ std::vector<uint8_t> EncodeControls(const TControls& c) {
     b.push_back(kControlsVersion);
     b.push_back(c.SoundLevel);
     b.push_back(c.MusicLevel);
+    b.push_back(c.ScreenShake);
     b.push_back(caCount);
     for (const auto& keys : c.Keys) b.insert(b.end(), keys.begin(), keys.end());
     return b;
 }
 
 std::optional<TControls> DecodeControls(std::span<const uint8_t> b) {
-    if (b.size() != kControlsSize || !std::equal(std::begin(kMagic), std::end(kMagic), b.begin()))
+    if (b.size() < 5 || !std::equal(std::begin(kMagic), std::end(kMagic), b.begin()))
         return std::nullopt;
-    if (b[4] != kControlsVersion || b[7] != caCount) return std::nullopt;
+    const uint8_t version = b[4];
+    if (!(version == 1 && b.size() == kControlsV1Size) &&
+        !(version == 2 && b.size() == kControlsSize))
+        return std::nullopt;
     TControls c;
-    c.SoundLevel = b[5];
-    c.MusicLevel = b[6];
-    size_t at = 8;
+    size_t at = 5;
+    c.SoundLevel = b[at++];
+    c.MusicLevel = b[at++];
+    if (version >= 2) c.ScreenShake = b[at++];
+    if (b[at++] != caCount) return std::nullopt;
     for (auto& keys : c.Keys)
         for (uint8_t& k : keys) k = b[at++];
-    if (!IsLevel(c.SoundLevel) || !IsLevel(c.MusicLevel) || !KeysSound(c)) return std::nullopt;
+    if (!IsLevel(c.SoundLevel) || !IsLevel(c.MusicLevel) || c.ScreenShake > 1 || !KeysSound(c))
+        return std::nullopt;
     return c;
 }
 

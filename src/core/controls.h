@@ -36,6 +36,8 @@ struct TControls {
     std::array<std::array<uint8_t, kKeysPerAction>, caCount> Keys{};
     // The loudness while sound or music is on, 1..kMaxLevel.
     uint8_t SoundLevel = kMaxLevel, MusicLevel = kMaxLevel;
+    // 1: the screen shakes on explosions and on the hero's hits; 0: it stands still.
+    uint8_t ScreenShake = 1;
     bool operator==(const TControls&) const = default;
 };
 
@@ -52,12 +54,15 @@ bool BindKey(TControls& c, ControlAction action, int slot, uint8_t key);
 bool ActionHeld(const TControls& c, ControlAction action);
 bool ActionClicked(const TControls& c, ControlAction action);
 
-// data/controls.dat: "KCTL", format version, the two levels, the action count, then two
-// key bytes per action.
-constexpr uint8_t kControlsVersion = 1;
-constexpr size_t kControlsSize = 4 + 1 + 2 + 1 + caCount * kKeysPerAction;
+// data/controls.dat: "KCTL", format version, the two levels, the screen shake (from
+// version 2 on), the action count, then two key bytes per action. Version 1, without the
+// shake, is still read (with the shake on).
+constexpr uint8_t kControlsVersion = 2;
+constexpr size_t kControlsV1Size = 4 + 1 + 2 + 1 + caCount * kKeysPerAction;
+constexpr size_t kControlsSize = kControlsV1Size + 1;
+// Always the current version.
 std::vector<uint8_t> EncodeControls(const TControls& c);
-// Nothing for bytes that are not exactly one record of this version with sound values.
+// Nothing for bytes that are not exactly one record of a known version with sound values.
 std::optional<TControls> DecodeControls(std::span<const uint8_t> bytes);
 
 constexpr const char* kControlsFile = "data/controls.dat";

@@ -8,15 +8,16 @@ namespace {
 struct StateInfo {
     uint8_t state;
     const char* name;
-    uint16_t flags;
+    uint32_t flags;
 };
 
-constexpr uint16_t kPlay = kHeroSounds | kRailway | kCursorStill | kWorldOnScreen |
+constexpr uint32_t kPlay = kHeroSounds | kRailway | kCursorStill | kWorldOnScreen | kHudLines |
                            kDispatchPrints | kInGame | kWorldMoves | kPlayKeys;
-constexpr uint16_t kPause =
-    kCursorStill | kWorldOnScreen | kDispatchPrints | kInGame | kPauseCaption | kPlayKeys;
-constexpr uint16_t kSideScreen = kMainMenuOnScreen | kMenus;
-constexpr uint16_t kOverWorld = kInGame | kGameEnd | kWorldBehind;
+constexpr uint32_t kPause = kCursorStill | kWorldOnScreen | kHudLines | kDispatchPrints | kInGame |
+                            kPauseCaption | kPlayKeys;
+constexpr uint32_t kSideScreen = kMainMenuOnScreen | kMenus;
+// The finished game's screens stand over its world, whose HUD still shows the score.
+constexpr uint32_t kOverWorld = kInGame | kGameEnd | kWorldBehind | kHudLines;
 
 // clang-format off
 constexpr StateInfo kStates[] = {
@@ -29,19 +30,19 @@ constexpr StateInfo kStates[] = {
     {gsControls,           "controls",             kSideScreen},
     {gsControlsKeyWait,    "controls key wait",    kMenus},
     {gsConfirmExitGame,    "confirm exit game",    kMenus},
-    {gsHighScores,         "high scores",          kSideScreen},
+    {gsHighScores,         "high scores",          kSideScreen | kMainMenuAtRest},
     {gsConfirmClearScores, "confirm clear scores", kMenus},
     {gsPaused,             "paused",               kPause},
     {gsLevelIntro,         "level intro",          kCursorStill | kDispatchPrints | kInGame | kLevelCaption | kPlayKeys},
-    {gsConfirmExitToMenu,  "confirm exit to menu", kRailway | kWorldOnScreen | kInGame | kWorldBehind},
+    {gsConfirmExitToMenu,  "confirm exit to menu", kRailway | kWorldOnScreen | kHudLines | kInGame | kWorldBehind},
     {gsLevelStart,         "level start",          kDispatchPrints | kInGame | kBuildsLevel | kPlayKeys},
     {gsEntryForm,          "entry form",           kOverWorld},
     {gsEntryName,          "entry name",           kOverWorld},
     {gsEntryCountry,       "entry country",        kOverWorld},
-    {gsHeroDead,           "hero dead",            kCursorStill | kGameEnd},
+    {gsHeroDead,           "hero dead",            kCursorStill | kGameEnd | kHudLines},
     {gsConfirmSendResult,  "confirm send result",  kOverWorld},
-    {gsGameOver,           "game over",            kInGame | kGameEnd},
-    {gsSending,            "sending",              kGameEnd | kWorldBehind},
+    {gsGameOver,           "game over",            kInGame | kGameEnd | kHudLines},
+    {gsSending,            "sending",              kGameEnd | kWorldBehind | kHudLines},
     {gsConnectFailed,      "connect failed",       kOverWorld},
 };
 // clang-format on

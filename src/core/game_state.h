@@ -33,24 +33,27 @@ enum : uint8_t {
 };
 
 // What a state's frame does besides its own screen, and how a restart treats it.
-enum StateFlag : uint16_t {
-    kHeroSounds = 1,        // the hero's walk and weapon sounds may go on
-    kRailway = 2,           // the railway noise may go on
-    kCursorStill = 4,       // the cursor does not animate
-    kWorldOnScreen = 8,     // fires burn and the HUD lines are printed
-    kMainMenuOnScreen = 16, // the main menu's highlights fade
-    kDispatchPrints = 32,   // every text of the frame is printed by the dispatch itself
-    kInGame = 64,           // a game is in progress: saved before a restart, read back after
-    kMenus = 128,           // a screen of the menus: coming here from a game ends the game
-    kGameEnd = 256,         // the finished game's end, from the death wait until its result
-                            // is stored or given up: a restart keeps the result
-    kWorldBehind = 512,     // a dialog or the entry form stands over the world: its moving
-                            // sprites go behind them
-    kWorldMoves = 1024,     // every frame moves the world on
-    kLevelCaption = 2048,   // the coming level's caption is printed
-    kBuildsLevel = 4096,    // the frame builds the coming level
-    kPauseCaption = 8192,   // "P A U S E" is printed over the world
-    kPlayKeys = 16384,      // the pad's buttons stand for the play keys, not the menus'
+enum StateFlag : uint32_t {
+    kHeroSounds = 1,         // the hero's walk and weapon sounds may go on
+    kRailway = 2,            // the railway noise may go on
+    kCursorStill = 4,        // the cursor does not animate
+    kWorldOnScreen = 8,      // fires burn
+    kMainMenuOnScreen = 16,  // the main menu's highlights fade
+    kDispatchPrints = 32,    // every text of the frame is printed by the dispatch itself
+    kInGame = 64,            // a game is in progress: saved before a restart, read back after
+    kMenus = 128,            // a screen of the menus: coming here from a game ends the game
+    kGameEnd = 256,          // the finished game's end, from the death wait until its result
+                             // is stored or given up: a restart keeps the result
+    kWorldBehind = 512,      // a dialog or the entry form stands over the world: its moving
+                             // sprites go behind them
+    kWorldMoves = 1024,      // every frame moves the world on
+    kLevelCaption = 2048,    // the coming level's caption is printed
+    kBuildsLevel = 4096,     // the frame builds the coming level
+    kPauseCaption = 8192,    // "P A U S E" is printed over the world
+    kPlayKeys = 16384,       // the pad's buttons stand for the play keys, not the menus'
+    kMainMenuAtRest = 32768, // the screen beside the main menu has the focus: no item of
+                             // the main menu is lit
+    kHudLines = 65536,       // the HUD's score and level lines are printed
 };
 
 // The values above; a restart record naming anything else is damaged.

@@ -3,6 +3,7 @@
 #include "engine/context.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -12,11 +13,54 @@ struct KindName {
     InputEvent::Kind kind;
     std::string_view name;
 };
-constexpr KindName kKindNames[] = {{InputEvent::Down, "down"},
-                                   {InputEvent::Up, "up"},
-                                   {InputEvent::Mouse, "mouse"},
-                                   {InputEvent::Click, "click"},
-                                   {InputEvent::Tick, "tick"}};
+constexpr KindName kKindNames[] = {{InputEvent::Down, "down"},   {InputEvent::Up, "up"},
+                                   {InputEvent::Mouse, "mouse"}, {InputEvent::Click, "click"},
+                                   {InputEvent::Tick, "tick"},   {InputEvent::Text, "text"}};
+
+bool Plain(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Typed text as one word: letters and digits as they are, every other byte as %XX.
+std::string EscapeText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (Plain(c)) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// False for a word that is not escaped text.
+bool UnescapeText(std::string_view word, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != '%') {
+            if (!Plain(static_cast<unsigned char>(word[i]))) return false;
+            out += word[i];
+            continue;
+        }
+        if (i + 2 >= word.size()) return false;
+        const int hi = HexDigit(word[i + 1]), lo = HexDigit(word[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += char(hi * 16 + lo);
+        i += 2;
+    }
+    return !out.empty();
+}
 
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
@@ -61,6 +105,11 @@ std::string ParseLine(const std::vector<std::string_view>& w, InputEvent& e) {
     case InputEvent::Tick:
         if (!Number(w[2], e.ms))
             return "tick count in milliseconds expected, found '" + std::string(w[2]) + "'";
+        break;
+    case InputEvent::Text:
+        if (!UnescapeText(w[2], e.text))
+            return "typed text expected (letters, digits and %XX), found '" + std::string(w[2]) +
+                   "'";
         break;
     case InputEvent::Click:
         break;
@@ -116,6 +165,9 @@ std::string FormatEvent(const InputEvent& e) {
     case InputEvent::Tick:
         line += " " + std::to_string(e.ms);
         break;
+    case InputEvent::Text:
+        line += " " + EscapeText(e.text);
+        break;
     case InputEvent::Click:
         break;
     }
@@ -133,8 +185,21 @@ void InputRecorder::Observe(uint64_t frame) {
     const uint32_t tick = GetTickCount();
     if (tick != lastTick_ + kFrameMs) Add({frame, InputEvent::Tick, 0, 0, 0, tick});
     lastTick_ = tick;
+    // The keys that went down, in their order, each followed by the text it typed: a replay
+    // types the same text into the same strokes.
+    std::array<bool, 256> stroked{};
+    for (const KeyStroke& s : iKeyStrokes()) {
+        if (s.scanCode > 0 && s.scanCode < 256) {
+            bool& was = keys_[s.scanCode];
+            if (was) Add({frame, InputEvent::Up, s.scanCode});
+            Add({frame, InputEvent::Down, s.scanCode});
+            was = true;
+            stroked[size_t(s.scanCode)] = true;
+        }
+        if (!s.text.empty()) Add({frame, InputEvent::Text, 0, 0, 0, 0, s.text});
+    }
     for (int code = 1; code <= 255; ++code) {
-        bool down = iKeyDown(code) != 0, click = iKeyClick(code) != 0;
+        bool down = iKeyDown(code) != 0, click = iKeyClick(code) != 0 && !stroked[size_t(code)];
         bool& was = keys_[code];
         if (click) {
             // Pressed in this frame: released first if it was held, released again if it
@@ -178,6 +243,9 @@ uint32_t InputReplay::Feed(engine::Engine& into, uint64_t frame) {
             break;
         case InputEvent::Tick:
             tick_ = e.ms;
+            break;
+        case InputEvent::Text:
+            into.textInput(e.text);
             break;
         }
     }

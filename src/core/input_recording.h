@@ -3,6 +3,8 @@
 //   <frame> mouse <x> <y>       (0..1 across and down the view)
 //   <frame> click               (first mouse button)
 //   <frame> tick <ms>           (the frame's tick count when it is not 15 ms after the last)
+//   <frame> text <text>         (what the system typed for the key that went down just
+//                                before; bytes other than letters and digits as %XX)
 // '#' starts a comment. Frame 0 is the first frame and runs at tick 1000; frame numbers
 // never go down.
 #pragma once
@@ -18,12 +20,13 @@ class Engine;
 }
 
 struct InputEvent {
-    enum Kind { Down, Up, Mouse, Click, Tick };
+    enum Kind { Down, Up, Mouse, Click, Tick, Text };
     uint64_t frame = 0;
     Kind kind = Down;
     int scanCode = 0;   // Down, Up
     float x = 0, y = 0; // Mouse
     uint32_t ms = 0;    // Tick
+    std::string text{}; // Text
 
     bool operator==(const InputEvent&) const = default;
 };

@@ -89,6 +89,8 @@ struct SpriteView {
     int priority = 1;
     float r = 1, g = 1, b = 1, a = 1;
     float orientation = 0;
+    // How strongly its flash (iSpriteFlash) is drawn now, 0..1, and its colour.
+    float flash = 0, flashR = 0, flashG = 0, flashB = 0;
     Handle texture = 0;      // the texture shown now
     std::string texturePath; // its file ("" when made from memory or none)
 };
@@ -191,6 +193,11 @@ class Engine {
     // Input, fed by the SDL backend or by tests and replays.
     void keyDown(int scanCode);
     void keyUp(int scanCode);
+    // The system repeats a held key (no stroke; the text it types for it is dropped).
+    void keyRepeat(int scanCode);
+    // Text the system typed (UTF-8): the text of the key that went down just before, or a
+    // stroke of its own.
+    void textInput(const std::string& text);
     void mouseMove(float x, float y); // 0..1 across and down the view
     void mouseClick(int button);
     // Game controllers by an id of the caller's choosing: the SDL backend's, or a test's
@@ -257,6 +264,8 @@ class Engine {
     int textureCount() const; // live textures
     int spriteCount() const;  // live sprites
     TVector3 cameraLocation() const;
+    // How far a drawing now moves everything (iViewShake), in world units.
+    TVector2 viewShake() const;
     int imageDecodes() const; // files decoded so far (each path once)
     // Called after every drawn frame and every iRender, e.g. to watch a loading bar.
     void setRenderObserver(std::function<void()> observer);

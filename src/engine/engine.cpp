@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 
 namespace engine {
@@ -75,6 +76,14 @@ void Engine::Impl::releaseAudio() {
     mixer.reset();
 }
 
+TVector2 Engine::Impl::shakeOffset(uint32_t now) const {
+    const float a = shakeUnits * shakeFade.strength(now);
+    if (a <= 0) return {0, 0};
+    // Two beats that never line up, about 30 a second: a shake, not a drift.
+    const double t = double(now - shakeFade.start);
+    return {float(a * std::sin(t * 0.17)), float(a * std::cos(t * 0.23))};
+}
+
 Sprite* Engine::Impl::sprite(Handle h) {
     auto it = sprites.find(h);
     return it == sprites.end() ? nullptr : &it->second;
@@ -127,6 +136,15 @@ void Engine::keyDown(int scanCode) {
 void Engine::keyUp(int scanCode) {
     if (scanCode <= 0 || scanCode >= kKeyCount) return;
     impl_->input.setKey(size_t(scanCode), false);
+}
+
+void Engine::keyRepeat(int scanCode) {
+    if (scanCode <= 0 || scanCode >= kKeyCount) return;
+    impl_->input.repeatKey();
+}
+
+void Engine::textInput(const std::string& text) {
+    impl_->input.typeText(text);
 }
 
 void Engine::mouseMove(float x, float y) {
@@ -224,6 +242,10 @@ SpriteView Engine::sprite(Handle h) const {
     v.b = s->b;
     v.a = s->a;
     v.orientation = s->orientation;
+    v.flash = s->flashFade.strength(impl_->nowMs());
+    v.flashR = s->flash[0];
+    v.flashG = s->flash[1];
+    v.flashB = s->flash[2];
     v.texture = s->shown;
     if (s->shown && s->image) v.texturePath = s->image->path;
     return v;
@@ -345,6 +367,10 @@ int Engine::textureCount() const {
 int Engine::spriteCount() const {
     return int(impl_->sprites.size());
 }
+TVector2 Engine::viewShake() const {
+    return impl_->shakeOffset(impl_->nowMs());
+}
+
 TVector3 Engine::cameraLocation() const {
     return impl_->camera.location;
 }

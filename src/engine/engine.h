@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using Handle = int32_t;
 
@@ -55,6 +56,15 @@ void iSpriteOrientationSet(Handle sprite, float degrees);
 void iSpriteTextureModeSet(Handle sprite, int mode);
 void iSpriteMipFilterModeSet(Handle sprite, int mode);
 
+// For a moment, a sprite or the whole view looks other than the game set it; the game reads
+// back nothing of it (places, colours and everything else stay as set), so what it shows
+// can never change what the game does. Both fade out over `ms` of the engine's clock.
+// The sprite's picture is drawn tinted towards the colour and lit by it.
+void iSpriteFlash(Handle sprite, float r, float g, float b, int ms);
+// Everything drawn shakes by up to `units` world units; a weaker shake does not cut a
+// stronger one under way short.
+void iViewShake(float units, int ms);
+
 // Particles: a system owns the particles, its emitters make them.
 Handle iParticleCreate(const std::string& textureFile, int capacity);
 void iParticleDestroy(Handle particle);
@@ -78,6 +88,9 @@ void iParticleEmitterScaleSet(Handle emitter, const TVector2& birth, const TVect
 // emit (at most 100 ms back); the first emit gives `count` at once. `strength` scales
 // the speed.
 void iParticleEmitterEmit(Handle emitter, float count, float strength);
+// `count` particles at once, whenever it was last called; the flow of iParticleEmitterEmit
+// goes on as it was.
+void iParticleEmitterBurst(Handle emitter, int count, float strength);
 
 // Text: printed texts live until iPrintsHide. Scale 1 makes a capital one unit tall.
 Handle iFontCreate(const std::string& file, Handle camera);
@@ -90,6 +103,9 @@ void iPrint(const std::string& text, const TVector2& position, const TVector2& s
 // `advance` times its own width (1: the font's own spacing).
 void iPrintCentered(const std::string& text, const TVector2& nudge, const TVector2& scale,
                     float advance, Handle font, int flags);
+// How far iPrint's text reaches to the right of its position (the widest line), in world
+// units; 0 without the font.
+float iTextWidth(const std::string& text, const TVector2& scale, float spacing, Handle font);
 void iPrintColorSet(float r, float g, float b, float a);
 void iPrintsHide();
 
@@ -105,6 +121,17 @@ void iSoundDestroy(Handle sound);
 // Input: DirectInput scan codes; a click is a key that went down this frame.
 int iKeyDown(int scanCode);
 int iKeyClick(int scanCode);
+// A key that went down, with the text the system typed for it (UTF-8, "" for none: an
+// arrow, a key the backend types nothing for). Text typed with no key of its own has scan
+// code 0. A key the system repeats while it is held is no stroke.
+struct KeyStroke {
+    int scanCode = 0;
+    std::string text;
+    bool operator==(const KeyStroke&) const = default;
+};
+// This frame's strokes, in the order the keys went down: typing loses none, however many
+// keys go down between two frames.
+std::vector<KeyStroke> iKeyStrokes();
 float iMouseX(); // 0..1 across the view
 float iMouseY(); // 0..1 down the view
 int iMouseButtonClick(int button);

@@ -37,23 +37,57 @@ struct XorShift {
 struct InputState {
     std::array<bool, kKeyCount> held{}, pending{}, clicked{};
     std::array<bool, 3> mousePending{}, mouseClicked{};
+    // Every key that went down, in order, with the text the system typed for it.
+    std::vector<KeyStroke> pendingStrokes, strokes;
     float mouseX = 0.5f, mouseY = 0.5f;
     bool cursorHidden = false;
 
     // A key goes down or up; one that goes down is this frame's click at the next latch,
-    // however briefly it was held.
+    // however briefly it was held, and a stroke of its own.
     void setKey(size_t code, bool down) {
-        if (down && !held[code]) pending[code] = true;
+        if (down && !held[code]) {
+            pending[code] = true;
+            pendingStrokes.push_back({int(code), {}});
+            last = LastKey::Pressed;
+        } else {
+            last = LastKey::Other;
+        }
         held[code] = down;
     }
 
-    // Clicks gathered since the last frame become this frame's clicks.
+    // The system repeats a key held down: no click, no stroke, and the text it types for
+    // the repeat is not taken either.
+    void repeatKey() { last = LastKey::Repeated; }
+    // A key the game has no code for: its text is a stroke of its own.
+    void uncodedKey() { last = LastKey::Other; }
+
+    // Text the system typed. It belongs to the key pressed just before it; text typed with
+    // no key of its own (an input method's) is a stroke of its own.
+    void typeText(std::string text) {
+        const LastKey before = last;
+        last = LastKey::Other;
+        if (text.empty() || before == LastKey::Repeated) return;
+        if (before == LastKey::Pressed && !pendingStrokes.empty() &&
+            pendingStrokes.back().text.empty())
+            pendingStrokes.back().text = std::move(text);
+        else
+            pendingStrokes.push_back({0, std::move(text)});
+    }
+
+    // Clicks and strokes gathered since the last frame become this frame's.
     void latch() {
         clicked = pending;
         pending = {};
         mouseClicked = mousePending;
         mousePending = {};
+        strokes.swap(pendingStrokes);
+        pendingStrokes.clear();
+        last = LastKey::Other;
     }
+
+  private:
+    enum class LastKey { Other, Pressed, Repeated };
+    LastKey last = LastKey::Other;
 };
 
 struct Engine::Impl {
@@ -111,6 +145,11 @@ struct Engine::Impl {
     std::unordered_map<Handle, Emitter> emitters;
     std::unordered_map<Handle, Sound> sounds;
     XorShift rng;
+    // iViewShake: how far and its fade.
+    float shakeUnits = 0;
+    Fade shakeFade;
+    // Where the view is drawn from its place now (world units).
+    TVector2 shakeOffset(uint32_t now) const;
     InputState input;
     PadState pads;
     float effectsVolume = 1, musicVolume = 1;
@@ -159,9 +198,11 @@ struct Engine::Impl {
     // Text (text.cpp).
     void addPrint(const std::string& text, TVector2 position, TVector2 scale, float spacing,
                   Handle font, bool centered);
+    float textWidth(const std::string& text, TVector2 scale, float spacing, Handle font);
 
     // Particles (particles.cpp).
     void emit(Emitter& e, ParticleSystem& ps, float count, float strength);
+    void spawn(const Emitter& e, ParticleSystem& ps, int n, float strength);
     void expire(ParticleSystem& ps);
 
     // Sound (sound.cpp).

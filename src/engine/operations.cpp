@@ -315,6 +315,32 @@ void iParticleEmitterEmit(Handle emitter, float count, float strength) {
     if (auto* ps = systemOf(em->system)) bound()->emit(*em, *ps, count, strength);
 }
 
+void iParticleEmitterBurst(Handle emitter, int count, float strength) {
+    auto* em = emitterOf(emitter);
+    if (!em || !std::isfinite(strength)) return;
+    if (auto* ps = systemOf(em->system)) bound()->spawn(*em, *ps, count, strength);
+}
+
+// ---- Presentation ----
+
+void iSpriteFlash(Handle sprite, float r, float g, float b, int ms) {
+    auto* s = spriteOf(sprite);
+    if (!s || ms <= 0 || !std::isfinite(r) || !std::isfinite(g) || !std::isfinite(b)) return;
+    s->flash[0] = std::clamp(r, 0.0f, 1.0f);
+    s->flash[1] = std::clamp(g, 0.0f, 1.0f);
+    s->flash[2] = std::clamp(b, 0.0f, 1.0f);
+    s->flashFade = {bound()->nowMs(), uint32_t(ms)};
+}
+
+void iViewShake(float units, int ms) {
+    auto* e = bound();
+    if (!e || ms <= 0 || !(units > 0) || !std::isfinite(units)) return;
+    const uint32_t now = e->nowMs();
+    if (units < e->shakeUnits * e->shakeFade.strength(now)) return;
+    e->shakeUnits = std::min(units, 2.0f);
+    e->shakeFade = {now, uint32_t(ms)};
+}
+
 // ---- Text ----
 
 Handle iFontCreate(const std::string& file, Handle) {
@@ -333,6 +359,11 @@ void iPrint(const std::string& text, const TVector2& position, const TVector2& s
 void iPrintCentered(const std::string& text, const TVector2& nudge, const TVector2& scale,
                     float advance, Handle font, int) {
     if (auto* e = bound()) e->addPrint(text, nudge, scale, advance, font, true);
+}
+
+float iTextWidth(const std::string& text, const TVector2& scale, float spacing, Handle font) {
+    auto* e = bound();
+    return e ? e->textWidth(text, scale, spacing, font) : 0;
 }
 
 void iPrintColorSet(float r, float g, float b, float a) {
@@ -397,6 +428,11 @@ int iKeyClick(int scanCode) {
     auto* e = bound();
     if (!e || scanCode <= 0 || scanCode >= engine::kKeyCount) return 0;
     return e->input.clicked[size_t(scanCode)] ? 1 : 0;
+}
+
+std::vector<KeyStroke> iKeyStrokes() {
+    auto* e = bound();
+    return e ? e->input.strokes : std::vector<KeyStroke>{};
 }
 
 float iMouseX() {

@@ -66,7 +66,6 @@ bool particleOnView(const Camera& camera, const Particle& p, const ParticleSampl
 // A full system replaces its oldest particles, so a steady emitter keeps a steady flow.
 void Engine::Impl::emit(Emitter& e, ParticleSystem& ps, float count, float strength) {
     if (ps.capacity <= 0 || !(count > 0) || !std::isfinite(count)) return;
-    expire(ps);
     const uint32_t born = nowMs();
     const float due =
         e.emitted ? count * float(std::min<uint32_t>(born - e.lastEmitMs, 100)) / 100 : count;
@@ -75,6 +74,14 @@ void Engine::Impl::emit(Emitter& e, ParticleSystem& ps, float count, float stren
     float total = std::min(due + e.carry, float(ps.capacity));
     int n = int(total);
     e.carry = total - float(n);
+    spawn(e, ps, n, strength);
+}
+
+void Engine::Impl::spawn(const Emitter& e, ParticleSystem& ps, int n, float strength) {
+    if (ps.capacity <= 0 || n <= 0) return;
+    expire(ps);
+    n = std::min(n, ps.capacity);
+    const uint32_t born = nowMs();
     if (ps.ring.empty()) ps.ring.resize(size_t(ps.capacity));
     const size_t cap = ps.ring.size();
     const bool glow = ps.renderMode == 1;

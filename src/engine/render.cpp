@@ -121,6 +121,8 @@ void SceneRenderer::draw(Engine::Impl& e) {
     SDL_SetRenderDrawColor(renderer_, channel(e.wipe[0]), channel(e.wipe[1]), channel(e.wipe[2]),
                            255);
     SDL_RenderClear(renderer_);
+    const TVector2 shake = e.shakeOffset(e.nowMs());
+    shake_ = {shake.x * kPixelsPerUnit, -shake.y * kPixelsPerUnit};
     drawSprites(e);
     drawPrints(e);
 }
@@ -128,37 +130,54 @@ void SceneRenderer::draw(Engine::Impl& e) {
 // Back to front: sprites of priority 2 and more, the particles, the rest, then text.
 void SceneRenderer::drawSprites(Engine::Impl& e) {
     bool particlesDrawn = false;
+    const uint32_t now = e.nowMs();
+    const TVector2 shake{shake_.x / kPixelsPerUnit, -shake_.y / kPixelsPerUnit};
     for (const Sprite* s : e.orderedSprites()) {
         if (!particlesDrawn && s->priority < 2) {
             drawParticles(e);
             particlesDrawn = true;
         }
-        drawSprite(e, *s, e.drawnLocation(*s));
+        const TVector2 at = e.drawnLocation(*s);
+        drawSprite(e, *s, {at.x + shake.x, at.y + shake.y}, now);
     }
     if (!particlesDrawn) drawParticles(e);
 }
 
-void SceneRenderer::drawSprite(Engine::Impl& e, const Sprite& s, TVector2 at) {
+void SceneRenderer::drawSprite(Engine::Impl& e, const Sprite& s, TVector2 at, uint32_t now) {
     const Placement p = place(s, at);
     if (!p.shown) return;
     const Uint8 alpha = channel(s.a);
+    const float flash = s.flashFade.strength(now);
     const MeshData& m = *s.mesh;
     const float w = p.w, h = p.h, px = p.px, py = p.py, left = p.left, top = p.top;
     const float aw = std::fabs(w), ah = std::fabs(h);
     SDL_Texture* t = texture(e, *s.image, s.mipFilter != 0);
     if (!t) return;
-    SDL_SetTextureColorMod(t, channel(s.r), channel(s.g), channel(s.b));
+    // A flash tints the picture towards its colour and lights it with half as much again,
+    // added over the picture's own opaque pixels.
+    const float mix[3] = {1 + (s.flash[0] - 1) * flash, 1 + (s.flash[1] - 1) * flash,
+                          1 + (s.flash[2] - 1) * flash};
+    SDL_SetTextureColorMod(t, channel(s.r * mix[0]), channel(s.g * mix[1]), channel(s.b * mix[2]));
     SDL_SetTextureAlphaMod(t, alpha);
     int flip = SDL_FLIP_NONE;
     if ((w < 0) != m.flipX) flip |= SDL_FLIP_HORIZONTAL;
     if ((h < 0) != m.flipY) flip |= SDL_FLIP_VERTICAL;
     const SDL_FRect dst{left, top, aw, ah};
-    if (s.orientation == 0 && flip == SDL_FLIP_NONE) {
-        SDL_RenderCopyF(renderer_, t, nullptr, &dst);
-    } else {
-        const SDL_FPoint centre{px - left, py - top};
-        SDL_RenderCopyExF(renderer_, t, nullptr, &dst, -double(s.orientation), &centre,
-                          SDL_RendererFlip(flip));
+    const SDL_FPoint centre{px - left, py - top};
+    const auto copy = [&] {
+        if (s.orientation == 0 && flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+        else
+            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, -double(s.orientation), &centre,
+                              SDL_RendererFlip(flip));
+    };
+    copy();
+    if (flash > 0) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_ADD);
+        SDL_SetTextureColorMod(t, channel(s.flash[0]), channel(s.flash[1]), channel(s.flash[2]));
+        SDL_SetTextureAlphaMod(t, channel(s.a * flash * 0.5f));
+        copy();
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     }
 }
 
@@ -177,7 +196,7 @@ void SceneRenderer::drawParticles(Engine::Impl& e) {
             ParticleSample s = sampleParticle(ps, p, float(now - p.born) / 1000.0f);
             ParticleOnView v;
             if (!particleOnView(cam, p, s, v)) continue;
-            const float cx = v.x, cy = v.y;
+            const float cx = v.x + shake_.x, cy = v.y + shake_.y;
             float w = std::fabs(s.size.x) * v.pixelsPerUnit,
                   hgt = std::fabs(s.size.y) * v.pixelsPerUnit;
             if (offView(cx, cy, w / 2, hgt / 2)) continue;
@@ -201,7 +220,10 @@ void SceneRenderer::drawPrints(Engine::Impl& e) {
         if (!t) continue;
         SDL_SetTextureColorMod(t, channel(p.view.r), channel(p.view.g), channel(p.view.b));
         SDL_SetTextureAlphaMod(t, alpha);
-        for (const GlyphQuad& q : p.quads) SDL_RenderCopyF(renderer_, t, &q.src, &q.dst);
+        for (const GlyphQuad& q : p.quads) {
+            const SDL_FRect dst{q.dst.x + shake_.x, q.dst.y + shake_.y, q.dst.w, q.dst.h};
+            SDL_RenderCopyF(renderer_, t, &q.src, &dst);
+        }
     }
 }
 

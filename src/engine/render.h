@@ -30,10 +30,11 @@ class SceneRenderer {
     // The pictures this drawing shows for the first time, decoded together.
     void decodeNewPictures(Engine::Impl& engine);
     void drawSprites(Engine::Impl& engine);
-    void drawSprite(Engine::Impl& engine, const Sprite& s, TVector2 at);
+    void drawSprite(Engine::Impl& engine, const Sprite& s, TVector2 at, uint32_t now);
     void drawParticles(Engine::Impl& engine);
     void drawPrints(Engine::Impl& engine);
 
+    TVector2 shake_{}; // this drawing's view shake, in view pixels
     SDL_Renderer* renderer_;
     bool keepPixels_;
     std::vector<SDL_Texture*> textures_; // two per image slot: nearest, linear

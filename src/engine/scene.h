@@ -44,6 +44,16 @@ struct Image : std::enable_shared_from_this<Image> {
     int releases = 0;          // how often the game let go of it (Engine::letGoOfPictures)
 };
 
+// A fading presentation effect: full strength at `start`, none `ms` later.
+struct Fade {
+    uint32_t start = 0, ms = 0;
+    // 1 .. 0 over the fade, 0 outside it.
+    float strength(uint32_t now) const {
+        if (ms == 0 || now - start >= ms) return 0;
+        return 1.0f - float(now - start) / float(ms);
+    }
+};
+
 struct Sprite {
     Handle handle = 0;
     bool visible = false;
@@ -61,6 +71,9 @@ struct Sprite {
     Handle shown = 0;
     std::shared_ptr<Image> image; // of the shown texture
     std::shared_ptr<const MeshData> mesh;
+    // iSpriteFlash: its colour and its fade on the engine's clock.
+    float flash[3] = {0, 0, 0};
+    Fade flashFade;
 };
 
 struct Camera {

@@ -58,20 +58,31 @@ class SdlVideo : public Video {
             return false;
         }
         SDL_RenderSetLogicalSize(renderer_, kViewW, kViewH);
+        // Typed text comes as the system types it (its layout, Shift, dead keys), in order.
+        SDL_StartTextInput();
         scene_ = std::make_unique<SceneRenderer>(renderer_, false);
         e.windowState = e.config.startMinimized ? WindowState::Minimized : WindowState::Normal;
+        minimizeWhenShown_ = e.config.startMinimized;
         return true;
     }
 
     void poll(Engine::Impl& e) override {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_KEYDOWN || ev.type == SDL_MOUSEBUTTONDOWN) inUse(e);
             switch (ev.type) {
             case SDL_QUIT:
                 e.reportWindow(WindowEvent::Close);
                 break;
             case SDL_KEYDOWN:
-                if (!ev.key.repeat) key(e, ev.key.keysym.scancode, true);
+                if (ev.key.repeat)
+                    e.input.repeatKey();
+                else
+                    key(e, ev.key.keysym.scancode, true);
+                break;
+            case SDL_TEXTINPUT:
+                // Comes right after the key press that typed it.
+                e.input.typeText(ev.text.text);
                 break;
             case SDL_KEYUP:
                 key(e, ev.key.keysym.scancode, false);
@@ -212,7 +223,10 @@ class SdlVideo : public Video {
 
     static void key(Engine::Impl& e, SDL_Scancode sc, bool down) {
         int code = directInputCode(sc);
-        if (code <= 0) return;
+        if (code <= 0) {
+            e.input.uncodedKey();
+            return;
+        }
         e.input.setKey(size_t(code), down);
     }
 
@@ -220,6 +234,14 @@ class SdlVideo : public Video {
     static void mouse(Engine::Impl& e, int x, int y) {
         e.input.mouseX = std::clamp(float(x) / kViewW, 0.0f, 1.0f);
         e.input.mouseY = std::clamp(float(y) / kViewH, 0.0f, 1.0f);
+    }
+
+    // The player types or clicks in a window thought to be minimized: a window manager
+    // that minimizes nothing (a tiling one) left it up, and there it is in use.
+    void inUse(Engine::Impl& e) {
+        if (e.windowState != WindowState::Minimized) return;
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) return;
+        e.reportWindow(WindowEvent::Restore);
     }
 
     // The size the player gave the window, kept for the next start.
@@ -236,6 +258,13 @@ class SdlVideo : public Video {
 
     void windowEvent(Engine::Impl& e, Uint8 what) {
         switch (what) {
+        case SDL_WINDOWEVENT_SHOWN:
+            // Window managers drop a minimize asked for before the window is mapped (SDL
+            // asks then); asked again now that it is shown, it goes down at once.
+            if (minimizeWhenShown_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED))
+                SDL_MinimizeWindow(window_);
+            minimizeWhenShown_ = false;
+            break;
         case SDL_WINDOWEVENT_CLOSE:
             e.reportWindow(WindowEvent::Close);
             break;
@@ -271,6 +300,7 @@ class SdlVideo : public Video {
     std::unique_ptr<SceneRenderer> scene_;
     MaximizeFilter maximizeFilter_;
     std::optional<double> lastLoadingPicture_; // when shown, if the last drawing was one
+    bool minimizeWhenShown_ = false;           // opened minimized, not yet shown
 };
 
 } // namespace

@@ -39,7 +39,58 @@ std::vector<uint32_t> codepoints(const std::string& text) {
     return out;
 }
 
+// Where each glyph of a text goes: pen positions from the top-left of the text, in world
+// units across and lines down.
+struct Placed {
+    const Glyph* g;
+    float x;
+    int line;
+};
+
+struct Layout {
+    std::vector<Placed> placed;
+    float widest = 0; // the longest line, to its last character's own advance
+    int lines = 0;    // line breaks
+};
+
+// A plain print adds a gap after each character; a centred one stretches advances.
+Layout layOut(const Font& font, const std::string& text, TVector2 scale, float spacing,
+              bool centered) {
+    const FontData& f = *font.data;
+    const float ux = scale.x / float(f.capHeightPx); // world units per glyph pixel
+    const float gap = centered ? 0 : spacing * scale.x;
+    const float stretch = centered ? spacing : 1;
+    const Glyph* space = font.glyph(' ');
+    const float spaceAdvance = space ? float(space->advance) : float(f.capHeightPx) / 3;
+    Layout out;
+    float pen = 0;
+    // A line ends at its last character's own advance, without the gap or stretch after.
+    float lineEnd = 0;
+    for (uint32_t cp : codepoints(text)) {
+        if (cp == '\n') {
+            out.widest = std::max(out.widest, lineEnd);
+            pen = lineEnd = 0;
+            ++out.lines;
+            continue;
+        }
+        const Glyph* g = font.glyph(cp);
+        if (g && g->width > 0 && g->height > 0) out.placed.push_back({g, pen, out.lines});
+        const float advance = (g ? float(g->advance) : spaceAdvance) * ux;
+        lineEnd = pen + advance;
+        pen += advance * stretch + gap;
+    }
+    out.widest = std::max(out.widest, lineEnd);
+    return out;
+}
+
 } // namespace
+
+float Engine::Impl::textWidth(const std::string& text, TVector2 scale, float spacing,
+                              Handle fontHandle) {
+    auto it = fonts.find(fontHandle);
+    if (it == fonts.end() || !it->second || !it->second->data) return 0;
+    return layOut(*it->second, text, scale, spacing, false).widest;
+}
 
 void Engine::Impl::addPrint(const std::string& text, TVector2 position, TVector2 scale,
                             float spacing, Handle fontHandle, bool centered) {
@@ -57,50 +108,20 @@ void Engine::Impl::addPrint(const std::string& text, TVector2 position, TVector2
 
     if (p.font && p.font->data) {
         const FontData& f = *p.font->data;
-        const float ux = scale.x / float(f.capHeightPx); // world units per glyph pixel
+        const float ux = scale.x / float(f.capHeightPx);
         const float uy = scale.y / float(f.capHeightPx);
-        // A plain print adds a gap after each character; a centred one stretches advances.
-        const float gap = centered ? 0 : spacing * scale.x;
-        const float stretch = centered ? spacing : 1;
-        const Glyph* space = p.font->glyph(' ');
-        const float spaceAdvance = space ? float(space->advance) : float(f.capHeightPx) / 3;
-
-        // Pen positions relative to the top-left of the text, y down in glyph pixels.
-        struct Placed {
-            const Glyph* g;
-            float x;
-            int line;
-        };
-        std::vector<Placed> placed;
-        float pen = 0, widest = 0;
-        int line = 0;
-        // A line ends at its last character's own advance, without the gap or stretch after.
-        float lineEnd = 0;
-        for (uint32_t cp : codepoints(text)) {
-            if (cp == '\n') {
-                widest = std::max(widest, lineEnd);
-                pen = lineEnd = 0;
-                ++line;
-                continue;
-            }
-            const Glyph* g = p.font->glyph(cp);
-            if (g && g->width > 0 && g->height > 0) placed.push_back({g, pen, line});
-            const float advance = (g ? float(g->advance) : spaceAdvance) * ux;
-            lineEnd = pen + advance;
-            pen += advance * stretch + gap;
-        }
-        widest = std::max(widest, lineEnd);
+        const Layout layout = layOut(*p.font, text, scale, spacing, centered);
 
         float left = position.x, top = position.y;
         if (centered) {
-            left = position.x / kPixelsPerUnit - widest / 2;
+            left = position.x / kPixelsPerUnit - layout.widest / 2;
             top = position.y / kPixelsPerUnit + (float(f.baselinePx) - float(f.capHeightPx) / 2 +
-                                                 float(line) * float(f.lineHeightPx) / 2) *
+                                                 float(layout.lines) * float(f.lineHeightPx) / 2) *
                                                     uy;
         }
-        p.quads.reserve(placed.size());
+        p.quads.reserve(layout.placed.size());
         bool inked = false;
-        for (const Placed& q : placed) {
+        for (const Placed& q : layout.placed) {
             float x = left + q.x + float(q.g->bearingX) * ux;
             float y = top - (float(q.line) * float(f.lineHeightPx) + float(q.g->bearingY)) * uy;
             float w = float(q.g->width) * ux, h = float(q.g->height) * uy;

@@ -31,6 +31,16 @@ void Print(Screens& p, const std::string& text, float x, float y) {
     iPrint(text, {x, y}, kTextScale, 0.1f, p.Assets.MainFont);
 }
 
+// A key is refused only when it is the one key of another action (BindKey).
+std::string RefusalOf(const TControls& c, uint8_t key) {
+    for (int a = 0; a < caCount; ++a)
+        for (uint8_t k : c.Keys[size_t(a)])
+            if (k == key)
+                return std::string(PlayKeyName(key)) + " IS " + kRows[a].name +
+                       "'S ONLY KEY - GIVE IT ANOTHER FIRST";
+    return {};
+}
+
 } // namespace
 
 const char* ActionName(ControlAction action) {
@@ -73,6 +83,7 @@ void TControlsMenu::HideScreen() {
     P.engine.letGoOfPictures(all); // decoded again when the screen is next opened
     if (Shown_) iPrintsHide();
     Shown_ = false;
+    Refusal.clear();
 }
 
 void TControlsMenu::DrawScreen() {
@@ -98,11 +109,16 @@ void TControlsMenu::DrawScreen() {
     }
     Selected == kControlsDefaultsLine ? iPrintColorSet(1, 0.85f, 0.3f, 1) : menus::PrintGrey();
     Print(P, "DEFAULTS", kNameX, LineY(kControlsDefaultsLine) - 0.4f);
-    iPrintColorSet(0.62f, 0.71f, 0.85f, 1);
-    Print(P,
-          P.GameState() == gsControlsKeyWait ? "PRESS A KEY  -  ESC CANCELS"
-                                             : "ENTER CHANGES  -  ESC BACK",
-          kNameX, LineY(kControlsDefaultsLine) - 1.6f);
+    const bool waiting = P.GameState() == gsControlsKeyWait;
+    if (waiting) Refusal.clear();
+    if (Refusal.empty()) {
+        iPrintColorSet(0.62f, 0.71f, 0.85f, 1);
+        Print(P, waiting ? "PRESS A KEY  -  ESC CANCELS" : "ENTER CHANGES  -  ESC BACK", kNameX,
+              LineY(kControlsDefaultsLine) - 1.6f);
+    } else {
+        iPrintColorSet(1, 0.45f, 0.35f, 1);
+        Print(P, Refusal, kNameX, LineY(kControlsDefaultsLine) - 1.6f);
+    }
     menus::PrintWhite();
 }
 
@@ -125,11 +141,13 @@ void TControlsMenu::MoveSelection(bool up) {
         Selected = Selected <= 1 ? kControlsDefaultsLine : Selected - 1;
     else
         Selected = Selected >= kControlsDefaultsLine ? 1 : Selected + 1;
+    Refusal.clear();
     menus::PlayChangeSound(P);
 }
 
 void TControlsMenu::MoveSlot() {
     Slot = 1 - Slot;
+    Refusal.clear();
     menus::PlayChangeSound(P);
 }
 
@@ -145,7 +163,11 @@ bool TControlsMenu::Bind(int scanCode) {
         PlayKeyName(scanCode).empty())
         return false;
     P.ChangeState(gsControls);
-    if (BindKey(P.Controls, ControlAction(Selected - 1), Slot, uint8_t(scanCode))) WriteControls(P);
+    const uint8_t key = uint8_t(scanCode);
+    if (BindKey(P.Controls, ControlAction(Selected - 1), Slot, key))
+        WriteControls(P);
+    else
+        Refusal = RefusalOf(P.Controls, key);
     return true;
 }
 

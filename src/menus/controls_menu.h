@@ -40,13 +40,17 @@ class TControlsMenu {
     void MoveSlot();
     // Enter on the selected line: wait for a key, or restore the defaults.
     void Choose();
-    // The key pressed while waiting; false when it cannot play an action.
+    // The key pressed while waiting; false when it cannot play an action. A key that is
+    // another action's only one stays there, and the screen says so.
     bool Bind(int scanCode);
     void RestoreDefaults();
 
     // The text of a key column ("..." while waiting for it).
     std::string KeyText(ControlAction action, int slot) const;
     bool Shown() const { return Shown_; }
+
+    // Why the last key was not bound, until the selection moves or the next wait begins.
+    std::string Refusal;
 
   private:
     Screens& P;

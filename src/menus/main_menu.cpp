@@ -3,7 +3,7 @@
 #include "menus/menu_common.h"
 #include "menus/player_files.h"
 #include "menus/screens.h"
-#include "menus/web_links.h"
+#include "scores/score_request.h"
 
 namespace {
 
@@ -112,7 +112,8 @@ void TMainMenu::ChooseHighScores() {
 }
 
 void TMainMenu::ChooseWeb() {
-    OpenPageFromTheGame(P, kHomePageUrl, &TRestartRecord::OpenHomePage);
+    // The world table of the service this game sends its results to.
+    OpenPageFromTheGame(P, scores::WorldPageUrl(P.ScoreService), &TRestartRecord::OpenScoresPage);
 }
 
 void TMainMenu::ChooseExit() {

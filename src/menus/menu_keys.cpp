@@ -48,6 +48,12 @@ void OptionsKeys(Screens& p) {
         opt.FlipLine(opt.Selected);
         opt.ApplyOptions();
     }
+    // The screen shake: Left, Right or Enter flips it, kept at once.
+    if (opt.Selected == olShake &&
+        (EitherClicked(scan::Left, scan::Right) || iKeyClick(scan::Enter))) {
+        opt.FlipLine(olShake);
+        return;
+    }
     if (opt.Selected == olMusic || opt.Selected == olSound) {
         if (iKeyClick(scan::Left)) opt.StepLevel(opt.Selected, -1);
         if (iKeyClick(scan::Right)) opt.StepLevel(opt.Selected, +1);
@@ -90,11 +96,10 @@ void CountryEditKeys(Screens& p) {
         p.OptMenuObj.LeaveOptions();
         return;
     }
-    const int code = LowestClickedKey();
     TSettings& s = p.OptSettings;
-    if (TypeKey(code, ModifierSet() & modShift, s.CountryLength, s.Country) == TypedKey::Enter)
+    if (p.OptMenuObj.CountryField.Type({s.CountryLength, s.Country}) == TypedKey::Enter)
         BackToOptions(p, false);
-    else if (code == scan::Up || code == scan::Down)
+    else if (EitherClicked(scan::Up, scan::Down))
         BackToOptions(p, true);
 }
 

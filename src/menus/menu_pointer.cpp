@@ -13,11 +13,12 @@ constexpr HitArea kMainMenuAreas[] = {
     {5.1, 13.7, -5.6, -3.8}, {4.3, 14.4, -8.1, -6.3}, {3.4, 15, -10.6, -8.8},
 };
 
-// Options lines 1..6 (hover; the last three are also the click areas of the two fields
-// and of the Controls button).
+// Options lines 1..7 (hover; the country, the hide key and Controls are also the click
+// areas of the two fields and of the Controls button). The screen shake's line (7) lies
+// between the sound line and the country's field.
 constexpr HitArea kOptionsLines[] = {
-    {-14, 0, 3.2, 4.1}, {-14, 0, 1.2, 2.4},    {-14, 0, -0.8, 0.2},
-    {-14, 0, -4, -2.5}, {-13, -1, -7.6, -6.4}, {-10.5, -3.5, -9.4, -8},
+    {-14, 0, 3.2, 4.1},    {-14, 0, 1.2, 2.4},      {-14, 0, -0.8, 0.2},  {-14, 0, -5.2, -3.3},
+    {-13, -1, -7.6, -6.4}, {-10.5, -3.5, -9.4, -8}, {-14, 0, -2.7, -1.7},
 };
 
 // The Controls screen: the two key columns of each action line, and Defaults.
@@ -49,9 +50,10 @@ struct OptionsButtonArea {
 };
 
 constexpr OptionsButtonArea kOptionsButtons[] = {
-    {obWindow, {-9.1, -5.8, 2.9, 4.4}}, {obFull, {-5.1, -1.2, 2.9, 4.4}},
-    {obMusicOn, {-7.6, -6, 0.9, 2.1}},  {obMusicOff, {-5.1, -2.1, 0.9, 2.1}},
-    {obSoundOn, {-7.6, -6, -0.8, 0.2}}, {obSoundOff, {-5.1, -2.1, -0.8, 0.2}},
+    {obWindow, {-9.1, -5.8, 2.9, 4.4}},  {obFull, {-5.1, -1.2, 2.9, 4.4}},
+    {obMusicOn, {-7.6, -6, 0.9, 2.1}},   {obMusicOff, {-5.1, -2.1, 0.9, 2.1}},
+    {obSoundOn, {-7.6, -6, -0.8, 0.2}},  {obSoundOff, {-5.1, -2.1, -0.8, 0.2}},
+    {obShakeOn, {-7.6, -6, -2.7, -1.7}}, {obShakeOff, {-5.1, -2.1, -2.7, -1.7}},
 };
 
 // Help buttons by their number: 1 Next, 2 Previous.

@@ -7,37 +7,74 @@
 #include "menus/screens.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
+// A two-state button: it stands for one value of a settings byte or of a play-keys byte.
 struct OptButtonSpec {
     const char* plain;
     const char* lit;
     TVector2 location;
     TVector2 scale;
-    uint8_t TSettings::*field;
+    uint8_t TSettings::*setting; // or
+    uint8_t TControls::*control;
     uint8_t value; // the value the button stands for
 };
 
 constexpr TVector2 kSmall{2.5f, 1.25f}, kWide{5, 1.25f};
+constexpr uint8_t TControls::*kNoControl = nullptr;
 
 constexpr OptButtonSpec kButtons[obCount] = {
-    {"data/POn.png", "data/AOn.png", {-7, 1.8f}, kSmall, &TSettings::MusicOn, 1},
-    {"data/POff.png", "data/AOff.png", {-4.5f, 1.75f}, kSmall, &TSettings::MusicOn, 0},
-    {"data/POn.png", "data/AOn.png", {-7, -0.1f}, kSmall, &TSettings::SoundOn, 1},
-    {"data/POff.png", "data/AOff.png", {-4.5f, -0.15f}, kSmall, &TSettings::SoundOn, 0},
-    {"data/PWindow.png", "data/AWindow.png", {-7.5f, 3.7f}, kWide, &TSettings::Windowed, 1},
-    {"data/PFull.png", "data/AFull.png", {-3.3f, 3.65f}, kWide, &TSettings::Windowed, 0},
+    {"data/POn.png", "data/AOn.png", {-7, 1.8f}, kSmall, &TSettings::MusicOn, kNoControl, 1},
+    {"data/POff.png", "data/AOff.png", {-4.5f, 1.75f}, kSmall, &TSettings::MusicOn, kNoControl, 0},
+    {"data/POn.png", "data/AOn.png", {-7, -0.1f}, kSmall, &TSettings::SoundOn, kNoControl, 1},
+    {"data/POff.png", "data/AOff.png", {-4.5f, -0.15f}, kSmall, &TSettings::SoundOn, kNoControl, 0},
+    {"data/PWindow.png",
+     "data/AWindow.png",
+     {-7.5f, 3.7f},
+     kWide,
+     &TSettings::Windowed,
+     kNoControl,
+     1},
+    {"data/PFull.png",
+     "data/AFull.png",
+     {-3.3f, 3.65f},
+     kWide,
+     &TSettings::Windowed,
+     kNoControl,
+     0},
+    {"data/POn.png", "data/AOn.png", {-7, -2.0f}, kSmall, nullptr, &TControls::ScreenShake, 1},
+    {"data/POff.png",
+     "data/AOff.png",
+     {-4.5f, -2.05f},
+     kSmall,
+     nullptr,
+     &TControls::ScreenShake,
+     0},
 };
 
-// The underline's place for lines 1..6.
-constexpr TVector2 kUnderlineAt[7] = {{},
-                                      {-7.8f, 3.1f},
-                                      {-7.8f, 1.2f},
-                                      {-7.8f, -0.7f},
-                                      {-7.1f, -3.9f},
-                                      {-7.2f, -7.5f},
-                                      {-7.0f, -9.3f}};
+// The underline's place and length for lines 1..7: under the switches, and along the two
+// text fields of the panel's picture (x -14.9 to -2.4).
+struct UnderlineRow {
+    TVector2 at;
+    float length;
+};
+constexpr float kSwitchUnderline = 7, kFieldUnderline = 12.5f / 1.6f;
+constexpr UnderlineRow kUnderlines[8] = {{},
+                                         {{-7.8f, 3.1f}, kSwitchUnderline},
+                                         {{-7.8f, 1.2f}, kSwitchUnderline},
+                                         {{-7.8f, -0.7f}, kSwitchUnderline},
+                                         {{-8.65f, -5.1f}, kFieldUnderline},
+                                         {{-8.65f, -7.5f}, kFieldUnderline},
+                                         {{-7.0f, -9.3f}, kSwitchUnderline},
+                                         {{-7.8f, -2.6f}, kSwitchUnderline}};
+
+void PlaceUnderline(Handle underline, uint8_t line) {
+    const UnderlineRow& row = kUnderlines[line < 8 ? line : uint8_t{olDisplayMode}];
+    iSpriteScaleSet(underline, {row.length, 0.05f});
+    iSpriteLocationSet(underline, row.at);
+}
 
 constexpr menus::SpriteSpec kControlsButton = {"data/PControls.png", {6.25f, 1.25f}, {-7, -8.7f}};
 constexpr menus::SpriteSpec kControlsButtonLit = {
@@ -63,9 +100,10 @@ TVector2 CellAt(int bar, int i) {
 constexpr uint8_t TSettings::*kLineField[4] = {nullptr, &TSettings::Windowed, &TSettings::MusicOn,
                                                &TSettings::SoundOn};
 
-// Lit when the setting holds the button's value (only 1 counts as on).
-bool ButtonLit(const TSettings& s, const OptButtonSpec& b) {
-    return (s.*b.field == 1) == (b.value == 1);
+// Lit when the running setting holds the button's value (only 1 counts as on).
+bool ButtonLit(const World& p, const OptButtonSpec& b) {
+    const uint8_t v = b.setting ? p.Settings.*b.setting : p.Controls.*b.control;
+    return (v == 1) == (b.value == 1);
 }
 
 uint8_t Flipped(uint8_t v) {
@@ -79,13 +117,15 @@ constexpr TVector2 kTextScale{0.5f, 0.5f};
 void TOptMenu::MakeSprites() {
     using menus::MakeMenuSprite;
     PanelSprite = MakeMenuSprite({"data/Options.png", {12.5f, 10}, {-7, -2}});
-    UnderlineSprite = MakeMenuSprite({"data/Underline.png", {7, 0.05f}, kUnderlineAt[1]});
+    UnderlineSprite = MakeMenuSprite({"data/Underline.png", {7, 0.05f}, {0, 0}});
+    PlaceUnderline(UnderlineSprite, olDisplayMode);
     LabelSprite = MakeMenuSprite({"data/OptionsLabel.png", {11.25f, 5}, {8, 8}});
     for (int i = 0; i < obCount; ++i)
         ButtonSprites[i] =
             MakeMenuSprite({kButtons[i].plain, kButtons[i].scale, kButtons[i].location});
     for (int i = 0; i < obCount; ++i)
         LitSprites[i] = MakeMenuSprite({kButtons[i].lit, kButtons[i].scale, kButtons[i].location});
+    Caret.Make();
     ControlsSprite = MakeMenuSprite(kControlsButton);
     ControlsLitSprite = MakeMenuSprite(kControlsButtonLit);
     ControlsLit = 0;
@@ -100,7 +140,7 @@ void TOptMenu::MakeSprites() {
     BlinkInterval = 0.5;
     BlinkOn = 1;
     for (int i = 0; i < obCount; ++i) {
-        LitLevels[i] = ButtonLit(P.Settings, kButtons[i]) ? 1.0L : 0.0L;
+        LitLevels[i] = ButtonLit(P, kButtons[i]) ? 1.0L : 0.0L;
         menus::SetLight(LitSprites[i], LitLevels[i]);
     }
     Shown_ = false;
@@ -121,6 +161,7 @@ void TOptMenu::ShowScreen() {
 void TOptMenu::HideScreen() {
     const Handle frame[] = {PanelSprite, LabelSprite, UnderlineSprite};
     menus::HideSprites(frame);
+    Caret.Hide();
     menus::HideSprites(ButtonSprites);
     menus::HideSprites(LitSprites);
     const Handle controls[] = {ControlsSprite, ControlsLitSprite};
@@ -140,10 +181,11 @@ void TOptMenu::HideScreen() {
 
 void TOptMenu::DrawScreen() {
     iPrintsHide();
-    // Music and sound lights follow the running settings; the display-mode lights keep
-    // their levels, since a change of mode restarts the program.
-    for (int i = obMusicOn; i <= obSoundOff; ++i) {
-        menus::FadeLight(LitLevels[i], ButtonLit(P.Settings, kButtons[i]));
+    // Music, sound and shake lights follow the running settings; the display-mode lights
+    // keep their levels, since a change of mode restarts the program.
+    for (int i = 0; i < obCount; ++i) {
+        if (i == obWindow || i == obFull) continue;
+        menus::FadeLight(LitLevels[i], ButtonLit(P, kButtons[i]));
         menus::SetLight(LitSprites[i], LitLevels[i]);
     }
     menus::FadeLight(ControlsLit, Selected == olControls);
@@ -155,25 +197,25 @@ void TOptMenu::DrawScreen() {
             iSpriteColorSet(LevelCells[bar][i], 1, 1, 1, i < level ? 1.0f : 0.22f);
     }
 
-    std::string country = P.OptSettings.CountryText();
-    const float countryX = -7 - 0.3f * static_cast<float>(country.size());
-    if (P.GameState() == gsOptionsCountryEdit) {
+    const std::string country = P.OptSettings.CountryText();
+    const TVector2 countryAt{-7 - 0.3f * static_cast<float>(country.size()), kCountryTextY};
+    const bool typing = P.GameState() == gsOptionsCountryEdit;
+    if (typing) {
         long double now = iSystemTimer();
         if (now - BlinkTime > BlinkInterval) {
             BlinkTime = now;
             BlinkOn = BlinkOn ? 0 : 1;
         }
         menus::PrintWhite();
-        iPrint(BlinkOn ? country + "I" : country, {countryX, -3.3f}, kTextScale, 0.1f,
-               P.Assets.MainFont);
     } else {
         Selected == olCountry ? menus::PrintWhite() : menus::PrintGrey();
-        iPrint(country, {countryX, -3.3f}, kTextScale, 0.1f, P.Assets.MainFont);
     }
+    iPrint(country, countryAt, kTextScale, 0.1f, P.Assets.MainFont);
+    Caret.Place(typing && BlinkOn, country, countryAt, kTextScale, P.Assets.MainFont);
 
     std::string key = P.GameState() == gsOptionsKeyWait ? "..." : HideKeyText();
     Selected == olHideKey ? menus::PrintWhite() : menus::PrintGrey();
-    iPrint(key, {-7 - 0.3f * static_cast<float>(key.size()), -6.9f}, kTextScale, 0.1f,
+    iPrint(key, {-7 - 0.3f * static_cast<float>(key.size()), kHideKeyTextY}, kTextScale, 0.1f,
            P.Assets.MainFont);
 }
 
@@ -186,12 +228,13 @@ std::string TOptMenu::HideKeyText() const {
 }
 
 void TOptMenu::MoveSelection(bool up) {
-    if (up)
-        Selected = Selected <= olDisplayMode ? olControls : Selected - 1;
-    else
-        Selected = Selected >= olControls ? olDisplayMode : Selected + 1;
+    constexpr int kLines = static_cast<int>(std::size(kOptionsLineOrder));
+    int at = 0;
+    while (at < kLines && kOptionsLineOrder[at] != Selected) ++at;
+    at = (at + (up ? kLines - 1 : 1)) % kLines;
+    Selected = kOptionsLineOrder[at];
     iSpriteShow(UnderlineSprite);
-    iSpriteLocationSet(UnderlineSprite, kUnderlineAt[Selected]);
+    PlaceUnderline(UnderlineSprite, Selected);
     if (P.Settings.SoundOn == 1) iSoundPlay(P.Assets.MenuChangeSound, 0);
 }
 
@@ -214,6 +257,11 @@ void TOptMenu::LeaveOptions() {
 }
 
 void TOptMenu::FlipLine(uint8_t line) {
+    if (line == olShake) {
+        P.Controls.ScreenShake = Flipped(P.Controls.ScreenShake);
+        WriteControls(P);
+        return;
+    }
     if (line < olDisplayMode || line > olSound) return;
     uint8_t& value = P.OptSettings.*kLineField[line];
     value = Flipped(value);
@@ -223,8 +271,13 @@ void TOptMenu::FlipLine(uint8_t line) {
 void TOptMenu::SetButton(OptionsButton button) {
     if (button >= obCount) return;
     const OptButtonSpec& b = kButtons[button];
-    P.OptSettings.*b.field = b.value;
-    if (b.field == &TSettings::Windowed) ModeChanged = P.Settings.Windowed != b.value ? 1 : 0;
+    if (b.control) {
+        P.Controls.*b.control = b.value;
+        WriteControls(P);
+    } else {
+        P.OptSettings.*b.setting = b.value;
+    }
+    if (b.setting == &TSettings::Windowed) ModeChanged = P.Settings.Windowed != b.value ? 1 : 0;
     P.ChangeState(gsOptions);
     ApplyOptions();
 }

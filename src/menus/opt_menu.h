@@ -1,11 +1,14 @@
-// The options screen beside the main menu: display mode, music, sound, the player's
-// country and the key that hides the game. It edits OptSettings, a working copy of the
-// settings; ApplyOptions stores and applies it.
+// The options screen beside the main menu: display mode, music, sound, the screen shake,
+// the player's country and the key that hides the game. It edits OptSettings, a working
+// copy of the settings; ApplyOptions stores and applies it. The loudness levels and the
+// screen shake live in the play keys' file (data/controls.dat) and apply at once.
 #pragma once
 
 #include "core/controls.h"
 #include "core/settings.h"
 #include "engine/engine.h"
+#include "menus/caret.h"
+#include "menus/text_field.h"
 
 #include <array>
 #include <cstdint>
@@ -20,7 +23,15 @@ enum OptionsLine : uint8_t {
     olCountry = 4,
     olHideKey = 5,
     olControls = 6, // the button that opens the Controls screen
+    olShake = 7,    // the screen shake, shown below the sound line
 };
+
+// The lines from top to bottom, as Up and Down go through them.
+inline constexpr uint8_t kOptionsLineOrder[] = {olDisplayMode, olMusic,   olSound,   olShake,
+                                                olCountry,     olHideKey, olControls};
+
+// Where the two text lines are printed (their top; a text grows left from x -7).
+constexpr float kCountryTextY = -4.5f, kHideKeyTextY = -6.9f;
 
 // The six two-state buttons, in the order their lit levels are kept.
 enum OptionsButton : uint8_t {
@@ -30,6 +41,8 @@ enum OptionsButton : uint8_t {
     obSoundOff,
     obWindow,
     obFull,
+    obShakeOn,
+    obShakeOff,
     obCount,
 };
 
@@ -44,6 +57,8 @@ class TOptMenu {
     uint8_t ModeChanged = 0;
     long double BlinkTime = 0, BlinkInterval = 0.5;
     uint8_t BlinkOn = 1;
+    TextField CountryField;
+    TextCaret Caret;
     Handle ControlsSprite = 0, ControlsLitSprite = 0;
     long double ControlsLit = 0;
     // The loudness bars beside the music and sound lines: kMaxLevel cells each.
@@ -59,7 +74,8 @@ class TOptMenu {
     void ApplyOptions();
     void LeaveOptions();
 
-    // Enter on lines 1-3: flips the line's value in the working copy only.
+    // Enter on lines 1-3: flips the line's value in the working copy only. The screen
+    // shake flips and is stored at once.
     void FlipLine(uint8_t line);
     // A click on a button: sets its value and applies at once.
     void SetButton(OptionsButton button);

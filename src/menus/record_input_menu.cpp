@@ -23,6 +23,7 @@ void TRecordInputMenu::MakeSprites() {
     // level and so would lie over an older sprite of the same priority. Its texts are
     // printed over every sprite anyway.
     iSpritePrioritySet(FrameSprite, 0);
+    Caret.Make(0);
     Selection = eiName;
     LastBlink = 0;
     BlinkInterval = 0.5;
@@ -35,6 +36,7 @@ void TRecordInputMenu::ShowEntryForm() {
 
 void TRecordInputMenu::HideEntryForm() {
     iSpriteHide(FrameSprite);
+    Caret.Hide();
 }
 
 void TRecordInputMenu::MoveEntrySelection(bool up) {
@@ -56,7 +58,7 @@ void TRecordInputMenu::SelectItem(uint8_t item) {
 // white when selected and grey when not.
 void TRecordInputMenu::DrawLine(uint8_t item, uint8_t typingState, const std::string& text,
                                 float y) {
-    std::string shown = text;
+    const TVector2 at{kTextX, y}, scale{0.3f, 0.3f};
     if (P.GameState() == typingState) {
         const long double now = iSystemTimer();
         if (now - LastBlink > BlinkInterval) {
@@ -64,13 +66,13 @@ void TRecordInputMenu::DrawLine(uint8_t item, uint8_t typingState, const std::st
             CaretOn = CaretOn ? 0 : 1;
         }
         menus::PrintWhite();
-        if (CaretOn) shown += "I";
+        Caret.Place(CaretOn != 0, text, at, scale, P.Assets.MainFont);
     } else if (Selection == item) {
         menus::PrintWhite();
     } else {
         menus::PrintGrey();
     }
-    iPrint(shown, {kTextX, y}, {0.3f, 0.3f}, 0.1f, P.Assets.MainFont);
+    iPrint(text, at, scale, 0.1f, P.Assets.MainFont);
 }
 
 void TRecordInputMenu::DrawEntryForm() {
@@ -81,6 +83,8 @@ void TRecordInputMenu::DrawEntryForm() {
         iPrint(text, {kTextX, y}, small, 0.1f, font);
     };
     iPrintsHide();
+    // The caret stands after the line being typed; in the buttons' state there is none.
+    if (P.GameState() == gsEntryForm) Caret.Hide();
     grey("Your score is " + std::to_string(P.Game.GetScore()), 4.2f);
     grey("Please enter your name:", 1.2f);
     if (Selection == eiName) grey(kUnderline, 0.2f);

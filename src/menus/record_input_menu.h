@@ -3,6 +3,8 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "menus/caret.h"
+#include "menus/text_field.h"
 
 #include <array>
 #include <cstdint>
@@ -24,6 +26,9 @@ class TRecordInputMenu {
     // the country is refilled from the settings whenever the form opens.
     uint8_t CountryLength = 0, NameLength = 0;
     std::array<char, 10> CountryLine{}, NameLine{};
+    // Typing into the line being typed.
+    TextField Typing;
+    TextCaret Caret;
 
     std::string NameText() const { return std::string(NameLine.data(), NameLength); }
     std::string CountryText() const { return std::string(CountryLine.data(), CountryLength); }

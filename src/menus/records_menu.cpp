@@ -5,7 +5,7 @@
 #include "menus/screens.h"
 #include "scores/score_request.h"
 
-#include <cstdio>
+#include <string>
 
 namespace {
 constexpr TVector2 kButtonScale{5, 2.5f};
@@ -13,12 +13,15 @@ constexpr TVector2 kClearAt{-11, -8}, kViewAt{-4, -8};
 constexpr float kTextScale = 0.4f;
 } // namespace
 
-std::string TableLine(const THighScoreEntry& entry) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%10s       %6d", entry.NameText().c_str(),
-                  static_cast<int>(entry.Score));
-    return line;
+namespace {
+
+// A text whose right end is at x.
+void PrintRightAligned(const std::string& text, float right, float y, Handle font) {
+    const TVector2 scale{kTextScale, kTextScale};
+    iPrint(text, {right - iTextWidth(text, scale, 0.1f, font), y}, scale, 0.1f, font);
 }
+
+} // namespace
 
 TRecordsMenu::TRecordsMenu(Screens& program) : P(program) {}
 
@@ -48,14 +51,22 @@ void TRecordsMenu::HideScreen() {
                           ClearLitSprite, ViewSprite,  ViewLitSprite};
     menus::HideSprites(all);
     P.engine.letGoOfPictures(all); // decoded again when the table is next opened
+    NewEntry = 0;
 }
 
 void TRecordsMenu::DrawScreen() {
     iPrintsHide();
-    iPrintColorSet(1, 1, 1, 1);
-    for (int i = 1; i <= kHighScoreCount; ++i)
-        iPrint(TableLine(P.HighScores[i - 1]), {-10, 5 - 1.05f * i}, {kTextScale, kTextScale}, 0.1f,
-               P.Assets.MainFont);
+    for (int i = 1; i <= kHighScoreCount; ++i) {
+        const THighScoreEntry& entry = P.HighScores[i - 1];
+        if (i == NewEntry)
+            iPrintColorSet(1, 0.85f, 0.3f, 1);
+        else
+            menus::PrintWhite();
+        PrintRightAligned(entry.NameText(), kTableNameRight, TableLineY(i), P.Assets.MainFont);
+        PrintRightAligned(std::to_string(entry.Score), kTableScoreRight, TableLineY(i),
+                          P.Assets.MainFont);
+    }
+    menus::PrintWhite();
     menus::FadeLight(ClearLight, Selection == tbClear);
     menus::FadeLight(ViewLight, Selection == tbView);
     menus::SetLight(ClearLitSprite, ClearLight);

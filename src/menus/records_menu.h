@@ -9,7 +9,6 @@
 #include <string>
 
 class Screens;
-struct THighScoreEntry;
 
 enum TableButton : uint8_t { tbClear = 1, tbView = 2 };
 
@@ -22,6 +21,9 @@ class TRecordsMenu {
            TitleSprite = 0;
     // Carry over from one visit to the next.
     double ClearLight = 1.0, ViewLight = 0.0;
+    // The place (1..10) of the result the player has just entered, shown highlighted until
+    // the table screen is left; 0 for none.
+    int32_t NewEntry = 0;
 
     void MakeSprites();
     void ShowScreen();
@@ -36,6 +38,11 @@ class TRecordsMenu {
     Screens& P;
 };
 
-// One line of the table: the name right-aligned in ten places, seven blanks, the score
-// right-aligned in six digits (a longer score widens the line).
-std::string TableLine(const THighScoreEntry& entry);
+// The table's columns: each line's name and score end at these x (world units), under
+// the headings of the table's picture, whatever the widths of their characters; a longer
+// score reaches further left.
+constexpr float kTableNameRight = -7.85f, kTableScoreRight = -5.9f;
+// The y of the top of line 1..10 of the table.
+constexpr float TableLineY(int line) {
+    return 5 - 1.05f * static_cast<float>(line);
+}

@@ -27,8 +27,7 @@ bool EntryArrows(Screens& p) {
 
 // Typing into the name or the country line; Enter ends it.
 void EntryTyping(Screens& p, uint8_t& length, std::array<char, 10>& chars) {
-    const int code = LowestClickedKey();
-    if (TypeKey(code, ModifierSet() & modShift, length, chars) == TypedKey::Enter)
+    if (p.RecordInputMenuObj.Typing.Type({length, chars}) == TypedKey::Enter)
         p.ChangeState(gsEntryForm);
 }
 

@@ -32,9 +32,11 @@ void Written(Screens& p, bool written) {
 bool StoreResultInTable(Screens& p, std::string_view name) {
     if (!InsertResult(p.HighScores, p.EntryPosition, name, p.Game.GetScore())) return false;
     Written(p, WriteHighScoresFile(p.Files(), RecordsFile(p), p.HighScores));
+    p.RecordsMenuObj.NewEntry = p.EntryPosition;
     return true;
 }
 
 void ResetHighScoresTable(Screens& p) {
     Written(p, ResetHighScoresFile(p.Files(), RecordsFile(p), p.HighScores));
+    p.RecordsMenuObj.NewEntry = 0;
 }

@@ -18,8 +18,9 @@ void LoadHighScores(Screens& p);
 // The place (1..10) the current score takes in the table, 0 when it enters nothing.
 int32_t HighScorePosition(const Screens& p);
 
-// The current score under `name` at EntryPosition, then the table to its file. False,
-// with the table unchanged, when EntryPosition is not a place in the table.
+// The current score under `name` at EntryPosition, then the table to its file; the table
+// screen shows it as the player's new entry. False, with the table unchanged, when
+// EntryPosition is not a place in the table.
 bool StoreResultInTable(Screens& p, std::string_view name);
 
 // The file deleted, the default table put in and written afresh.

@@ -1,20 +1,46 @@
 #include "menus/text_field.h"
 
 #include "core/keys.h"
-#include "menus/key_names.h"
 
-TypedKey TypeKey(int code, bool shift, uint8_t& length, std::array<char, 10>& chars) {
-    if (IsLetterKey(code)) {
-        if (length < chars.size()) {
-            char capital = KeyName(code)[0];
-            chars[length++] = shift ? capital : static_cast<char>(capital + 32);
-        }
-        return TypedKey::Letter;
-    }
-    if (code == scan::Backspace) {
-        if (length > 0) --length;
+namespace {
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+} // namespace
+
+TypedKey TypeStroke(const KeyStroke& stroke, FieldText field) {
+    if (stroke.scanCode == scan::Enter) return TypedKey::Enter;
+    if (stroke.scanCode == scan::Backspace) {
+        if (field.length > 0) --field.length;
         return TypedKey::Backspace;
     }
-    if (code == scan::Enter) return TypedKey::Enter;
-    return TypedKey::None;
+    TypedKey typed = TypedKey::None;
+    for (char c : stroke.text) {
+        if (!IsLetter(c)) continue;
+        if (field.length < field.chars.size()) field.chars[field.length++] = c;
+        typed = TypedKey::Letter;
+    }
+    return typed;
+}
+
+void TextField::Open() {
+    for (int code = 1; code < 256; ++code) held_[size_t(code)] = iKeyDown(code) != 0;
+}
+
+TypedKey TextField::Type(FieldText field) {
+    for (int code = 1; code < 256; ++code)
+        if (held_[size_t(code)] && !iKeyDown(code)) held_[size_t(code)] = false;
+    TypedKey last = TypedKey::None;
+    for (const KeyStroke& stroke : iKeyStrokes()) {
+        if (stroke.scanCode > 0 && stroke.scanCode < 256 && held_[size_t(stroke.scanCode)])
+            continue;
+        const TypedKey typed = TypeStroke(stroke, field);
+        if (typed == TypedKey::Enter) return typed;
+        if (typed != TypedKey::None) last = typed;
+    }
+    // A pad's Enter is a click with no stroke.
+    if (iKeyClick(scan::Enter) && !held_[scan::Enter]) return TypedKey::Enter;
+    return last;
 }

@@ -11,8 +11,10 @@
 #define KORVANTA_SCORE_SERVICE_URL "http://127.0.0.1:8642"
 #endif
 
-// The maker's home page (main menu's Web item).
+// The maker's home page: what a restart record of an earlier copy asks for with its
+// OpenHomePage byte. The main menu's Web item and the table's View both open the world
+// page of the score service the game sends to (scores::WorldPageUrl of Screens' service).
 inline constexpr const char* kHomePageUrl = KORVANTA_HOME_PAGE_URL;
 // The score service's scheme and host, without a trailing slash; its pages and requests
-// are under /cgi/version.pl.
+// are under /cgi/version.pl. A run may name another (--score-service).
 inline constexpr const char* kScoreServiceUrl = KORVANTA_SCORE_SERVICE_URL;

@@ -129,6 +129,13 @@ void UpdateWorldStep(Shell& p) {
 
 void ShowPauseCaption(Shell& p) {
     if (!Has(p, kPauseCaption)) return;
+    // Texts are drawn over every sprite; a dark rim round the letters shows the caption in
+    // front of the world where a building's colours would swallow them.
+    static constexpr TVector2 kRim[] = {{-3, 0},  {3, 0},  {0, -3}, {0, 3},
+                                        {-2, -2}, {2, -2}, {-2, 2}, {2, 2}};
+    iPrintColorSet(0.08f, 0.04f, 0.1f, 0.9f);
+    for (const TVector2 d : kRim)
+        iPrintCentered("P A U S E", {2 + d.x, d.y}, {2, 2}, 1.0f, p.Assets.MainFont, 0);
     iPrintColorSet(0.65f, 0.2f, 0.6f, 1);
     iPrintCentered("P A U S E", {2, 0}, {2, 2}, 1.0f, p.Assets.MainFont, 0);
     iPrintColorSet(1, 1, 1, 1);
@@ -143,10 +150,11 @@ void EmitFireParticles(Shell& p) {
 void FadeMainMenuHighlights(Shell& p) {
     if (!Has(p, kMainMenuOnScreen)) return;
     auto& m = p.MainMenu;
+    const int lit = Has(p, kMainMenuAtRest) ? 0 : m.Selected;
     for (int item = 1; item <= 6; ++item) {
         int slot = HighlightSlot(item);
         double& level = m.Highlight[slot];
-        if (item == m.Selected) {
+        if (item == lit) {
             if (level < 1.0) level += 0.05;
         } else if (level > 0.0) {
             level -= 0.05;
@@ -156,7 +164,8 @@ void FadeMainMenuHighlights(Shell& p) {
 }
 
 void PrintHudStep(Shell& p) {
-    if (Has(p, kWorldOnScreen)) PrintHudLines(p);
+    // A finished game's screens that came back without their world have no HUD.
+    if (Has(p, kHudLines) && p.Game.WorldReady) PrintHudLines(p);
 }
 
 void UndoSelfMinimize(Shell& p) {

@@ -19,6 +19,7 @@
 #include "shell/layers.h"
 #include "shell/shell.h"
 #include "shell/timers.h"
+#include "world/hud.h"
 #include "world/level.h"
 
 #include <array>
@@ -96,6 +97,13 @@ void BeginGame(Shell& p, uint8_t from) {
     p.InMenus = 0;
     BeginRun(p);
 }
+// A line opens for typing: keys held as it opens type nothing until they are let go.
+void OpenCountryField(Shell& p, uint8_t) {
+    p.OptMenuObj.CountryField.Open();
+}
+void OpenEntryLine(Shell& p, uint8_t) {
+    p.RecordInputMenuObj.Typing.Open();
+}
 // The online client's run starts as the dialog says "Please wait...".
 void SendResult(Shell& p, uint8_t) {
     StartSending(p);
@@ -120,9 +128,11 @@ void BackToNameLine(Shell& p) {
 // A restart taken while a wait was running brings back no timer, and the sending client
 // is gone: start the wait again, or send again (the same submission if it had gone out).
 void ResumeDeathWait(Shell& p) {
+    ShowLastLifeLost(p);
     EnableTimer(p, 6);
 }
 void ResumeGameOverWait(Shell& p) {
+    ShowLastLifeLost(p);
     EnableTimer(p, 7);
 }
 void ResumeSending(Shell& p) {
@@ -147,7 +157,7 @@ constexpr StateRow kStates[] = {
     {gsHelp,               kMenuScreen | lyHelp,
          DrawHelp,       Menu<HelpKeys>,            Menu<HelpHover>,          Menu<HelpClick>,          NoEnter,           Nothing,            AskToExit},
     {gsOptionsCountryEdit, kMenuScreen | lyOptions,
-         DrawOptions,    Menu<CountryEditKeys>,     Menu<OptionsHover>,       Menu<OptionsClick>,       NoEnter,           Nothing,            AskToExit},
+         DrawOptions,    Menu<CountryEditKeys>,     Menu<OptionsHover>,       Menu<OptionsClick>,       OpenCountryField,  Nothing,            AskToExit},
     {gsOptionsKeyWait,     kMenuScreen | lyOptions,
          DrawOptions,    Menu<KeyWaitKeys>,         Menu<OptionsHover>,       Menu<OptionsClick>,       NoEnter,           Nothing,            AskToExit},
     {gsControls,           kMenuScreen | lyControls,
@@ -171,9 +181,9 @@ constexpr StateRow kStates[] = {
     {gsEntryForm,          kOverWorld | lyEntryForm,
          DrawEntryForm,  Menu<EntryFormKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     KeepAndQuit},
     {gsEntryName,          kOverWorld | lyEntryForm,
-         DrawEntryForm,  Menu<EntryNameKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,            KeepAndQuit},
+         DrawEntryForm,  Menu<EntryNameKeys>,       Menu<EntryFormHover>,     Menu<EntryFormClick>,     OpenEntryLine,     BackToNameLine,     KeepAndQuit},
     {gsEntryCountry,       kOverWorld | lyEntryForm,
-         DrawEntryForm,  Menu<EntryCountryKeys>,    Menu<EntryFormHover>,     Menu<EntryFormClick>,     NoEnter,           BackToNameLine,     KeepAndQuit},
+         DrawEntryForm,  Menu<EntryCountryKeys>,    Menu<EntryFormHover>,     Menu<EntryFormClick>,     OpenEntryLine,     BackToNameLine,     KeepAndQuit},
     {gsHeroDead,           lyWorld | lyGameOver,
          DrawGameOver,   Nothing,                   NoPointer,                NoPointer,                StartDeathWait,    ResumeDeathWait,    KeepAndQuit},
     {gsConfirmSendResult,  kOverWorld | lyDialog | lyDialogButtons,

@@ -3,6 +3,7 @@
 
 #include "core/shared_assets.h"
 #include "engine/engine.h"
+#include "world/hit_effects.h"
 
 #include <array>
 #include <cstdint>
@@ -82,7 +83,9 @@ class TGame {
     Handle WeaponSignTexture(int weapon) const {
         return Entry(hud::WeaponSignTextures, 1, 5, weapon);
     }
-    Handle LivesTexture(int lives) const { return Entry(hud::LivesTextures, 1, 9, lives); }
+    Handle LivesTexture(int lives) const {
+        return lives == 0 ? NoLivesTexture : Entry(hud::LivesTextures, 1, 9, lives);
+    }
     Handle ChargeTexture(int charge) const { return Entry(hud::ChargeTextures, 0, 10, charge); }
     Handle TerrMissileTexture(int kind) const {
         return Entry(hud::TerrMissileTextures, 1, 7, kind);
@@ -133,8 +136,14 @@ class TGame {
            LowBeamTexture = 0;
     // Fire particle textures are owned by the particle systems; nothing to share here.
     Handle PanelTexture = 0;
+    Handle NoLivesTexture = 0; // the lives figure once the last life is lost
     Handle PanelSprite = 0;
     Handle EnergySprite = 0;
     std::array<int32_t, hud::Count> HudSlots{};
     HudShown Shown;
+    // The last life is lost: the HUD shows no life left, while the counter keeps the last
+    // one for the rules and the saved game.
+    uint8_t LastLifeLost = 0;
+    // The sparks of shots meeting props (presentation only).
+    HitSparks Sparks;
 };

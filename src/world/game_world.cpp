@@ -58,6 +58,7 @@ void TGame::SetUpWorld() {
     LoadBuildingImages(P);
     LoadWagonImages(P);
     CreateHudTextures(P);
+    MakeHitSparks(P);
 }
 
 void TGame::RenewHero() {
@@ -76,6 +77,7 @@ void TGame::NewGame() {
     ClearLevel();
     DestroyEnergySprite(P);
     DestroyLivesSprite(P);
+    LastLifeLost = 0;
     SetLives(3);
     SetEnergy(5);
     SetLevel(0);
@@ -136,6 +138,7 @@ void TGame::ShowGameSprites() {
     if (Hero->OnFoot()) Hero->ShowOnFoot();
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
         iSpriteShow(s);
+    ShowHitSparks(P);
 }
 
 void TGame::HideGameSprites() {
@@ -163,6 +166,7 @@ void TGame::HideGameSprites() {
         iSpriteHide(s);
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
         iSpriteHide(s);
+    HideHitSparks(P);
 }
 
 void TGame::RaiseMovingSprites() {

@@ -62,7 +62,7 @@ const HudGauge kWeapon{[](TGame& g) -> Handle& { return g.HudSlots[hud::WeaponSi
                        [](TGame& g, int32_t v) { g.SetWeapon(v); }, &HudShown::Weapon,
                        &TGame::WeaponSignTexture};
 const HudGauge kLives{[](TGame& g) -> Handle& { return g.HudSlots[hud::LivesSprite]; },
-                      [](const TGame& g) { return g.GetLives(); },
+                      [](const TGame& g) { return g.LastLifeLost ? 0 : g.GetLives(); },
                       [](TGame& g, int32_t v) { g.SetLives(v); }, &HudShown::Lives,
                       &TGame::LivesTexture};
 const HudGauge kCharge{[](TGame& g) -> Handle& { return g.HudSlots[hud::ChargeSprite]; },
@@ -111,6 +111,7 @@ void Destroy(World& P, const HudGauge& gauge) {
 void CreateHudTextures(World& P) {
     TGame& G = P.Game;
     G.PanelTexture = iTextureCreate("data/Panel.png");
+    G.NoLivesTexture = iTextureCreate("data/LF0.png");
     for (int e = 0; e <= 5; ++e)
         Slot(P, hud::EnergyTextures + e) = TextureOfPattern("data/energy%d.png", e);
     for (int c = 0; c <= 10; ++c)
@@ -176,6 +177,11 @@ void ChangeLives(World& P, int32_t lives) {
 
 void ChangeCharge(World& P, int32_t charge) {
     Change(P, kCharge, charge);
+}
+
+void ShowLastLifeLost(World& P) {
+    P.Game.LastLifeLost = 1;
+    Show(P.Game, kLives);
 }
 
 void DestroyEnergySprite(World& P) {

@@ -25,6 +25,9 @@ void ChangeWeapon(World& P, int32_t weapon); // 1..5
 void ChangeLives(World& P, int32_t lives);   // 1..9
 void ChangeCharge(World& P, int32_t charge); // 0..10
 
+// The last life is lost: the lives figure shows none left until a new game.
+void ShowLastLifeLost(World& P);
+
 // Swap out the shown picture and destroy the sprite; nothing when it is absent.
 void DestroyEnergySprite(World& P);
 void DestroyLivesSprite(World& P);

@@ -96,7 +96,10 @@ WorldOutcome EndLevel(World& P) {
 // The dying animation ran out: the level once more with a life less, or the game's end.
 WorldOutcome EndOfDeath(World& P) {
     TGame& G = P.Game;
-    if (G.GetLives() <= 1) return WorldOutcome::GameOver;
+    if (G.GetLives() <= 1) {
+        ShowLastLifeLost(P);
+        return WorldOutcome::GameOver;
+    }
     // The level start counts the level up again, so the same level is played once more.
     G.SetLevel(G.GetLevel() - 1);
     ChangeEnergy(P, 5);

@@ -1,4 +1,6 @@
 #include "app/run.h"
+#include "common/key_press.h"
+#include "core/game_state.h"
 #include "core/input_recording.h"
 #include "shell/core_fixture.h"
 
@@ -15,6 +17,7 @@ TEST(Recording, ParsesEveryKindOfLine) {
                             "3 up 28\r\n"
                             "7 click\n"
                             "7 tick 1234\n"
+                            "8 text U%20%c3%a9\n"
                             "  9\tdown 1");
     ASSERT_EQ(r.error, "");
     std::vector<InputEvent> expected = {{0, InputEvent::Mouse, 0, 0.5f, 0.25f},
@@ -22,6 +25,7 @@ TEST(Recording, ParsesEveryKindOfLine) {
                                         {3, InputEvent::Up, 28},
                                         {7, InputEvent::Click},
                                         {7, InputEvent::Tick, 0, 0, 0, 1234},
+                                        {8, InputEvent::Text, 0, 0, 0, 0, "U \xc3\xa9"},
                                         {9, InputEvent::Down, 1}};
     EXPECT_EQ(r.events, expected);
     EXPECT_EQ(ParseRecording(FormatRecording(expected)).events, expected);
@@ -49,6 +53,11 @@ TEST(Recording, MalformedLinesAreReportedWithTheirNumber) {
         {"1 tick -3", "tick count"},
         {"1 tick 99999999999", "tick count"},
         {"5 down 1\n4 up 1", "line 2: frame 4 comes after frame 5"},
+        {"1 text", "text takes 1"},
+        {"1 text a b", "text takes 1"},
+        {"1 text a-b", "typed text expected"},
+        {"1 text %4", "typed text expected"},
+        {"1 text %zz", "typed text expected"},
     };
     for (const auto& [text, message] : cases) {
         auto r = ParseRecording(text);
@@ -88,6 +97,39 @@ TEST_F(RecordAndReplay, WhatTheRecorderSawIsFedBackFrameForFrame) {
     EXPECT_TRUE(has({shifted(3), InputEvent::Up, 28}));
     // The 40 ms frame makes the next one late.
     EXPECT_TRUE(has({shifted(4), InputEvent::Tick, 0, 0, 0, P->FrameTick}));
+}
+
+// Typing recorded as fast as it came (four keys between two frames) types the same text
+// into the same field when it is played back.
+TEST_F(RecordAndReplay, TypedTextReplaysIntoTheSameField) {
+    Start();
+    P->OptSettings = P->Settings;
+    P->ChangeState(gsOptions);
+    P->ChangeState(gsOptionsCountryEdit);
+    P->Recorder.emplace();
+    const uint64_t first = P->Frames;
+    TypeText(
+        E(), [this] { Frame(); }, "Den mark", 4);
+    E().keyDown(14); // Backspace
+    E().keyUp(14);
+    Frame();
+    ASSERT_EQ(P->OptSettings.CountryText(), "Denmar");
+    std::vector<InputEvent> events = P->Recorder->Events();
+    for (InputEvent& e : events) e.frame -= first;
+    const auto again = ParseRecording(FormatRecording(events));
+    ASSERT_EQ(again.error, "");
+
+    Make();
+    Start();
+    P->OptSettings = P->Settings;
+    P->ChangeState(gsOptions);
+    P->ChangeState(gsOptionsCountryEdit);
+    InputReplay replay(again.events);
+    for (uint64_t f = 0; f <= replay.LastFrame() + 1; ++f) {
+        replay.Feed(E(), f);
+        Frame();
+    }
+    EXPECT_EQ(P->OptSettings.CountryText(), "Denmar");
 }
 
 TEST_F(RecordAndReplay, ReplayFeedsKeysBeforeTheirFrameAndSetsTheClock) {

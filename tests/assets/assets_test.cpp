@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +87,29 @@ Extent opaqueRows(const fs::path& file) {
     return e;
 }
 
+// A picture's pixels, RGBA, row by row from the top.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return &rgba[size_t(y * width + x) * 4]; }
+};
+
+Pixels readPixels(const fs::path& file) {
+    Pixels p;
+    SDL_Surface* raw = IMG_Load(file.string().c_str());
+    if (!raw) return p;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    p.width = s->w;
+    p.height = s->h;
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        p.rgba.insert(p.rgba.end(), row, row + s->w * 4);
+    }
+    SDL_FreeSurface(s);
+    return p;
+}
+
 class AssetsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -102,7 +126,7 @@ class AssetsTest : public ::testing::Test {
 
 TEST_F(AssetsTest, EveryListedFileLoadsWithTheEngine) {
     auto rows = assetList();
-    ASSERT_EQ(rows.size(), 405u);
+    ASSERT_EQ(rows.size(), 407u);
     Handle camera = iCameraCreate(0, 0, 1.0f, 1.0f);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
@@ -179,6 +203,59 @@ TEST(Assets, ObjectsSitOnTheirHitBoxes) {
         if (std::string(c.file).find("h") != 5) { // the hero's pictures reach above the box
             EXPECT_NEAR(top, c.top, 0.15);
         }
+    }
+}
+
+// The HUD's pieces where the game places them (hud.cpp): nothing drawn is cut off by the
+// top of the view, the lives figure's head included.
+TEST(Assets, TheHudStaysInsideTheView) {
+    struct Case {
+        const char* file;
+        double y, scaleY;
+    };
+    std::vector<Case> cases = {{"data/energy5.png", 10.3, 2.2}, {"data/sw10.png", 10.6, 1.75}};
+    static const std::vector<std::string> lives = [] {
+        std::vector<std::string> files;
+        for (int l = 0; l <= 9; ++l) files.push_back("data/LF" + std::to_string(l) + ".png");
+        return files;
+    }();
+    for (const std::string& f : lives) cases.push_back({f.c_str(), 11, 1.6});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Extent e = opaqueRows(c.file);
+        ASSERT_GT(e.height, 0);
+        const double top = c.y + 0.8 * c.scaleY - e.top * 1.6 * c.scaleY / e.height;
+        EXPECT_LT(top, 11.98);
+    }
+}
+
+// The help pages list keys and what they do: on each page the descriptions start in one
+// column, however wide each key is.
+TEST(Assets, HelpDescriptionsStartInOneColumn) {
+    for (int page = 1; page <= 8; ++page) {
+        SCOPED_TRACE(page);
+        const Pixels p = readPixels("data/over" + std::to_string(page) + ".png");
+        ASSERT_GT(p.width, 0);
+        const double pxPerUnit = p.width / 16.0; // the page is 16 x 11.2 units
+        const auto light = [&](int x, int y) {
+            const uint8_t* c = p.at(x, y);
+            return c[3] >= 160 && c[0] >= 0xb0 && c[1] >= 0xb0 && c[2] >= 0xb0;
+        };
+        std::vector<int> starts; // of the lines that do not begin at the left margin
+        for (int line = 0; line < 8; ++line) {
+            const double y = 3.0 - 1.1 * line; // the line's middle, up from the page's centre
+            const int y0 = int((5.6 - y - 0.25) * pxPerUnit),
+                      y1 = int((5.6 - y + 0.25) * pxPerUnit);
+            int first = p.width;
+            for (int yy = std::max(0, y0); yy < std::min(p.height, y1); ++yy)
+                for (int x = 0; x < first; ++x)
+                    if (light(x, yy)) first = x;
+            const double x = first / pxPerUnit - 8.0;
+            if (first < p.width && x > -7.0) starts.push_back(first);
+        }
+        if (starts.empty()) continue;
+        const auto [lo, hi] = std::minmax_element(starts.begin(), starts.end());
+        EXPECT_LE(*hi - *lo, int(0.1 * pxPerUnit)) << "descriptions from " << *lo << " to " << *hi;
     }
 }
 

@@ -26,6 +26,7 @@ struct Text {
     float spacing;
     bool centred;
     Box box;
+    bool rightAligned = false; // position.x is where the text ends, as the table prints
 };
 
 // A text that grows to the left from x = -7: the options' country and hide-key lines.
@@ -33,19 +34,13 @@ TVector2 leftward(const std::string& text, float y) {
     return {-7 - 0.3f * float(text.size()), y};
 }
 
-std::string tableLine(const char* name, int score) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%10s       %6d", name, score);
-    return line;
-}
-
 // Boxes are the frames and fields the pictures draw for each text (tools/assetgen).
 const Box kScreen{-16, 12, 16, -12};
 const Box kDialogText{-5.6f, 3.2f, 4.1f, -1.2f}; // inside the frame, above the buttons,
                                                  // left of the question mark
 // The two text fields of the options; a descender (the tail of a Q) may touch the underline
-// (-3.9 and -7.5), the capitals stay above it.
-const Box kCountryField{-14.9f, -2.95f, -2.4f, -3.94f};
+// (-5.1 and -7.5), the capitals stay above it.
+const Box kCountryField{-14.9f, -4.15f, -2.4f, -5.14f};
 const Box kKeyField{-14.9f, -6.55f, -2.4f, -7.54f};
 const Box kEntryForm{-8.0f, 8.4f, 8.6f, -8.4f};
 const Box kHudScore{9.35f, 9.95f, 15.7f, 9.25f};
@@ -69,13 +64,14 @@ std::vector<Text> everyText() {
          {"Send The Result", "To World's", "Highscores page?", "Can't connect", "to server!"})
         t.push_back({"dialog", line, {-3.5f, 2}, {0.4f, 0.4f}, 0.1f, false, kDialogText});
     t.push_back({"dialog", "Scores Table?", {-3.5f, 0}, {0.5f, 0.5f}, 0.1f, false, kDialogText});
-    // Ten-letter countries, the one being typed with its caret (which L does not count).
+    // Ten-letter countries, the one being typed with room for its caret after it (the bar
+    // takes about the room of a capital I, which L does not count).
     for (const char* country : {"MOZAMBIQUE", "MAURITANIA", "MONTENEGRO"}) {
         std::string c = country;
-        t.push_back({"country", c, leftward(c, -3.3f), {0.5f, 0.5f}, 0.1f, false, kCountryField});
+        t.push_back({"country", c, leftward(c, -4.5f), {0.5f, 0.5f}, 0.1f, false, kCountryField});
         t.push_back({"country typed",
                      c + "I",
-                     leftward(c, -3.3f),
+                     leftward(c, -4.5f),
                      {0.5f, 0.5f},
                      0.1f,
                      false,
@@ -83,15 +79,16 @@ std::vector<Text> everyText() {
     }
     for (const char* key : {"F11+SHIFT+ALT+CTRL", "BACKSPACE+SHIFT+ALT+CTRL", "Q+ALT", "..."})
         t.push_back({"hide key", key, leftward(key, -6.9f), {0.5f, 0.5f}, 0.1f, false, kKeyField});
+    // The table's names end at -7.85 and its scores at -5.9 (records_menu.h): a name stays
+    // clear of the longest score's column, and the score clear of the names'.
     for (int i = 1; i <= 10; ++i) {
-        for (const char* name : {"MAXIMILIAN", "WILHELMINA", "Anonymous", ""})
-            t.push_back({"table line",
-                         tableLine(name, 999999),
-                         {-10, 5 - 1.05f * float(i)},
-                         {0.4f, 0.4f},
-                         0.1f,
-                         false,
-                         tableRow(i)});
+        const float y = 5 - 1.05f * float(i);
+        Box names = tableRow(i), scores = tableRow(i);
+        names.right = scores.left = -7.45f;
+        for (const char* name : {"MAXIMILIAN", "WILHELMINA", "WWWWWWWWWW", "Anonymous"})
+            t.push_back({"table name", name, {-7.85f, y}, {0.4f, 0.4f}, 0.1f, false, names, true});
+        t.push_back(
+            {"table score", "9999999", {-5.9f, y}, {0.4f, 0.4f}, 0.1f, false, scores, true});
     }
     const float entry = -5.5f;
     t.push_back(
@@ -126,10 +123,12 @@ class Layout : public testing::Test {
 
     PrintView print(const Text& t) {
         iPrintsHide();
+        TVector2 at = t.position;
+        if (t.rightAligned) at.x -= iTextWidth(t.text, t.scale, t.spacing, font);
         if (t.centred)
-            iPrintCentered(t.text, t.position, t.scale, t.spacing, font, 0);
+            iPrintCentered(t.text, at, t.scale, t.spacing, font, 0);
         else
-            iPrint(t.text, t.position, t.scale, t.spacing, font);
+            iPrint(t.text, at, t.scale, t.spacing, font);
         return engine->prints().at(0);
     }
 

@@ -114,6 +114,66 @@ TEST_F(EngineTest, DrawOrderFollowsPriorityThenAge) {
     EXPECT_EQ(pixelAt(400 + 30, 300), 0x0000ffu);
 }
 
+// A flash tints the sprite's picture towards its colour and lights it, fading out on the
+// engine's clock; the sprite's own colour, as the game reads it, stays as set.
+TEST_F(EngineTest, AFlashLightsTheSpriteAndFadesOut) {
+    fixtures::png(dir.path / "data/grey.png", 8, 8, 0xff808080);
+    open();
+    Handle s = imageSprite("data/grey.png", {0, 0}, {1, 1});
+    iSpriteColorSet(s, 1, 1, 1, 1);
+    iSpriteFlash(s, 1, 0.25f, 0, 200);
+    EXPECT_FLOAT_EQ(engine->sprite(s).flash, 1);
+    const auto near = [](uint32_t got, int r, int g, int b) {
+        const int c[3] = {int(got >> 16 & 255), int(got >> 8 & 255), int(got & 255)};
+        return std::abs(c[0] - r) <= 3 && std::abs(c[1] - g) <= 3 && std::abs(c[2] - b) <= 3;
+    };
+    // Grey times the colour, and half of that added.
+    EXPECT_TRUE(near(pixelAt(400, 300), 192, 48, 0)) << std::hex << pixelAt(400, 300);
+    clock.advance(100);
+    EXPECT_NEAR(engine->sprite(s).flash, 0.5, 1e-6);
+    EXPECT_TRUE(near(pixelAt(400, 300), 160, 88, 64)) << std::hex << pixelAt(400, 300);
+    EXPECT_EQ(pixelAt(360, 300), 0x000000u) << "nothing lit outside the picture";
+    clock.advance(100);
+    EXPECT_EQ(engine->sprite(s).flash, 0);
+    EXPECT_EQ(pixelAt(400, 300), 0x808080u);
+    EXPECT_FLOAT_EQ(engine->sprite(s).r, 1);
+    EXPECT_FLOAT_EQ(engine->sprite(s).g, 1);
+    iSpriteFlash(s, 1, 1, 1, 0); // nothing for no time
+    EXPECT_EQ(engine->sprite(s).flash, 0);
+}
+
+// A shake moves the whole picture, not the game's places, and dies away; a weaker one does
+// not cut a stronger one short.
+TEST_F(EngineTest, AShakeMovesThePictureAndDiesAway) {
+    open();
+    Handle s = imageSprite("data/red.png", {0, 0}, {1, 1});
+    EXPECT_EQ(engine->viewShake().x, 0);
+    iViewShake(0.5f, 300);
+    float farthest = 0;
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(15);
+        const TVector2 d = engine->viewShake();
+        const float reach = std::max(std::fabs(d.x), std::fabs(d.y));
+        farthest = std::max(farthest, reach);
+        EXPECT_LE(reach, 0.5f * (1 - float(15 * (i + 1)) / 300) + 1e-5);
+        if (i == 4) {
+            iViewShake(0.05f, 1000); // weaker: the strong one goes on
+            EXPECT_GT(std::fabs(engine->viewShake().x) + std::fabs(engine->viewShake().y), 0.05f);
+        }
+        if (i == 2) {
+            // The red square's middle is drawn moved by the shake.
+            const int x = 400 + int(std::lround(d.x * 25)), y = 300 - int(std::lround(d.y * 25));
+            EXPECT_EQ(pixelAt(x + 19, y), 0xff0000u);
+            EXPECT_EQ(pixelAt(x + 21, y), 0x000000u);
+        }
+    }
+    EXPECT_GT(farthest, 0.2f);
+    EXPECT_FLOAT_EQ(engine->sprite(s).location.x, 0);
+    clock.advance(100);
+    EXPECT_EQ(engine->viewShake().x, 0);
+    EXPECT_EQ(engine->viewShake().y, 0);
+}
+
 TEST_F(EngineTest, SpriteGeometryIs25PixelsPerUnit) {
     open();
     // Scale 1 covers 1.6 units = 40 px, centred on (4, -2) = pixel (500, 350).
@@ -191,6 +251,34 @@ TEST_F(EngineTest, ClickLastsOneFrameWhileDownLastsWhileHeld) {
     EXPECT_EQ(clicks, 1);
     EXPECT_FLOAT_EQ(iMouseX(), 0.25f);
     EXPECT_FLOAT_EQ(iMouseY(), 0.75f);
+}
+
+// Every key that went down between two frames is a stroke of the next, in order, with the
+// text typed for it; the system's repeats of a held key are none.
+TEST_F(EngineTest, StrokesKeepEveryKeyInOrderWithItsText) {
+    Engine& e = open();
+    std::vector<std::vector<KeyStroke>> seen;
+    e.setCallbacks({nullptr, [&] { seen.push_back(iKeyStrokes()); }, nullptr});
+    e.keyDown(42); // Shift, which types nothing
+    e.keyDown(22);
+    e.textInput("U");
+    e.keyUp(22);
+    e.keyDown(49);
+    e.textInput("n");
+    e.keyUp(49);
+    e.keyDown(49); // n again before the frame
+    e.textInput("n");
+    e.textInput("\xc3\xa9"); // an input method's text after it: a stroke of its own
+    e.frame();
+    e.keyRepeat(49); // held: the system repeats it
+    e.textInput("n");
+    e.frame();
+    e.keyUp(49);
+    e.keyUp(42);
+    e.frame();
+    const std::vector<std::vector<KeyStroke>> expected = {
+        {{42, ""}, {22, "U"}, {49, "n"}, {49, "n"}, {0, "\xc3\xa9"}}, {}, {}};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(EngineTest, SoundPlaysForItsLengthOnTheEngineClock) {
@@ -389,6 +477,21 @@ TEST_F(EngineTest, ParticlesRiseUnderGravityAndDieAtTheEndOfTheirLife) {
     iParticleDestroy(ps);
     EXPECT_FALSE(engine->particle(ps).exists);
     iParticleEmitterEmit(em, 10, 1);
+}
+
+// A burst comes whole however soon after the last, and leaves the flow as it was.
+TEST_F(EngineTest, ABurstComesWholeAtOnce) {
+    open();
+    auto [cam, ps, em] = risingParticles();
+    iParticleEmitterEmit(em, 10, 1);
+    iParticleEmitterBurst(em, 12, 1);
+    iParticleEmitterBurst(em, 12, 1);
+    EXPECT_EQ(engine->particle(ps).alive, 10 + 24);
+    clock.advance(50);
+    iParticleEmitterEmit(em, 10, 1); // half of the 100 ms flow since the last emit
+    EXPECT_EQ(engine->particle(ps).alive, 34 + 5);
+    iParticleEmitterBurst(em, 500, 1);
+    EXPECT_EQ(engine->particle(ps).alive, 100) << "no more than its capacity";
 }
 
 TEST_F(EngineTest, RunLoopKeepsTheFixedStepAgainstTheClock) {

@@ -82,6 +82,76 @@ TEST(SdlBackend, OpensRunsFramesAndClosesWithTheExitCallbackOnce) {
     EXPECT_EQ(iSoundPlaying(sound), 0);
 }
 
+// What the window system sends for typing reaches the game as strokes: each key press
+// with the text it typed, repeats left out.
+TEST(SdlBackend, TypedTextComesWithItsKeysAndWithoutRepeats) {
+    fixtures::TempDir dir;
+    SdlEngine sdl(dir.path);
+    Engine& engine = sdl.engine;
+    ASSERT_TRUE(engine.open());
+    std::vector<KeyStroke> strokes;
+    engine.setCallbacks({nullptr, [&] { strokes = iKeyStrokes(); }, nullptr});
+    const auto key = [](Uint32 type, SDL_Scancode code, Uint8 repeat) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.key.keysym.scancode = code;
+        ev.key.repeat = repeat;
+        ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&ev);
+    };
+    const auto text = [](const char* typed) {
+        SDL_Event ev{};
+        ev.type = SDL_TEXTINPUT;
+        SDL_strlcpy(ev.text.text, typed, sizeof ev.text.text);
+        SDL_PushEvent(&ev);
+    };
+    key(SDL_KEYDOWN, SDL_SCANCODE_U, 0);
+    text("U");
+    key(SDL_KEYDOWN, SDL_SCANCODE_U, 1);
+    text("U");
+    key(SDL_KEYUP, SDL_SCANCODE_U, 0);
+    key(SDL_KEYDOWN, SDL_SCANCODE_K, 0);
+    text("k");
+    key(SDL_KEYDOWN, SDL_SCANCODE_BACKSPACE, 0);
+    engine.frame();
+    EXPECT_EQ(strokes, (std::vector<KeyStroke>{{22, "U"}, {37, "k"}, {14, ""}}));
+    engine.close();
+}
+
+// A window opened minimized that the window system left up (one that minimizes nothing)
+// is up once the player clicks or types in it: it is reported restored, so the game that
+// waits for that starts and draws, instead of a dead window that shows nothing.
+TEST(SdlBackend, AWindowLeftUpIsInUseOnceThePlayerClicksInIt) {
+    fixtures::TempDir dir;
+    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_KEYDOWN)}) {
+        SdlEngine sdl(dir.path);
+        Engine& engine = sdl.engine;
+        engine.openMinimized(true);
+        ASSERT_TRUE(engine.open());
+        engine.frame();
+        engine.takeWindowEvents();
+        ASSERT_EQ(engine.windowState(), WindowState::Minimized);
+        engine.frame();
+        EXPECT_EQ(engine.windowState(), WindowState::Minimized) << "nothing shows it is up yet";
+        SDL_Event ev{};
+        ev.type = type;
+        if (type == SDL_MOUSEBUTTONDOWN) {
+            ev.button.button = SDL_BUTTON_LEFT;
+            ev.button.state = SDL_PRESSED;
+        } else {
+            ev.key.keysym.scancode = SDL_SCANCODE_RETURN;
+            ev.key.state = SDL_PRESSED;
+        }
+        SDL_PushEvent(&ev);
+        engine.frame();
+        EXPECT_EQ(engine.windowState(), WindowState::Normal);
+        const auto events = engine.takeWindowEvents();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().kind, WindowEvent::Restore);
+        engine.close();
+    }
+}
+
 // The window's state after each of its events (focused, normal) and whether a maximize
 // then is the player's.
 TEST(MaximizeFilter, OnlyAMaximizeAfterThePlayerHadTheWindowIsThePlayers) {

@@ -11,6 +11,7 @@
 #include "world/run_replay.h"
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -139,6 +140,94 @@ TEST_P(VerifiedRun, TheRulesAlonePlayTheRecordedGameToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, VerifiedRun, ::testing::Range(1u, 9u));
+
+// The game's generator, seeded as a world seeds it, writing down the range of every draw:
+// two runs that drew the same were played alike.
+class RecordedDraws : public DrawSource {
+  public:
+    explicit RecordedDraws(uint32_t seed) : generator_(seed) {}
+    int Draw(int n) override {
+        ranges.push_back(n);
+        return static_cast<int>(generator_() % static_cast<uint32_t>(n));
+    }
+    std::vector<int> ranges;
+
+  private:
+    std::mt19937 generator_;
+};
+
+// What a run showed of the hits besides the rules: frames with the view shaken, with the
+// hero flashing, with sparks in the air.
+struct SeenEffects {
+    int shaken = 0, flashing = 0, sparks = 0;
+    void Look(const World& w) {
+        const TVector2 d = w.engine.viewShake();
+        shaken += d.x != 0 || d.y != 0;
+        if (!w.Game.Hero) return;
+        flashing += w.engine.sprite(w.Game.Hero->BSprite).flash > 0;
+        sparks += w.engine.particle(w.Game.Sparks.System).alive > 0;
+    }
+};
+
+class ShakenRun : public ScriptedPlayer, public ::testing::WithParamInterface<uint32_t> {};
+
+// The hits' flashes and sparks and the view's shake are presentation alone: the game the
+// program played with the shake on is verified by the rules alone with it off, frame for
+// frame through its check hashes and with the same draws from the game's generator, while
+// the program's hits flashed, threw sparks and shook the view.
+TEST_P(ShakenRun, TheRulesPlayTheSameGameWithTheShakeOff) {
+    const uint32_t seed = GetParam();
+    RecordedDraws programDraws(seed);
+    draws = &programDraws;
+    MakeProgram(seed);
+    ASSERT_EQ(P->Controls.ScreenShake, 1);
+    ASSERT_TRUE(FormCreate(*P));
+    StartGameAtLaunch(*P);
+    Frame();
+    SeenEffects seen;
+    for (int i = 0; i < 6000 && P->GameState() != gsHeroDead; ++i) {
+        Step();
+        seen.Look(*P);
+    }
+    ASSERT_TRUE(G().GetLevel() > 1 || G().GetLives() < 3)
+        << "the test wants a level change or a life lost";
+    const int32_t score = G().GetScore();
+    if (P->GameState() == gsPlaying) {
+        E().keyDown(scan::Esc);
+        Frame();
+        E().keyUp(scan::Esc);
+        P->ExitMenuObj.Answer(dcYes);
+    }
+    const auto bytes = ReadFileBytes(saveRoot / kLastRunFile, kRunMostFileBytes);
+    ASSERT_TRUE(bytes);
+    const auto read = DecodeRunFile(*bytes);
+    ASSERT_TRUE(read.run) << read.error;
+    EXPECT_GT(seen.shaken, 0);
+    EXPECT_GT(seen.flashing, 0);
+    EXPECT_GT(seen.sparks, 0);
+
+    engine::ManualClock clock;
+    WorldConfig config;
+    config.engine.assetRoot = KORVANTA_BUILD_DIR;
+    config.engine.clock = &clock;
+    config.saveRoot = std::filesystem::temp_directory_path() / "korvanta_replay_unused";
+    config.seed = read.run->seed;
+    RecordedDraws runDraws(seed);
+    config.draws = &runDraws;
+    World world(config);
+    PrepareWorld(world);
+    RunReplay replay(world, *read.run);
+    world.Controls.ScreenShake = 0; // the replay sets the play keys it plays with
+    SeenEffects runSeen;
+    while (replay.Frame()) runSeen.Look(world);
+    EXPECT_EQ(replay.Verdict().Text(), "verified");
+    EXPECT_EQ(world.Game.GetScore(), score);
+    EXPECT_EQ(runDraws.ranges, programDraws.ranges);
+    EXPECT_EQ(runSeen.shaken, 0);
+    EXPECT_GT(runSeen.flashing, 0) << "the flashes and sparks do not hang on the shake";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ShakenRun, ::testing::Values(3u, 8u));
 
 // One game's recording, changed as a cheat or a fault would change it.
 class ChangedRuns : public LevelFixture {

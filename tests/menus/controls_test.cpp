@@ -113,6 +113,28 @@ TEST_F(ControlsTest, AKeyForAnEmptyColumnIsNotTakenFromAnActionWithNoOther) {
     EXPECT_EQ(c.Keys[caFire][0], 203);
 }
 
+// A key refused on the screen says why, until the player moves on.
+TEST_F(ControlsTest, ARefusedKeySaysWhy) {
+    OpenControls();
+    BindOnScreen(caRight, 1, scan::Z);
+    EXPECT_EQ(P->Controls, DefaultControls());
+    const std::string why = "Z IS HOLD TO AIM'S ONLY KEY - GIVE IT ANOTHER FIRST";
+    const engine::PrintView said = Printed(why);
+    ASSERT_EQ(said.text, why);
+    EXPECT_GT(said.r, 0.9f);
+    EXPECT_LT(said.b, 0.5f);
+    EXPECT_LE(said.right, 2.4f) << "inside the panel";
+    EXPECT_TRUE(Printed("ENTER CHANGES  -  ESC BACK").text.empty());
+    Press(scan::Enter); // the next wait
+    EXPECT_TRUE(Printed(why).text.empty());
+    Press(scan::Esc);
+    BindOnScreen(caRight, 1, scan::Z);
+    ASSERT_FALSE(Printed(why).text.empty());
+    Press(scan::Down);
+    EXPECT_TRUE(Printed(why).text.empty());
+    EXPECT_FALSE(Printed("ENTER CHANGES  -  ESC BACK").text.empty());
+}
+
 TEST_F(ControlsTest, DefaultsRestoreTheKeysButKeepTheLevels) {
     OpenControls();
     BindOnScreen(caFire, 0, F);
@@ -213,11 +235,13 @@ TEST_F(ControlsTest, ADamagedFileGoesAsideAndTheDefaultsAreUsed) {
              b.push_back(0);
              return b;
          }()},
-        {"unknown version", with(4, 2)},
+        {"unknown version", with(4, 3)},
+        {"version 1 of the length of 2", with(4, 1)},
         {"level past ten", with(5, 11)},
-        {"a key twice", with(9, 203)},
-        {"an action without a key", with(8, 0)},
-        {"wrong count", with(7, 9)},
+        {"shake neither on nor off", with(7, 2)},
+        {"a key twice", with(10, 203)},
+        {"an action without a key", with(9, 0)},
+        {"wrong count", with(8, 9)},
     };
     for (const Case& c : cases) {
         {
@@ -230,6 +254,37 @@ TEST_F(ControlsTest, ADamagedFileGoesAsideAndTheDefaultsAreUsed) {
         EXPECT_EQ(FileBytes(file.string() + ".bad"), c.bytes) << c.what;
         EXPECT_EQ(FileBytes(file), good) << c.what;
     }
+}
+
+// A file of the first version, which had no screen shake, keeps its keys and levels, with
+// the shake on; the next change writes the current version.
+TEST_F(ControlsTest, AFileOfTheFirstVersionIsReadWithTheShakeOn) {
+    const auto file = saveRoot / "data/controls.dat";
+    std::vector<uint8_t> v1 = {'K', 'C', 'T', 'L', 1, 7, 3, caCount};
+    TControls keys = DefaultControls();
+    ASSERT_TRUE(BindKey(keys, caFire, 0, F));
+    for (const auto& k : keys.Keys) v1.insert(v1.end(), k.begin(), k.end());
+    ASSERT_EQ(v1.size(), kControlsV1Size);
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(v1.data()), std::streamsize(v1.size()));
+    }
+    Start();
+    EXPECT_EQ(P->Controls.Keys, keys.Keys);
+    EXPECT_EQ(P->Controls.SoundLevel, 7);
+    EXPECT_EQ(P->Controls.MusicLevel, 3);
+    EXPECT_EQ(P->Controls.ScreenShake, 1);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".bad"));
+    EXPECT_EQ(FileBytes(file), v1) << "read, not rewritten";
+    OpenOptions();
+    SelectOptionsLine(olShake);
+    Press(scan::Right); // Off
+    auto stored = DecodeControls(FileBytes(file));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(FileBytes(file).size(), kControlsSize);
+    EXPECT_EQ(stored->ScreenShake, 0);
+    EXPECT_EQ(stored->Keys, keys.Keys);
+    EXPECT_EQ(stored->SoundLevel, 7);
 }
 
 // The first help page lists the keys in use and the pad buttons; the list goes with it.

@@ -18,18 +18,32 @@ TEST(KeyNames, NamesByScanCode) {
     for (auto [code, name] : cases) EXPECT_EQ(KeyName(code), name) << code;
 }
 
-TEST(KeyNames, TypingAField) {
+TEST(TextFields, AStrokeTypesItsLettersWhileThereIsRoom) {
     uint8_t length = 0;
     std::array<char, 10> chars{};
-    EXPECT_EQ(TypeKey(30, true, length, chars), TypedKey::Letter);
-    EXPECT_EQ(TypeKey(48, false, length, chars), TypedKey::Letter);
-    EXPECT_EQ(TypeKey(2, false, length, chars), TypedKey::None);
-    EXPECT_EQ(TypeKey(scan::Enter, false, length, chars), TypedKey::Enter);
-    ASSERT_EQ(length, 2);
-    EXPECT_EQ(std::string(chars.data(), 2), "Ab");
-    EXPECT_EQ(TypeKey(scan::Backspace, false, length, chars), TypedKey::Backspace);
-    EXPECT_EQ(TypeKey(scan::Backspace, false, length, chars), TypedKey::Backspace);
-    EXPECT_EQ(TypeKey(scan::Backspace, false, length, chars), TypedKey::Backspace);
+    const FieldText field{length, chars};
+    const struct {
+        KeyStroke stroke;
+        TypedKey typed;
+        const char* after;
+    } cases[] = {
+        {{30, "A"}, TypedKey::Letter, "A"},
+        {{48, "b"}, TypedKey::Letter, "Ab"},
+        {{2, "1"}, TypedKey::None, "Ab"},
+        {{57, " "}, TypedKey::None, "Ab"},
+        {{0, "\xc3\xa9"}, TypedKey::None, "Ab"}, // e acute, from an input method
+        {{0, "xyz"}, TypedKey::Letter, "Abxyz"}, // a whole word at once
+        {{42, ""}, TypedKey::None, "Abxyz"},     // Shift
+        {{0, "qwertyu"}, TypedKey::Letter, "Abxyzqwert"},
+        {{scan::Enter, ""}, TypedKey::Enter, "Abxyzqwert"},
+        {{scan::Backspace, ""}, TypedKey::Backspace, "Abxyzqwer"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TypeStroke(c.stroke, field), c.typed) << c.stroke.text;
+        EXPECT_EQ(std::string(chars.data(), length), c.after) << c.stroke.text;
+    }
+    length = 0;
+    EXPECT_EQ(TypeStroke({scan::Backspace, ""}, field), TypedKey::Backspace);
     EXPECT_EQ(length, 0);
 }
 
@@ -70,7 +84,14 @@ TEST_F(GlobalKeysTest, HideKeyDoesNothingAfterTheLastLife) {
 TEST_F(GlobalKeysTest, HideKeyIsNotTypedIntoAField) {
     P->MainMenuObj.ChooseOptions();
     P->ChangeState(gsOptionsCountryEdit);
-    Press(16, {scan::LAlt});
+    Frame();
+    E().keyDown(scan::LAlt);
+    E().keyDown(16);
+    E().textInput("q"); // as X types Alt+Q
+    Frame();
+    E().keyUp(16);
+    E().keyUp(scan::LAlt);
+    Frame();
     EXPECT_EQ(P->OptSettings.CountryLength, 0);
     EXPECT_EQ(E().windowState(), engine::WindowState::Minimized);
 }

@@ -82,13 +82,14 @@ TEST_F(MainMenuTest, EscAsksToExit) {
     EXPECT_TRUE(Visible(P->ExitMenuObj.FrameSprite));
 }
 
-TEST_F(MainMenuTest, WebInAWindowMinimizesAndOpensTheHomePage) {
+// Web opens the world table of the service the game is set to send to, no placeholder.
+TEST_F(MainMenuTest, WebInAWindowMinimizesAndOpensTheWorldPageOfTheScoreService) {
     for (int i = 0; i < 4; ++i) Press(scan::Down);
     Press(scan::Enter);
     EXPECT_EQ(State(), gsMainMenu);
     EXPECT_EQ(E().windowState(), engine::WindowState::Minimized);
     ASSERT_EQ(openedPages.size(), 1u);
-    EXPECT_EQ(openedPages[0], kHomePageUrl);
+    EXPECT_EQ(openedPages[0], service.Url() + "/cgi/version.pl?prg=Korvanta&show&type=0");
     EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/boss.dat"));
 }
 
@@ -98,7 +99,8 @@ TEST_F(MainMenuTest, WebInFullScreenRestartsToOpenThePage) {
     Press(scan::Enter);
     EXPECT_TRUE(openedPages.empty());
     EXPECT_TRUE(Restarting(4));
-    EXPECT_EQ(P->RestartRecord.OpenHomePage, 1);
+    EXPECT_EQ(P->RestartRecord.OpenScoresPage, 1);
+    EXPECT_EQ(P->RestartRecord.OpenHomePage, 0);
     EXPECT_EQ(P->RestartRecord.SavedState, gsMainMenu);
     EXPECT_EQ(P->RestartRecord.SavedInMenus, 1);
     EXPECT_TRUE(std::filesystem::exists(saveRoot / "data/boss.dat"));

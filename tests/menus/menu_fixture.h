@@ -51,6 +51,12 @@ class MenuFixture : public ProgramFixture {
         for (int k : keys) Press(k);
     }
 
+    // Text typed on the keyboard, `perFrame` characters between two frames.
+    void Type(std::string_view text, int perFrame = 1) {
+        TypeText(
+            E(), [this] { Frame(); }, text, perFrame);
+    }
+
     // The pointer at a point of the world (x -16..16, y 12..-12).
     void PointAt(double x, double y) {
         E().mouseMove(static_cast<float>((x + 16) / 32), static_cast<float>((12 - y) / 24));

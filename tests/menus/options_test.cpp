@@ -1,4 +1,6 @@
 #include "app/settings_files.h"
+#include "core/controls.h"
+#include "core/files.h"
 #include "core/settings_file.h"
 #include "menu_fixture.h"
 
@@ -19,13 +21,13 @@ class OptionsTest : public MenuFixture {
 
     std::string KeyLine() {
         for (const auto& view : E().prints())
-            if (view.position.y == -6.9f) return view.text;
+            if (view.position.y == kHideKeyTextY) return view.text;
         return "<none>";
     }
 
     std::string CountryLine() {
         for (const auto& view : E().prints())
-            if (view.position.y == -3.3f) return view.text;
+            if (view.position.y == kCountryTextY) return view.text;
         return "<none>";
     }
 
@@ -50,7 +52,7 @@ class OptionsTest : public MenuFixture {
     }
 };
 
-TEST_F(OptionsTest, ShowsFifteenSpritesAndTheDefaultKeyLine) {
+TEST_F(OptionsTest, ShowsItsSpritesAndTheDefaultKeyLine) {
     const TOptMenu& o = P->OptMenuObj;
     EXPECT_TRUE(Visible(o.PanelSprite));
     EXPECT_TRUE(Visible(o.LabelSprite));
@@ -129,22 +131,20 @@ TEST_F(OptionsTest, TypingTheCountry) {
     SelectLine(olCountry);
     Press(scan::Enter);
     ASSERT_EQ(State(), gsOptionsCountryEdit);
-    Press(30, {scan::LShift}); // A
-    Press(48);                 // b
+    Type("Ab");
     EXPECT_EQ(P->OptSettings.CountryText(), "Ab");
-    PressAll({2, 11, 57, 12}); // 1, 0, space, minus
+    Type("10 -");
+    EXPECT_EQ(P->OptSettings.CountryText(), "Ab");
+    // Text the system typed with no key of its own, letters or not.
+    E().textInput("\xc3\xa9"); // e acute
+    Frame();
     EXPECT_EQ(P->OptSettings.CountryText(), "Ab");
     // The text grows to the left by 0.3 a character.
-    Frame();
-    for (const auto& view : E().prints()) {
-        if (view.position.y == -3.3f) {
-            EXPECT_FLOAT_EQ(view.position.x, -7 - 0.3f * 2);
-        }
-    }
+    EXPECT_FLOAT_EQ(Printed("Ab").position.x, -7 - 0.3f * 2);
 
-    PressAll({16, 17, 18, 19, 20, 21, 22, 23});
+    Type("qwertyui");
     EXPECT_EQ(P->OptSettings.CountryText(), "Abqwertyui");
-    Press(24);
+    Type("o");
     EXPECT_EQ(P->OptSettings.CountryText(), "Abqwertyui");
     Press(scan::Backspace);
     EXPECT_EQ(P->OptSettings.CountryText(), "Abqwertyu");
@@ -156,13 +156,52 @@ TEST_F(OptionsTest, TypingTheCountry) {
     EXPECT_EQ(SettingsFile()->CountryText(), "Abqwertyu");
 }
 
-TEST_F(OptionsTest, TwoLettersInOneFrameTypeOnlyTheLowestCode) {
+// Typed faster than the frames run (four keys between two frames), every key counts, in
+// the order it was typed.
+TEST_F(OptionsTest, FastTypingLosesNoKey) {
     SelectLine(olCountry);
     Press(scan::Enter);
-    E().keyDown(48); // B
-    E().keyDown(30); // A
+    Type("United Kingdom", 4);
+    EXPECT_EQ(P->OptSettings.CountryText(), "UnitedKing");
+    // Backspace and letters in one frame keep their order, and so does the Enter after them.
+    for (int key : {scan::Backspace, scan::Backspace}) {
+        E().keyDown(key);
+        E().keyUp(key);
+    }
+    for (char c : std::string("ad")) {
+        E().keyDown(ScanCodeOf(c));
+        E().textInput(std::string(1, c));
+        E().keyUp(ScanCodeOf(c));
+    }
+    E().keyDown(scan::Enter);
+    E().keyUp(scan::Enter);
+    Type("x");
     Frame();
-    EXPECT_EQ(P->OptSettings.CountryText(), "a");
+    EXPECT_EQ(State(), gsOptions);
+    EXPECT_EQ(P->Settings.CountryText(), "UnitedKiad");
+}
+
+// A key held as the field opens types nothing, neither as the system's repeats nor as
+// presses a system sends for them, until it has been let go.
+TEST_F(OptionsTest, KeysHeldAsTheFieldOpensAreNotTyped) {
+    SelectLine(olCountry);
+    E().keyDown(scan::Z);
+    Press(scan::Enter);
+    ASSERT_EQ(State(), gsOptionsCountryEdit);
+    for (int i = 0; i < 3; ++i) {
+        E().keyRepeat(scan::Z);
+        E().textInput("z");
+        Frame();
+        E().keyUp(scan::Z); // up and down again between two frames
+        E().keyDown(scan::Z);
+        E().textInput("z");
+        Frame();
+    }
+    EXPECT_EQ(P->OptSettings.CountryLength, 0);
+    E().keyUp(scan::Z);
+    Frame();
+    Type("z");
+    EXPECT_EQ(P->OptSettings.CountryText(), "z");
 }
 
 TEST_F(OptionsTest, BackspaceOnAnEmptyFieldDoesNothing) {
@@ -173,20 +212,31 @@ TEST_F(OptionsTest, BackspaceOnAnEmptyFieldDoesNothing) {
     EXPECT_EQ(State(), gsOptionsCountryEdit);
 }
 
-TEST_F(OptionsTest, TheCaretBlinksWhileTyping) {
+// The caret is a bar after the text that blinks, never a letter of it.
+TEST_F(OptionsTest, TheCaretBlinksAfterTheText) {
     SelectLine(olCountry);
     Press(scan::Enter);
-    Press(30, {scan::LShift});
-    std::vector<std::string> seen;
+    Type("Ai");
+    const Handle caret = P->OptMenuObj.Caret.Sprite;
+    std::vector<bool> seen;
     for (int i = 0; i < 4; ++i) {
         clock.advance(600);
         Frame();
-        seen.push_back(CountryLine());
+        EXPECT_EQ(CountryLine(), "Ai");
+        seen.push_back(Visible(caret));
+        if (Visible(caret)) {
+            const engine::SpriteView bar = E().sprite(caret);
+            const engine::PrintView text = Printed("Ai");
+            EXPECT_GT(bar.location.x - 0.5f * 1.12f * bar.scale.x, text.right);
+            EXPECT_LT(bar.location.x, text.right + 0.5f);
+            EXPECT_GT(bar.location.y, text.bottom);
+            EXPECT_LT(bar.location.y, text.top);
+        }
     }
     EXPECT_NE(seen[0], seen[1]);
     EXPECT_EQ(seen[0], seen[2]);
-    EXPECT_TRUE(seen[0] == "AI" || seen[1] == "AI");
-    EXPECT_TRUE(seen[0] == "A" || seen[1] == "A");
+    Press(scan::Enter);
+    EXPECT_FALSE(Visible(caret));
 }
 
 TEST_F(OptionsTest, EnterOnMusicChangesOnlyTheWorkingCopyUntilLeaving) {
@@ -257,7 +307,7 @@ TEST_F(OptionsTest, ClicksOnButtonsAndFields) {
     EXPECT_EQ(P->Settings.SoundOn, 0);
     ClickAt(-7, -0.3); // sound On
     EXPECT_EQ(P->Settings.SoundOn, 1);
-    ClickAt(-7, -3);
+    ClickAt(-7, -4.6);
     EXPECT_EQ(State(), gsOptionsCountryEdit);
     ClickAt(-7, -7);
     EXPECT_EQ(State(), gsOptionsKeyWait);
@@ -277,12 +327,14 @@ TEST_F(OptionsTest, ClickOnAnotherMainMenuItemStoresTheOptionsFirst) {
 }
 
 TEST_F(OptionsTest, HoverSelectsTheLineUnderThePointer) {
-    PointAt(-10, -3);
+    PointAt(-10, -4.5);
     EXPECT_EQ(P->OptMenuObj.Selected, olCountry);
-    EXPECT_FLOAT_EQ(E().sprite(P->OptMenuObj.UnderlineSprite).location.y, -3.9f);
+    EXPECT_FLOAT_EQ(E().sprite(P->OptMenuObj.UnderlineSprite).location.y, -5.1f);
+    PointAt(-10, -2.2);
+    EXPECT_EQ(P->OptMenuObj.Selected, olShake);
     // Over the main menu the options line stays and the item is selected silently.
     PointAt(9, -9.5);
-    EXPECT_EQ(P->OptMenuObj.Selected, olCountry);
+    EXPECT_EQ(P->OptMenuObj.Selected, olShake);
     EXPECT_EQ(P->MainMenuObj.Selected(), miExit);
 }
 
@@ -291,7 +343,66 @@ TEST_F(OptionsTest, UpFromTheCountryLineTypingMovesUp) {
     Press(scan::Enter);
     Press(scan::Down);
     EXPECT_EQ(State(), gsOptions);
-    EXPECT_EQ(P->OptMenuObj.Selected, olSound);
+    EXPECT_EQ(P->OptMenuObj.Selected, olShake);
+}
+
+// Up and Down go through the lines as they stand, the screen shake below the sound; the
+// underline runs under each, and along the whole field of the two text lines.
+TEST_F(OptionsTest, TheLinesInTheirOrderWithTheUnderlineUnderEach) {
+    const struct {
+        uint8_t line;
+        float x, y, length; // the underline's middle and its drawn length
+    } order[] = {
+        {olDisplayMode, -7.8f, 3.1f, 11.2f}, {olMusic, -7.8f, 1.2f, 11.2f},
+        {olSound, -7.8f, -0.7f, 11.2f},      {olShake, -7.8f, -2.6f, 11.2f},
+        {olCountry, -8.65f, -5.1f, 12.5f},   {olHideKey, -8.65f, -7.5f, 12.5f},
+        {olControls, -7.0f, -9.3f, 11.2f},
+    };
+    const Handle underline = P->OptMenuObj.UnderlineSprite;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& o : order) {
+            SCOPED_TRACE(int(o.line));
+            EXPECT_EQ(P->OptMenuObj.Selected, o.line);
+            EXPECT_FLOAT_EQ(E().sprite(underline).location.x, o.x);
+            EXPECT_FLOAT_EQ(E().sprite(underline).location.y, o.y);
+            EXPECT_NEAR(E().sprite(underline).scale.x * 1.6f, o.length, 1e-4);
+            Press(scan::Down);
+        }
+    }
+    Press(scan::Up);
+    EXPECT_EQ(P->OptMenuObj.Selected, olControls);
+}
+
+// "Screen shake" is on at first; Left, Right, Enter and the buttons set it, kept at once in
+// the play keys' file, never in the twenty bytes of settings.dat.
+TEST_F(OptionsTest, TheScreenShakeIsSetAndKeptAtOnce) {
+    const auto stored = [this] {
+        auto bytes = ReadFileBytes(saveRoot / "data/controls.dat", kControlsSize);
+        auto c = bytes ? DecodeControls(*bytes) : std::nullopt;
+        return c ? int(c->ScreenShake) : -1;
+    };
+    const auto settings = ReadFileBytes(saveRoot / "data/settings.dat", 64);
+    EXPECT_EQ(P->Controls.ScreenShake, 1);
+    SelectLine(olShake);
+    Press(scan::Right);
+    EXPECT_EQ(P->Controls.ScreenShake, 0);
+    EXPECT_EQ(stored(), 0);
+    Frame(25);
+    EXPECT_NEAR(E().sprite(P->OptMenuObj.LitSprites[obShakeOff]).a, 1, 1e-6);
+    EXPECT_NEAR(E().sprite(P->OptMenuObj.LitSprites[obShakeOn]).a, 0, 1e-6);
+    Press(scan::Enter);
+    EXPECT_EQ(stored(), 1);
+    EXPECT_EQ(State(), gsOptions);
+    Press(scan::Left);
+    EXPECT_EQ(stored(), 0);
+    ClickAt(-7, -2.0); // On
+    EXPECT_EQ(stored(), 1);
+    ClickAt(-4.5, -2.05); // Off
+    EXPECT_EQ(stored(), 0);
+    Press(scan::Esc);
+    EXPECT_EQ(ReadFileBytes(saveRoot / "data/settings.dat", 64), settings);
+    Start();
+    EXPECT_EQ(P->Controls.ScreenShake, 0);
 }
 
 TEST_F(OptionsTest, CountryStoredElsewhereSurvivesLeavingTheMainMenu) {

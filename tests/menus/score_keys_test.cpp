@@ -23,16 +23,14 @@ class ScoreKeysTest : public MenuFixture {
 
 TEST_F(ScoreKeysTest, TypingTheNameAndMovingBetweenLinesThenOkStoresTheResult) {
     EndAGameWithAHighScore();
-    Press(30, {scan::LShift});
-    Press(48);
-    Press(3); // a digit is not typed
+    Type("Ab3"); // a digit is not typed
     EXPECT_EQ(Form().NameText(), "Ab");
     const int sounds = ChangeSoundStarts();
     Press(scan::Down);
     EXPECT_EQ(State(), gsEntryCountry);
     EXPECT_EQ(Form().Selection, eiCountry);
     EXPECT_EQ(ChangeSoundStarts(), sounds + 1);
-    Press(32); // d
+    Type("d");
     EXPECT_EQ(Form().CountryText(), "d");
     EXPECT_EQ(Form().NameText(), "Ab");
     Press(scan::Enter); // the typing ends on the line
@@ -47,6 +45,40 @@ TEST_F(ScoreKeysTest, TypingTheNameAndMovingBetweenLinesThenOkStoresTheResult) {
     EXPECT_EQ(P->Settings.CountryText(), "d");
     EXPECT_FALSE(Visible(Form().FrameSprite));
     EXPECT_TRUE(Visible(P->ExitMenuObj.FrameSprite));
+}
+
+// The aim key held as the game ends types nothing into the name or the country, however
+// the system sends its repeats, and the country it did not type is not stored.
+TEST_F(ScoreKeysTest, TheAimKeyHeldAsTheGameEndsTypesNothing) {
+    Press(scan::Enter); // Start
+    Game().SetScore(5000);
+    E().keyDown(scan::Z);
+    Frame();
+    ASSERT_TRUE(OpenEntryForm(*P));
+    Form().NameLength = 0;
+    const uint8_t country = Form().CountryLength;
+    for (int i = 0; i < 20; ++i) {
+        if (i == 10) {
+            // Down to the country line with the aim key still held.
+            E().keyDown(scan::Down);
+            Frame();
+            E().keyUp(scan::Down);
+            ASSERT_EQ(State(), gsEntryCountry);
+        }
+        E().keyRepeat(scan::Z);
+        E().textInput("z");
+        Frame();
+        E().keyUp(scan::Z);
+        E().keyDown(scan::Z);
+        E().textInput("z");
+        Frame();
+    }
+    EXPECT_EQ(Form().NameText(), "");
+    EXPECT_EQ(Form().CountryLength, country);
+    E().keyUp(scan::Z);
+    Frame();
+    Type("zN");
+    EXPECT_EQ(Form().CountryText().substr(country), "zN");
 }
 
 TEST_F(ScoreKeysTest, CancelAbandonsTheEntry) {

@@ -22,39 +22,50 @@ class ScoreScreensTest : public MenuFixture {
         Press(scan::Enter);
     }
 
-    void Type(std::initializer_list<int> keys) { PressAll(keys); }
-
     std::string Name() const { return P->RecordInputMenuObj.NameText(); }
     TRecordsMenu& Table() { return P->RecordsMenuObj; }
 };
 
-TEST_F(ScoreScreensTest, TheTableLinesKeepTheirWidths) {
-    P->HighScores[1].Score = 1234567; // seven digits widen the line
-    P->HighScores[2].NameLength = 0;  // an empty name prints ten blanks
+// Each column is drawn at its own x: names and scores end under their headings, whatever
+// the widths of their characters in the game's proportional face.
+TEST_F(ScoreScreensTest, TheTableColumnsEndUnderTheirHeadings) {
+    P->HighScores[1].Score = 1234567; // seven digits reach further left
+    P->HighScores[2].NameLength = 0;  // an empty name
+    P->HighScores[3].NameLength = 10;
+    std::copy_n("WWWWWWWWWW", 10, P->HighScores[3].Name.begin());
+    P->HighScores[4].NameLength = 3;
+    std::copy_n("iii", 3, P->HighScores[4].Name.begin());
     OpenTable();
-    const struct {
-        int entry;
-        std::string line;
-    } cases[] = {
-        {1, " Anonymous         1000"},
-        {2, " Anonymous       1234567"},
-        {3, "                    800"},
-        {10, " Anonymous          100"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry);
-        EXPECT_EQ(TableLine(P->HighScores[c.entry - 1]), c.line);
-        auto print = Printed(c.line);
-        ASSERT_FALSE(print.text.empty());
-        EXPECT_FLOAT_EQ(print.position.x, -10);
-        EXPECT_NEAR(print.position.y, 5 - 1.05 * c.entry, 1e-5);
-        EXPECT_FLOAT_EQ(print.scale.x, 0.4f);
+    for (int entry = 1; entry <= 10; ++entry) {
+        SCOPED_TRACE(entry);
+        const THighScoreEntry& e = P->HighScores[entry - 1];
+        const engine::PrintView score = Printed(std::to_string(e.Score));
+        ASSERT_FALSE(score.text.empty());
+        EXPECT_NEAR(score.right, kTableScoreRight, 0.08);
+        EXPECT_NEAR(score.position.y, TableLineY(entry), 1e-5);
+        EXPECT_FLOAT_EQ(score.scale.x, 0.4f);
+        if (e.NameLength == 0) continue;
+        const engine::PrintView name = Printed(e.NameText());
+        ASSERT_FALSE(name.text.empty());
+        EXPECT_NEAR(name.right, kTableNameRight, 0.08);
+        EXPECT_LT(name.right, Printed(std::to_string(P->HighScores[1].Score)).left);
     }
-    const float six = Printed(cases[0].line).right, seven = Printed(cases[1].line).right;
-    EXPECT_GT(seven, six); // the wider score is printed whole, not cut
+    EXPECT_LT(Printed("1234567").left, Printed("1000").left);
     for (Handle s :
          {Table().TableSprite, Table().TitleSprite, Table().ClearSprite, Table().ViewLitSprite})
         EXPECT_TRUE(Visible(s));
+}
+
+// While the table has the focus, no main-menu item stays lit beside it.
+TEST_F(ScoreScreensTest, TheMainMenuRestsWhileTheTableIsShown) {
+    OpenTable();
+    Frame(25);
+    for (uint8_t item = miStart; item <= miExit; ++item)
+        EXPECT_NEAR(E().sprite(P->MainMenuObj.ActiveSprite(item)).a, 0, 1e-6) << int(item);
+    EXPECT_NEAR(E().sprite(Table().ClearLitSprite).a, 1, 1e-6);
+    Press(scan::Esc);
+    Frame(25);
+    EXPECT_NEAR(E().sprite(P->MainMenuObj.ActiveSprite(miHighScores)).a, 1, 1e-6);
 }
 
 TEST_F(ScoreScreensTest, LeftTwiceReturnsToClearWithTwoSounds) {
@@ -132,7 +143,7 @@ TEST_F(ScoreScreensTest, AResultIsTypedStoredAndOffered) {
     EXPECT_TRUE(Visible(P->RecordInputMenuObj.FrameSprite));
     EXPECT_FALSE(Printed("Your score is 1001").text.empty());
     EXPECT_EQ(P->RecordInputMenuObj.CountryText(), "Chile");
-    Type({30, 32, 30}); // a d a
+    Type("ada");
     EXPECT_EQ(Name(), "ada");
     Press(scan::Enter);
     EXPECT_EQ(State(), gsEntryForm);
@@ -154,12 +165,23 @@ TEST_F(ScoreScreensTest, AResultIsTypedStoredAndOffered) {
     Press(scan::Right); // No: the local table
     Press(scan::Enter);
     EXPECT_EQ(State(), gsHighScores);
-    EXPECT_FALSE(Printed("       ada         1001").text.empty());
+    // The new entry stands out from the others, in its name and its score.
+    const engine::PrintView name = Printed("ada"), score = Printed("1001");
+    ASSERT_FALSE(name.text.empty());
+    EXPECT_NEAR(name.position.y, TableLineY(1), 1e-5);
+    EXPECT_LT(name.b, 0.5f);
+    EXPECT_LT(score.b, 0.5f);
+    EXPECT_EQ(Printed("900").b, 1.0f);
+    // Once the table is left, it is one entry among the others.
+    Press(scan::Esc);
+    P->MainMenuObj.Select(miHighScores);
+    Press(scan::Enter);
+    EXPECT_EQ(Printed("ada").b, 1.0f);
 }
 
 TEST_F(ScoreScreensTest, ReopeningTheFormShowsTheEarlierNameAndTypingGoesOn) {
     FinishGame(950);
-    Type({30, 32, 30});
+    Type("ada");
     Press(scan::Esc); // abandoned: back to the menu, nothing stored
     ASSERT_EQ(State(), gsMainMenu);
     EXPECT_FALSE(Visible(P->RecordInputMenuObj.FrameSprite));
@@ -167,7 +189,7 @@ TEST_F(ScoreScreensTest, ReopeningTheFormShowsTheEarlierNameAndTypingGoesOn) {
     FinishGame(950);
     ASSERT_EQ(State(), gsEntryName);
     EXPECT_FALSE(Printed("adaI").text.empty() && Printed("ada").text.empty());
-    Type({48}); // b
+    Type("b");
     EXPECT_EQ(Name(), "adab");
 }
 
@@ -180,7 +202,7 @@ TEST_F(ScoreScreensTest, MovingAroundTheFormWraps) {
     Press(scan::Down);
     EXPECT_EQ(P->RecordInputMenuObj.Selection, eiName);
     EXPECT_EQ(State(), gsEntryName);
-    Type({20});
+    Type("t");
     EXPECT_EQ(Name(), "t");
     Press(scan::Up);
     Press(scan::Up); // OK
@@ -204,17 +226,31 @@ TEST_F(ScoreScreensTest, PointerOverTheForm) {
     EXPECT_EQ(State(), gsMainMenu);
 }
 
+// The caret blinks after the line being typed, never one of its letters, and goes with
+// the typing.
 TEST_F(ScoreScreensTest, ATypedLineBlinksItsCaret) {
     FinishGame(5000);
-    Type({30});
+    Type("Tester");
+    const Handle caret = P->RecordInputMenuObj.Caret.Sprite;
     bool with = false, without = false;
     for (int i = 0; i < 80; ++i) {
         Frame();
-        with |= !Printed("aI").text.empty();
-        without |= !Printed("a").text.empty();
+        EXPECT_FALSE(Printed("Tester").text.empty());
+        EXPECT_TRUE(Printed("TesterI").text.empty());
+        (Visible(caret) ? with : without) = true;
+        if (Visible(caret)) {
+            EXPECT_GT(E().sprite(caret).location.x, Printed("Tester").right);
+            EXPECT_NEAR(E().sprite(caret).location.y, 0.2f - 0.15f, 0.01f);
+        }
     }
     EXPECT_TRUE(with);
     EXPECT_TRUE(without);
+    Press(scan::Enter); // the buttons' state: no caret
+    EXPECT_EQ(State(), gsEntryForm);
+    EXPECT_FALSE(Visible(caret));
+    Press(scan::Down); // typing the country: its caret stands on its line
+    for (int i = 0; i < 40 && !Visible(caret); ++i) Frame();
+    EXPECT_NEAR(E().sprite(caret).location.y, -1.8f - 0.15f, 0.01f);
 }
 
 } // namespace

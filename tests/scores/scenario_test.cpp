@@ -4,6 +4,7 @@
 #include "app/form.h"
 #include "app/program.h"
 #include "core/keys.h"
+#include "menus/records_menu.h"
 #include "scores/codec.h"
 #include "shell/keyboard.h"
 #include "world/hero/hero_damage.h"
@@ -95,7 +96,8 @@ class Scenario : public ProgramFixture {
 
     // "A" typed as the name, OK, and Yes to sending: the result is on its way.
     void SendAsA() {
-        Press(30, true); // A
+        TypeText(
+            E(), [this] { Frame(); }, "A");
         Press(scan::Enter);
         Press(scan::Up);
         Press(scan::Up); // OK
@@ -120,16 +122,13 @@ TEST_F(Scenario, AFinishedGameIsEnteredSentAndListed) {
     PlayToTheEnd(2500);
     EXPECT_EQ(P->EntryPosition, 1);
     // Name "Ada", then down to the country line: "Peru".
-    Press(30, true);
-    Press(32);
-    Press(30);
+    TypeText(
+        E(), [this] { Frame(); }, "Ada");
     Press(scan::Down);
     ASSERT_EQ(P->GameState(), gsEntryCountry);
     for (int i = 0; i < 10; ++i) Press(scan::Backspace);
-    Press(25, true);
-    Press(18);
-    Press(19);
-    Press(22);
+    TypeText(
+        E(), [this] { Frame(); }, "Peru");
     Press(scan::Down); // OK
     Press(scan::Enter);
     ASSERT_EQ(P->GameState(), gsConfirmSendResult);
@@ -152,9 +151,14 @@ TEST_F(Scenario, AFinishedGameIsEnteredSentAndListed) {
     P->MainMenuObj.Select(miHighScores);
     Press(scan::Enter);
     ASSERT_EQ(P->GameState(), gsHighScores);
-    bool listed = false;
-    for (const auto& print : E().prints()) listed |= print.text == "       Ada         2500";
-    EXPECT_TRUE(listed);
+    // On the first line, its name and score highlighted as the player's new entry.
+    std::vector<engine::PrintView> line;
+    for (const auto& print : E().prints())
+        if (print.position.y == TableLineY(1)) line.push_back(print);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_EQ(line[0].text, "Ada");
+    EXPECT_EQ(line[1].text, "2500");
+    EXPECT_LT(line[0].b, 0.5f);
 }
 
 TEST_F(Scenario, ConnectFailedRetriesWithYesAndShowsTheLocalTableWithNo) {
@@ -331,7 +335,8 @@ TEST_P(RestartsInARow, DuringTheDeathWaitAndTheFormThatFollows) {
     EXPECT_TRUE(Shows("Your score is 2500"));
     EXPECT_FALSE(ResultFileLeft()) << "used up by the copy that resumed the wait";
 
-    Press(30, true); // "A", then a restart while the name is typed
+    TypeText(
+        E(), [this] { Frame(); }, "A"); // then a restart while the name is typed
     AltEnter();
     Restart(service);
     ASSERT_EQ(P->GameState(), gsEntryName);

@@ -1,8 +1,8 @@
-#include "world/actors/props.h"
 #include "core/keys.h"
 #include "core_fixture.h"
-#include "world/hero/hero.h"
 #include "shell/frame.h"
+#include "world/actors/props.h"
+#include "world/hero/hero.h"
 #include "world/hud.h"
 
 #include <functional>
@@ -173,12 +173,17 @@ TEST_F(FrameDispatch, HighlightsFadeTowardsTheSelectedItemAndStayAtTheirEnd) {
     EXPECT_NEAR(m.Highlight[help], 0.25, 1e-9);
     EXPECT_NEAR(E().sprite(m.ActiveSprites[help]).a, 0.25, 1e-6);
 
-    for (uint8_t state : {gsOptions, gsHelp, gsHighScores}) {
+    for (uint8_t state : {gsOptions, gsHelp}) {
         P->ChangeState(state);
         double before = m.Highlight[help];
         FadeMainMenuHighlights(*P);
         EXPECT_NEAR(m.Highlight[help], before + 0.05, 1e-9) << int(state);
     }
+    // Beside the table, whose buttons have the focus, the selected item goes dark too.
+    P->ChangeState(gsHighScores);
+    double before = m.Highlight[help];
+    FadeMainMenuHighlights(*P);
+    EXPECT_NEAR(m.Highlight[help], before - 0.05, 1e-9);
     for (uint8_t state : {gsPlaying, gsOptionsCountryEdit, gsConfirmExitGame}) {
         P->ChangeState(state);
         double before = m.Highlight[help];
@@ -226,14 +231,25 @@ TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
     EXPECT_EQ(emits, 3);
     EXPECT_EQ(P->Assets.CursorFrame, cursor);
 
-    auto pause = FindPrint("P A U S E");
-    ASSERT_TRUE(pause);
-    EXPECT_TRUE(pause->centered);
-    EXPECT_FLOAT_EQ(pause->position.x, 2);
-    EXPECT_FLOAT_EQ(pause->scale.y, 2);
-    EXPECT_FLOAT_EQ(pause->r, 0.65f);
-    EXPECT_FLOAT_EQ(pause->g, 0.2f);
-    EXPECT_FLOAT_EQ(pause->b, 0.6f);
+    // The caption over a dark rim of the same letters: texts are drawn after every sprite,
+    // and the later of two texts over the earlier.
+    std::vector<engine::PrintView> pause;
+    for (const auto& p : Prints())
+        if (p.text == "P A U S E") pause.push_back(p);
+    ASSERT_EQ(pause.size(), 9u);
+    const engine::PrintView& caption = pause.back();
+    EXPECT_TRUE(caption.centered);
+    EXPECT_FLOAT_EQ(caption.position.x, 2);
+    EXPECT_FLOAT_EQ(caption.position.y, 0);
+    EXPECT_FLOAT_EQ(caption.scale.y, 2);
+    EXPECT_FLOAT_EQ(caption.r, 0.65f);
+    EXPECT_FLOAT_EQ(caption.g, 0.2f);
+    EXPECT_FLOAT_EQ(caption.b, 0.6f);
+    for (size_t i = 0; i + 1 < pause.size(); ++i) {
+        EXPECT_LT(pause[i].r + pause[i].g + pause[i].b, 0.5f);
+        EXPECT_LE(std::abs(pause[i].position.x - 2) + std::abs(pause[i].position.y), 4.0f);
+        EXPECT_NE(pause[i].position.x + 10 * pause[i].position.y, 2.0f) << "around it";
+    }
     auto level = FindPrint("LEVEL4");
     ASSERT_TRUE(level);
     EXPECT_FLOAT_EQ(level->position.x, 9);
@@ -245,7 +261,7 @@ TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
     ASSERT_TRUE(score);
     EXPECT_FLOAT_EQ(score->position.x, 9.5f);
     EXPECT_FLOAT_EQ(score->position.y, 9.7f);
-    EXPECT_EQ(Prints().size(), 3u);
+    EXPECT_EQ(Prints().size(), 11u);
 
     P->ChangeState(gsMainMenu); // no world on screen: no fires, no HUD
     Frame();

@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include "world/hero/hero_control.h"
+#include "world/hero/hero_damage.h"
 #include "world/hero/hero_keys.h"
 
 namespace {
@@ -72,20 +73,36 @@ TEST_F(ScreenChange, QuittingWhileLyingLeavesNoHeroOverTheMainMenu) {
     for (Handle s : HeroLayers(H())) EXPECT_FALSE(Visible(s)) << "sprite " << s;
 }
 
+// The game-over picture lies over the play screen, whose HUD shows how the game ended: its
+// score and level, and no life left.
 TEST_F(ScreenChange, GameOverPictureCoversTheHudAndShowsTheFinalScore) {
     Start();
     StartPlaying();
     G().SetScore(4321);
+    G().SetLives(1);
     Frame();
-    // The last life's end.
-    P->ChangeState(gsHeroDead);
+    for (int i = 0; i < 5; ++i) DamageHero(*P, 1);
+    for (int i = 0; i < 200 && P->GameState() != gsHeroDead; ++i) Frame();
+    ASSERT_EQ(P->GameState(), gsHeroDead);
     Frame();
     const auto order = E().drawOrder();
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.back(), P->Assets.GameOverSprite) << "nothing of the play screen over it";
     EXPECT_TRUE(Printed("SCORE 4321"));
-    // The HUD's texts went with the play screen.
-    for (const auto& p : E().prints()) EXPECT_EQ(p.text, "SCORE 4321");
+    EXPECT_EQ(G().GetLives(), 1) << "the counter is the rules'";
+    for (uint8_t state : {gsHeroDead, gsGameOver, gsEntryName}) {
+        P->ChangeState(state);
+        Frame();
+        SCOPED_TRACE(int(state));
+        EXPECT_TRUE(Printed("4321"));
+        EXPECT_TRUE(Printed("LEVEL" + std::to_string(G().GetLevel())));
+        EXPECT_EQ(E().sprite(G().LivesSprite()).texturePath, "data/LF0.png");
+    }
+    // A new game counts its lives again.
+    P->ChangeState(gsMainMenu);
+    StartPlaying();
+    Frame();
+    EXPECT_EQ(E().sprite(G().LivesSprite()).texturePath, "data/LF3.png");
 }
 
 struct RestoredScreen {

@@ -122,6 +122,27 @@ double edgeFade(double t) {
     return u * u * (3 - 2 * u);
 }
 
+// A spark where a shot meets a prop: a round dot, solid in its middle, soft at its rim.
+Bytes spark() {
+    constexpr int N = 32;
+    Canvas c(N, N);
+    Surface s = c.take();
+    cairo_surface_flush(s.get());
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    for (int j = 0; j < N; ++j) {
+        for (int i = 0; i < N; ++i) {
+            const double x = (i + 0.5) / N * 2 - 1, y = 1 - (j + 0.5) / N * 2;
+            const double r = std::sqrt(x * x + y * y);
+            const double a = std::clamp((0.85 - r) / 0.5, 0.0, 1.0);
+            const auto v = static_cast<uint32_t>(std::lround(a * a * 255));
+            reinterpret_cast<uint32_t*>(data + j * stride)[i] = v << 24 | v << 16 | v << 8 | v;
+        }
+    }
+    cairo_surface_mark_dirty(s.get());
+    return encodeDds(s.get());
+}
+
 Bytes particle(bool clot) {
     constexpr int N = 64;
     Canvas c(N, N);
@@ -176,6 +197,7 @@ void addEffects(Registry& r) {
     r.picture("data/armor.png", [](Canvas& c, const Kit&) { armorGlow(c); });
     r.bytes("data/particle.dds", [](const Kit&) { return particle(false); });
     r.bytes("data/particle_clot.dds", [](const Kit&) { return particle(true); });
+    r.bytes("data/spark.dds", [](const Kit&) { return spark(); });
 }
 
 } // namespace assetgen

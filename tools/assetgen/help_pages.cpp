@@ -3,6 +3,7 @@
 #include "palette.h"
 #include "registry.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,12 @@ void drawPage(Canvas& c, const Kit& kit, int n) {
     drawText(c, kit.type, std::to_string(n) + " / 8", {7.3, 4.6}, num);
     c.rect(-7.3, 3.85, 14.6, 0.06);
     c.fill(withAlpha(kGold, 0.7));
+    // The descriptions of a page start in one column, after its widest key.
+    double widestKey = 0;
+    for (const std::string& line : p.lines)
+        if (auto bar = line.find('|'); bar != std::string::npos && bar > 0)
+            widestKey = std::max(widestKey, textWidth(c, kit.type, line.substr(0, bar), 0.42));
+    const double column = -6.8 + widestKey + 0.3;
     double y = 3.0;
     for (const std::string& line : p.lines) {
         auto bar = line.find('|');
@@ -87,13 +94,14 @@ void drawPage(Canvas& c, const Kit& kit, int n) {
                 st.cap = 0.42;
                 st.fill = kGold;
                 drawText(c, kit.type, key, {-7.2, y}, st);
-                st.cap = fitCap(c, kit.type, what, 0.42, 14.2 - kw - 0.6);
+                st.cap = fitCap(c, kit.type, what, 0.42, 7.3 - column);
                 st.fill = hex(0xe8eef8);
-                drawText(c, kit.type, what, {-6.8 + kw + 0.3, y}, st);
+                drawText(c, kit.type, what, {column, y}, st);
             } else {
-                st.cap = 0.42;
+                // More about the line above, under its description.
+                st.cap = fitCap(c, kit.type, what, 0.42, 7.3 - column);
                 st.fill = hex(0xb8c4d8);
-                drawText(c, kit.type, what, {-3.0, y}, st);
+                drawText(c, kit.type, what, {column, y}, st);
             }
         }
         y -= 1.1;

@@ -89,21 +89,28 @@ void drawWeaponSign(Canvas& c, const Kit& kit, int w) {
 }
 
 void drawLives(Canvas& c, const Kit& kit, int lives) {
-    // A hero's head badge with the count.
+    // A hero's head badge with the count; with no life left, a grey one. The figure stands
+    // at (-12, 11), 1.28 units below the top of the view: the head stays below it.
+    const bool none = lives == 0;
+    c.save();
+    c.translate(-0.35, 0.08);
+    c.scale(0.9, 0.9);
+    c.translate(0.35, -0.3);
     c.circle(-0.35, 0.3, 0.72);
-    c.outlined(hex(0xe2a878), 0.06);
+    c.outlined(none ? hex(0x6a7080) : hex(0xe2a878), 0.06);
     c.moveTo(-1.07, 0.35);
     cairo_arc_negative(c.cr(), -0.35, 0.3, 0.72, M_PI, 0.25 * M_PI);
     c.curveTo(0.0, 0.7, -0.6, 0.5, -0.9, -0.2);
     c.close();
-    c.outlined(hex(0x2a1e16), 0.05);
+    c.outlined(none ? hex(0x2a2e36) : hex(0x2a1e16), 0.05);
     c.poly({{-1.05, 0.5}, {0.36, 0.62}, {0.36, 0.4}, {-1.07, 0.28}});
-    c.outlined(hex(0xd8382c), 0.04);
+    c.outlined(none ? hex(0x505868) : hex(0xd8382c), 0.04);
     c.ellipse(0.05, 0.3, 0.08, 0.11);
     c.fill(kInk);
+    c.restore();
     // "x3": a count of heads, unlike the energy's "n/5".
     TextStyle st;
-    st.fill = kGold;
+    st.fill = none ? hex(0x9aa4b8) : kGold;
     st.outlineWidth = 0.06;
     st.align = Align::Left;
     st.cap = 0.45;
@@ -144,7 +151,7 @@ void addHud(Registry& r) {
         r.picture(
             std::string("data/") + weaponLetter(w) + "wep_sign.png",
             [w](Canvas& c, const Kit& k) { drawWeaponSign(c, k, w); }, 3.0);
-    for (int l = 1; l <= 9; ++l)
+    for (int l = 0; l <= 9; ++l)
         r.picture(
             "data/LF" + std::to_string(l) + ".png",
             [l](Canvas& c, const Kit& k) { drawLives(c, k, l); }, 2.0);

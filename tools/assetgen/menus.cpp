@@ -56,7 +56,7 @@ void framePanel(Canvas& c, double x0, double y0, double x1, double y1, double al
     c.stroke(withAlpha(kGold, 0.7), 0.05);
 }
 
-// Options: the panel is centred at (-7, -2) on screen. The three switch lines carry their
+// Options: the panel is centred at (-7, -2) on screen. The four switch lines carry their
 // label on the left; the country and hide-key texts grow leftward from x -7 as they get
 // longer, so their labels sit above wide fields that hold a ten-letter country and
 // "BACKSPACE+SHIFT+ALT+CTRL". The selection underline runs just below each line's text.
@@ -67,10 +67,9 @@ void drawOptions(Canvas& c, const Kit& kit) {
         const char* label;
         double x, y;
     };
-    const Line lines[5] = {{"DISPLAY", -15.2, 3.9}, // level with the lifted switches
-                           {"MUSIC", -15.2, 2.0},
-                           {"SOUND", -15.2, 0.1},
-                           {"COUNTRY", -15.0, -2.35},
+    const Line lines[6] = {{"DISPLAY", -15.2, 3.9}, // level with the lifted switches
+                           {"MUSIC", -15.2, 2.0},         {"SOUND", -15.2, 0.1},
+                           {"Screen shake", -15.2, -1.8}, {"COUNTRY", -15.0, -3.55},
                            {"HIDE KEY", -15.0, -5.95}};
     TextStyle st;
     st.cap = 0.55;
@@ -78,7 +77,7 @@ void drawOptions(Canvas& c, const Kit& kit) {
     st.align = Align::Left;
     for (const Line& l : lines) drawText(c, kit.type, l.label, {l.x, l.y}, st);
     // Fields for the two text lines, from above the text's caps to the underline's place.
-    for (double top : {-2.95, -6.55}) {
+    for (double top : {-4.15, -6.55}) {
         c.roundRect(-14.9, top - 1.05, 12.5, 1.05, 0.2);
         c.outlined(hex(0x10141c, 0.8), 0.04, hex(0x5a6a88));
     }

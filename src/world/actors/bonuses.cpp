@@ -1,10 +1,11 @@
 #include "world/actors/bonuses.h"
 
+#include "core/asset_names.h"
 #include "world/actors/effects.h"
 #include "world/actors/falling.h"
 #include "world/actors/place.h"
-#include "core/asset_names.h"
 #include "world/hero/hero.h"
+#include "world/hit_effects.h"
 #include "world/hud.h"
 #include "world/image_cache.h"
 #include "world/world.h"
@@ -65,6 +66,7 @@ void TKindBonus::Spawn() {
     MoveTo(FlashSprite, X, Y);
     iSpriteShow(FlashSprite);
     PlayEffect(P, BonusHitSound);
+    ShowBonusBurst(P);
 }
 
 void UpdateBonus(World& P, TBonus& b) {

@@ -4,6 +4,7 @@
 #include "world/actors/props.h"
 #include "world/hero/hero.h"
 #include "world/hero/hero_damage.h"
+#include "world/hit_effects.h"
 #include "world/image_cache.h"
 #include "world/world.h"
 
@@ -43,6 +44,7 @@ void TTerrMissile::Update() {
         DamageHero(P, 1);
     } else if (FirstSolidProp(G, box)) {
         MissileFree = 1;
+        ShowShotImpact(P, MissileX, MissileY, 1);
     }
     if (MissileY < -10 || MissileY > 14) MissileFree = 1;
     if (MissileFree) iSpriteHide(MissileSprite);

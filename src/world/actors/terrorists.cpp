@@ -1,12 +1,13 @@
 #include "world/actors/terrorists.h"
 
+#include "core/asset_names.h"
 #include "world/actors/effects.h"
 #include "world/actors/hit_rect.h"
 #include "world/actors/popups.h"
 #include "world/actors/props.h"
 #include "world/actors/terr_missile.h"
-#include "core/asset_names.h"
 #include "world/hero/hero.h"
+#include "world/hit_effects.h"
 #include "world/world.h"
 
 #include <numbers>
@@ -149,6 +150,7 @@ bool TTerrorist::BlockedAhead() const {
 void TTerrorist::Hit(int32_t damage) {
     Energy -= damage;
     PlayEffect(P, P.Assets.HitSound);
+    ShowTerroristHit(P, *this);
     if (Energy > 0) return;
     PlayEffect(P, DieSound);
     Dying = 1;

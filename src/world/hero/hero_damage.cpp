@@ -3,6 +3,7 @@
 #include "world/actors/effects.h"
 #include "world/actors/hit_rect.h"
 #include "world/hero/hero.h"
+#include "world/hit_effects.h"
 #include "world/world.h"
 
 namespace {
@@ -53,6 +54,7 @@ void DamageHero(World& P, int32_t amount) {
     // A dying hero is out of reach, also one that fell into a wagon gap with energy left.
     if (G.GetEnergy() <= 0 || H.Dying) return;
     PlayEffect(P, P.Assets.HitSound);
+    ShowHeroHit(P);
     if (G.GetArmor() > 0) {
         G.SetArmor(G.GetArmor() - amount);
         if (G.GetArmor() <= 0) {

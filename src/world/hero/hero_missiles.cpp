@@ -5,6 +5,7 @@
 #include "world/actors/hit_rect.h"
 #include "world/actors/props.h"
 #include "world/hero/hero.h"
+#include "world/hit_effects.h"
 #include "world/image_cache.h"
 #include "world/world.h"
 
@@ -91,6 +92,10 @@ void THeroMissile::Update() {
         break;
     case ShotMet::Prop:
         MissileFree = 1;
+        // The ball's hit box grows by 0.44 a step of its charge.
+        ShowShotImpact(
+            P, MissileX, MissileY,
+            Kind == HeroMissileKind::S ? static_cast<int>(MissileHalfWidth / 0.44L + 0.5L) : 1);
         break;
     default:
         break;
