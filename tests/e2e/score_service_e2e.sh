@@ -51,20 +51,21 @@ for _ in range(60):
     f += 40
 ev.append(f"{f} up 29")
 f += 10
-def press(code, shift=False):
+def press(code, shift=False, typed=None):
     global f
     if shift: ev.append(f"{f} down 42")
     ev.append(f"{f} down {code}")
+    if typed: ev.append(f"{f} text {typed}")  # what the system typed for the key
     ev.append(f"{f + 1} up {code}")
     if shift: ev.append(f"{f + 1} up 42")
     f += 4
 press(1)                           # Esc: "Exit To Menu?" with Yes selected
 press(28)                          # Yes: the entry form, typing the name
-press(30, True); press(32); press(30)   # Ada
+press(30, True, "A"); press(32, typed="d"); press(30, typed="a")   # Ada
 press(28)                          # the name is done
 press(208)                         # down to the country line, typing it
 for _ in range(10): press(14)
-press(25, True); press(18); press(19); press(22)  # Peru
+press(25, True, "P"); press(18, typed="e"); press(19, typed="r"); press(22, typed="u")  # Peru
 press(208)                         # OK
 press(28)                          # stored; "Send The Result" with Yes selected
 press(28)                          # Yes: sending
