@@ -69,6 +69,39 @@ open(sys.argv[1], "wb").write(entry * 10)
 PY
 
 key() { xdotool key --delay 60 "$@"; sleep 0.15; }
+# shot NAME: the screen as it stands, into KORVANTA_E2E_SHOTS (a folder) when that is set.
+shot() {
+  [ -n "${KORVANTA_E2E_SHOTS:-}" ] || return 0
+  mkdir -p "$KORVANTA_E2E_SHOTS"
+  python3 - "$KORVANTA_E2E_SHOTS/$1.png" <<'PY'
+import ctypes, struct, sys, zlib
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+class Image(ctypes.Structure):
+    _fields_ = [(n, ctypes.c_int) for n in ("width", "height", "xoffset", "format")] + \
+        [("data", ctypes.POINTER(ctypes.c_ubyte))] + \
+        [(n, ctypes.c_int) for n in ("byte_order", "unit", "bit_order", "pad", "depth",
+                                     "bytes_per_line", "bits_per_pixel")]
+x.XGetImage.restype = ctypes.POINTER(Image)
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+d = x.XOpenDisplay(None)
+w, h = 1024, 768
+img = x.XGetImage(d, x.XDefaultRootWindow(d), 0, 0, w, h, 0xFFFFFFFF, 2).contents
+rows = bytearray()
+for y in range(h):
+    line = ctypes.string_at(ctypes.addressof(img.data.contents) + y * img.bytes_per_line, w * 4)
+    rows.append(0)
+    for i in range(w):
+        rows += bytes((line[4 * i + 2], line[4 * i + 1], line[4 * i]))
+chunk = lambda t, b: struct.pack(">I", len(b)) + t + b + struct.pack(">I", zlib.crc32(t + b))
+open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                             + chunk(b"IDAT", zlib.compress(bytes(rows))) + chunk(b"IEND", b""))
+PY
+}
 # Walks right with the trigger held, in short stretches each ending in a jump (Up held for
 # a few frames, as a player taps it).
 play() {
@@ -91,7 +124,9 @@ sleep 2
 xdotool windowactivate --sync "$(game_window)" mousemove 512 700
 key Return # Start
 sleep 2
-play 14
+shot 1-playing
+play 20
+shot 2-before-restart
 # Alt+Enter in the middle of the level: the program restarts itself in full screen.
 first=$(pgrep -f -- "--save-dir $work/save/")
 key alt+Return
@@ -99,11 +134,14 @@ wait_for 20 bash -c "! kill -0 $first" || fail "Alt+Enter did not restart the ga
 wait_for 20 has_game_window || fail "no window after the restart"
 sleep 3
 xdotool windowactivate --sync "$(game_window)"
-play 14
+shot 3-after-restart
+play 20
+shot 4-before-leaving
 # "Exit To Menu?" YES: the game ends; a score that enters the table is typed in.
 key Escape
 key Return
 sleep 1
+shot 5-entry
 xdotool type --delay 80 Ada
 key Return Down
 for _ in $(seq 10); do key BackSpace; done
@@ -111,6 +149,8 @@ xdotool type --delay 80 Peru
 key Down Return # OK: stored, and "Send The Result?" with YES
 sleep 0.5
 key Return
+sleep 1
+shot 6-sent
 
 verified() { json | python3 -c "
 import json, sys
