@@ -9,17 +9,11 @@
 #include "world/hud.h"
 #include "world/level_gen.h"
 #include "world/scenery.h"
+#include "world/seeds.h"
 #include "world/world.h"
 
 namespace {
 
-// A 64-bit mix of the numbers (splitmix64's finaliser), cut to a generator's seed.
-uint32_t Mix(uint64_t a, uint64_t b) {
-    uint64_t z = a * 0x9E3779B97F4A7C15ull + b + 0x632BE59BD9B4E019ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return static_cast<uint32_t>(z ^ (z >> 31));
-}
 
 using enum LevelStep;
 
@@ -130,14 +124,6 @@ WorldOutcome PlayFrame(World& P) {
 std::span<const LevelStep> LevelStartSteps(bool train) {
     if (train) return TrainSteps;
     return CitySteps;
-}
-
-uint32_t LevelSeed(uint32_t gameSeed, uint32_t levelsBuilt) {
-    return Mix(gameSeed, levelsBuilt);
-}
-
-uint32_t ReloadSeed(uint32_t gameSeed, uint32_t levelsBuilt, uint32_t reloads) {
-    return Mix(Mix(gameSeed, levelsBuilt), 0x100000000ull + reloads);
 }
 
 uint8_t HeldActions(const TControls& c) {

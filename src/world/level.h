@@ -43,13 +43,6 @@ void BeginRun(World& P);
 // each). The loading picture is on screen when it is called.
 void StartLevel(World& P, const std::function<void()>& barStep);
 
-// Each level's build draws from the game's generator seeded from the game's seed and the
-// levels built before it in this game, and each reading back of a saved game (a train
-// level's bonuses are drawn anew) from the seed, the builds and the games read back so far:
-// a replay, or a copy of the program that took the game over, draws the same.
-uint32_t LevelSeed(uint32_t gameSeed, uint32_t levelsBuilt);
-uint32_t ReloadSeed(uint32_t gameSeed, uint32_t levelsBuilt, uint32_t reloads);
-
 // The play actions held now (RunAction bits), as the rules read them.
 uint8_t HeldActions(const TControls& controls);
 

@@ -7,12 +7,12 @@
 #include "world/actors/terrorists.h"
 #include "world/hero/hero.h"
 #include "world/hud.h"
-#include "world/level.h"
 #include "world/level_gen.h"
 #include "world/run_file.h"
 #include "world/save_records.h"
 #include "world/save_store.h"
 #include "world/scenery.h"
+#include "world/seeds.h"
 #include "world/world.h"
 
 #include <cmath>
