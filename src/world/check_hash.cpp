@@ -19,9 +19,9 @@ struct Fnv {
 uint64_t WorldCheckHash(World& P) {
     Fnv fnv;
     // What the saved game keeps, without its recording (which the hash goes into).
-    const SaveFileSet files = EncodeSaveFiles(P, {});
-    for (size_t i = 0; i < kSaveFileCount; ++i)
-        if (i != kRunDat && files[i]) fnv.Add(*files[i]);
+    const SaveFileSet files = EncodeSaveFiles(P, {}, false);
+    for (const auto& file : files)
+        if (file) fnv.Add(*file);
     RecordWriter w;
     w.U32(P.Game.LevelsBuilt);
     w.U32(P.Game.Reloads);

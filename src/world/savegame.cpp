@@ -511,7 +511,7 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared) {
 
 } // namespace
 
-SaveFileSet EncodeSaveFiles(World& P, const SavedEntry& entry) {
+SaveFileSet EncodeSaveFiles(World& P, const SavedEntry& entry, bool recording) {
     const SavedGame s = Capture(P, entry);
     SaveFileSet files;
     files[kGameDat] = EncodeOne(s.game);
@@ -526,7 +526,8 @@ SaveFileSet EncodeSaveFiles(World& P, const SavedEntry& entry) {
     files[kHeroDat] = EncodeOne(s.hero);
     files[kKeptDat] = EncodeOne(*s.kept);
     files[kBonusDat] = Encode<BonusRecord>(*s.bonuses);
-    if (P.Run.Has()) files[kRunDat] = EncodeRunFile(P.Run.Snapshot(P.Game.GetScore()));
+    if (recording && P.Run.Has())
+        files[kRunDat] = EncodeRunFile(P.Run.Snapshot(P.Game.GetScore()));
     return files;
 }
 

@@ -28,8 +28,9 @@ struct SavedEntry {
     std::array<char, 10> Name{};
 };
 
-// The save files as the world would be written now, in memory.
-SaveFileSet EncodeSaveFiles(World& P, const SavedEntry& entry);
+// The save files as the world would be written now, in memory; with `recording`, the run
+// recording too (packing it is the dearest part).
+SaveFileSet EncodeSaveFiles(World& P, const SavedEntry& entry, bool recording = true);
 
 // Writes the world to the save files. False (with a line on standard error) when they
 // could not be committed; then no saved game is left to be restored by mistake.
