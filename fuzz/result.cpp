@@ -1,8 +1,8 @@
 // The finished game's result kept beside the restart record. A record that decodes encodes
 // back to the same bytes; a copy of the game started over it, in one of the screens of the
-// game's end, takes it (the file is gone, the score is the record's) or keeps it aside as
-// .bad; then the player types, rubs out and confirms for a few frames.
-// Input: one byte choosing the screen the restart record names, then the file's bytes.
+// game's end, takes it (the file is gone once the engine has started, the score is the record's) or
+// keeps it aside as .bad; then the player types, rubs out and confirms for a few frames. Input: one
+// byte choosing the screen the restart record names, then the file's bytes.
 #include "app/form.h"
 #include "app/program.h"
 #include "app/settings_files.h"
@@ -67,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Program P(config);
         if (!FormCreate(P)) std::abort();
         std::error_code ec;
-        if (fs::exists(root / "data/result.dat", ec)) std::abort(); // read once, then gone
         if (decoded) {
             if (!P.ResultWithoutWorld || P.Game.GetScore() != decoded->Score ||
                 P.GameState() != screen)
@@ -81,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             BetweenFrames(P, P.FrameTick);
         };
         frame();
+        // Read once, then gone once the engine has started.
+        if (fs::exists(root / "data/result.dat", ec)) std::abort();
         for (int key : kKeys) {
             P.engine.keyDown(key);
             frame();
