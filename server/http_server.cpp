@@ -103,8 +103,11 @@ struct RequestState {
     Target target;
     std::string method;
     std::string client;
+    IpAddress clientAddress;
+    std::size_t headerCount = 0;
     std::string route = "other";
     bool started = false; // the access handler has seen it
+    bool begun = false;   // the whole request is in and has been taken up
     bool suspended = false;
     bool allowHeader = false;
     std::atomic<bool> ready{false}; // a worker or the probe left the reply
@@ -197,17 +200,24 @@ struct HttpServer::Impl {
         auto* self = static_cast<Impl*>(cls);
         auto* state = static_cast<RequestState*>(*context);
         if (!state) return MHD_NO;
-        // The reply goes out on a later call than the first: MHD keeps the connection alive
-        // only for replies queued once the request has been read whole.
+        // The request is taken up on the call that follows the whole request, never on the
+        // first: MHD closes the connection after a reply queued (or a connection suspended
+        // and resumed) before the request has been read whole.
+        if (!state->started) {
+            state->started = true;
+            state->method = method ? method : "";
+            self->Start(*state, connection);
+            return MHD_YES;
+        }
         if (*uploadSize > 0) {
             *uploadSize = 0; // a body: read and dropped (only GET and HEAD are answered)
             return MHD_YES;
         }
-        if (!state->started) {
-            state->started = true;
-            state->method = method ? method : "";
-            self->Begin(*state, connection);
-            return MHD_YES;
+        if (!state->begun) {
+            state->begun = true;
+            self->Begin(*state);
+            // A suspended request is sent on the call after its worker resumed it.
+            if (state->suspended) return MHD_YES;
         }
         if (state->ready.load(std::memory_order_acquire)) return self->Send(*state);
         return MHD_YES;
@@ -266,7 +276,8 @@ struct HttpServer::Impl {
         state.ready.store(true, std::memory_order_release);
     }
 
-    void Begin(RequestState& state, MHD_Connection* connection) {
+    // On the first call, with the headers in: who is asking for what.
+    void Start(RequestState& state, MHD_Connection* connection) {
         const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         IpAddress peer = PeerOf(info ? info->client_addr : nullptr);
         struct Headers {
@@ -284,17 +295,22 @@ struct HttpServer::Impl {
                 return MHD_YES;
             },
             &headers);
-        IpAddress client =
+        state.clientAddress =
             ClientAddress(peer, headers.forwardedFor, headers.forwarded, limits.trustedProxies);
-        state.client = FormatIp(client);
+        state.client = FormatIp(state.clientAddress);
+        state.headerCount = headers.count;
         state.target = ParseTarget(state.rawTarget);
         state.route = RouteOf(state.target.path, state.target.query);
+    }
 
+    // Once the whole request is in: the reply, or the worker or probe that will make it.
+    void Begin(RequestState& state) {
+        const IpAddress& client = state.clientAddress;
         if (state.method != "GET" && state.method != "HEAD") {
             state.allowHeader = true;
             return Answer(state, Plain(405, "ERR|only GET and HEAD"));
         }
-        if (auto refused = RefuseOverLimits(limits, state.rawTarget.size(), headers.count))
+        if (auto refused = RefuseOverLimits(limits, state.rawTarget.size(), state.headerCount))
             return Answer(state, *refused);
         if (state.route == "metrics")
             return Answer(state, Reply{200,

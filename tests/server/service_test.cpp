@@ -1,5 +1,6 @@
 // The service on the loopback address: what the game's client sends, and what it must refuse.
 #include "server_fixture.h"
+#include "server_process.h"
 
 #include <algorithm>
 #include <random>
@@ -35,6 +36,30 @@ TEST_P(ServiceTest, CheckThenSubmitStoresOneResult) {
     EXPECT_EQ(rows[0].country, "Peru");
     EXPECT_EQ(rows[0].score, 4200);
     EXPECT_EQ(rows[0].at, live.now.load());
+}
+
+TEST_P(ServiceTest, RepliesAWorkerMadeKeepTheConnectionOpen) {
+    LiveService live(database.Location());
+    httplib::Client client("127.0.0.1", live.port);
+    client.set_keep_alive(true);
+    int connections = 0;
+    client.set_socket_options([&](int) { ++connections; });
+    for (const char* country : {"Peru", "Chile", "Norway"}) {
+        auto check = client.Get("/cgi/version.pl?version&prg=Korvanta");
+        ASSERT_TRUE(check);
+        std::string p =
+            scores::SubmissionText("Ann", 10, scoretest::CheckValueOf(check->body), country);
+        auto sent = client.Get("/cgi/version.pl?hs&prg=Korvanta&inf=" + scores::EncodeText(p));
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->body.substr(0, 2), "OK");
+        EXPECT_NE(sent->get_header_value("Connection"), "close");
+        // A page no one asked for yet: built by a worker.
+        auto page =
+            client.Get(std::string("/cgi/version.pl?prg=Korvanta&show&type=0&country=") + country);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+    }
+    EXPECT_EQ(connections, 1) << "a reply from a worker closed its connection";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceTest, testing::Values(Backend::Sqlite, Backend::Postgres),
