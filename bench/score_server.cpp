@@ -4,6 +4,7 @@
 // PostgreSQL (KORVANTA_TEST_PG_URL; scripts/throwaway-postgres.sh starts one). Every loop is
 // bounded: a fixed batch per client per iteration, and the benchmark's time.
 #include "http_server.h"
+#include "schema.h"
 #include "scores/codec.h"
 #include "service.h"
 #include "storage.h"
@@ -69,8 +70,8 @@ std::string Database(bool postgres, const TempFolder& folder) {
     const char* url = std::getenv("KORVANTA_TEST_PG_URL");
     if (!url || !*url) return "";
     PGconn* conn = PQconnectdb(url);
-    PQclear(PQexec(conn, "DROP TABLE IF EXISTS results, checks, korvanta_schema, rate_limits, "
-                         "bans, admin_log"));
+    PQclear(
+        PQexec(conn, (std::string("DROP TABLE IF EXISTS ") + scoreserver::kSchemaTables).c_str()));
     PQfinish(conn);
     return url;
 }

@@ -97,7 +97,9 @@ TEST_F(RefusalTest, BadSubmissionsStoreNothingAndNeverEchoTheirInput) {
         return text;
     };
     const Case cases[] = {
-        {"replayed", scores::SubmissionText("Ann", 10, spent, "")},
+        {"replayed with another score", scores::SubmissionText("Ann", 11, spent, "")},
+        {"replayed under another name", scores::SubmissionText("Bob", 10, spent, "")},
+        {"replayed from another country", scores::SubmissionText("Ann", 10, spent, "Peru")},
         {"expired", scores::SubmissionText("Ann", 10, expired, "")},
         {"forged", scores::SubmissionText("Ann", 10, "0123456789abcdef0123456789abcdef", "")},
         {"no check value", scores::SubmissionText("Ann", 10, "", "")},
