@@ -8,6 +8,11 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ASSET_LIST})
 if(TARGET korvanta)
   install(TARGETS korvanta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The replayer of run recordings, beside the game whose data it reads (the score service
+# runs it on every run it ranks).
+if(TARGET korvanta-verify)
+  install(TARGETS korvanta-verify RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # The first column of every row but the header; the descriptions may hold ';'.
 file(READ ${ASSET_LIST} asset_text)
@@ -22,7 +27,11 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/korvanta.metainfo.xml
   ${CMAKE_BINARY_DIR}/packaging/${KORVANTA_APP_ID}.metainfo.xml @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/korvanta.6 ${CMAKE_BINARY_DIR}/packaging/korvanta.6 @ONLY)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/korvanta.desktop
+  ${CMAKE_SOURCE_DIR}/packaging/korvanta-watch.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The recordings' file type, which the replay's desktop entry opens.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/korvanta-mime.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME korvanta.xml)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${KORVANTA_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/korvanta.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

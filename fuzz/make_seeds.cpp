@@ -55,14 +55,18 @@ void Copy(const std::string& target, const fs::path& file) {
 
 // The saved game in the folder, as the fuzzers take it: one file each, and the set packed.
 void KeepSavedGame(const fs::path& data, const std::string& name) {
-    const char* targets[kSaveFileCount] = {"save_game", "save_bp",  "save_fp", "save_bld",
-                                           "save_vgn",  "save_fpt", "save_e",  "save_hero"};
+    // The recording goes to the fuzzer of recordings; the set fuzzer gets it too.
+    const char* targets[kSaveFileCount] = {"save_game", "save_bp",   "save_fp",
+                                           "save_bld",  "save_vgn",  "save_fpt",
+                                           "save_e",    "save_hero", "run_file"};
     SaveFileSet files;
     for (size_t i = 0; i < kSaveFileCount; ++i) {
         const fs::path file = data / kSaveFileNames[i];
         if (!fs::exists(file)) continue;
         files[i] = Slurp(file);
-        Put(targets[i], name, *files[i]);
+        std::vector<uint8_t> seed = *files[i];
+        if (i == kRunDat) seed.insert(seed.begin(), 0); // a whole file (fuzz/run_file.cpp)
+        Put(targets[i], name, seed);
     }
     Put("save_set", name, PackSaveFiles(files));
 }
@@ -155,6 +159,26 @@ int main(int argc, char** argv) {
     KeepSavedGame(root / "data", "train");
     Put("save_journal", "city", EncodeSaveJournal(0xEF));
     Put("save_journal", "train", EncodeSaveJournal(0xF7));
+    Put("save_journal", "recorded", EncodeSaveJournal(0x1EF));
+    // A game that ended: the recording the service replays.
+    P.engine.keyDown(1);
+    frames(1);
+    P.engine.keyUp(1);
+    P.ExitMenuObj.Answer(dcYes);
+    {
+        // The three ways the fuzzer takes it (fuzz/run_file.cpp).
+        const auto file = Slurp(root / "data/last.krun");
+        std::vector<uint8_t> whole{0};
+        whole.insert(whole.end(), file.begin(), file.end());
+        Put("run_file", "whole", whole);
+        std::vector<uint8_t> unsummed{1};
+        unsummed.insert(unsummed.end(), file.begin(), file.end() - 4);
+        Put("run_file", "unsummed", unsummed);
+        std::vector<uint8_t> ops{2};
+        const auto& played = P.Run.Run().ops;
+        ops.insert(ops.end(), played.begin(), played.end());
+        Put("run_file", "ops", ops);
+    }
 
     if (!WriteRestartRecord(P, 1)) return 1;
     Copy("restart", root / "data/boss.dat");

@@ -30,6 +30,19 @@ HOME=$home "$prefix/bin/korvanta" --headless --frames 2 --save-dir "$work/saves"
 "$prefix/bin/korvanta" --help | grep -q 'XDG_DATA_HOME' || fail "--help does not say where files go"
 
 desktop-file-validate "$prefix/share/applications/korvanta.desktop"
+desktop-file-validate "$prefix/share/applications/korvanta-watch.desktop"
+grep -q 'MimeType=application/x-korvanta-run;' "$prefix/share/applications/korvanta-watch.desktop" \
+  || fail "the replay's desktop entry does not open recordings"
+grep -q 'type="application/x-korvanta-run"' "$prefix/share/mime/packages/korvanta.xml" \
+  || fail "no file type for recordings"
+# A game's recording, replayed by the installed verifier and watched by the installed game.
+HOME=$home SDL_AUDIODRIVER=dummy "$prefix/bin/korvanta" --headless --start --seed 4 \
+  --save-dir "$work/played" --frames 400 --replay <(printf '300 down 1\n301 up 1\n305 down 28\n306 up 28\n')
+run=$work/played/data/last.krun
+[ -f "$run" ] || fail "the installed game left no recording"
+"$prefix/bin/korvanta-verify" "$run" | grep -q '"verdict":"verified"' || fail "the installed verifier did not verify"
+HOME=$home "$prefix/bin/korvanta" --watch "$run" --headless | grep -q "ended: verified" \
+  || fail "--watch of the recording did not play it to its end"
 appstreamcli validate --no-net --pedantic "$prefix"/share/metainfo/*.metainfo.xml >/dev/null \
   || appstreamcli validate --no-net --pedantic "$prefix"/share/metainfo/*.metainfo.xml
 png_size() { # width x height from the PNG header
@@ -47,7 +60,8 @@ done
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
 deb=$(ls "$work"/*.deb)
 dpkg-deb -c "$deb" >"$work/contents"
-for f in ./usr/bin/korvanta ./usr/share/korvanta/data/sprite.x \
+for f in ./usr/bin/korvanta ./usr/bin/korvanta-verify ./usr/share/korvanta/data/sprite.x \
+  ./usr/share/applications/korvanta-watch.desktop ./usr/share/mime/packages/korvanta.xml \
   ./usr/share/korvanta/data/_font/Haettenschweiler.wid ./usr/share/korvanta/sound/ \
   ./usr/share/applications/korvanta.desktop ./usr/share/metainfo/ \
   ./usr/share/icons/hicolor/48x48/apps/korvanta.png ./usr/share/man/man6/korvanta.6; do

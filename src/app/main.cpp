@@ -8,6 +8,7 @@
 #include "app/save_lock.h"
 #include "app/settings_files.h"
 #include "app/stop_signals.h"
+#include "app/watch.h"
 #include "app/window_commands.h"
 #include "core/desktop.h"
 #include "core/files.h"
@@ -70,6 +71,18 @@ int main(int argc, char** argv) {
 
     FileLocations where = FindFileLocations(ProgramFolder(), o.dataDir, o.saveDir);
     if (!where.error.empty()) return UsageError(where.error);
+    // Watching writes nothing, so it may run beside a game on the same folder.
+    if (o.watch) {
+        WatchConfig watch;
+        watch.source = *o.watch;
+        watch.assetRoot = where.assets;
+        watch.saveRoot = where.saves;
+        watch.backend = o.headless ? engine::Backend::Headless : engine::Backend::Sdl;
+        watch.windowed = o.windowed;
+        watch.frames = o.frames;
+        watch.screenshot = o.screenshot;
+        return WatchRecording(watch);
+    }
     // Before any file is read or written: another copy on the same folder would overwrite
     // this one's files and this one its.
     std::optional<SaveFolderLock> lock = SaveFolderLock::Take(where.saves / "data");

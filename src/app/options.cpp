@@ -17,7 +17,7 @@ template <class T> std::optional<T> ParseNumber(const std::string& text) {
     return value;
 }
 
-enum class Kind { Flag, Count, Seed, Level, Path, Url };
+enum class Kind { Flag, Count, Seed, Level, Path, Url, Watch };
 
 struct OptionRow {
     const char* name;
@@ -44,6 +44,7 @@ const OptionRow kOptions[] = {
     {"--data", Kind::Path, nullptr, &CommandLine::dataDir},
     {"--save-dir", Kind::Path, nullptr, &CommandLine::saveDir},
     {"--score-service", Kind::Url},
+    {"--watch", Kind::Watch},
 };
 
 const OptionRow* Find(const std::string& name) {
@@ -114,11 +115,17 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
             if (!o.scoreService) return fail(why);
             break;
         }
+        case Kind::Watch:
+            if (value->empty()) return fail("--watch needs a recording's file or address");
+            o.watch = *value;
+            break;
         case Kind::Flag:
             break;
         }
     }
     if (o.level && !o.start) return fail("--level needs --start");
+    if (o.watch && (o.start || !o.replay.empty() || !o.record.empty() || o.seed))
+        return fail("--watch plays a recording: it takes no --start, --seed, --record or --replay");
     return result;
 }
 
@@ -141,6 +148,8 @@ std::string UsageText() {
            "  --dump-state FILE  at exit, write the game's state to FILE as JSON\n"
            "  --data DIR         read data/ and sound/ from DIR\n"
            "  --save-dir DIR     keep the settings, high scores and saved game in DIR/data\n"
+           "  --watch FILE|URL   watch a game's run recording (.krun): P pauses, F plays it\n"
+           "                     four times faster, Esc leaves; nothing of yours is written\n"
            "  --score-service URL\n"
            "                     send results to the score service at URL (http:// or https://)\n"
            "                     this time instead of " +

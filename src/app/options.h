@@ -20,6 +20,7 @@ struct CommandLine {
     std::optional<uint32_t> seed;     // fixed seed instead of the clock
     std::filesystem::path record, replay, dumpState, dataDir, saveDir;
     std::optional<std::string> scoreService; // the score service's address, for this run
+    std::optional<std::string> watch;        // a run recording's file or http(s) address
 };
 
 struct ParsedCommandLine {

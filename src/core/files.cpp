@@ -52,6 +52,26 @@ FileOps& RealFiles() {
     return real;
 }
 
+namespace {
+
+class RefusingFiles final : public FileOps {
+  public:
+    bool Write(const std::filesystem::path&, std::span<const uint8_t>) override { return false; }
+    bool Sync(const std::filesystem::path&) override { return false; }
+    bool Rename(const std::filesystem::path&, const std::filesystem::path&) override {
+        return false;
+    }
+    bool Remove(const std::filesystem::path&) override { return false; }
+};
+
+} // namespace
+
+FileOps& NoWrites() {
+    // Keeps no state, as RealFiles.
+    static RefusingFiles refusing;
+    return refusing;
+}
+
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& file,
                                                   size_t maxSize) {
     FILE* f = std::fopen(file.c_str(), "rb");

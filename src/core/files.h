@@ -29,6 +29,8 @@ class FileOps {
 
 // The real file system; it keeps no state.
 FileOps& RealFiles();
+// Refuses every change: what a program that must write nothing (a replay) is given.
+FileOps& NoWrites();
 
 // The whole file, or nothing when it cannot be opened or read, or holds more than
 // maxSize bytes (then the result has maxSize + 1 bytes so the caller can tell).

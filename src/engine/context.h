@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -231,6 +232,14 @@ class Engine {
     void setWindowSize(WindowSize size);
     WindowSize windowSize() const;
 
+    // The game's clock (GetTickCount) reads `ticks` until released with nothing: a piece of
+    // work outside a step sees one time from its start to its end, and a replay gives each
+    // of its frames the time it was recorded at. The pacing of steps keeps to the real clock.
+    void holdTicks(std::optional<uint32_t> ticks);
+    std::optional<uint32_t> heldTicks() const;
+    // What GetTickCount reads now.
+    uint32_t ticks() const;
+
     // Read-back.
     Clock& clock();
     uint64_t frameCount() const;
@@ -279,6 +288,22 @@ class Engine {
 // program ends (another copy holds the save folder). False where there is no display to
 // show it on, or it could not be shown.
 bool ShowErrorBox(const std::string& title, const std::string& text);
+
+// Holds the game's clock where it stands for a scope (nothing changes within a step, or
+// inside another hold).
+class TickHold {
+  public:
+    explicit TickHold(Engine& engine) : engine_(engine), previous_(engine.heldTicks()) {
+        if (!previous_) engine_.holdTicks(engine_.ticks());
+    }
+    ~TickHold() { engine_.holdTicks(previous_); }
+    TickHold(const TickHold&) = delete;
+    TickHold& operator=(const TickHold&) = delete;
+
+  private:
+    Engine& engine_;
+    std::optional<uint32_t> previous_;
+};
 
 // Binds an engine to the calling thread for the i* operations during its lifetime.
 class EngineBinding {

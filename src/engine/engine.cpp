@@ -189,6 +189,16 @@ Engine::WindowSize Engine::windowSize() const {
     return impl_->windowSize;
 }
 
+void Engine::holdTicks(std::optional<uint32_t> ticks) {
+    impl_->heldTicks = ticks;
+}
+std::optional<uint32_t> Engine::heldTicks() const {
+    return impl_->heldTicks;
+}
+uint32_t Engine::ticks() const {
+    return impl_->nowMs();
+}
+
 Clock& Engine::clock() {
     return *impl_->clock;
 }

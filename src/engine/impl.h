@@ -125,14 +125,18 @@ struct Engine::Impl {
     Camera previousCamera; // after the step before the last
     bool pacing = false;   // a pump() loop has set nextStepMs
     std::optional<uint32_t> stepTime;
-    void keepPreviousPlaces(); // at the start of every step
+    std::optional<uint32_t> heldTicks; // what the game's clock reads while set (holdTicks)
+    void keepPreviousPlaces();         // at the start of every step
     TVector2 drawnLocation(const Sprite& s) const;
     TVector3 drawnCameraLocation() const;
     void pump();
     void pumpAndDraw(bool draw);
 
     // Helpers shared by the operations.
-    uint32_t nowMs() { return stepTime ? *stepTime : clock->nowMs(); }
+    uint32_t nowMs() {
+        if (heldTicks) return *heldTicks;
+        return stepTime ? *stepTime : clock->nowMs();
+    }
     float nowSeconds() { return float(double(clock->nowMs()) / 1000.0); }
     std::string resolve(const std::string& file) const; // '\' to '/', under the asset root
     void reportOnce(const std::string& file, const std::string& why);

@@ -5,6 +5,7 @@
 #include "menus/player_files.h"
 #include "menus/score_screens.h"
 #include "menus/screens.h"
+#include "world/last_run.h"
 
 namespace {
 
@@ -133,6 +134,9 @@ void TExitMenu::ExitGameNo() {
 }
 
 void TExitMenu::ExitToMenuYes() {
+    // The game ends here: its recording goes with its result.
+    P.Run.End(RunEnd::Left, P.Game.GetScore());
+    WriteLastRun(P);
     // A score that enters the table is typed in first, with the menu's track already on.
     if (OpenEntryForm(P))
         PlayMusic(P, "1");

@@ -8,6 +8,7 @@
 #include "menus/sending.h"
 #include "scores/result_file.h"
 #include "scores/score_request.h"
+#include "world/last_run.h"
 
 #include <filesystem>
 
@@ -110,6 +111,8 @@ bool LoadFinishedResult(Screens& p) {
     p.RecordInputMenuObj.NameLength = r->NameLength;
     p.RecordInputMenuObj.NameLine = r->Name;
     p.ResultWithoutWorld = 1;
+    // The game's recording goes with its result.
+    ReadLastRun(p, r->Score);
     return true;
 }
 

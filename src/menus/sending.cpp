@@ -2,15 +2,28 @@
 
 #include "menus/notice.h"
 #include "menus/screens.h"
+#include "world/run_file.h"
 
 #include <iostream>
 #include <utility>
 
+namespace {
+
+// The recording of the game whose result this is: it ended at this score.
+std::vector<uint8_t> RecordingOf(const Screens& p, int32_t score) {
+    const RunRecorder& run = p.Run;
+    if (!run.Has() || run.Recording() || run.Run().claimedScore != score) return {};
+    return EncodeRunFile(run.Run());
+}
+
+} // namespace
+
 bool StartSending(Screens& p) {
     const std::string name = p.RecordInputMenuObj.NameText();
+    const int32_t score = p.Game.GetScore();
     // A submission that a restart broke off goes again as it was: the service takes it once.
     auto known = std::exchange(p.PendingSubmission, std::nullopt);
-    return p.OnlineClient.Start({name, p.Game.GetScore(), p.Settings.CountryText()},
+    return p.OnlineClient.Start({name, score, p.Settings.CountryText(), RecordingOf(p, score)},
                                 std::move(known));
 }
 

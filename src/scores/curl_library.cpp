@@ -22,7 +22,9 @@ std::unique_ptr<CurlLibrary> LoadCurl(const std::string& file, std::string& erro
                           c.library.Take("curl_multi_perform", c.multi_perform) &&
                           c.library.Take("curl_multi_poll", c.multi_poll) &&
                           c.library.Take("curl_multi_wakeup", c.multi_wakeup) &&
-                          c.library.Take("curl_multi_info_read", c.multi_info_read);
+                          c.library.Take("curl_multi_info_read", c.multi_info_read) &&
+                          c.library.Take("curl_slist_append", c.slist_append) &&
+                          c.library.Take("curl_slist_free_all", c.slist_free_all);
     if (!complete) {
         error = file + " lacks calls the game makes (libcurl 7.85 or later is needed)";
         return nullptr;

@@ -79,6 +79,17 @@ void HttpFetcher::Cancel() {
 }
 
 std::optional<std::string> HttpFetcher::Get(const std::string& url, const FetchLimits& limits) {
+    return Transfer(url, nullptr, limits);
+}
+
+std::optional<std::string> HttpFetcher::Post(const std::string& url, std::span<const uint8_t> body,
+                                             const FetchLimits& limits) {
+    return Transfer(url, &body, limits);
+}
+
+std::optional<std::string> HttpFetcher::Transfer(const std::string& url,
+                                                 const std::span<const uint8_t>* post,
+                                                 const FetchLimits& limits) {
     if (cancelled_) return std::nullopt;
     FetchSession& session = SessionOf(multi_);
     CURLM* multi = session.Multi();
@@ -94,7 +105,16 @@ std::optional<std::string> HttpFetcher::Get(const std::string& url, const FetchL
     }
     Body body{{}, limits.maxBody};
     c.easy_setopt(easy, CURLOPT_URL, url.c_str());
-    c.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_slist* headers = nullptr;
+    if (post) {
+        headers = c.slist_append(nullptr, "Content-Type: application/octet-stream");
+        c.easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        c.easy_setopt(easy, CURLOPT_POST, 1L);
+        c.easy_setopt(easy, CURLOPT_POSTFIELDS, post->data());
+        c.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->size()));
+    } else {
+        c.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
     c.easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
     c.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                   static_cast<long>(limits.connectTimeout.count()));
@@ -126,6 +146,7 @@ std::optional<std::string> HttpFetcher::Get(const std::string& url, const FetchL
         c.multi_remove_handle(multi, easy);
     }
     c.easy_cleanup(easy);
+    if (headers) c.slist_free_all(headers);
     if (cancelled_ || result != CURLE_OK) return std::nullopt;
     return std::move(body.text);
 }

@@ -1,4 +1,4 @@
-// One plain HTTP GET at a time with libcurl, bounded in time and size, that another
+// One plain HTTP GET or POST at a time with libcurl, bounded in time and size, that another
 // thread can cut short at once: the transfer runs on a multi handle whose wait the
 // canceller wakes, so a run never outlives the program by a time-out.
 #pragma once
@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace scores {
@@ -27,11 +29,18 @@ class HttpFetcher {
     // The reply body, or nothing on any failure: no connection, a time-out, an HTTP
     // error status, a body over the limit, or a cancel.
     std::optional<std::string> Get(const std::string& url, const FetchLimits& limits);
+    // The same for a POST of `body` as application/octet-stream.
+    std::optional<std::string> Post(const std::string& url, std::span<const uint8_t> body,
+                                    const FetchLimits& limits);
 
     // From any thread: the fetch under way and every later one fail at once.
     void Cancel();
 
   private:
+    std::optional<std::string> Transfer(const std::string& url,
+                                        const std::span<const uint8_t>* post,
+                                        const FetchLimits& limits);
+
     void* multi_ = nullptr; // the session: libcurl, loaded on the first Get, and its CURLM
     std::atomic<bool> cancelled_{false};
 };

@@ -3,6 +3,7 @@
 #include "scores/codec.h"
 #include "scores/score_request.h"
 
+#include <iostream>
 #include <utility>
 
 namespace scores {
@@ -26,6 +27,21 @@ SendResult RunScoreSubmission(HttpFetcher& http, const ScoreClientConfig& config
     const SubmissionReply r = ReadSubmissionReply(*reply);
     if (!r.accepted) return {SendOutcome::Refused, 0, r.reason};
     return {SendOutcome::Sent, r.rank, {}};
+}
+
+bool PostRun(HttpFetcher& http, const ScoreClientConfig& config, const EncodedSubmission& encoded,
+             const std::vector<uint8_t>& run) {
+    const auto text = DecodeText(encoded);
+    const auto fields = text ? ParseSubmissionText(*text) : std::nullopt;
+    if (!fields) return false;
+    FetchLimits limits = config.limits;
+    // A recording takes longer to go than a line.
+    limits.totalTimeout *= 3;
+    const auto reply = http.Post(RunUploadUrl(config.service, fields->p), run, limits);
+    if (reply && reply->starts_with("OK")) return true;
+    std::cerr << "korvanta: the game's recording was not taken by the score service: "
+              << (reply ? ReadSubmissionReply(*reply).reason : std::string("no answer")) << "\n";
+    return false;
 }
 
 ScoreClient::ScoreClient(ScoreClientConfig c) : config(std::move(c)) {}
@@ -54,8 +70,15 @@ bool ScoreClient::Start(ScoreSubmission submission, std::optional<EncodedSubmiss
                 std::lock_guard lock(mutex_);
                 submission_ = e;
             });
+            std::optional<EncodedSubmission> sent;
+            {
+                std::lock_guard lock(mutex_);
+                if (!stopped_) outcome_ = result;
+                sent = submission_;
+            }
+            if (result.outcome == SendOutcome::Sent && sent && !s.run.empty())
+                PostRun(*http, c, *sent, s.run);
             std::lock_guard lock(mutex_);
-            if (!stopped_) outcome_ = result;
             running_ = false;
         });
     return true;

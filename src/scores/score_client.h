@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace scores {
 
@@ -36,6 +37,9 @@ struct ScoreSubmission {
     std::string name;
     int32_t score = 0;
     std::string country;
+    // The game's run recording (a .krun file), posted once the result was taken; none for
+    // a game that went unrecorded.
+    std::vector<uint8_t> run;
 };
 
 struct ScoreClientConfig {
@@ -49,11 +53,16 @@ using EncodedSubmission = std::string;
 
 // One run, on the calling thread: the check and the submission, or, with `known`, the
 // submission of an earlier run sent again without a new check. `submitted` learns the
-// submission before it goes out.
+// submission before it goes out. The recording is not posted here (see PostRun).
 SendResult RunScoreSubmission(HttpFetcher& http, const ScoreClientConfig& config,
                               const ScoreSubmission& submission,
                               const std::optional<EncodedSubmission>& known = std::nullopt,
                               const std::function<void(const EncodedSubmission&)>& submitted = {});
+
+// Posts the recording of a result the service took with `encoded`; false (with the reason
+// on standard error) when it was not taken. The result stays sent either way.
+bool PostRun(HttpFetcher& http, const ScoreClientConfig& config, const EncodedSubmission& encoded,
+             const std::vector<uint8_t>& run);
 
 class ScoreClient {
   public:
@@ -64,7 +73,9 @@ class ScoreClient {
     ScoreClient& operator=(const ScoreClient&) = delete;
 
     // Starts one run on its own thread; false when a run is still under way. With `known`,
-    // the run sends that submission again (after a restart that broke off its run).
+    // the run sends that submission again (after a restart that broke off its run). A
+    // result taken has its outcome at once; its recording is posted after that, on the
+    // same thread, while the game goes on.
     bool Start(ScoreSubmission submission, std::optional<EncodedSubmission> known = std::nullopt);
     bool Running() const { return running_; }
     // The outcome of the run that ended, once; nothing while a run is under way.

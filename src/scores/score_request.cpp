@@ -56,6 +56,23 @@ std::string SubmissionRequestUrl(std::string_view service, std::string_view enco
            "?hs&prg=Korvanta&inf=" + std::string(encoded);
 }
 
+std::string RunUploadUrl(std::string_view service, std::string_view p) {
+    // The value is the service's own text: anything but the unreserved characters is
+    // escaped, so it cannot change the request.
+    std::string escaped;
+    for (unsigned char c : p) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            escaped += static_cast<char>(c);
+        } else {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        }
+    }
+    return std::string(service) + std::string(kServicePath) + "?run&prg=Korvanta&p=" + escaped;
+}
+
 bool CheckReplyAccepted(std::string_view reply) {
     return reply.starts_with("OK");
 }

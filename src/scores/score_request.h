@@ -15,6 +15,8 @@ std::optional<std::string> ParseServiceUrl(std::string_view url, std::string* er
 
 std::string CheckRequestUrl(std::string_view service);
 std::string SubmissionRequestUrl(std::string_view service, std::string_view encoded);
+// Where the run recording of a result sent with check value `p` is posted.
+std::string RunUploadUrl(std::string_view service, std::string_view p);
 // The service's page of the game's world high scores.
 std::string WorldPageUrl(std::string_view service);
 

@@ -151,21 +151,7 @@ void EngineInit(Shell& p) {
     if (HasStateFlag(state, kWorldBehind)) p.Game.RaiseMovingSprites();
     StateRowOf(state).restore(p);
 
-    struct SoundFile {
-        Handle SharedAssets::*handle;
-        const char* file;
-    };
-    static constexpr SoundFile sounds[] = {
-        {&SharedAssets::MenuChangeSound, "sound/mainmenuchg.WAV"},
-        {&SharedAssets::StepSound, "sound/step.WAV"},
-        {&SharedAssets::ShotGunSound, "sound/shot_gun.WAV"},
-        {&SharedAssets::ShotLaserSound, "sound/shot_laser.WAV"},
-        {&SharedAssets::FireSound, "sound/fire.WAV"},
-        {&SharedAssets::RailwaySound, "sound/railway.WAV"},
-        {&SharedAssets::HitSound, "sound/hit.WAV"},
-        {&SharedAssets::HeroDieSound, "sound/hero_die.WAV"},
-    };
-    for (const auto& sound : sounds) s.*sound.handle = iSoundCreate(sound.file, 0);
+    LoadSounds(p);
 
     iSpriteHide(s.CityLoadingSprite);
     iSpriteHide(s.LoadingBarSprite);

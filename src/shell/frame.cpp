@@ -14,6 +14,7 @@
 #include "shell/state_table.h"
 #include "shell/timers.h"
 #include "world/hud.h"
+#include "world/last_run.h"
 #include "world/level.h"
 
 #include <string>
@@ -120,6 +121,7 @@ void UpdateWorldStep(Shell& p) {
         p.ChangeState(gsLevelIntro);
         break;
     case WorldOutcome::GameOver:
+        WriteLastRun(p);
         p.ChangeState(gsHeroDead);
         break;
     }
@@ -192,6 +194,7 @@ void EngineRun(Shell& p) {
     UndoSelfMinimize(p);
     // Pad presses of the next frame stand for the keys of the state this frame left.
     ApplyStatePadKeys(p);
+    p.Run.EndFrame(p.engine.ticks());
     ++p.Frames;
 }
 

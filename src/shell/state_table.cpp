@@ -94,6 +94,7 @@ void BeginGame(Shell& p, uint8_t from) {
     PlayMusic(p, "2");
     if (p.Game.WorldReady == 0) p.Game.SetUpWorld();
     p.InMenus = 0;
+    BeginRun(p);
 }
 // The online client's run starts as the dialog says "Please wait...".
 void SendResult(Shell& p, uint8_t) {

@@ -1,44 +1,32 @@
-// korvanta-verify: a game played by the rules alone, headless, from a seed and a list of
-// inputs, and its result as one line of JSON. It links the engine, the shared vocabulary
-// and the simulation only: nothing of the menus, the score screens or the shell.
-//   korvanta-verify --seed N --inputs FILE [--level N] [--frames N] [--data DIR]
-// The inputs are an input recording of the game's own (korvanta --record): the play keys
-// of each frame and the frames' ticks; other keys do nothing here.
+// korvanta-verify: plays a run recording (.krun) again by the rules alone, headless, with
+// no window, no sound and no file written, and prints what it found as one line of JSON:
+//   {"verdict":"verified","claimed_score":4350,"score":4350,"level":3,"frames":41233,
+//    "version":"1.4.0"}
+// The verdict is "verified", "diverged at frame N", "invalid: why" or "other version".
+// Exit status: 0 verified, 1 any other verdict, 2 a file that cannot be read or bad usage.
+// It links the engine, the shared vocabulary and the simulation only.
+//   korvanta-verify [--data DIR] FILE
 #include "core/desktop.h"
-#include "core/input_recording.h"
+#include "core/files.h"
 #include "engine/context.h"
-#include "world/game_run.h"
+#include "world/image_cache.h"
+#include "world/run_file.h"
+#include "world/run_replay.h"
 #include "world/world.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
+constexpr int kNotVerified = 1;
 constexpr int kBadUsage = 2;
-// No game of any player runs this long; a recording that does is not one.
-constexpr uint64_t kMostFrames = 4ull * 3600 * 1000 / kFrameMs;
 
 int Usage(const std::string& message) {
-    std::cerr << "korvanta-verify: " << message
-              << "\nUsage: korvanta-verify --seed N --inputs FILE [--level N] [--frames N] "
-                 "[--data DIR]\n";
+    std::cerr << "korvanta-verify: " << message << "\nUsage: korvanta-verify [--data DIR] FILE\n";
     return kBadUsage;
-}
-
-template <class T> std::optional<T> Number(const std::string& text) {
-    T value{};
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 std::filesystem::path ProgramFolder() {
@@ -47,61 +35,68 @@ std::filesystem::path ProgramFolder() {
     return exe.empty() ? std::filesystem::current_path(ec) : exe.parent_path();
 }
 
+// The pictures and sounds beside the program, or those of the install it belongs to.
+std::filesystem::path DataFolder() {
+    const auto folder = ProgramFolder();
+    std::error_code ec;
+    if (std::filesystem::exists(folder / "data", ec)) return folder;
+    return folder.parent_path() / "share" / "korvanta";
+}
+
+// A JSON string of text the program made or checked (the version is printable ASCII).
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::optional<uint32_t> seed;
-    std::optional<int32_t> level = 1;
-    std::optional<uint64_t> frames = kMostFrames;
-    std::filesystem::path inputs, data = ProgramFolder();
+    std::filesystem::path file, data = DataFolder();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc) return Usage(arg + " needs a value");
-        const std::string value = argv[++i];
-        if (arg == "--seed")
-            seed = Number<uint32_t>(value);
-        else if (arg == "--level")
-            level = Number<int32_t>(value);
-        else if (arg == "--frames")
-            frames = Number<uint64_t>(value);
-        else if (arg == "--inputs")
-            inputs = value;
-        else if (arg == "--data")
-            data = value;
-        else
-            return Usage("unknown option " + arg);
+        if (arg == "--data") {
+            if (i + 1 >= argc) return Usage("--data needs a folder");
+            data = argv[++i];
+        } else if (arg.starts_with("--") || !file.empty()) {
+            return Usage("unknown argument " + arg);
+        } else {
+            file = arg;
+        }
     }
-    if (!seed) return Usage("--seed takes a number from 0 to 4294967295");
-    if (!level || *level < 1 || *level > 999) return Usage("--level takes a number from 1 to 999");
-    if (!frames || *frames > kMostFrames) return Usage("--frames takes at most four hours' frames");
-    if (inputs.empty()) return Usage("--inputs is needed");
+    if (file.empty()) return Usage("a recording is needed");
+    const auto bytes = ReadFileBytes(file, kRunMostFileBytes);
+    if (!bytes) return Usage("cannot read " + file.string());
 
-    std::ifstream in(inputs, std::ios::binary);
-    if (!in) return Usage("cannot read " + inputs.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    ParsedRecording recording = ParseRecording(text.str());
-    if (!recording.error.empty()) return Usage(inputs.string() + ": " + recording.error);
-    InputReplay replay(std::move(recording.events));
-
-    engine::ManualClock clock(kFirstFrameTick);
-    WorldConfig config;
-    config.engine.backend = engine::Backend::Headless;
-    config.engine.assetRoot = data;
-    config.engine.clock = &clock;
-    // Nothing is written: saves would go to a folder no one reads.
-    config.saveRoot = std::filesystem::temp_directory_path() / "korvanta-verify-unused";
-    config.seed = *seed;
-    World world(config);
-    GameRun run(world, *level);
-    while (!run.Over() && run.Frames() < *frames && run.Frames() <= replay.LastFrame()) {
-        clock.set(replay.Feed(world.engine, run.Frames()));
-        run.Frame();
+    const RunFileRead read = DecodeRunFile(*bytes);
+    RunVerdict verdict{RunVerdict::Invalid, 0, read.error};
+    int32_t score = 0, level = 0;
+    uint64_t frames = 0;
+    if (read.run) {
+        engine::ManualClock clock;
+        WorldConfig config;
+        config.engine.backend = engine::Backend::Headless;
+        config.engine.assetRoot = data;
+        config.engine.clock = &clock;
+        // The replay has no business on the disk.
+        config.files = &NoWrites();
+        config.seed = read.run->seed;
+        World world(config);
+        PrepareWorld(world);
+        RunReplay replay(world, *read.run);
+        verdict = replay.Run();
+        score = world.Game.GetScore();
+        level = world.Game.GetLevel();
+        frames = replay.Frames();
     }
-    const TGame& g = world.Game;
-    std::printf("{\"seed\": %u, \"level\": %d, \"score\": %d, \"lives\": %d, \"frames\": %llu, "
-                "\"over\": %s}\n",
-                *seed, g.GetLevel(), g.GetScore(), g.GetLives(),
-                static_cast<unsigned long long>(run.Frames()), run.Over() ? "true" : "false");
-    return 0;
+    const RunFile& run = read.run ? *read.run : RunFile{};
+    std::printf("{\"verdict\":%s,\"claimed_score\":%d,\"score\":%d,\"level\":%d,\"frames\":%llu,"
+                "\"version\":%s}\n",
+                Quoted(verdict.Text()).c_str(), run.claimedScore, score, level,
+                static_cast<unsigned long long>(frames), Quoted(run.version).c_str());
+    return verdict.kind == RunVerdict::Verified ? 0 : kNotVerified;
 }

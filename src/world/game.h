@@ -91,6 +91,8 @@ class TGame {
 
     // The world as a whole.
     void SetUpWorld();
+    // The hero made anew, as a new copy of the program makes him; the old one's pictures go.
+    void RenewHero();
     void NewGame();
     void ClearLevel();
     void ShowGameSprites();
@@ -119,6 +121,8 @@ class TGame {
     std::vector<std::unique_ptr<TBonus>> Bonuses;
     uint8_t WorldReady = 0;
     uint8_t TrainLevel = 0;
+    // What the game's random draws are seeded from (see LevelSeed).
+    uint32_t GameSeed = 1, LevelsBuilt = 0, Reloads = 0;
     std::unique_ptr<THero> Hero;
     // Indexed by kind: entry 0 is unused.
     std::array<Handle, 9> BuildingTextures{};

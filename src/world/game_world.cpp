@@ -60,7 +60,19 @@ void TGame::SetUpWorld() {
     CreateHudTextures(P);
 }
 
+void TGame::RenewHero() {
+    if (!Hero) return;
+    THero& H = *Hero;
+    H.ForEachMissile([](TMissile& m) { iSpriteDestroy(m.MissileSprite); });
+    for (Handle s : {H.BSprite, H.WSprite, H.SSprite, H.BShSprite, H.ShSprite, H.LieSprite,
+                     H.SitSprite, H.DieSprite, H.ArmorSprite, H.SplashABESprite, H.SplashCSprite})
+        iSpriteDestroy(s);
+    Hero = std::make_unique<THero>(P);
+    Hero->BuildHero();
+}
+
 void TGame::NewGame() {
+    LevelsBuilt = Reloads = 0;
     ClearLevel();
     DestroyEnergySprite(P);
     DestroyLivesSprite(P);

@@ -60,6 +60,24 @@ Handle MeshSprite(World& P, int id) {
     return iSpriteCreateFromMemory(mesh.data(), mesh.Size(), 0, 0, id, P.Assets.MainCamera);
 }
 
+void LoadSounds(World& P) {
+    struct SoundFile {
+        Handle SharedAssets::*handle;
+        const char* file;
+    };
+    static constexpr SoundFile kSounds[] = {
+        {&SharedAssets::MenuChangeSound, "sound/mainmenuchg.WAV"},
+        {&SharedAssets::StepSound, "sound/step.WAV"},
+        {&SharedAssets::ShotGunSound, "sound/shot_gun.WAV"},
+        {&SharedAssets::ShotLaserSound, "sound/shot_laser.WAV"},
+        {&SharedAssets::FireSound, "sound/fire.WAV"},
+        {&SharedAssets::RailwaySound, "sound/railway.WAV"},
+        {&SharedAssets::HitSound, "sound/hit.WAV"},
+        {&SharedAssets::HeroDieSound, "sound/hero_die.WAV"},
+    };
+    for (const auto& sound : kSounds) P.Assets.*sound.handle = iSoundCreate(sound.file, 0);
+}
+
 void PrepareWorld(World& P) {
     SharedAssets& s = P.Assets;
     s.MainCamera = iCameraCreate(0, 0, 1.0f, 1.0f);

@@ -35,6 +35,9 @@ constexpr int SceneryMeshId = 1000001;
 // A sprite made from the cached mesh, seen through the main camera.
 Handle MeshSprite(World& P, int id);
 
+// The shared sound effects, each from its file.
+void LoadSounds(World& P);
+
 // What the world needs of every engine start before anything of it is made: the camera it
 // is seen through, at its place, and the sprite mesh read into memory.
 void PrepareWorld(World& P);

@@ -2,14 +2,24 @@
 
 #include "world/actors/bonuses.h"
 #include "world/actors/enemy.h"
+#include "world/check_hash.h"
 #include "world/hero/hero.h"
 #include "world/hero/hero_control.h"
+#include "world/hero/hero_keys.h"
 #include "world/hud.h"
 #include "world/level_gen.h"
 #include "world/scenery.h"
 #include "world/world.h"
 
 namespace {
+
+// A 64-bit mix of the numbers (splitmix64's finaliser), cut to a generator's seed.
+uint32_t Mix(uint64_t a, uint64_t b) {
+    uint64_t z = a * 0x9E3779B97F4A7C15ull + b + 0x632BE59BD9B4E019ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<uint32_t>(z ^ (z >> 31));
+}
 
 using enum LevelStep;
 
@@ -119,10 +129,36 @@ std::span<const LevelStep> LevelStartSteps(bool train) {
     return CitySteps;
 }
 
+uint32_t LevelSeed(uint32_t gameSeed, uint32_t levelsBuilt) {
+    return Mix(gameSeed, levelsBuilt);
+}
+
+uint32_t ReloadSeed(uint32_t gameSeed, uint32_t levelsBuilt, uint32_t reloads) {
+    return Mix(Mix(gameSeed, levelsBuilt), 0x100000000ull + reloads);
+}
+
+uint8_t HeldActions(const TControls& c) {
+    const HeldKeys k = ReadHeldKeys(c);
+    return (k.left ? raLeft : 0) | (k.right ? raRight : 0) | (k.up ? raUp : 0) |
+           (k.down ? raDown : 0) | (k.hold ? raHold : 0) | (k.fire ? raFire : 0) |
+           (k.pad0 ? raCharge : 0);
+}
+
+void BeginRun(World& P) {
+    TGame& G = P.Game;
+    G.GameSeed = P.TakeGameSeed();
+    G.LevelsBuilt = G.Reloads = 0;
+    P.Run.Begin(KORVANTA_VERSION, G.GameSeed, G.GetLevel() + 1, P.engine.ticks());
+}
+
 void StartLevel(World& P, const std::function<void()>& barStep) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
     SharedAssets& S = P.Assets;
+    // One time for the whole build, which may run outside a frame (a game kept on exit).
+    engine::TickHold hold(P.engine);
+    P.Run.Build(P.engine.ticks());
+    P.Rng.Seed(LevelSeed(G.GameSeed, G.LevelsBuilt++));
     iRender();
     G.SetLevel(G.GetLevel() + 1);
     const bool train = IsTrainLevel(G.GetLevel());
@@ -165,7 +201,10 @@ WorldOutcome FollowHero(World& P, HeroStep step) {
 }
 
 WorldOutcome UpdateWorld(World& P) {
+    const bool hashDue = P.Run.Move(P.engine.ticks(), HeldActions(P.Controls));
     const WorldOutcome outcome = PlayFrame(P);
     ShowHudValues(P);
+    if (hashDue) P.Run.Hash(WorldCheckHash(P));
+    if (outcome == WorldOutcome::GameOver) P.Run.End(RunEnd::GameOver, P.Game.GetScore());
     return outcome;
 }

@@ -2,6 +2,7 @@
 // of play, which ends in what the shell must do next.
 #pragma once
 
+#include "core/controls.h"
 #include "world/hero/hero_control.h"
 
 #include <cstdint>
@@ -33,10 +34,24 @@ enum class LevelStep : uint8_t {
 // and the player's ground line and HUD.
 std::span<const LevelStep> LevelStartSteps(bool train);
 
+// A new game begins, at the level after the one the world stands at: its seed is drawn and
+// its recording starts.
+void BeginRun(World& P);
+
 // Raises the level number, builds the level, rebuilds the HUD and shows the world; barStep
 // moves the loading bar on by one picture, nine times from its first (a frame is drawn after
 // each). The loading picture is on screen when it is called.
 void StartLevel(World& P, const std::function<void()>& barStep);
+
+// Each level's build draws from the game's generator seeded from the game's seed and the
+// levels built before it in this game, and each reading back of a saved game (a train
+// level's bonuses are drawn anew) from the seed, the builds and the games read back so far:
+// a replay, or a copy of the program that took the game over, draws the same.
+uint32_t LevelSeed(uint32_t gameSeed, uint32_t levelsBuilt);
+uint32_t ReloadSeed(uint32_t gameSeed, uint32_t levelsBuilt, uint32_t reloads);
+
+// The play actions held now (RunAction bits), as the rules read them.
+uint8_t HeldActions(const TControls& controls);
 
 // What a frame of play ended in.
 enum class WorldOutcome : uint8_t {

@@ -6,9 +6,10 @@
 namespace {
 
 constexpr char kJournalTag[4] = {'K', 'S', 'J', '1'};
+constexpr char kWideJournalTag[4] = {'K', 'S', 'J', '2'};
 // Every set holds these; bld.dat and vgn.dat come and go with the level kind.
-constexpr uint8_t kRequiredFiles = 1u << kGameDat | 1u << kBackDat | 1u << kFrontDat |
-                                   1u << kPropDat | 1u << kEnemyDat | 1u << kHeroDat;
+constexpr uint16_t kRequiredFiles = 1u << kGameDat | 1u << kBackDat | 1u << kFrontDat |
+                                    1u << kPropDat | 1u << kEnemyDat | 1u << kHeroDat;
 
 std::filesystem::path In(const std::filesystem::path& folder, const char* name) {
     return folder / name;
@@ -28,7 +29,7 @@ bool Exists(const std::filesystem::path& p) {
 // Renames the staged files of the set in `present` into place and removes the files it
 // lacks; then the journal goes. Each step can be repeated: a file already renamed has no
 // staged copy any more.
-bool Finish(FileOps& ops, const std::filesystem::path& folder, uint8_t present) {
+bool Finish(FileOps& ops, const std::filesystem::path& folder, uint16_t present) {
     for (size_t i = 0; i < kSaveFileCount; ++i) {
         const bool held = present & (1u << i);
         if (held && Exists(Staged(folder, i)) &&
@@ -51,17 +52,29 @@ void RollBack(FileOps& ops, const std::filesystem::path& folder, bool forget) {
 
 } // namespace
 
-std::vector<uint8_t> EncodeSaveJournal(uint8_t present) {
-    std::vector<uint8_t> b(std::begin(kJournalTag), std::end(kJournalTag));
-    b.push_back(present);
+std::vector<uint8_t> EncodeSaveJournal(uint16_t present) {
+    // A set without a recording keeps the journal older copies of the game can finish.
+    const bool wide = present >> 8;
+    const char* tag = wide ? kWideJournalTag : kJournalTag;
+    std::vector<uint8_t> b(tag, tag + sizeof kJournalTag);
+    b.push_back(static_cast<uint8_t>(present));
+    if (wide) b.push_back(static_cast<uint8_t>(present >> 8));
     return b;
 }
 
-std::optional<uint8_t> DecodeSaveJournal(std::span<const uint8_t> bytes) {
-    if (bytes.size() != sizeof kJournalTag + 1 ||
-        std::memcmp(bytes.data(), kJournalTag, sizeof kJournalTag) != 0)
+std::optional<uint16_t> DecodeSaveJournal(std::span<const uint8_t> bytes) {
+    uint16_t present = 0;
+    if (bytes.size() == sizeof kJournalTag + 1 &&
+        std::memcmp(bytes.data(), kJournalTag, sizeof kJournalTag) == 0) {
+        present = bytes[sizeof kJournalTag];
+    } else if (bytes.size() == sizeof kWideJournalTag + 2 &&
+               std::memcmp(bytes.data(), kWideJournalTag, sizeof kWideJournalTag) == 0) {
+        present = static_cast<uint16_t>(bytes[4] | bytes[5] << 8);
+        // Written only for a set with a recording.
+        if (!(present >> 8)) return std::nullopt;
+    } else {
         return std::nullopt;
-    const uint8_t present = bytes[sizeof kJournalTag];
+    }
     if ((present & kRequiredFiles) != kRequiredFiles || present >> kSaveFileCount)
         return std::nullopt;
     return present;
@@ -89,11 +102,11 @@ bool RecoverSaveFiles(FileOps& ops, const std::filesystem::path& folder) {
 bool CommitSaveFiles(FileOps& ops, const std::filesystem::path& folder, const SaveFileSet& files) {
     // A journal left by an earlier save must not be finished with this save's files.
     if (!RecoverSaveFiles(ops, folder)) return false;
-    uint8_t present = 0;
+    uint16_t present = 0;
     bool staged = true;
     for (size_t i = 0; i < kSaveFileCount && staged; ++i) {
         if (!files[i]) continue;
-        present |= static_cast<uint8_t>(1u << i);
+        present |= static_cast<uint16_t>(1u << i);
         staged = ops.Write(Staged(folder, i), *files[i]) && ops.Sync(Staged(folder, i));
     }
     // The staged names reach the disk before the journal that points at them.

@@ -1,4 +1,4 @@
-// The saved game on disk: eight files in the data folder, replaced together.
+// The saved game on disk: nine files in the data folder, replaced together.
 //
 // A save first stages every new file as <name>.new and flushes it, then writes the journal
 // save.journal (which files the new set holds) with one atomic rename: that rename is the
@@ -28,19 +28,22 @@ enum SaveFileIndex {
     kPropDat,
     kEnemyDat,
     kHeroDat,
+    kRunDat, // the game's run recording so far
     kSaveFileCount
 };
 inline constexpr std::array<const char*, kSaveFileCount> kSaveFileNames = {
-    "game.dat", "bp.dat", "fp.dat", "bld.dat", "vgn.dat", "FPT.dat", "E.dat", "hero.dat"};
+    "game.dat", "bp.dat", "fp.dat",   "bld.dat", "vgn.dat",
+    "FPT.dat",  "E.dat",  "hero.dat", "run.dat"};
 inline constexpr const char* kSaveJournalName = "save.journal";
 
 // One saved game's file contents by index; an empty entry is a file the set does not hold
-// (only the buildings and the wagons may be missing).
+// (only the buildings, the wagons and the run recording may be missing).
 using SaveFileSet = std::array<std::optional<std::vector<uint8_t>>, kSaveFileCount>;
 
-// The journal: "KSJ1" and one byte with bit i set when the set holds file i.
-std::vector<uint8_t> EncodeSaveJournal(uint8_t present);
-std::optional<uint8_t> DecodeSaveJournal(std::span<const uint8_t> bytes);
+// The journal: "KSJ1" and one byte with bit i set when the set holds file i; a set with a
+// run recording (bit 8) has "KSJ2" and two bytes, low byte first.
+std::vector<uint8_t> EncodeSaveJournal(uint16_t present);
+std::optional<uint16_t> DecodeSaveJournal(std::span<const uint8_t> bytes);
 
 // Makes `files` the saved game in `folder`. True once the new game is committed, even if
 // finishing it is left to the next start. False, with no saved game left at all, when it

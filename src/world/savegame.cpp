@@ -1,12 +1,14 @@
 #include "world/savegame.h"
 
+#include "core/files.h"
 #include "world/actors/enemy.h"
 #include "world/actors/props.h"
 #include "world/actors/terrorists.h"
-#include "core/files.h"
 #include "world/hero/hero.h"
 #include "world/hud.h"
+#include "world/level.h"
 #include "world/level_gen.h"
+#include "world/run_file.h"
 #include "world/save_records.h"
 #include "world/save_store.h"
 #include "world/scenery.h"
@@ -157,7 +159,8 @@ constexpr std::array<size_t, kSaveFileCount> kMaxFileSize = {GameRecord::Size,
                                                              kMaxSceneryItems* SceneryRecord::Size,
                                                              kMaxProps* PropRecord::Size,
                                                              kMaxEnemies* EnemyRecord::Size,
-                                                             HeroRecord::Size};
+                                                             HeroRecord::Size,
+                                                             kRunMostFileBytes};
 
 template <class Record>
 std::optional<std::vector<Record>> DecodeRecords(const std::optional<std::vector<uint8_t>>& bytes,
@@ -249,6 +252,11 @@ std::optional<SaveFileSet> ReadSaveFiles(World& P) {
     for (size_t i = 0; i < kSaveFileCount; ++i) {
         const auto path = SaveFile(P, static_cast<SaveFileIndex>(i));
         std::error_code ec;
+        if (i == kRunDat) {
+            // A game without its recording is still the game: it goes on unrecorded.
+            files[i] = ReadFileBytes(path, kMaxFileSize[i]);
+            continue;
+        }
         const bool optional = i == kBuildingDat || i == kWagonDat;
         if (optional && !std::filesystem::exists(path, ec)) continue;
         files[i] = ReadFileBytes(path, kMaxFileSize[i]);
@@ -422,8 +430,7 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared) {
 
 } // namespace
 
-bool SaveGame(World& P, const SavedEntry& entry) {
-    if (!P.Game.Hero) return false; // no world: nothing to keep
+SaveFileSet EncodeSaveFiles(World& P, const SavedEntry& entry) {
     const SavedGame s = Capture(P, entry);
     SaveFileSet files;
     files[kGameDat] = EncodeOne(s.game);
@@ -436,7 +443,13 @@ bool SaveGame(World& P, const SavedEntry& entry) {
     files[kPropDat] = Encode<PropRecord>(s.props);
     files[kEnemyDat] = Encode<EnemyRecord>(s.enemies);
     files[kHeroDat] = EncodeOne(s.hero);
+    if (P.Run.Has()) files[kRunDat] = EncodeRunFile(P.Run.Snapshot(P.Game.GetScore()));
+    return files;
+}
 
+bool SaveGame(World& P, const SavedEntry& entry) {
+    if (!P.Game.Hero) return false; // no world: nothing to keep
+    const SaveFileSet files = EncodeSaveFiles(P, entry);
     std::error_code ec;
     std::filesystem::create_directories(P.SavePath("data"), ec);
     return CommitSaveFiles(P.Files(), P.SavePath("data"), files);
@@ -450,6 +463,27 @@ std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool 
     if (!P.Game.Hero) return std::nullopt;
     auto saved = DecodeSavedGame(files);
     if (!saved) return std::nullopt;
+    engine::TickHold hold(P.engine);
+    TGame& G = P.Game;
+    if (files[kRunDat]) {
+        // The game's seed and its counts of levels built and games read back come with its
+        // recording, which goes on.
+        auto read = DecodeRunFile(*files[kRunDat]);
+        if (read.run) {
+            const RunTally tally = P.Run.Resume(std::move(*read.run));
+            G.GameSeed = P.Run.Run().seed;
+            G.LevelsBuilt = tally.builds;
+            G.Reloads = tally.reloads;
+        } else {
+            P.Run.Drop();
+        }
+    }
+    // What a new copy of the program starts from, whatever the world held before, so that a
+    // replay reading its own game back comes to the same world.
+    G.ClearLevel();
+    G.RenewHero();
+    P.Rng.Seed(ReloadSeed(G.GameSeed, G.LevelsBuilt, ++G.Reloads));
+    P.Run.Reload(P.engine.ticks(), levelCleared);
     return Restore(P, *saved, levelCleared);
 }
 

@@ -3,7 +3,8 @@
 //
 // Eight small files of fixed-size records (see save_records.h): the counters, the places
 // of the eight scenery tiles, the buildings or wagons, the props, the terrorists and the
-// hero. Bonuses and flames are not kept; a train level gets a fresh set of bonuses.
+// hero; and the game's run recording so far (world/run_file.h). Bonuses and flames are not
+// kept; a train level gets a fresh set of bonuses.
 //
 // Writing: the new files replace the old ones as one set (save_store.h), so a crash or a
 // power cut at any moment leaves the whole old game or the whole new one.
@@ -27,6 +28,9 @@ struct SavedEntry {
     std::array<char, 10> Name{};
 };
 
+// The save files as the world would be written now, in memory.
+SaveFileSet EncodeSaveFiles(World& P, const SavedEntry& entry);
+
 // Writes the world to the save files. False (with a line on standard error) when they
 // could not be committed; then no saved game is left to be restored by mistake.
 bool SaveGame(World& P, const SavedEntry& entry);
@@ -37,6 +41,8 @@ bool SaveGame(World& P, const SavedEntry& entry);
 // coming start makes the next level's objects.
 std::optional<SavedEntry> LoadGame(World& P, bool levelCleared);
 
-// LoadGame from file contents instead of the folder, and the check alone (for the fuzzers).
+// LoadGame from file contents instead of the folder (a replay reads its own game back so),
+// and the check alone (for the fuzzers). Whatever level the world holds goes first, and the
+// hero is made anew, as in a new copy of the program; the recording in the files goes on.
 std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared);
 bool SavedGameReadable(const SaveFileSet& files);

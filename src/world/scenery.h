@@ -11,8 +11,8 @@
 // goes round to the right end of its strip (+128).
 #pragma once
 
-#include "world/hero/hero_control.h"
 #include "world/game.h"
+#include "world/hero/hero_control.h"
 
 #include <cstdint>
 

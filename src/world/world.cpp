@@ -5,7 +5,17 @@
 World::World(const WorldConfig& config)
     : engine(config.engine), binding_(engine), assetRoot_(config.engine.assetRoot),
       saveRoot_(config.saveRoot.empty() ? config.engine.assetRoot : config.saveRoot),
-      files_(config.files), Rng(config.seed, config.draws), Game(*this) {}
+      files_(config.files), nextGameSeed_(config.seed), Rng(config.seed, config.draws),
+      Game(*this) {
+    Game.GameSeed = config.seed;
+}
+
+uint32_t World::TakeGameSeed() {
+    const uint32_t seed = nextGameSeed_;
+    // The next one as a new seed for the generator would give it: the games do not repeat.
+    nextGameSeed_ = std::mt19937(seed)();
+    return seed;
+}
 
 World::~World() = default;
 

@@ -11,6 +11,7 @@
 #include "core/shared_assets.h"
 #include "engine/context.h"
 #include "world/game.h"
+#include "world/run_recorder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +38,7 @@ class World {
     engine::EngineBinding binding_;
     std::filesystem::path assetRoot_, saveRoot_;
     FileOps* files_;
+    uint32_t nextGameSeed_;
 
   public:
     SharedAssets Assets;
@@ -45,6 +47,12 @@ class World {
     TControls Controls = DefaultControls();
     TRandom Rng;
     TGame Game;
+    // The recording of the game being played.
+    RunRecorder Run;
+
+    // The seed of the next game begun: the program's own for its first game, and each
+    // later one drawn from the one before.
+    uint32_t TakeGameSeed();
 
     // A path under the asset root ("data/sprite.x").
     std::filesystem::path AssetPath(const std::string& relative) const;

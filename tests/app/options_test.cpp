@@ -33,6 +33,7 @@ TEST(CommandLine, UnderstandsEveryOption) {
     EXPECT_FALSE(plain.options.frames);
     EXPECT_FALSE(plain.options.windowed);
     EXPECT_TRUE(Parse({"--help"}).options.help);
+    EXPECT_EQ(Parse({"--watch", "last.krun", "--headless"}).options.watch, "last.krun");
     EXPECT_TRUE(Parse({"--version"}).options.version);
     EXPECT_EQ(Parse({"--windowed"}).options.windowed, 1);
     EXPECT_EQ(Parse({"--seed", "4294967295"}).options.seed, 4294967295u);
@@ -55,6 +56,10 @@ TEST(CommandLine, RejectsBadLinesWithAReason) {
         {{"--score-service=127.0.0.1:8642"}, "http:// or https://"},
         {{"--score-service", "http://"}, "names no host"},
         {{"--score-service"}, "needs a value"},
+        {{"--watch"}, "needs a value"},
+        {{"--watch", ""}, "needs a recording"},
+        {{"--watch", "a.krun", "--start"}, "takes no --start"},
+        {{"--watch", "a.krun", "--replay", "k.rec"}, "takes no --start"},
     };
     for (const auto& [args, reason] : cases) {
         auto r = ParseCommandLine(args);

@@ -74,7 +74,7 @@ PY
 # Headless frames run faster than real time: the frames after the send leave the client's
 # run well over a second to finish in, and a replay on one seed always plays the same.
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
-timeout 120 "$game" --headless --start --seed 3 --frames 200000 \
+timeout 120 "$game" --headless --start --seed 22 --frames 200000 \
     --save-dir "$work/save" --score-service "$url" --replay "$work/keys.txt" \
     --dump-state "$work/state.json" >"$work/game.log" 2>&1 ||
     { cat "$work/game.log" >&2; fail "the game failed"; }

@@ -1,7 +1,8 @@
 #!/bin/bash
-# The headless rules (korvanta-verify, which links the engine, the shared vocabulary and
-# the simulation alone) play the same seeded game as the real program, headless, given the
-# same keys: both reach the same level, score and lives.
+# korvanta-verify (which links the engine, the shared vocabulary and the simulation alone)
+# plays the recordings the real program leaves: a game played headless to its end is
+# verified at the score the game reached, and a recording changed by one byte, or one with
+# a made-up score, is not. Bad arguments are refused with a reason.
 # Usage: verify_e2e.sh KORVANTA KORVANTA-VERIFY
 set -u
 game=$1
@@ -15,34 +16,48 @@ fail() {
 
 python3 - "$work/keys.rec" <<'PY'
 import sys
-# Fire held; walk right in stretches, each ending in a jump; now and then a pause.
+# Fire held; walk right in stretches, each ending in a jump; now and then a pause; then
+# "Exit To Menu?" and YES, which ends the game.
 ev = ["5 down 29"]
 f = 10
-for i in range(300):
+for i in range(60):
     ev += [f"{f} down 205", f"{f + 25} up 205", f"{f + 26} down 200", f"{f + 30} up 200"]
     if i % 37 == 36:
         ev += [f"{f + 31} down 197", f"{f + 32} up 197", f"{f + 60} down 197", f"{f + 61} up 197"]
     f += 64 if i % 37 == 36 else 34
+ev += [f"{f} up 29", f"{f + 5} down 1", f"{f + 6} up 1", f"{f + 10} down 28", f"{f + 11} up 28"]
 open(sys.argv[1], "w").write("\n".join(ev) + "\n")
 PY
 
-for seed in 1 3 7; do
-    mkdir -p "$work/save$seed/data"
+for seed in 1 22; do
+    save=$work/save$seed
+    mkdir -p "$save/data"
     "$game" --headless --start --seed "$seed" --replay "$work/keys.rec" --frames 2500 \
-        --save-dir "$work/save$seed" --dump-state "$work/game$seed.json" ||
-        fail "the game did not run (seed $seed)"
-    "$verify" --seed "$seed" --inputs "$work/keys.rec" --frames 2500 >"$work/rules$seed.json" ||
-        fail "korvanta-verify did not run (seed $seed)"
-    python3 - "$work/game$seed.json" "$work/rules$seed.json" "$seed" <<'PY' || exit 1
+        --save-dir "$save" >/dev/null 2>&1 || fail "the game did not run (seed $seed)"
+    run=$save/data/last.krun
+    [ -f "$run" ] || fail "the game left no recording (seed $seed)"
+    "$verify" "$run" >"$work/verdict.json" || fail "not verified (seed $seed): $(cat "$work/verdict.json")"
+    python3 - "$work/verdict.json" "$seed" <<'PY' || exit 1
 import json, sys
-game, rules, seed = json.load(open(sys.argv[1])), json.load(open(sys.argv[2])), sys.argv[3]
-for key in ("level", "score", "lives"):
-    if game[key] != rules[key]:
-        sys.exit(f"verify_e2e: seed {seed}: {key} {rules[key]} by the rules, {game[key]} in the game")
-print(f"seed {seed}: level {rules['level']}, score {rules['score']}, lives {rules['lives']}, "
-      f"{rules['frames']} frames" + (", game over" if rules["over"] else ""))
+v, seed = json.load(open(sys.argv[1])), sys.argv[2]
+if v["verdict"] != "verified" or v["score"] != v["claimed_score"] or v["frames"] < 2000:
+    sys.exit(f"verify_e2e: seed {seed}: {v}")
+print(f"seed {seed}: verified at score {v['score']}, level {v['level']}, {v['frames']} frames")
 PY
+    # One byte changed in the middle: refused, and the status says not verified.
+    python3 - "$run" "$work/changed.krun" <<'PY'
+import sys
+b = bytearray(open(sys.argv[1], "rb").read())
+b[len(b) // 2] ^= 1
+open(sys.argv[2], "wb").write(b)
+PY
+    "$verify" "$work/changed.krun" >"$work/changed.json"
+    [ $? -eq 1 ] || fail "a changed recording was not refused: $(cat "$work/changed.json")"
+    grep -q '"verdict":"invalid: ' "$work/changed.json" || fail "changed: $(cat "$work/changed.json")"
 done
-"$verify" --seed 1 --inputs "$work/missing.rec" 2>/dev/null && fail "a missing input file was taken"
-"$verify" --inputs "$work/keys.rec" 2>/dev/null && fail "a run without a seed was taken"
-echo "verify_e2e: the rules alone play the program's game"
+
+"$verify" >/dev/null 2>"$work/usage.txt"
+[ $? -eq 2 ] && grep -q "a recording is needed" "$work/usage.txt" || fail "no file: $(cat "$work/usage.txt")"
+"$verify" "$work/none.krun" >/dev/null 2>"$work/usage.txt"
+[ $? -eq 2 ] && grep -q "cannot read" "$work/usage.txt" || fail "missing file: $(cat "$work/usage.txt")"
+echo "verify_e2e: the recordings the game leaves are verified; changed ones are not"

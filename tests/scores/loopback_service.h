@@ -40,6 +40,14 @@ class LoopbackService {
             res.status = r.check ? status_ : 200;
             res.set_content(r.check ? reply_ : submissionReply_, "text/plain");
         });
+        server_.Post("/cgi/version.pl", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            if (req.has_param("run") && req.get_param_value("prg") == "Korvanta")
+                posts_.push_back({req.get_param_value("p"), req.body,
+                                  req.get_header_value("Content-Type")});
+            res.status = postStatus_;
+            res.set_content(postReply_, "text/plain");
+        });
         port = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         for (int i = 0; i < 2000 && !server_.is_running(); ++i)
@@ -57,6 +65,19 @@ class LoopbackService {
     }
 
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+    struct Posted {
+        std::string p, body, contentType;
+    };
+    std::vector<Posted> Posts() {
+        std::lock_guard lock(mutex_);
+        return posts_;
+    }
+    void AnswerPost(std::string reply, int status) {
+        std::lock_guard lock(mutex_);
+        postReply_ = std::move(reply);
+        postStatus_ = status;
+    }
 
     std::vector<Received> Requests() {
         std::lock_guard lock(mutex_);
@@ -97,7 +118,9 @@ class LoopbackService {
     std::condition_variable released_;
     bool released_flag_ = false;
     std::string reply_ = "OK|a|b|c|d|e";
-    std::string submissionReply_ = "OK";
+    std::string submissionReply_ = "OK", postReply_ = "OK";
+    int postStatus_ = 200;
+    std::vector<Posted> posts_;
     int status_ = 200;
     bool silent_ = false, submissionSilent_ = false;
     std::vector<Received> received_;

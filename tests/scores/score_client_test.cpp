@@ -47,7 +47,7 @@ std::optional<SendOutcome> Finish(scores::ScoreClient& client) {
     return result->outcome;
 }
 
-const scores::ScoreSubmission kAda{"Ada", 12345, "Peru"};
+const scores::ScoreSubmission kAda{"Ada", 12345, "Peru", {}};
 
 TEST(ScoreRequest, TheCheckValueIsTheFifthField) {
     const struct {
@@ -232,13 +232,45 @@ TEST(ScoreClient, AKnownSubmissionGoesAgainWithoutANewCheck) {
 
     // The score and name given are not used: the earlier submission goes as it was.
     scores::ScoreClient again({service.Url(), ShortLimits()});
-    ASSERT_TRUE(again.Start({"Bob", 1, "Chad"}, *sent));
+    ASSERT_TRUE(again.Start({"Bob", 1, "Chad", {}}, *sent));
     EXPECT_EQ(Finish(again), SendOutcome::Sent);
     const auto requests = service.Requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_FALSE(requests[2].check);
     EXPECT_EQ(requests[2].inf, *sent);
     EXPECT_EQ(again.Submission(), sent);
+}
+
+TEST(ScoreClient, ATakenResultsRecordingIsPostedTiedToItsCheckValue) {
+    LoopbackService service;
+    service.Answer("OK|Korvanta|1|600|a/b c&d|");
+    scores::ScoreSubmission ada = kAda;
+    ada.run = {'K', 'R', 'U', 'N', 0, 255, 7};
+    scores::ScoreClient client({service.Url(), ShortLimits()});
+    ASSERT_TRUE(client.Start(ada));
+    EXPECT_EQ(Finish(client), SendOutcome::Sent);
+    const auto posts = service.Posts();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].p, "a/b c&d") << "escaped in the address, whole at the service";
+    EXPECT_EQ(posts[0].body, std::string("KRUN\0\xff\x07", 7));
+    EXPECT_EQ(posts[0].contentType, "application/octet-stream");
+
+    // Refused, or with no recording: nothing is posted. A refused post leaves the result sent.
+    service.AnswerSubmission("ERR|no");
+    ASSERT_TRUE(client.Start(ada));
+    EXPECT_EQ(Finish(client), SendOutcome::Refused);
+    service.AnswerSubmission("OK");
+    ASSERT_TRUE(client.Start(kAda));
+    EXPECT_EQ(Finish(client), SendOutcome::Sent);
+    EXPECT_EQ(service.Posts().size(), 1u);
+    service.AnswerPost("ERR|too big", 413);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(client.Start(ada));
+    EXPECT_EQ(Finish(client), SendOutcome::Sent);
+    for (int i = 0; i < 400 && client.Running(); ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("recording was not taken"),
+              std::string::npos);
+    EXPECT_EQ(service.Posts().size(), 2u);
 }
 
 // libcurl is loaded when the client first sends: a missing one is an error that names it,

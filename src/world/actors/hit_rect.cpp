@@ -23,9 +23,17 @@ bool RectsIntersect(THitRect a, THitRect b) {
 }
 
 TFirstPlaneThing* FirstSolidProp(const TGame& game, const THitRect& box, double raiseTop) {
+    // Every shot and walker asks this of every prop in every frame: a prop whose x range
+    // misses the box's cannot meet it (no edge of either lies across the other), so only
+    // the others are tested whole.
+    const bool boxOrdered = box.Left <= box.Right;
     for (const auto& prop : game.Props) {
         if (prop->IsFire()) continue;
-        THitRect r = BoxOf(*prop);
+        const TFirstPlaneThing& p = *prop;
+        const double left = static_cast<double>(p.X - p.HalfWidth);
+        const double right = static_cast<double>(p.X + p.HalfWidth);
+        if (boxOrdered && left <= right && (box.Right < left || box.Left > right)) continue;
+        THitRect r = BoxOf(p);
         r.Top += raiseTop;
         if (RectsIntersect(box, r)) return prop.get();
     }

@@ -24,7 +24,7 @@ enum class PropKind : uint8_t {
 
 class TFirstPlaneThing {
   public:
-    explicit TFirstPlaneThing(World& program) : P(program) {}
+    explicit TFirstPlaneThing(World& program, bool fire = false) : P(program), fire_(fire) {}
     virtual ~TFirstPlaneThing() = default;
     TFirstPlaneThing(const TFirstPlaneThing&) = delete;
     TFirstPlaneThing& operator=(const TFirstPlaneThing&) = delete;
@@ -35,13 +35,17 @@ class TFirstPlaneThing {
     virtual void Place() = 0;
 
     virtual PropKind Kind() const = 0;
-    virtual bool IsFire() const { return false; }
+    // Asked of every prop by every collision test in every frame: kept, not looked up.
+    bool IsFire() const { return fire_; }
 
     Handle Sprite = 0;
     long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0;
 
   protected:
     World& P;
+
+  private:
+    const bool fire_;
 };
 
 // Boxes, cars, trucks and beams: one sprite each, one texture shared by the kind.
@@ -95,15 +99,13 @@ class TVagonRectangle : public TFirstPlaneThing {
 // and then stays, so the flames drift back as the camera follows the scroll.
 class TFire : public TFirstPlaneThing {
   public:
-    using TFirstPlaneThing::TFirstPlaneThing;
+    explicit TFire(World& program) : TFirstPlaneThing(program, true) {}
     ~TFire() override;
     void Build() override;
     void Show() override;
     void Hide() override;
     void Place() override;
     virtual void Emit();
-    bool IsFire() const override { return true; }
-
     Handle Particle = 0;
     Handle Emitter = 0;
     TVector3 Gravity;

@@ -1,0 +1,157 @@
+#include "world/run_file.h"
+
+#include "world/save_bytes.h"
+
+#include <zlib.h>
+
+#include <climits>
+
+namespace {
+
+constexpr uint8_t kMagic[4] = {'K', 'R', 'U', 'N'};
+constexpr uint8_t kFormat = 1;
+constexpr size_t kMostVersionChars = 32;
+
+} // namespace
+
+std::vector<uint8_t> EncodeRunFile(const RunFile& run) {
+    RecordWriter w;
+    for (uint8_t c : kMagic) w.U8(c);
+    w.U8(kFormat);
+    const size_t chars = std::min(run.version.size(), kMostVersionChars);
+    w.U8(static_cast<uint8_t>(chars));
+    for (size_t i = 0; i < chars; ++i) w.U8(static_cast<uint8_t>(run.version[i]));
+    w.U32(run.seed);
+    w.I32(run.firstLevel);
+    w.U32(run.startTick);
+    w.I32(run.claimedScore);
+    w.U32(run.frames);
+    w.U8(static_cast<uint8_t>(run.end));
+    uLongf packedSize = compressBound(run.ops.size());
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, run.ops.data(), run.ops.size(), 9) != Z_OK)
+        packedSize = 0;
+    packed.resize(packedSize);
+    w.U32(static_cast<uint32_t>(run.ops.size()));
+    w.U32(static_cast<uint32_t>(packed.size()));
+    std::vector<uint8_t> out = w.Bytes();
+    out.insert(out.end(), packed.begin(), packed.end());
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, out.data(), static_cast<uInt>(out.size())));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+    return out;
+}
+
+RunFileRead DecodeRunFile(std::span<const uint8_t> bytes) {
+    const auto fail = [](std::string why) { return RunFileRead{std::nullopt, std::move(why)}; };
+    if (bytes.size() > kRunMostFileBytes) return fail("larger than a recording can be");
+    if (bytes.size() < 4) return fail("not a run recording");
+    const auto body = bytes.first(bytes.size() - 4);
+    RecordReader r(body);
+    for (uint8_t c : kMagic)
+        if (r.U8() != c || !r.Ok()) return fail("not a run recording");
+    if (const uint8_t format = r.U8(); format != kFormat)
+        return fail("recording format " + std::to_string(format) + " is not known");
+    RunFile run;
+    const uint8_t chars = r.U8();
+    if (chars > kMostVersionChars) return fail("version too long");
+    for (uint8_t i = 0; i < chars; ++i) {
+        const uint8_t c = r.U8();
+        if (c < 0x20 || c > 0x7e) return fail("version is not text");
+        run.version.push_back(static_cast<char>(c));
+    }
+    run.seed = r.U32();
+    run.firstLevel = r.I32();
+    run.startTick = r.U32();
+    run.claimedScore = r.I32();
+    run.frames = r.U32();
+    const uint8_t end = r.U8();
+    const uint32_t opBytes = r.U32(), packedBytes = r.U32();
+    if (!r.Ok()) return fail("cut short");
+    if (end > static_cast<uint8_t>(RunEnd::Left)) return fail("unknown end");
+    run.end = static_cast<RunEnd>(end);
+    if (run.frames > kRunMostFrames) return fail("longer than four hours of play");
+    if (opBytes > kRunMostOpBytes) return fail("operations too long");
+    if (packedBytes != body.size() - r.Position()) return fail("packed length does not match");
+    RecordReader tail(bytes.last(4));
+    if (tail.U32() != static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))))
+        return fail("damaged (its check sum does not match)");
+    run.ops.resize(opBytes);
+    uLongf unpacked = opBytes;
+    const uint8_t* packed = body.data() + r.Position();
+    if (uncompress(run.ops.data(), &unpacked, packed, packedBytes) != Z_OK || unpacked != opBytes)
+        return fail("operations damaged");
+    return {std::move(run), {}};
+}
+
+std::optional<RunEvent> RunCursor::Fail(std::string why) {
+    error_ = std::move(why) + " at byte " + std::to_string(at_);
+    at_ = ops_.size();
+    return std::nullopt;
+}
+
+std::optional<RunEvent> RunCursor::Next() {
+    uint32_t shift = 0;
+    while (at_ < ops_.size()) {
+        const uint8_t op = ops_[at_++];
+        if (op < 0x80) {
+            tick_ += kRunFrameMs + shift;
+            ++frames_;
+            return RunEvent{RunEvent::Move, tick_, op, 0};
+        }
+        if (op == kOpShift) {
+            const auto d = ReadNumber(ops_, at_);
+            if (!d || *d > Zigzag(INT32_MIN)) return Fail("bad clock shift");
+            shift += static_cast<uint32_t>(Unzigzag(*d));
+            continue;
+        }
+        switch (op) {
+        case kOpHold: {
+            const auto n = ReadNumber(ops_, at_);
+            if (!n || *n == 0 || *n > kRunMostFrames) return Fail("bad standing frames");
+            tick_ += shift + static_cast<uint32_t>(*n * kRunFrameMs);
+            frames_ += *n;
+            return RunEvent{RunEvent::Hold, tick_, 0, *n};
+        }
+        case kOpBuild:
+            tick_ += shift;
+            return RunEvent{RunEvent::Build, tick_, 0, 0};
+        case kOpReload:
+            if (at_ >= ops_.size() || ops_[at_] > 1) return Fail("bad reload");
+            tick_ += shift;
+            return RunEvent{RunEvent::Reload, tick_, 0, ops_[at_++]};
+        case kOpHash: {
+            if (ops_.size() - at_ < 8) return Fail("hash cut short");
+            uint64_t h = 0;
+            for (int i = 0; i < 8; ++i) h |= static_cast<uint64_t>(ops_[at_++]) << (8 * i);
+            return RunEvent{RunEvent::Hash, tick_, 0, h};
+        }
+        case kOpEnd:
+            if (at_ >= ops_.size() || ops_[at_] < 1 || ops_[at_] > 2) return Fail("bad end");
+            return RunEvent{RunEvent::End, tick_, 0, ops_[at_++]};
+        default:
+            return Fail("unknown operation " + std::to_string(op));
+        }
+    }
+    if (shift != 0) return Fail("clock shift at the end");
+    return std::nullopt;
+}
+
+void AppendNumber(std::vector<uint8_t>& out, uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+std::optional<uint64_t> ReadNumber(std::span<const uint8_t> in, size_t& at) {
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (at >= in.size()) return std::nullopt;
+        const uint8_t b = in[at++];
+        if (shift == 63 && b > 1) return std::nullopt;
+        v |= static_cast<uint64_t>(b & 0x7f) << shift;
+        if (!(b & 0x80)) return v;
+    }
+    return std::nullopt;
+}

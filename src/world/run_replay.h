@@ -1,0 +1,60 @@
+// Plays a run recording again on a world of its own, by the rules alone: each level is
+// built, each frame of play moves the world with the actions held then, a saved game is read
+// back where the player's copy read it back, and each check hash is compared. What it
+// ends in is the verdict the score service ranks by.
+#pragma once
+
+#include "world/run_file.h"
+
+#include <cstdint>
+#include <string>
+
+class World;
+
+struct RunVerdict {
+    enum Kind : uint8_t { Verified, Diverged, Invalid, OtherVersion };
+    Kind kind = Invalid;
+    uint64_t frame = 0; // where it diverged
+    std::string why;    // why it is invalid
+    // "verified", "diverged at frame N", "invalid: why" or "other version".
+    std::string Text() const;
+};
+
+class RunReplay {
+  public:
+    // `world` is new and prepared (PrepareWorld) on an engine of its own; the replay takes
+    // over its play keys and its clock.
+    RunReplay(World& world, const RunFile& run);
+
+    // The operations up to the next frame, and that frame: false once the recording has
+    // ended (or cannot go on), and the verdict is known.
+    bool Frame();
+    // Frame() until the end.
+    RunVerdict Run();
+
+    bool Ended() const { return ended_; }
+    const RunVerdict& Verdict() const { return verdict_; }
+    uint64_t Frames() const { return cursor_.Frames(); }
+    // Between two levels: the last one ended and the next is not built yet.
+    bool LevelDue() const { return phase_ == Phase::LevelDue; }
+
+  private:
+    enum class Phase : uint8_t { LevelDue, Playing, Over };
+    // One operation; false when the replay cannot go on.
+    bool Apply(const RunEvent& e);
+    bool Stop(RunVerdict verdict);
+    void Press(uint8_t actions);
+
+    World& w_;
+    const RunFile& run_;
+    RunCursor cursor_;
+    Phase phase_ = Phase::LevelDue;
+    uint64_t holdLeft_ = 0; // frames of a Hold still to show
+    uint32_t reloads_ = 0;
+    bool ended_ = false;
+    RunVerdict verdict_;
+};
+
+// The most saved games a recording may read back: far above what a player restarts, low
+// enough that a recording made of nothing else costs little to refuse.
+constexpr uint32_t kRunMostReloads = 500;

@@ -1,0 +1,241 @@
+// A game played in the program, by the scripted player with random keys, pad presses,
+// pauses and restarts of the program in the middle of a level, leaves a recording that the
+// rules alone, on a world of their own, play to the same end: verified, at the same score.
+// A recording changed in any way is never verified.
+#include "scripted_player.h"
+
+#include "core/files.h"
+#include "world/image_cache.h"
+#include "world/last_run.h"
+#include "world/run_file.h"
+#include "world/run_replay.h"
+
+#include <random>
+
+namespace {
+
+// The rules alone on a headless world of their own, as korvanta-verify plays a recording.
+struct Replayed {
+    RunVerdict verdict;
+    int32_t score = 0;
+};
+Replayed Replay(const RunFile& run) {
+    engine::ManualClock clock;
+    WorldConfig config;
+    config.engine.assetRoot = KORVANTA_BUILD_DIR;
+    config.engine.clock = &clock;
+    config.saveRoot = std::filesystem::temp_directory_path() / "korvanta_replay_unused";
+    config.seed = run.seed;
+    World world(config);
+    PrepareWorld(world);
+    RunReplay replay(world, run);
+    const RunVerdict verdict = replay.Run();
+    return {verdict, world.Game.GetScore()};
+}
+
+class VerifiedRun : public ScriptedPlayer, public ::testing::WithParamInterface<uint32_t> {
+  protected:
+    void AltEnter() {
+        E().keyDown(scan::LAlt);
+        E().keyDown(scan::Enter);
+        Frame();
+        E().keyUp(scan::Enter);
+        E().keyUp(scan::LAlt);
+        ASSERT_TRUE(P->Form.Timers[2].Enabled) << "the restart is under way";
+        // The copy the restart launches takes over the save folder.
+        MakeProgram(GetParam() + 1000);
+        ASSERT_TRUE(FormCreate(*P));
+        Frame();
+    }
+
+    void Tap(int key) {
+        E().keyDown(key);
+        Frame();
+        E().keyUp(key);
+        Frame();
+    }
+
+    // The scripted player, now and then overruled by keys held at random, pad presses and
+    // pauses; the program restarts itself twice in the middle of a level.
+    void Play(int frames) {
+        std::mt19937 random(GetParam());
+        const auto chance = [&random](int in) { return random() % in == 0; };
+        constexpr int kPlayKeys[] = {scan::Left,  scan::Right, scan::Up,   scan::Down,
+                                     scan::LCtrl, Z,           scan::Pad0, scan::X};
+        const int restarts[] = {frames / 3 + int(random() % 500), 2 * frames / 3};
+        int mashing = 0, restart = 0;
+        for (int i = 0; i < frames && P->GameState() != gsHeroDead; ++i) {
+            if (restart < 2 && i >= restarts[restart] && P->GameState() == gsPlaying) {
+                ++restart;
+                AltEnter();
+                if (P->GameState() != gsPlaying) return;
+            }
+            if (chance(400)) {
+                Tap(scan::Pause);
+                Frame(int(random() % 40));
+                Tap(scan::Pause);
+            }
+            if (chance(300)) {
+                if (E().padCount() == 0) E().padAdded(1);
+                const auto input = engine::PadInput(random() % 4);
+                E().padButton(1, input, true);
+                Frame(int(random() % 30));
+                E().padButton(1, input, false);
+            }
+            if (mashing == 0 && chance(250)) mashing = 20 + int(random() % 60);
+            if (mashing > 0) {
+                --mashing;
+                for (int key : kPlayKeys) Set(key, chance(2));
+                Frame();
+            } else {
+                Step();
+            }
+        }
+        EXPECT_EQ(restart, 2) << "the game ended before both restarts";
+    }
+
+    // The game ends: by the last life lost, or by "Exit To Menu?" and YES.
+    int32_t EndTheGame() {
+        if (P->GameState() == gsPlaying) {
+            const int32_t score = G().GetScore();
+            Tap(scan::Esc);
+            EXPECT_EQ(P->GameState(), gsConfirmExitToMenu);
+            P->ExitMenuObj.Selected = dcYes;
+            Tap(scan::Enter);
+            return score;
+        }
+        EXPECT_EQ(P->GameState(), gsHeroDead);
+        return G().GetScore();
+    }
+
+    RunFile LastRun() {
+        const auto bytes = ReadFileBytes(saveRoot / kLastRunFile, kRunMostFileBytes);
+        EXPECT_TRUE(bytes) << "the game left no recording";
+        if (!bytes) return {};
+        auto read = DecodeRunFile(*bytes);
+        EXPECT_TRUE(read.run) << read.error;
+        return read.run ? *read.run : RunFile{};
+    }
+};
+
+TEST_P(VerifiedRun, TheRulesAlonePlayTheRecordedGameToItsEnd) {
+    MakeProgram(GetParam());
+    ASSERT_TRUE(FormCreate(*P));
+    StartGameAtLaunch(*P);
+    Frame();
+    Play(7000);
+    const int32_t score = EndTheGame();
+    const RunFile run = LastRun();
+    EXPECT_NE(run.end, RunEnd::Going);
+    int reloads = 0;
+    RunCursor cursor(run);
+    while (const auto e = cursor.Next()) reloads += e->kind == RunEvent::Reload;
+    EXPECT_EQ(reloads, 2) << "each restarted copy read the game back";
+    EXPECT_EQ(run.claimedScore, score);
+
+    const Replayed replayed = Replay(run);
+    EXPECT_EQ(replayed.verdict.Text(), "verified");
+    EXPECT_EQ(replayed.score, score);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, VerifiedRun, ::testing::Range(1u, 9u));
+
+// One game's recording, changed as a cheat or a fault would change it.
+class ChangedRuns : public LevelFixture {
+  protected:
+    // A game of 1500 frames from seed 5, left for the menus.
+    RunFile Played() {
+        Start(5, true);
+        Frame(1500);
+        E().keyDown(scan::Esc);
+        Frame();
+        E().keyUp(scan::Esc);
+        P->ExitMenuObj.Answer(dcYes);
+        const auto bytes = ReadFileBytes(saveRoot / kLastRunFile, kRunMostFileBytes);
+        EXPECT_TRUE(bytes);
+        auto read = bytes ? DecodeRunFile(*bytes) : RunFileRead{};
+        EXPECT_TRUE(read.run) << read.error;
+        return read.run ? *read.run : RunFile{};
+    }
+};
+
+TEST_F(ChangedRuns, AreNeverVerified) {
+    const RunFile played = Played();
+    ASSERT_EQ(Replay(played).verdict.Text(), "verified");
+    ASSERT_GT(played.ops.size(), 100u);
+
+    const struct {
+        const char* change;
+        void (*apply)(RunFile&);
+        const char* verdict; // how the verdict begins
+    } cases[] = {
+        {"a higher score claimed", [](RunFile& r) { r.claimedScore += 1000; }, "invalid: claims"},
+        {"another version", [](RunFile& r) { r.version = "0.0.1"; }, "other version"},
+        {"another seed", [](RunFile& r) { r.seed ^= 1; }, "diverged at frame"},
+        {"a later first level", [](RunFile& r) { r.firstLevel = 2; }, "invalid: begins at"},
+        {"fewer frames claimed", [](RunFile& r) { r.frames -= 1; }, "invalid: plays past"},
+        {"the end cut off", [](RunFile& r) { r.ops.resize(r.ops.size() - 2); }, "invalid"},
+        {"fire held in every frame",
+         [](RunFile& r) {
+             for (auto& op : r.ops)
+                 if (op < 0x80) op |= raFire | raRight;
+         },
+         ""},
+        {"an unknown operation", [](RunFile& r) { r.ops.insert(r.ops.begin() + 3, 0x90); },
+         "invalid: unknown operation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        RunFile changed = played;
+        c.apply(changed);
+        const std::string verdict = Replay(changed).verdict.Text();
+        EXPECT_NE(verdict, "verified");
+        EXPECT_TRUE(verdict.starts_with(c.verdict)) << verdict;
+    }
+}
+
+TEST_F(ChangedRuns, OneByteChangedAnywhereInTheFileIsNeverVerified) {
+    const std::vector<uint8_t> bytes = EncodeRunFile(Played());
+    for (size_t at = 0; at < bytes.size(); at += std::max<size_t>(1, bytes.size() / 40)) {
+        std::vector<uint8_t> changed = bytes;
+        changed[at] ^= 0x10;
+        const auto read = DecodeRunFile(changed);
+        if (!read.run) continue; // refused as it is read
+        ADD_FAILURE() << "byte " << at << " changed went unnoticed as the file was read";
+        EXPECT_NE(Replay(*read.run).verdict.Text(), "verified") << "byte " << at;
+    }
+}
+
+TEST_F(ChangedRuns, BadFilesAreRefusedWithAReason) {
+    const RunFile played = Played();
+    const std::vector<uint8_t> good = EncodeRunFile(played);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    } cases[] = {
+        {"empty", {}, "not a run recording"},
+        {"another file", {'P', 'K', 3, 4, 0, 0}, "not a run recording"},
+        {"cut in the header", {good.begin(), good.begin() + 20}, "cut short"},
+        {"cut in the packed operations",
+         {good.begin(), good.end() - 5},
+         "packed length does not match"},
+        {"one bit changed",
+         [&good] {
+             auto b = good;
+             b[b.size() / 2] ^= 4;
+             return b;
+         }(),
+         "damaged (its check sum does not match)"},
+        {"too big", std::vector<uint8_t>(kRunMostFileBytes + 1, 'K'),
+         "larger than a recording can be"},
+    };
+    for (const auto& c : cases) {
+        const auto read = DecodeRunFile(c.bytes);
+        EXPECT_FALSE(read.run) << c.what;
+        EXPECT_EQ(read.error, c.error) << c.what;
+    }
+    EXPECT_EQ(DecodeRunFile(good).run, played);
+}
+
+} // namespace
