@@ -126,7 +126,7 @@ const std::vector<Prepared>& Statements() {
             // The queue's rows and their results are held until the verdict is committed:
             // other processes skip them, and an admin's removal waits for the verdict.
             {"take_run",
-             "SELECT q.result_id, r.score, runs.recording FROM run_queue q"
+             "SELECT q.result_id, r.score, runs.recording, q.tries FROM run_queue q"
              " JOIN results r ON r.id = q.result_id JOIN runs ON runs.result_id = q.result_id"
              " ORDER BY q.queued, q.result_id LIMIT 1 FOR NO KEY UPDATE OF q, r SKIP LOCKED"},
             {"finish_run",
@@ -137,6 +137,8 @@ const std::vector<Prepared>& Statements() {
              "   RETURNING result_id)"
              " UPDATE results SET check_state = $4::text"
              " WHERE id IN (SELECT result_id FROM judged)"},
+            {"postpone_run", "UPDATE run_queue SET queued = $2::bigint, tries = tries + 1"
+                             " WHERE result_id = $1::bigint"},
             {"state_counts", "SELECT check_state, count(*) FROM results GROUP BY check_state"},
             {"queue_length", "SELECT count(*) FROM run_queue"},
             {"latest_runs",
@@ -637,7 +639,8 @@ class PostgresRunQueue final : public RunQueue {
             End("ROLLBACK");
             return std::nullopt;
         }
-        return RunJob{row.Int(0, 0), row.Int(0, 1), row.Bytes(0, 2)};
+        return RunJob{row.Int(0, 0), row.Int(0, 1), row.Bytes(0, 2),
+                      static_cast<int>(row.Int(0, 3))};
     }
 
     void Finish(const RunJob& job, const RunVerdict& verdict) override {
@@ -652,6 +655,14 @@ class PostgresRunQueue final : public RunQueue {
 
     void Release(const RunJob&) override {
         if (open_) End("ROLLBACK");
+    }
+
+    void Postpone(const RunJob& job, std::int64_t now) override {
+        Guarded([&] {
+            return connection_->Run("postpone_run",
+                                    {std::to_string(job.resultId), std::to_string(now)});
+        });
+        End("COMMIT");
     }
 
   private:

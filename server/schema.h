@@ -141,7 +141,8 @@ CREATE TABLE runs (
     verifications INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE run_queue (
     result_id INTEGER PRIMARY KEY,
-    queued BIGINT NOT NULL);
+    queued BIGINT NOT NULL,
+    tries INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX run_queue_order ON run_queue (queued, result_id);
 CREATE TRIGGER results_removed AFTER DELETE ON results BEGIN
     DELETE FROM runs WHERE result_id = old.id;
@@ -175,7 +176,8 @@ CREATE TABLE runs (
 ALTER TABLE runs ALTER COLUMN recording SET STORAGE EXTERNAL;
 CREATE TABLE run_queue (
     result_id BIGINT PRIMARY KEY REFERENCES results (id) ON DELETE CASCADE,
-    queued BIGINT NOT NULL);
+    queued BIGINT NOT NULL,
+    tries INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX run_queue_order ON run_queue (queued, result_id);
 )"},
 };

@@ -220,8 +220,10 @@ struct Statements {
           queueRun(db, "INSERT OR IGNORE INTO run_queue (result_id, queued) VALUES (?1, ?2)"),
           setState(db, "UPDATE results SET check_state = ?2 WHERE id = ?1"),
           queued(db, "SELECT result_id FROM run_queue ORDER BY queued, result_id LIMIT ?1"),
-          job(db, "SELECT r.score, runs.recording FROM runs JOIN results r ON r.id = runs.result_id"
-                  " WHERE runs.result_id = ?1"),
+          job(db, "SELECT r.score, runs.recording, q.tries FROM run_queue q"
+                  " JOIN runs ON runs.result_id = q.result_id JOIN results r ON r.id = q.result_id"
+                  " WHERE q.result_id = ?1"),
+          postpone(db, "UPDATE run_queue SET queued = ?2, tries = tries + 1 WHERE result_id = ?1"),
           judge(db, "UPDATE runs SET verdict = ?2, checked = ?3,"
                     " verifications = verifications + 1 WHERE result_id = ?1"),
           unqueue(db, "DELETE FROM run_queue WHERE result_id = ?1"),
@@ -250,7 +252,8 @@ struct Statements {
     Statement store, spentOn, count, bans, ping, latest, remove, ban, prune, log;
     Statement saveCheck, openChecks, clearChecks;
     Statement begin, commit, rollback, savepoint, release, rollbackTo;
-    Statement runOf, keepRun, queueRun, setState, queued, job, judge, unqueue, verifiedRecording;
+    Statement runOf, keepRun, queueRun, setState, queued, job, postpone, judge, unqueue;
+    Statement verifiedRecording;
     Statement stateCounts, queueLength, latestRuns, hasRun;
     std::map<bool, std::unique_ptr<Statement>> rank;
     std::map<std::tuple<Period, bool, bool>, std::unique_ptr<Statement>> best;
@@ -584,7 +587,8 @@ class SqliteStorage final : public Storage {
         if (!free) return std::nullopt;
         auto& job = read->sql.job.Bind(1, *free);
         std::optional<RunJob> taken;
-        if (job.Step()) taken = RunJob{*free, job.Int(0), job.Blob(1)};
+        if (job.Step())
+            taken = RunJob{*free, job.Int(0), job.Blob(1), static_cast<int>(job.Int(2))};
         job.Reset();
         if (taken) {
             taken_.insert(*free);
@@ -608,6 +612,16 @@ class SqliteStorage final : public Storage {
             throw;
         }
         ++generation_;
+        ReleaseRun(job);
+    }
+
+    void PostponeRun(const RunJob& job, std::int64_t now) {
+        try {
+            Write([&] { sql_.postpone.Bind(1, job.resultId).Bind(2, now).Run(); });
+        } catch (...) {
+            ReleaseRun(job);
+            throw;
+        }
         ReleaseRun(job);
     }
 
@@ -710,6 +724,10 @@ class SqliteRunQueue final : public RunQueue {
     }
     void Release(const RunJob& job) override {
         storage_.ReleaseRun(job);
+        held_.erase(job.resultId);
+    }
+    void Postpone(const RunJob& job, std::int64_t now) override {
+        storage_.PostponeRun(job, now);
         held_.erase(job.resultId);
     }
 

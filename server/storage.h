@@ -84,6 +84,7 @@ struct RunJob {
     std::int64_t resultId = 0;
     std::int64_t score = 0; // the result's, as stored
     std::string recording;
+    int tries = 0; // times the verifier could not judge it before
 };
 
 struct RunVerdict {
@@ -104,6 +105,9 @@ class RunQueue {
     virtual void Finish(const RunJob& job, const RunVerdict& verdict) = 0;
     // Lets go of the run without a verdict: it stays in the queue.
     virtual void Release(const RunJob& job) = 0;
+    // The verifier could not judge it (through no fault of the run): it goes to the back of
+    // the queue with one more try counted.
+    virtual void Postpone(const RunJob& job, std::int64_t now) = 0;
 };
 
 // A run as the operator lists it.
