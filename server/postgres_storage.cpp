@@ -373,6 +373,8 @@ class Connection {
 // Several servers may start at once on a fresh database: the lock lets one create or
 // migrate the schema while the others wait.
 void PrepareSchema(Connection& connection) {
+    // The base schema's "already exists, skipping" notices, on every start, say nothing.
+    connection.Execute("SET client_min_messages = warning");
     connection.Execute("BEGIN");
     try {
         connection.Execute("SELECT pg_advisory_xact_lock(4242015)");

@@ -127,6 +127,13 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
     EXPECT_EQ(Admin({"ban", "cheater"}).first, 0);
     EXPECT_EQ(Admin({"ban", "198.51.100.0/24"}).first, 0);
     EXPECT_EQ(Admin({"ban", "x; DROP TABLE results"}).first, 2);
+    EXPECT_EQ(Admin({"reverify", "1; DROP TABLE runs"}).first, 2);
+    auto [noRun, noRunText] = Admin({"reverify", id});
+    EXPECT_EQ(noRun, 1) << "a removed result has no run to verify";
+    EXPECT_NE(noRunText.find("has no run"), std::string::npos) << noRunText;
+    auto [counted, counts] = Admin({"runs"});
+    EXPECT_EQ(counted, 0);
+    EXPECT_NE(counts.find("no run                 2"), std::string::npos) << counts;
     EXPECT_EQ(Submit(server, "CHEATER", 5)->status, 403);
     EXPECT_EQ(Submit(server, "Other", 5, "198.51.100.77")->status, 403);
     EXPECT_EQ(Submit(server, "Other", 5, "198.51.101.77")->body.substr(0, 2), "OK");
