@@ -62,6 +62,47 @@ Prepared RankStatement(bool verified) {
                 " id < $3::bigint)) LIMIT $4::bigint) b)"};
 }
 
+// One attempt counted for a rate limit ($1 kind, $2 key, $3 now, $4 window, $5 attempts a
+// window, $6 refusal): one statement per attempt, so that any number of processes count
+// together. A new window starts once the last is over, and a key over the limit is blocked.
+const char* const kAllowSql =
+    "INSERT INTO rate_limits AS r (kind, key, window_start, count, blocked_until)"
+    " VALUES ($1::text, $2::text, $3::bigint, 1, 0) ON CONFLICT (kind, key) DO UPDATE"
+    " SET window_start = CASE WHEN r.blocked_until > $3::bigint"
+    "   OR $3::bigint - r.window_start < $4::bigint THEN r.window_start"
+    "   ELSE $3::bigint END,"
+    " count = CASE WHEN r.blocked_until > $3::bigint THEN r.count"
+    "   WHEN $3::bigint - r.window_start >= $4::bigint THEN 1 ELSE r.count + 1 END,"
+    " blocked_until = CASE WHEN r.blocked_until > $3::bigint THEN r.blocked_until"
+    "   WHEN $3::bigint - r.window_start < $4::bigint AND r.count + 1 > $5::integer"
+    "   THEN $3::bigint + $6::bigint ELSE r.blocked_until END"
+    " RETURNING count, blocked_until";
+
+// Spends the check value and stores the result; with `rank`, also counts the results ahead
+// of the new one (up to $11): the statement's snapshot is taken before the row is in, so it
+// counts the others only. A concurrent spend of the same value waits on the check's row and
+// then finds it gone.
+Prepared SpendStatement(const char* name, bool rank, bool verified) {
+    std::string sql =
+        "WITH spent AS (DELETE FROM checks WHERE p = $1::text AND issued >= $2::bigint"
+        " RETURNING p), stored AS (INSERT INTO results (name, country, score, at, week, month,"
+        " country_key, check_hash) SELECT $3::text, $4::text, $5::bigint, $6::bigint,"
+        " $7::bigint, $8::bigint, $9::text, $10::text FROM spent RETURNING id, score, at)"
+        " SELECT id";
+    std::string only = verified ? " AND r.check_state = 'verified'" : "";
+    if (rank)
+        sql += ", (SELECT count(*) FROM (SELECT 1 FROM results r WHERE r.score > stored.score" +
+               only +
+               " LIMIT $11::bigint) a) + (SELECT count(*) FROM (SELECT 1 FROM results r"
+               " WHERE r.score = stored.score" +
+               only +
+               " AND (r.at < stored.at OR (r.at = stored.at AND r.id < stored.id))"
+               " LIMIT $11::bigint) b)";
+    else
+        sql += ", $11::bigint * 0";
+    return {name, sql + " FROM stored"};
+}
+
 // Statements prepared on every connection; values only ever travel as parameters.
 const std::vector<Prepared>& Statements() {
     static const std::vector<Prepared> statements = [] {
@@ -72,28 +113,24 @@ const std::vector<Prepared>& Statements() {
                       " INSERT INTO checks (p, issued, network)"
                       " SELECT $1::text, $2::bigint, $3::text FROM open WHERE n < $5::bigint"},
             {"forget_checks", "DELETE FROM checks WHERE issued < $1::bigint"},
-            // A concurrent spend of the same value waits on the row and then finds it gone.
-            {"spend_and_store",
-             "WITH spent AS (DELETE FROM checks WHERE p = $1::text AND issued >= $2::bigint"
-             " RETURNING p) INSERT INTO results (name, country, score, at, week, month,"
-             " country_key, check_hash) SELECT $3::text, $4::text, $5::bigint, $6::bigint,"
-             " $7::bigint, $8::bigint, $9::text, $10::text FROM spent RETURNING id"},
+            SpendStatement("spend_and_store", false, false),
+            SpendStatement("spend_store_rank", true, false),
+            SpendStatement("spend_store_rank_verified", true, true),
             {"spent_on",
              std::string("SELECT ") + kResultColumns + " FROM results WHERE check_hash = $1::text"},
-            // One statement per attempt, so that any number of processes count together: a
-            // new window starts once the last is over, and a key over the limit is blocked.
-            {"allow",
-             "INSERT INTO rate_limits AS r (kind, key, window_start, count, blocked_until)"
-             " VALUES ($1::text, $2::text, $3::bigint, 1, 0) ON CONFLICT (kind, key) DO UPDATE"
-             " SET window_start = CASE WHEN r.blocked_until > $3::bigint"
-             "   OR $3::bigint - r.window_start < $4::bigint THEN r.window_start"
-             "   ELSE $3::bigint END,"
-             " count = CASE WHEN r.blocked_until > $3::bigint THEN r.count"
-             "   WHEN $3::bigint - r.window_start >= $4::bigint THEN 1 ELSE r.count + 1 END,"
-             " blocked_until = CASE WHEN r.blocked_until > $3::bigint THEN r.blocked_until"
-             "   WHEN $3::bigint - r.window_start < $4::bigint AND r.count + 1 > $5::integer"
-             "   THEN $3::bigint + $6::bigint ELSE r.blocked_until END"
-             " RETURNING count, blocked_until"},
+            {"allow", kAllowSql},
+            // A check counted and its value issued in one statement, when allowed and the
+            // network is within its quota ($7 the value, $8 its network, $9 values issued
+            // since then are open, $10 the quota).
+            {"allow_and_issue",
+             std::string("WITH counted AS (") + kAllowSql +
+                 "), allowed AS (SELECT 1 FROM counted WHERE blocked_until <= $3::bigint"
+                 " AND count <= $5::integer),"
+                 " open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
+                 " WHERE network = $8::text AND issued >= $9::bigint LIMIT $10::bigint) AS o),"
+                 " issued AS (INSERT INTO checks (p, issued, network) SELECT $7::text,"
+                 " $3::bigint, $8::text FROM open, allowed WHERE n < $10::bigint RETURNING 1)"
+                 " SELECT (SELECT count(*) FROM allowed), (SELECT count(*) FROM issued)"},
             {"forget_limits", "DELETE FROM rate_limits WHERE window_start < $1::bigint"
                               " AND blocked_until < $2::bigint"},
             {"bans", "SELECT kind, value FROM bans"},
@@ -429,24 +466,30 @@ class PostgresStorage final : public Storage {
     }
 
     SpendOutcome SpendCheckAndStore(const std::string& p, std::int64_t issuedSince,
-                                    const StoredResult& result) override {
+                                    const StoredResult& result, const RankWanted& rank) override {
         auto connection = Borrow();
         std::string hash = CheckHash(p);
-        // One statement: the check value is spent exactly when the row is stored.
+        // One statement: the check value is spent exactly when the row is stored, and the
+        // new result's place is counted with it.
+        const char* statement = rank.most == 0      ? "spend_and_store"
+                                : rank.verifiedOnly ? "spend_store_rank_verified"
+                                                    : "spend_store_rank";
         Result stored = connection->Run(
-            "spend_and_store",
-            {p, std::to_string(issuedSince), result.name, result.country,
-             std::to_string(result.score), std::to_string(result.at),
-             std::to_string(PeriodStart(Period::Week, result.at)),
-             std::to_string(PeriodStart(Period::Month, result.at)), Lower(result.country), hash});
+            statement, {p, std::to_string(issuedSince), result.name, result.country,
+                        std::to_string(result.score), std::to_string(result.at),
+                        std::to_string(PeriodStart(Period::Week, result.at)),
+                        std::to_string(PeriodStart(Period::Month, result.at)),
+                        Lower(result.country), hash, std::to_string(std::max(rank.most, 1))});
         if (stored.Rows() == 1) {
             ++generation_;
-            return {stored.Int(0, 0), std::nullopt};
+            SpendOutcome outcome{stored.Int(0, 0), std::nullopt, std::nullopt};
+            if (rank.most > 0 && stored.Int(0, 1) < rank.most) outcome.rank = stored.Int(0, 1) + 1;
+            return outcome;
         }
         // A statement of its own sees what a concurrent spend committed meanwhile.
         Result earlier = connection->Run("spent_on", {hash});
         if (earlier.Rows() != 1) return {};
-        return {std::nullopt, earlier.Stored(0)};
+        return {std::nullopt, earlier.Stored(0), std::nullopt};
     }
 
     std::optional<std::int64_t> Rank(const StoredResult& stored, int most,
@@ -487,6 +530,24 @@ class PostgresStorage final : public Storage {
             "allow", {kind, key, std::to_string(now), std::to_string(limits.windowSeconds),
                       std::to_string(limits.perWindow), std::to_string(limits.refusalSeconds)});
         return row.Int(0, 1) <= now && row.Int(0, 0) <= limits.perWindow;
+    }
+
+    CheckOutcome AllowAndIssueCheck(const std::string& key, const RateLimits& limits,
+                                    const CheckIssue& issue) override {
+        auto connection = Borrow();
+        if (++issued_ % 64 == 1)
+            connection->Run("forget_checks", {std::to_string(issue.forgetBefore)});
+        if (++counted_ % 256 == 1)
+            connection->Run("forget_limits", {std::to_string(issue.now - limits.windowSeconds),
+                                              std::to_string(issue.now)});
+        Result row = connection->Run(
+            "allow_and_issue",
+            {"check", key, std::to_string(issue.now), std::to_string(limits.windowSeconds),
+             std::to_string(limits.perWindow), std::to_string(limits.refusalSeconds), issue.p,
+             issue.network, std::to_string(issue.forgetBefore),
+             std::to_string(issue.networkQuota)});
+        if (row.Int(0, 0) != 1) return CheckOutcome::RateLimited;
+        return row.Int(0, 1) == 1 ? CheckOutcome::Issued : CheckOutcome::OverQuota;
     }
 
     std::vector<Ban> Bans() override {

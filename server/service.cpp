@@ -163,12 +163,18 @@ Reply ScoreService::Handle(const Query& query, const IpAddress& client) {
 
 Reply ScoreService::Check(const IpAddress& client) {
     std::int64_t now = Now();
-    if (!storage_.Allow("check", ClientKey(client), now, settings_.checks))
-        return Refuse(429, "too many checks");
     std::string p = NewCheckValue();
-    if (!storage_.IssueCheck({p, NetworkKey(client), now, now - settings_.checkLifetimeSeconds,
-                              settings_.checkNetworkQuota}))
+    switch (storage_.AllowAndIssueCheck(ClientKey(client), settings_.checks,
+                                        {p, NetworkKey(client), now,
+                                         now - settings_.checkLifetimeSeconds,
+                                         settings_.checkNetworkQuota})) {
+    case CheckOutcome::RateLimited:
+        return Refuse(429, "too many checks");
+    case CheckOutcome::OverQuota:
         return Refuse(429, "too many open checks from your network");
+    case CheckOutcome::Issued:
+        break;
+    }
     // The client takes the fifth field, counting "OK" as the first.
     return PlainReply(200, "OK|" + std::string(kProgram) + "|1|" +
                                std::to_string(settings_.checkLifetimeSeconds) + "|" + p + "|");
@@ -205,11 +211,14 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     if (Banned(storage_.Bans(), name, client))
         return refuse(403, "refused by the operator", "banned");
     StoredResult result{name, fields->country, *score, now, 0};
-    auto spent =
-        storage_.SpendCheckAndStore(fields->p, now - settings_.checkLifetimeSeconds, result);
+    const RankWanted wanted{settings_.rankWithin, settings_.requireVerified};
+    auto spent = storage_.SpendCheckAndStore(fields->p, now - settings_.checkLifetimeSeconds,
+                                             result, wanted);
     const char* outcome = "accepted";
+    std::optional<std::int64_t> rank;
     if (spent.stored) {
         result.id = *spent.stored;
+        rank = spent.rank;
     } else if (spent.spentOn && spent.spentOn->name == result.name &&
                spent.spentOn->country == result.country && spent.spentOn->score == result.score) {
         // The game sends a submission again when it cannot know whether the first arrived
@@ -217,13 +226,13 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
         // as the first time, and stored once.
         result = *spent.spentOn;
         outcome = "resent";
+        rank = storage_.Rank(result, wanted.most, wanted.verifiedOnly);
     } else {
         return refuse(403, "unknown, spent or expired check value", "unknown_check");
     }
     // Older games read only the leading "OK"; the rank follows it for those that want it.
     std::string body = "OK";
-    if (auto rank = storage_.Rank(result, settings_.rankWithin, settings_.requireVerified))
-        body += "|rank=" + std::to_string(*rank);
+    if (rank) body += "|rank=" + std::to_string(*rank);
     return PlainReply(200, body, outcome);
 }
 

@@ -344,7 +344,7 @@ class SqliteStorage final : public Storage {
     }
 
     SpendOutcome SpendCheckAndStore(const std::string& p, std::int64_t issuedSince,
-                                    const StoredResult& result) override {
+                                    const StoredResult& result, const RankWanted& rank) override {
         std::optional<CheckStore::Open> spent;
         {
             // A second spend of a value being stored waits for the first to be committed,
@@ -390,7 +390,14 @@ class SqliteStorage final : public Storage {
         }
         done(true);
         ++generation_;
-        return {id, std::nullopt};
+        SpendOutcome outcome{id, std::nullopt, std::nullopt};
+        // On a reader, not in the write: the writer is what every submission waits for.
+        if (rank.most > 0) {
+            StoredResult stored = result;
+            stored.id = id;
+            outcome.rank = Rank(stored, rank.most, rank.verifiedOnly);
+        }
+        return outcome;
     }
 
     std::optional<std::int64_t> Rank(const StoredResult& stored, int most,

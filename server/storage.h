@@ -61,7 +61,19 @@ struct TableQuery {
 struct SpendOutcome {
     std::optional<std::int64_t> stored;
     std::optional<StoredResult> spentOn;
+    std::optional<std::int64_t> rank; // the new result's place, when asked for and within reach
 };
+
+// A stored result's place asked for with it: within the first `most` (0: not asked for),
+// among every result or the verified ones only.
+struct RankWanted {
+    int most = 0;
+    bool verifiedOnly = false;
+};
+
+// What became of a check: a value issued, or refused for the client's rate or its network's
+// quota of open values.
+enum class CheckOutcome { Issued, RateLimited, OverQuota };
 
 // A run recording for a stored result, tied to it by the check value the result spent.
 struct RunUpload {
@@ -152,8 +164,17 @@ class Storage {
     // Spends p if it was issued at or after `issuedSince` and not spent yet, and stores the
     // result with it and the hash of p in one transaction. When p was spent already, the
     // result it was spent on; a spend of p under way elsewhere is waited for.
+    // With `rank`, the new result's place comes with it (on PostgreSQL in the same statement).
     virtual SpendOutcome SpendCheckAndStore(const std::string& p, std::int64_t issuedSince,
-                                            const StoredResult& result) = 0;
+                                            const StoredResult& result,
+                                            const RankWanted& rank = {}) = 0;
+    // Counts a check against the client's rate (`key`, as Allow) and issues the value when
+    // allowed: on PostgreSQL one statement for both.
+    virtual CheckOutcome AllowAndIssueCheck(const std::string& key, const RateLimits& limits,
+                                            const CheckIssue& issue) {
+        if (!Allow("check", key, issue.now, limits)) return CheckOutcome::RateLimited;
+        return IssueCheck(issue) ? CheckOutcome::Issued : CheckOutcome::OverQuota;
+    }
     // The stored result's place in the all-time table, when it is within the first `most`;
     // with `verifiedOnly`, among the verified results (where it will stand once verified).
     virtual std::optional<std::int64_t> Rank(const StoredResult& stored, int most,

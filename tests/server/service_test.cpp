@@ -156,8 +156,10 @@ TEST(RateLimit, TripsAndRecovers) {
     EXPECT_EQ(live.storage->ResultCount(), 4);
 }
 
-TEST(RateLimit, AFloodOfChecksIsRefused) {
-    scoretest::FreshDatabase database{Backend::Sqlite};
+class CheckFloodTest : public testing::TestWithParam<Backend> {};
+
+TEST_P(CheckFloodTest, AFloodOfChecksIsRefused) {
+    scoretest::FreshDatabase database{GetParam()};
     scoreserver::ServiceSettings settings;
     settings.checks = {5, 60, 60};
     LiveService live(database.Location(), settings);
@@ -169,6 +171,10 @@ TEST(RateLimit, AFloodOfChecksIsRefused) {
     live.now += 61;
     EXPECT_FALSE(live.Check().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, CheckFloodTest,
+                         testing::Values(Backend::Sqlite, Backend::Postgres),
+                         scoretest::BackendName);
 
 TEST(CodecRoundTrip, TheServerReadsBackWhatTheGameEncodes) {
     std::mt19937 rng(15);
