@@ -695,7 +695,11 @@ class PostgresRunQueue final : public RunQueue {
 
     std::optional<RunJob> Take() override {
         Ensure();
-        Guarded([&] { return connection_->Execute("BEGIN"); });
+        // The transaction stays idle while the verifier runs: a time-out for idle
+        // transactions set for the database must not end it (the verifier's wall time does).
+        Guarded([&] {
+            return connection_->Execute("BEGIN; SET LOCAL idle_in_transaction_session_timeout = 0");
+        });
         open_ = true;
         Result row = Guarded([&] { return connection_->Run("take_run", {}); });
         if (row.Rows() != 1) {

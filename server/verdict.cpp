@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstring>
 #include <map>
-#include <variant>
 
 namespace scoreserver {
 
@@ -14,7 +13,11 @@ constexpr std::size_t kMostDigits = 18;
 // A reader of one flat JSON object: string, integer, true, false and null values.
 class FlatJson {
   public:
-    using Value = std::variant<std::monostate, std::string, std::int64_t>;
+    struct Value {
+        enum class Kind { Other, Text, Number } kind = Kind::Other;
+        std::string text;
+        std::int64_t number = 0;
+    };
 
     explicit FlatJson(std::string_view text) : text_(text) {}
 
@@ -68,10 +71,10 @@ class FlatJson {
         if (c == '"') {
             auto text = String();
             if (!text) return std::nullopt;
-            return Value(std::move(*text));
+            return Value{Value::Kind::Text, std::move(*text), 0};
         }
         if (c == '-' || (c >= '0' && c <= '9')) return Integer();
-        if (Word("true") || Word("false") || Word("null")) return Value();
+        if (Word("true") || Word("false") || Word("null")) return Value{};
         return std::nullopt;
     }
     std::optional<Value> Integer() {
@@ -86,7 +89,7 @@ class FlatJson {
         if (at_ == start ||
             (at_ < text_.size() && (text_[at_] == '.' || text_[at_] == 'e' || text_[at_] == 'E')))
             return std::nullopt;
-        return Value(negative ? -value : value);
+        return Value{Value::Kind::Number, {}, negative ? -value : value};
     }
     static void AppendUtf8(std::string& out, unsigned code) {
         if (code < 0x80) {
@@ -165,15 +168,16 @@ std::optional<VerifierReport> ParseVerifierOutput(std::string_view output) {
     auto fields = FlatJson(line).Object();
     if (!fields) return std::nullopt;
     VerifierReport report;
+    using Kind = FlatJson::Value::Kind;
     auto text = [&](const char* key) -> const std::string* {
         auto found = fields->find(key);
-        return found == fields->end() ? nullptr : std::get_if<std::string>(&found->second);
+        if (found == fields->end() || found->second.kind != Kind::Text) return nullptr;
+        return &found->second.text;
     };
     auto number = [&](const char* key) -> std::optional<std::int64_t> {
         auto found = fields->find(key);
-        if (found == fields->end()) return std::nullopt;
-        if (auto* value = std::get_if<std::int64_t>(&found->second)) return *value;
-        return std::nullopt;
+        if (found == fields->end() || found->second.kind != Kind::Number) return std::nullopt;
+        return found->second.number;
     };
     const std::string* verdict = text("verdict");
     if (!verdict) return std::nullopt;

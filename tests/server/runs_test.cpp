@@ -288,3 +288,36 @@ TEST(RunUploads, BodiesCannotTakeTheServersMemory) {
 }
 
 } // namespace
+
+namespace {
+
+// A database whose idle transactions time out (an operator's setting) does not end a
+// verifier's hold on its run while the verifier works.
+TEST(RunQueueOnPostgres, AHoldOutlastsTheDatabasesIdleTransactionTimeOut) {
+    scoretest::FreshDatabase database(Backend::Postgres);
+    ASSERT_TRUE(database.Ready());
+    auto execute = [&](const char* sql) {
+        PGconn* conn = PQconnectdb(database.Location().c_str());
+        PGresult* result = PQexec(conn, sql);
+        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(conn);
+        PQclear(result);
+        PQfinish(conn);
+    };
+    execute("ALTER ROLE CURRENT_USER SET idle_in_transaction_session_timeout = '200ms'");
+    {
+        auto storage = scoreserver::OpenStorage(database.Location(), 1);
+        storage->IssueCheck({"held", "net", 1000, 0, 1000});
+        ASSERT_TRUE(storage->SpendCheckAndStore("held", 0, {"Slow", "", 5, 1000}).stored);
+        ASSERT_EQ(storage->StoreRun({"held", "bytes", 1000, 0}),
+                  scoreserver::UploadOutcome::Stored);
+        auto queue = storage->OpenRunQueue();
+        auto job = queue->Take();
+        ASSERT_TRUE(job);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_NO_THROW(queue->Finish(*job, {scoreserver::CheckState::Verified, "slow", 1000}));
+        EXPECT_EQ(storage->QueueLength(), 0);
+    }
+    execute("ALTER ROLE CURRENT_USER RESET idle_in_transaction_session_timeout");
+}
+
+} // namespace
