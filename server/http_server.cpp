@@ -568,11 +568,10 @@ void HttpServer::Run() {
         impl.stopRequested.wait(lock, [&] { return impl.stop; });
     }
     impl.stopping = true;
-    int listening = MHD_quiesce_daemon(impl.daemon);
-    if (listening >= 0) {
-        ::close(listening);
-        impl.listenFd = -1;
-    }
+    // No new connection is taken from here on. The socket itself is closed once the daemon
+    // has stopped: its event threads let go of it with some delay, and closing it under
+    // them made libmicrohttpd abort ("Failed to remove listen FD from epoll set").
+    MHD_quiesce_daemon(impl.daemon);
     impl.workers.Stop();
     impl.health.Stop();
     // The replies just left by the workers go out; a slow reader gets a second at most.
@@ -582,6 +581,8 @@ void HttpServer::Run() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     MHD_stop_daemon(impl.daemon);
     impl.daemon = nullptr;
+    if (impl.listenFd >= 0) ::close(impl.listenFd);
+    impl.listenFd = -1;
 }
 
 void HttpServer::Stop() {

@@ -638,9 +638,10 @@ class SqliteStorage final : public Storage {
     }
 
   private:
-    // Group commit: a write waits in line; whoever gets the connection next runs every write
-    // in line in one transaction, each in its own savepoint so that one failing write fails
-    // alone. A busy server so commits, and syncs the disk, once for many writes.
+    // Group commit: a write waits in line; a writer that finds no batch being written writes
+    // every write in line in one transaction, each in its own savepoint so that one failing
+    // write fails alone, and wakes the others when it is done. A busy server so commits, and
+    // syncs the disk, once for many writes.
     struct PendingWrite {
         std::function<void()> work;
         bool done = false;
@@ -649,21 +650,33 @@ class SqliteStorage final : public Storage {
 
     void Write(std::function<void()> work) {
         PendingWrite mine{std::move(work), false, nullptr};
-        {
-            std::lock_guard lock(queueMutex_);
-            queue_.push_back(&mine);
+        std::unique_lock lock(queueMutex_);
+        queue_.push_back(&mine);
+        // Whoever finds no batch being written becomes the writer of every write in line;
+        // the others sleep until theirs is done (or they are next to write).
+        while (!mine.done) {
+            if (writing_) {
+                written_.wait(lock);
+                continue;
+            }
+            writing_ = true;
+            std::vector<PendingWrite*> batch;
+            batch.swap(queue_);
+            lock.unlock();
+            {
+                std::lock_guard connection(connectionMutex_);
+                RunBatch(batch);
+            }
+            lock.lock();
+            for (auto* write : batch) write->done = true;
+            writing_ = false;
+            written_.notify_all();
         }
-        std::lock_guard lock(connectionMutex_);
-        if (!mine.done) RunQueued();
+        lock.unlock();
         if (mine.error) std::rethrow_exception(mine.error);
     }
 
-    void RunQueued() {
-        std::vector<PendingWrite*> batch;
-        {
-            std::lock_guard lock(queueMutex_);
-            batch.swap(queue_);
-        }
+    void RunBatch(const std::vector<PendingWrite*>& batch) {
         try {
             sql_.begin.Run();
             for (auto* write : batch) {
@@ -682,11 +695,10 @@ class SqliteStorage final : public Storage {
             for (auto* write : batch) write->error = std::current_exception();
             try {
                 sql_.rollback.Run();
-            } catch (const StorageError&) {
+            } catch (...) {
                 // The failed statement may have ended the transaction already.
             }
         }
-        for (auto* write : batch) write->done = true;
     }
 
     std::string path_;
@@ -702,6 +714,8 @@ class SqliteStorage final : public Storage {
     std::mutex pingMutex_;
     std::mutex queueMutex_;
     std::vector<PendingWrite*> queue_;
+    bool writing_ = false;
+    std::condition_variable written_;
     std::mutex checksMutex_;
     CheckStore checks_;
     std::set<std::string> beingSpent_;
