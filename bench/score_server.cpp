@@ -1,24 +1,36 @@
 // Load on the loopback address: N keep-alive clients against a bare libmicrohttpd handler
 // that answers "OK" from the event loop (the same daemon flags and limits as the service),
 // against world-page and JSON views, and against check+submit pairs, on SQLite and on
-// PostgreSQL (KORVANTA_TEST_PG_URL; scripts/throwaway-postgres.sh starts one). Every loop is
-// bounded: a fixed batch per client per iteration, and the benchmark's time.
+// PostgreSQL (KORVANTA_TEST_PG_URL; scripts/throwaway-postgres.sh starts one); and the runs
+// the verifier workers verify a second. Every loop is bounded: a fixed batch per client per
+// iteration, and the benchmark's time.
 #include "http_server.h"
+#include "schema.h"
 #include "scores/codec.h"
 #include "service.h"
 #include "storage.h"
+#include "verifiers.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <libpq-fe.h>
 #include <microhttpd.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -69,8 +81,8 @@ std::string Database(bool postgres, const TempFolder& folder) {
     const char* url = std::getenv("KORVANTA_TEST_PG_URL");
     if (!url || !*url) return "";
     PGconn* conn = PQconnectdb(url);
-    PQclear(PQexec(conn, "DROP TABLE IF EXISTS results, checks, korvanta_schema, rate_limits, "
-                         "bans, admin_log"));
+    PQclear(
+        PQexec(conn, (std::string("DROP TABLE IF EXISTS ") + scoreserver::kSchemaTables).c_str()));
     PQfinish(conn);
     return url;
 }
@@ -238,6 +250,145 @@ void CheckSubmitNormalSync(benchmark::State& state, bool) {
     CheckSubmitOn(state, false, false);
 }
 
+// ---- Verified throughput: runs the real game played, replayed by the real korvanta-verify
+// in the service's own verifier workers (child processes with their limits), straight from
+// the queue. Counters: runs a second, and runs a second per core (CPU seconds of the
+// verifiers and of the service together), for short games (about 30 s of play, where
+// starting the verifier costs most) and for ten-minute games on a busy level.
+
+// Runs a program to its end, its output into `output`; its exit status.
+int Spawn(const std::vector<std::string>& args, const std::string& output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct GameRun {
+    std::string recording;
+    std::int64_t score = -1;
+};
+
+// A game played by keys to its end (Esc, Enter), its recording and the score it claims.
+GameRun Played(int seed, const std::string& keys, int frames) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.File("save") + "/data");
+    std::ofstream(folder.File("keys")) << keys;
+    Spawn({KORVANTA_GAME_PATH, "--headless", "--start", "--seed", std::to_string(seed), "--replay",
+           folder.File("keys"), "--frames", std::to_string(frames), "--save-dir",
+           folder.File("save")},
+          folder.File("game.log"));
+    GameRun run;
+    std::string file = folder.File("save") + "/data/last.krun";
+    run.recording = Slurp(file);
+    Spawn({KORVANTA_VERIFY_PATH, file}, folder.File("verdict"));
+    std::string verdict = Slurp(folder.File("verdict"));
+    auto at = verdict.find("\"claimed_score\":");
+    if (at != std::string::npos) run.score = std::atoll(verdict.c_str() + at + 16);
+    return run;
+}
+
+// Eight short games: walking and jumping for about half a minute, then leaving.
+const std::vector<GameRun>& ShortGames() {
+    static const std::vector<GameRun> games = [] {
+        std::string keys = "5 down 29\n";
+        int f = 10;
+        for (int i = 0; i < 60; ++i, f += 34)
+            keys += std::to_string(f) + " down 205\n" + std::to_string(f + 25) + " up 205\n" +
+                    std::to_string(f + 26) + " down 200\n" + std::to_string(f + 30) + " up 200\n";
+        keys += std::to_string(f) + " down 1\n" + std::to_string(f + 1) + " up 1\n" +
+                std::to_string(f + 5) + " down 28\n" + std::to_string(f + 6) + " up 28\n";
+        std::vector<GameRun> made;
+        for (int seed = 1; seed <= 8; ++seed) made.push_back(Played(seed, keys, 2400));
+        return made;
+    }();
+    return games;
+}
+
+// Two ten-minute games on the busiest first levels, the hero standing and firing.
+const std::vector<GameRun>& LongGames() {
+    static const std::vector<GameRun> games = [] {
+        constexpr int kFrames = 40000;
+        std::string keys = "5 down 29\n" + std::to_string(kFrames - 20) + " up 29\n" +
+                           std::to_string(kFrames - 15) + " down 1\n" +
+                           std::to_string(kFrames - 14) + " up 1\n" + std::to_string(kFrames - 10) +
+                           " down 28\n" + std::to_string(kFrames - 9) + " up 28\n";
+        return std::vector<GameRun>{Played(21, keys, kFrames), Played(7, keys, kFrames)};
+    }();
+    return games;
+}
+
+double CpuSeconds(int who) {
+    rusage used{};
+    getrusage(who, &used);
+    return static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+           static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+}
+
+void Verify(benchmark::State& state, bool postgres, const std::vector<GameRun>& games, int batch) {
+    for (const auto& game : games)
+        if (game.recording.empty() || game.score < 0)
+            return state.SkipWithError("the game made no recording");
+    TempFolder folder;
+    std::string db = Database(postgres, folder);
+    if (db.empty()) return state.SkipWithError("KORVANTA_TEST_PG_URL is not set");
+    auto storage = scoreserver::OpenStorage(db, LoadedService::StorageSettings(true));
+    scoreserver::VerifierSettings settings;
+    settings.program = KORVANTA_VERIFY_PATH;
+    settings.workers = static_cast<int>(state.range(0));
+    settings.poll = std::chrono::milliseconds(20);
+    std::string why;
+    settings.isolation = scoreserver::ProbeNetworkIsolation(&why);
+    scoreserver::Metrics metrics;
+    std::int64_t next = 0, verified = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < batch; ++i, ++next) {
+            const GameRun& game = games[static_cast<std::size_t>(next) % games.size()];
+            std::string p = "bench" + std::to_string(next);
+            storage->IssueCheck({p, "bench", 1000, 0, 1'000'000'000});
+            storage->SpendCheckAndStore(p, 0, {"Bench", "Peru", game.score, 1000});
+            storage->StoreRun({p, game.recording, 1000, 0});
+        }
+        double before = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN);
+        state.ResumeTiming();
+        {
+            scoreserver::Verifiers verifiers(*storage, settings, metrics,
+                                             [](const std::string&) {});
+            verifiers.Wake();
+            while (storage->QueueLength() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        state.PauseTiming();
+        cpu += CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN) - before;
+        state.ResumeTiming();
+    }
+    for (const auto& [checkState, count] : storage->StateCounts())
+        if (checkState == scoreserver::CheckState::Verified) verified = count;
+    state.SetItemsProcessed(next);
+    state.counters["workers"] = static_cast<double>(settings.workers);
+    state.counters["runs_per_core_second"] = static_cast<double>(next) / std::max(cpu, 1e-9);
+    state.counters["cpu_ms_per_run"] =
+        cpu * 1000 / static_cast<double>(std::max<std::int64_t>(next, 1));
+    if (verified != next) state.SkipWithError("not every run was verified");
+}
+
 void Register(const char* name, void (*run)(benchmark::State&, bool), bool postgres) {
     benchmark::RegisterBenchmark(name, [=](benchmark::State& state) { run(state, postgres); })
         ->UseRealTime()
@@ -260,6 +411,23 @@ int main(int argc, char** argv) {
     Register("ScoreServer/Postgres/Page", Page, true);
     Register("ScoreServer/Postgres/Json", Json, true);
     Register("ScoreServer/Postgres/CheckSubmit", CheckSubmit, true);
+    for (bool postgres : {false, true}) {
+        std::string on = postgres ? "Postgres" : "Sqlite";
+        benchmark::RegisterBenchmark(
+            ("ScoreServer/" + on + "/VerifyShortGames").c_str(),
+            [=](benchmark::State& state) { Verify(state, postgres, ShortGames(), 64); })
+            ->Arg(4)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(
+            ("ScoreServer/" + on + "/VerifyTenMinuteGames").c_str(),
+            [=](benchmark::State& state) { Verify(state, postgres, LongGames(), 16); })
+            ->Arg(4)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

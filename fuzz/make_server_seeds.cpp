@@ -59,12 +59,39 @@ int main(int argc, char** argv) {
         const std::string submit = scores::SubmissionRequestUrl("", scores::EncodeText(text));
         Put(out, "server_query", "submit", submit);
         Put(out, "client_reply", "stored", service.Handle(QueryOf(submit), client).body);
-        Put(out, "client_reply", "spent", service.Handle(QueryOf(submit), client).body);
+        Put(out, "client_reply", "resent", service.Handle(QueryOf(submit), client).body);
+        const std::string other = scores::SubmissionRequestUrl(
+            "", scores::EncodeText(
+                    scores::SubmissionText("Ann", 9999, scores::CheckValue(checked.body), "Peru")));
+        Put(out, "client_reply", "spent", service.Handle(QueryOf(other), client).body);
+        Put(out, "server_query", "upload",
+            "/cgi/version.pl?run&prg=Korvanta&p=" + scores::CheckValue(checked.body));
+        Put(out, "server_query", "recording", "/runs/1.krun");
 
         const std::string page = "/cgi/version.pl?show&prg=Korvanta&period=week&country=Peru";
         Put(out, "server_query", "page", page);
         Put(out, "server_query", "json", "/cgi/version.pl?show&prg=Korvanta&format=json");
     }
     fs::remove_all(folder);
+
+    // What korvanta-verify prints, as the verdict fuzzer takes it: its exit status and the
+    // stored score (a byte each), then its line.
+    const struct {
+        const char* name;
+        char code;
+        const char* line;
+    } verdicts[] = {
+        {"verified", 0,
+         "{\"verdict\":\"verified\",\"claimed_score\":50,\"score\":50,\"level\":1,"
+         "\"frames\":2041,\"version\":\"0.1.0\"}\n"},
+        {"diverged", 1,
+         "{\"verdict\":\"diverged at frame 812\",\"claimed_score\":50,\"score\":0,"
+         "\"level\":1,\"frames\":812,\"version\":\"0.1.0\"}\n"},
+        {"invalid", 1, "{\"verdict\":\"invalid: not a run recording\",\"version\":\"\"}\n"},
+        {"other_version", 1, "{\"verdict\":\"other version\",\"version\":\"9.0.0\"}\n"},
+    };
+    for (const auto& verdict : verdicts)
+        Put(out, "server_verdict", verdict.name,
+            std::string(1, verdict.code) + std::string(1, '\x32') + verdict.line);
     return 0;
 }

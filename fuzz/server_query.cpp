@@ -1,6 +1,7 @@
 // The score server's reading of a request: the request target as a client sends it, split
 // and decoded by the server's own reader, through its limits and the whole service (the
-// quick answers, check, submission decoder, world page) on a real SQLite store. Every
+// quick answers, check, submission decoder, world page, run uploads and downloads) on a real
+// SQLite store. Every
 // answer is one the service can give: a refusal is "ERR|" and a known status.
 #include "http_limits.h"
 #include "query.h"
@@ -43,7 +44,7 @@ struct Server {
 };
 
 bool KnownStatus(int status) {
-    for (int s : {200, 400, 403, 404, 414, 429, 431, 503})
+    for (int s : {200, 400, 403, 404, 409, 413, 414, 429, 431, 503})
         if (status == s) return true;
     return false;
 }
@@ -60,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const scoreserver::Target parsed = scoreserver::ParseTarget(target);
+    if (scoreserver::RecordingId(parsed.path)) {
+        auto reply = server.service->Recording(parsed.path);
+        if (reply.status != 404 || reply.body != "ERR|not found") std::abort();
+        return 0;
+    }
     if (parsed.path != "/cgi/version.pl") return 0;
     auto check = [](const scoreserver::Reply& reply) {
         if (!KnownStatus(reply.status)) std::abort();
@@ -70,5 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const scoreserver::IpAddress client = *scoreserver::ParseIp("127.0.0.1");
     if (auto quick = server.service->Quick(parsed.query, client)) check(*quick);
     check(server.service->Handle(parsed.query, client));
+    // The same bytes as a run recording sent with that query: no check value the fuzzer
+    // makes up ties it to a result, so it is never kept.
+    auto upload = server.service->Upload(parsed.query, target, client);
+    check(upload);
+    if (upload.status == 200) std::abort();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <optional>
 
 namespace scoreserver {
 
@@ -16,6 +17,13 @@ bool Letters(const std::string& text) {
     for (char c : text)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
     return true;
+}
+
+std::optional<std::int64_t> ResultId(const std::string& text) {
+    std::int64_t id = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (ec != std::errc() || end != text.data() + text.size() || id <= 0) return std::nullopt;
+    return id;
 }
 
 void Logged(Storage& storage, const std::string& action, std::int64_t now) {
@@ -41,13 +49,12 @@ int RunAdmin(Storage& storage, const AdminCommand& command, std::int64_t now, st
         return 0;
     }
     if (command.action == "remove") {
-        std::int64_t id = 0;
-        const auto& text = command.argument;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-        if (ec != std::errc() || end != text.data() + text.size() || id <= 0) {
+        auto parsed = ResultId(command.argument);
+        if (!parsed) {
             std::fprintf(stderr, "korvanta-scores admin: remove takes a result's id (see list)\n");
             return 2;
         }
+        std::int64_t id = *parsed;
         if (!storage.Remove(id)) {
             std::fprintf(stderr, "korvanta-scores admin: no result %lld\n",
                          static_cast<long long>(id));
@@ -80,6 +87,41 @@ int RunAdmin(Storage& storage, const AdminCommand& command, std::int64_t now, st
                    std::to_string(command.olderThanDays) + " days",
                now);
         std::fprintf(out, "removed %lld results\n", static_cast<long long>(removed));
+        return 0;
+    }
+    if (command.action == "runs") {
+        std::fprintf(out, "%-12s  %10s\n", "STATE", "RESULTS");
+        for (const auto& [state, count] : storage.StateCounts())
+            std::fprintf(out, "%-12s  %10lld\n", std::string(CheckStateName(state)).c_str(),
+                         static_cast<long long>(count));
+        std::fprintf(out, "%-12s  %10lld\n\n", "(queued)",
+                     static_cast<long long>(storage.QueueLength()));
+        std::fprintf(out, "%10s  %-12s  %8s  %-24s  %5s  %s\n", "ID", "STATE", "BYTES",
+                     "SENT (UTC)", "TIMES", "VERDICT");
+        for (const auto& run : storage.LatestRuns(command.limit))
+            std::fprintf(
+                out, "%10lld  %-12s  %8lld  %-24s  %5d  %s\n", static_cast<long long>(run.resultId),
+                (std::string(CheckStateName(run.state)) + (run.queued ? "*" : "")).c_str(),
+                static_cast<long long>(run.size),
+                UtcTime(std::chrono::system_clock::time_point(std::chrono::seconds(run.uploaded)))
+                    .c_str(),
+                run.verifications, EscapeForLog(run.verdict, true).c_str());
+        return 0;
+    }
+    if (command.action == "reverify") {
+        auto id = ResultId(command.argument);
+        if (!id) {
+            std::fprintf(stderr,
+                         "korvanta-scores admin: reverify takes a result's id (see runs)\n");
+            return 2;
+        }
+        if (!storage.Requeue(*id, now)) {
+            std::fprintf(stderr, "korvanta-scores admin: result %lld has no run\n",
+                         static_cast<long long>(*id));
+            return 1;
+        }
+        Logged(storage, "queued the run of result " + std::to_string(*id) + " again", now);
+        std::fprintf(out, "queued the run of result %lld again\n", static_cast<long long>(*id));
         return 0;
     }
     if (command.action == "backup") {

@@ -23,6 +23,12 @@ struct HttpLimits {
     int timeoutSeconds = 10;              // a connection that sends nothing for this long closes
     int connectionsPerAddress = 32;       // trusted proxies are not counted
     int maxConnections = 4096;
+    // Run recordings: the largest body, how many may be received at once in all and from
+    // one address, and the longest an upload may take.
+    std::size_t maxUploadBytes = 256 * 1024;
+    int uploadsAtOnce = 64;
+    int uploadsPerAddress = 4;
+    int uploadSeconds = 30;
     std::vector<Cidr> trustedProxies;
     bool logJson = false;
 };

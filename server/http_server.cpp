@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -40,7 +43,9 @@ IpAddress PeerOf(const sockaddr* address) {
 std::string RouteOf(const std::string& path, const Query& query) {
     if (path == "/health") return "health";
     if (path == "/metrics") return "metrics";
+    if (path.starts_with("/runs/")) return "recording";
     if (path != "/cgi/version.pl") return "other";
+    if (query.contains("run")) return "run";
     if (query.contains("version")) return "check";
     if (query.contains("hs")) return "submit";
     if (query.contains("show")) {
@@ -52,13 +57,13 @@ std::string RouteOf(const std::string& path, const Query& query) {
 
 std::string QueryKind(const Target& target) {
     if (target.path != "/cgi/version.pl") return target.rawQuery.empty() ? "" : "?...";
-    for (const char* kind : {"version", "hs", "show"})
+    for (const char* kind : {"run", "version", "hs", "show"})
         if (target.query.contains(kind)) return std::string("?") + kind;
     return target.rawQuery.empty() ? "" : "?...";
 }
 
 Reply Plain(int status, std::string body) {
-    return Reply{status, "text/plain; charset=utf-8", std::move(body), {}, {}, false, nullptr};
+    return PlainReply(status, std::move(body));
 }
 
 } // namespace
@@ -103,10 +108,17 @@ struct RequestState {
     Target target;
     std::string method;
     std::string client;
+    IpAddress clientAddress;
+    std::size_t headerCount = 0;
     std::string route = "other";
     bool started = false; // the access handler has seen it
+    bool begun = false;   // the whole request is in and has been taken up
     bool suspended = false;
-    bool allowHeader = false;
+    std::string allow; // the methods a 405 names
+    // A run recording being received, and the address its upload is counted under.
+    bool uploading = false;
+    std::string uploadKey;
+    std::string body;
     std::atomic<bool> ready{false}; // a worker or the probe left the reply
     Reply reply;
     int status = 0; // what was sent
@@ -193,21 +205,34 @@ struct HttpServer::Impl {
     }
 
     static MHD_Result Access(void* cls, MHD_Connection* connection, const char*, const char* method,
-                             const char*, const char*, size_t* uploadSize, void** context) {
+                             const char*, const char* uploadData, size_t* uploadSize,
+                             void** context) {
         auto* self = static_cast<Impl*>(cls);
         auto* state = static_cast<RequestState*>(*context);
         if (!state) return MHD_NO;
-        // The reply goes out on a later call than the first: MHD keeps the connection alive
-        // only for replies queued once the request has been read whole.
-        if (*uploadSize > 0) {
-            *uploadSize = 0; // a body: read and dropped (only GET and HEAD are answered)
-            return MHD_YES;
-        }
+        // The request is taken up on the call that follows the whole request, never on the
+        // first: MHD closes the connection after a reply queued (or a connection suspended
+        // and resumed) before the request has been read whole.
         if (!state->started) {
             state->started = true;
             state->method = method ? method : "";
-            self->Begin(*state, connection);
+            self->Start(*state, connection);
+            // Refused before its body is read: the connection closes after the reply.
+            if (state->ready.load(std::memory_order_acquire)) return self->Send(*state);
             return MHD_YES;
+        }
+        if (*uploadSize > 0) {
+            std::size_t size = *uploadSize;
+            *uploadSize = 0;
+            // Any other body is read and dropped: only uploads take one.
+            if (state->uploading) return self->Receive(*state, uploadData, size);
+            return MHD_YES;
+        }
+        if (!state->begun) {
+            state->begun = true;
+            self->Begin(*state);
+            // A suspended request is sent on the call after its worker resumed it.
+            if (state->suspended) return MHD_YES;
         }
         if (state->ready.load(std::memory_order_acquire)) return self->Send(*state);
         return MHD_YES;
@@ -219,6 +244,7 @@ struct HttpServer::Impl {
         auto* state = static_cast<RequestState*>(*context);
         if (!state) return;
         *context = nullptr;
+        self->EndUpload(*state);
         self->Finish(*state, code);
         delete state;
     }
@@ -266,7 +292,8 @@ struct HttpServer::Impl {
         state.ready.store(true, std::memory_order_release);
     }
 
-    void Begin(RequestState& state, MHD_Connection* connection) {
+    // On the first call, with the headers in: who is asking for what.
+    void Start(RequestState& state, MHD_Connection* connection) {
         const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         IpAddress peer = PeerOf(info ? info->client_addr : nullptr);
         struct Headers {
@@ -284,26 +311,87 @@ struct HttpServer::Impl {
                 return MHD_YES;
             },
             &headers);
-        IpAddress client =
+        state.clientAddress =
             ClientAddress(peer, headers.forwardedFor, headers.forwarded, limits.trustedProxies);
-        state.client = FormatIp(client);
+        state.client = FormatIp(state.clientAddress);
+        state.headerCount = headers.count;
         state.target = ParseTarget(state.rawTarget);
         state.route = RouteOf(state.target.path, state.target.query);
+        if (state.route == "run" && state.method == "POST") StartUpload(state, connection);
+    }
 
-        if (state.method != "GET" && state.method != "HEAD") {
-            state.allowHeader = true;
+    // A recording's size is known from its Content-Length before a byte of it is read; the
+    // recordings being received at once are bounded in all and per address, so that their
+    // bodies cannot take the server's memory.
+    void StartUpload(RequestState& state, MHD_Connection* connection) {
+        const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                         MHD_HTTP_HEADER_CONTENT_LENGTH);
+        std::uint64_t declared = 0;
+        if (length) {
+            std::string_view text(length);
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), declared);
+            if (ec != std::errc() || end != text.data() + text.size()) declared = UINT64_MAX;
+        }
+        if (declared > limits.maxUploadBytes)
+            return Answer(state, PlainReply(413, "ERR|recording too large", "too_large"));
+        std::string key = ClientKey(state.clientAddress);
+        {
+            std::lock_guard lock(uploadsMutex);
+            int& mine = uploads[key];
+            if (uploadsInFlight >= limits.uploadsAtOnce || mine >= limits.uploadsPerAddress) {
+                if (mine == 0) uploads.erase(key);
+                return Answer(state, PlainReply(503, "ERR|busy", "busy"));
+            }
+            ++mine;
+            ++uploadsInFlight;
+        }
+        state.uploading = true;
+        state.uploadKey = std::move(key);
+        if (declared > 0) state.body.reserve(static_cast<std::size_t>(declared));
+    }
+
+    // A chunk of a recording. Over the cap (a body sent without a length) or too slow, the
+    // connection is closed.
+    MHD_Result Receive(RequestState& state, const char* data, std::size_t size) {
+        if (state.body.size() + size > limits.maxUploadBytes) {
+            state.reply.logNote = "recording over the size limit";
+            return MHD_NO;
+        }
+        if (Clock::now() - state.start > std::chrono::seconds(limits.uploadSeconds)) {
+            state.reply.logNote = "recording too slow";
+            return MHD_NO;
+        }
+        state.body.append(data, size);
+        return MHD_YES;
+    }
+
+    void EndUpload(RequestState& state) {
+        if (!state.uploading) return;
+        state.uploading = false;
+        std::lock_guard lock(uploadsMutex);
+        --uploadsInFlight;
+        auto found = uploads.find(state.uploadKey);
+        if (found != uploads.end() && --found->second <= 0) uploads.erase(found);
+    }
+
+    // Once the whole request is in: the reply, or the worker or probe that will make it.
+    void Begin(RequestState& state) {
+        const IpAddress& client = state.clientAddress;
+        if (state.route == "run" && state.method != "POST") {
+            state.allow = "POST";
+            return Answer(state, Plain(405, "ERR|recordings are sent with POST"));
+        }
+        if (state.route != "run" && state.method != "GET" && state.method != "HEAD") {
+            state.allow = "GET, HEAD";
             return Answer(state, Plain(405, "ERR|only GET and HEAD"));
         }
-        if (auto refused = RefuseOverLimits(limits, state.rawTarget.size(), headers.count))
+        if (auto refused = RefuseOverLimits(limits, state.rawTarget.size(), state.headerCount))
             return Answer(state, *refused);
-        if (state.route == "metrics")
-            return Answer(state, Reply{200,
-                                       "text/plain; version=0.0.4; charset=utf-8",
-                                       metrics.Text(),
-                                       {},
-                                       {},
-                                       false,
-                                       nullptr});
+        if (state.route == "metrics") {
+            Reply reply = Plain(200, metrics.Text());
+            reply.contentType = "text/plain; version=0.0.4; charset=utf-8";
+            return Answer(state, reply);
+        }
         if (state.route == "health") {
             Suspend(state);
             RequestState* waiting = &state;
@@ -311,15 +399,30 @@ struct HttpServer::Impl {
                 Resume(state, Plain(503, "ERR|stopping"));
             return;
         }
+        if (state.route == "recording") {
+            if (!RecordingId(state.target.path)) return Answer(state, Plain(404, "ERR|not found"));
+            return ToWorker(state, [this](RequestState& waiting) {
+                return service.Recording(waiting.target.path);
+            });
+        }
         if (state.target.path != "/cgi/version.pl")
             return Answer(state, Plain(404, "ERR|not found"));
+        if (state.route == "run")
+            return ToWorker(state, [this, client](RequestState& waiting) {
+                return service.Upload(waiting.target.query, waiting.body, client);
+            });
         if (auto quick = service.Quick(state.target.query, client)) return Answer(state, *quick);
+        ToWorker(state, [this, client](RequestState& waiting) {
+            return service.Handle(waiting.target.query, client);
+        });
+    }
+
+    // Suspends the request until a worker made its reply with `work`.
+    template <class Work> void ToWorker(RequestState& state, Work work) {
         Suspend(state);
         RequestState* waiting = &state;
         bool posted =
-            workers.TryPost({[this, waiting, client] {
-                                 Resume(*waiting, service.Handle(waiting->target.query, client));
-                             },
+            workers.TryPost({[this, waiting, work] { Resume(*waiting, work(*waiting)); },
                              [this, waiting] { Resume(*waiting, Plain(503, "ERR|stopping")); }});
         if (!posted) Resume(state, Plain(503, "ERR|busy"));
     }
@@ -356,10 +459,18 @@ struct HttpServer::Impl {
         }
         if (!response) return MHD_NO;
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
-        if (state.allowHeader)
-            MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
+        if (!state.allow.empty())
+            MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, state.allow.c_str());
+        if (!reply.disposition.empty())
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_DISPOSITION,
+                                    reply.disposition.c_str());
         state.status = reply.status;
-        if (!reply.outcome.empty()) metrics.Submission(reply.outcome);
+        if (!reply.outcome.empty()) {
+            if (state.route == "run")
+                metrics.Upload(reply.outcome);
+            else
+                metrics.Submission(reply.outcome);
+        }
         if (reply.databaseError) metrics.DatabaseError();
         MHD_Result queued =
             MHD_queue_response(state.connection, static_cast<unsigned>(reply.status), response);
@@ -407,6 +518,9 @@ struct HttpServer::Impl {
     std::atomic<int> suspended{0};
     std::mutex addressesMutex;
     std::unordered_map<std::string, int> addresses;
+    std::mutex uploadsMutex;
+    int uploadsInFlight = 0;
+    std::unordered_map<std::string, int> uploads;
     int listenFd = -1;
     MHD_Daemon* daemon = nullptr;
 
@@ -454,11 +568,10 @@ void HttpServer::Run() {
         impl.stopRequested.wait(lock, [&] { return impl.stop; });
     }
     impl.stopping = true;
-    int listening = MHD_quiesce_daemon(impl.daemon);
-    if (listening >= 0) {
-        ::close(listening);
-        impl.listenFd = -1;
-    }
+    // No new connection is taken from here on. The socket itself is closed once the daemon
+    // has stopped: its event threads let go of it with some delay, and closing it under
+    // them made libmicrohttpd abort ("Failed to remove listen FD from epoll set").
+    MHD_quiesce_daemon(impl.daemon);
     impl.workers.Stop();
     impl.health.Stop();
     // The replies just left by the workers go out; a slow reader gets a second at most.
@@ -468,6 +581,8 @@ void HttpServer::Run() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     MHD_stop_daemon(impl.daemon);
     impl.daemon = nullptr;
+    if (impl.listenFd >= 0) ::close(impl.listenFd);
+    impl.listenFd = -1;
 }
 
 void HttpServer::Stop() {

@@ -4,13 +4,17 @@
 #include "options.h"
 #include "service.h"
 #include "storage.h"
+#include "verifiers.h"
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <pthread.h>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -37,6 +41,35 @@ int Admin(const Options& options) {
     return RunAdmin(*storage, *options.admin, Now(), stdout);
 }
 
+// The verifiers' settings from the options; throws when no verifier can be run.
+VerifierSettings VerifierSettingsOf(const Options& options) {
+    VerifierSettings settings;
+    settings.program = options.verifier.empty() ? VerifierBesideThisProgram() : options.verifier;
+    if (settings.program.empty() || ::access(settings.program.c_str(), X_OK) != 0)
+        throw std::runtime_error("no verifier at " +
+                                 (settings.program.empty() ? std::string("?") : settings.program) +
+                                 " (give --verifier PATH, or --verify-workers 0 to leave the "
+                                 "runs to other processes)");
+    settings.workers = options.verifyWorkers;
+    settings.limits.cpuSeconds = options.verifyCpuSeconds;
+    settings.limits.memoryBytes = std::uint64_t(options.verifyMemoryMiB) * 1024 * 1024;
+    settings.limits.wallSeconds = options.verifyTimeSeconds;
+    std::string why;
+    settings.isolation = ProbeNetworkIsolation(&why);
+    std::fprintf(
+        stderr, "korvanta-scores: %d verifier(s) with %s: CPU %d s, wall %d s, memory %s, %s\n",
+        settings.workers, settings.program.c_str(), options.verifyCpuSeconds,
+        options.verifyTimeSeconds,
+        options.verifyMemoryMiB ? (std::to_string(options.verifyMemoryMiB) + " MiB").c_str()
+                                : "not limited",
+        settings.isolation == NetworkIsolation::None
+            ? ("WITHOUT a network namespace of its own (" + why +
+               "): the verifier has this machine's network")
+                  .c_str()
+            : "no network (a network namespace of its own)");
+    return settings;
+}
+
 int Serve(const Options& options) {
     // SIGINT and SIGTERM are taken by one thread that stops the server; every other thread
     // (the workers included) starts with them blocked.
@@ -46,18 +79,41 @@ int Serve(const Options& options) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    std::optional<VerifierSettings> verifying;
+    if (options.verifyWorkers > 0) verifying = VerifierSettingsOf(options);
+
     StorageSettings storageSettings;
-    storageSettings.connections = options.workers;
+    storageSettings.connections = options.verifyOnly ? 1 : options.workers;
     storageSettings.statementTimeoutMs = options.statementTimeoutMs;
     storageSettings.connectTimeoutSeconds = options.connectTimeoutSeconds;
     storageSettings.maxOpenChecks = static_cast<std::size_t>(options.openChecks);
     storageSettings.fullSync = options.sqliteFullSync;
     auto storage = OpenStorage(options.db, storageSettings);
+
+    if (options.verifyOnly) {
+        Metrics metrics;
+        Verifiers verifiers(*storage, *verifying, metrics);
+        std::fprintf(stderr, "korvanta-scores: verifying runs on %s\n",
+                     StorageName(options.db).c_str());
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        std::fputs("korvanta-scores: stopping\n", stderr);
+        verifiers.Stop();
+        std::fputs("korvanta-scores: stopped\n", stderr);
+        return 0;
+    }
+
     ServiceSettings settings;
     settings.maxScore = options.maxScore;
     settings.submissions = {options.submissionsPerMinute, 60, options.submitBlockSeconds};
     settings.checks = {options.checksPerMinute, 60, options.checkBlockSeconds};
+    settings.uploads = {options.uploadsPerMinute, 60, options.uploadBlockSeconds};
     settings.checkNetworkQuota = options.checkQuota;
+    settings.requireVerified = options.requireVerified;
+    std::atomic<Verifiers*> verifiers{nullptr};
+    settings.runQueued = [&verifiers] {
+        if (Verifiers* running = verifiers.load()) running->Wake();
+    };
     ScoreService service(*storage, settings);
     HttpLimits limits;
     limits.workers = options.workers;
@@ -67,6 +123,9 @@ int Serve(const Options& options) {
     limits.logJson = options.logJson;
     HttpServer server(service, limits);
     int port = server.Bind(options.host, options.port);
+    std::unique_ptr<Verifiers> running;
+    if (verifying) running = std::make_unique<Verifiers>(*storage, *verifying, server.Counters());
+    verifiers = running.get();
 
     std::atomic<bool> signalled{false};
     std::thread stopper([&] {
@@ -84,6 +143,8 @@ int Serve(const Options& options) {
     // The loop may end on its own: wake the stopper with the signal it waits for.
     if (!signalled) kill(getpid(), SIGTERM);
     stopper.join();
+    verifiers = nullptr;
+    if (running) running->Stop();
     std::fputs("korvanta-scores: stopped\n", stderr);
     return 0;
 }

@@ -28,6 +28,17 @@ void Metrics::Submission(const std::string& outcome) {
     ++submissions_[outcome];
 }
 
+void Metrics::Upload(const std::string& outcome) {
+    std::lock_guard lock(mutex_);
+    ++uploads_[outcome];
+}
+
+void Metrics::Verification(const std::string& state, double seconds) {
+    std::lock_guard lock(mutex_);
+    ++verifications_[state];
+    verifySeconds_ += seconds;
+}
+
 void Metrics::DatabaseError() {
     std::lock_guard lock(mutex_);
     ++databaseErrors_;
@@ -55,6 +66,23 @@ std::string Metrics::Text() const {
     for (const auto& [outcome, count] : submissions_)
         text += "korvanta_submissions_total{outcome=\"" + outcome + "\"} " + std::to_string(count) +
                 "\n";
+    text += "# HELP korvanta_run_uploads_total Run recordings sent, kept or refused by reason.\n"
+            "# TYPE korvanta_run_uploads_total counter\n";
+    for (const auto& [outcome, count] : uploads_)
+        text += "korvanta_run_uploads_total{outcome=\"" + outcome + "\"} " + std::to_string(count) +
+                "\n";
+    text += "# HELP korvanta_verifications_total Runs this process verified, by verdict.\n"
+            "# TYPE korvanta_verifications_total counter\n";
+    std::uint64_t verified = 0;
+    for (const auto& [state, count] : verifications_) {
+        text +=
+            "korvanta_verifications_total{state=\"" + state + "\"} " + std::to_string(count) + "\n";
+        verified += count;
+    }
+    text += "# HELP korvanta_verification_seconds Time the verifier took, in all.\n"
+            "# TYPE korvanta_verification_seconds summary\nkorvanta_verification_seconds_sum " +
+            Number(verifySeconds_) + "\nkorvanta_verification_seconds_count " +
+            std::to_string(verified) + "\n";
     text += "# HELP korvanta_database_errors_total Requests the database failed.\n"
             "# TYPE korvanta_database_errors_total counter\nkorvanta_database_errors_total " +
             std::to_string(databaseErrors_) + "\n";

@@ -15,6 +15,10 @@ class Metrics {
     // `status` 0: the connection ended before a reply (time-out, client gone, over limits).
     void Request(const std::string& route, int status, double seconds);
     void Submission(const std::string& outcome);
+    // Run recordings sent: kept, sent again, or refused by reason.
+    void Upload(const std::string& outcome);
+    // A verifier's judgement ("verified", "refused", "not checked") and what it took.
+    void Verification(const std::string& state, double seconds);
     void DatabaseError();
     std::string Text() const;
 
@@ -27,6 +31,9 @@ class Metrics {
     std::uint64_t observed_ = 0;
     double seconds_ = 0;
     std::map<std::string, std::uint64_t> submissions_;
+    std::map<std::string, std::uint64_t> uploads_;
+    std::map<std::string, std::uint64_t> verifications_;
+    double verifySeconds_ = 0;
     std::uint64_t databaseErrors_ = 0;
 };
 

@@ -73,12 +73,34 @@ const std::map<std::string, Setter>& ValueOptions() {
              return value == "full" || value == "normal";
          }},
         {"--open-checks", IntSetter(&Options::openChecks, 100, 100'000'000)},
+        {"--uploads-per-minute", IntSetter(&Options::uploadsPerMinute, 1, 1'000'000)},
+        {"--upload-block", IntSetter(&Options::uploadBlockSeconds, 1, 86400 * 30)},
+        {"--verifier",
+         [](const std::string& value, Options& options) {
+             // Never looked up in a folder of PATH or the working folder.
+             options.verifier = value;
+             return value.starts_with("/");
+         }},
+        {"--verify-workers", IntSetter(&Options::verifyWorkers, 0, 64)},
+        {"--verify-cpu", IntSetter(&Options::verifyCpuSeconds, 1, 3600)},
+        {"--verify-memory", IntSetter(&Options::verifyMemoryMiB, 0, 1'048'576)},
+        {"--verify-time", IntSetter(&Options::verifyTimeSeconds, 1, 3600)},
         {"--trusted-proxy",
          [](const std::string& value, Options& options) {
              auto cidr = ParseCidr(value);
              if (cidr) options.trustedProxies.push_back(*cidr);
              return cidr.has_value();
          }},
+    };
+    return table;
+}
+
+// The options that take no value.
+const std::map<std::string, bool Options::*>& Flags() {
+    static const std::map<std::string, bool Options::*> table = {
+        {"--log-json", &Options::logJson},
+        {"--verify-only", &Options::verifyOnly},
+        {"--require-verified", &Options::requireVerified},
     };
     return table;
 }
@@ -106,9 +128,11 @@ ParsedOptions ParseAdmin(const std::vector<std::string>& args, Options options) 
         }
     }
     static const std::map<std::string, size_t> kArguments = {
-        {"list", 0}, {"remove", 1}, {"ban", 1}, {"prune", 0}, {"backup", 1}};
+        {"list", 0},   {"remove", 1}, {"ban", 1},     {"prune", 0},
+        {"backup", 1}, {"runs", 0},   {"reverify", 1}};
     if (words.empty())
-        return {std::nullopt, "admin needs an action: list, remove, ban, prune, backup"};
+        return {std::nullopt,
+                "admin needs an action: list, remove, ban, prune, backup, runs, reverify"};
     auto known = kArguments.find(words[0]);
     if (known == kArguments.end()) return {std::nullopt, "unknown admin action: " + words[0]};
     if (words.size() != known->second + 1)
@@ -155,6 +179,19 @@ std::string UsageText() {
            "  --statement-timeout MS PostgreSQL: longest statement (default 5000)\n"
            "  --connect-timeout SECONDS  PostgreSQL: longest wait to connect (default 5)\n"
            "  --log-json             log one JSON object per request instead of a text line\n"
+           "  --uploads-per-minute N run recordings a minute from one address (default 10)\n"
+           "  --upload-block SECONDS how long it is refused then (default 300)\n\n"
+           "Verifying runs (each recording is replayed by korvanta-verify in a child process):\n"
+           "  --verifier PATH        the verifier, an absolute path (default: the\n"
+           "                         korvanta-verify beside korvanta-scores)\n"
+           "  --verify-workers N     verifiers this process runs besides serving (default 2;\n"
+           "                         0: none, the runs wait for another process)\n"
+           "  --verify-only          only verify: serve nothing (several may share PostgreSQL)\n"
+           "  --verify-cpu SECONDS   CPU time one verification may take (default 30)\n"
+           "  --verify-memory MIB    address space of the verifier (default 1024; 0: no limit)\n"
+           "  --verify-time SECONDS  wall time, after which it is killed (default 60)\n"
+           "  --require-verified     the page, the JSON and the ranks show verified results\n"
+           "                         only\n"
            "  --help                 this text\n\n"
            "Admin actions (each is logged; safe while servers run on the database):\n"
            "  list [--limit N]       the latest results with their ids (default 50)\n"
@@ -163,7 +200,10 @@ std::string UsageText() {
            "                         address or network (203.0.113.0/24, 2001:db8::/48)\n"
            "  prune --older-than DAYS  removes results older than that\n"
            "  backup FILE            a consistent copy while the service runs (SQLite: a\n"
-           "                         database file; PostgreSQL: pg_dump's custom format)\n\n"
+           "                         database file; PostgreSQL: pg_dump's custom format)\n"
+           "  runs [--limit N]       how many results are in each check state, the queue's\n"
+           "                         length and the latest runs with their verdicts\n"
+           "  reverify ID            queues a result's run to be verified again\n\n"
            "Point the game at it with: korvanta --score-service http://HOST:PORT\n"
            "GET /health says whether the database answers; GET /metrics gives Prometheus\n"
            "counters. SIGINT or SIGTERM stops it within a few seconds.\n";
@@ -178,8 +218,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             options.help = true;
             continue;
         }
-        if (arg == "--log-json") {
-            options.logJson = true;
+        if (auto flag = Flags().find(arg); flag != Flags().end()) {
+            options.*(flag->second) = true;
             continue;
         }
         auto option = ValueOptions().find(arg);
@@ -188,6 +228,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         // The value is not echoed: a database URL may carry a password.
         if (!option->second(args[++i], options)) return {std::nullopt, "bad value for " + arg};
     }
+    if (options.verifyOnly && options.verifyWorkers == 0)
+        return {std::nullopt, "--verify-only needs --verify-workers of at least 1"};
     return {options, {}};
 }
 

@@ -11,7 +11,7 @@
 namespace scoreserver {
 
 struct AdminCommand {
-    std::string action; // list, remove, ban, prune, backup
+    std::string action; // list, remove, ban, prune, backup, runs, reverify
     std::string argument;
     int limit = 50;
     int olderThanDays = 0;
@@ -36,6 +36,16 @@ struct Options {
     bool sqliteFullSync = true;
     std::vector<Cidr> trustedProxies;
     bool logJson = false;
+    // Run recordings and their verification.
+    int uploadsPerMinute = 10;
+    int uploadBlockSeconds = 300;
+    std::string verifier; // empty: the korvanta-verify beside korvanta-scores
+    int verifyWorkers = 2;
+    bool verifyOnly = false;
+    int verifyCpuSeconds = 30;
+    int verifyMemoryMiB = 1024; // 0: not limited
+    int verifyTimeSeconds = 60;
+    bool requireVerified = false;
     bool help = false;
     std::optional<AdminCommand> admin;
 };

@@ -55,6 +55,8 @@ table { border-collapse: collapse; width: 100%; margin-top: 1em; }
 th, td { padding: 0.3em 0.8em; text-align: left; border-bottom: 1px solid #333a44; }
 th { color: #ffd24a; }
 th.num, td.num { text-align: right; font-variant-numeric: tabular-nums; }
+.verified { color: #7ddc7d; white-space: nowrap; }
+.run { color: #a8adb5; font-size: 0.9em; }
 form { margin-top: 1em; }
 @media (max-width: 32em) {
   body { margin: 1em auto; font-size: 13px; }
@@ -66,7 +68,37 @@ form { margin-top: 1em; }
 }
 )";
 
+// What the page says of a result's run. The words carry the meaning, the colour only
+// repeats it; a verified result links its recording.
+void AppendCheck(std::string& page, const StoredResult& result) {
+    switch (result.check) {
+    case CheckState::Verified:
+        page += "<span class=\"verified\" title=\"The server replayed this run and reached "
+                "this score\">&#10003; verified</span> <a href=\"..";
+        page += RecordingPath(result.id);
+        page += "\" title=\"The recording of this run, to watch in Korvanta\">watch</a>";
+        break;
+    case CheckState::Pending:
+        page += "<span class=\"run\">being checked</span>";
+        break;
+    case CheckState::Refused:
+        page += "<span class=\"run\" title=\"The replay of this run did not reach this "
+                "score\">refused</span>";
+        break;
+    case CheckState::NotChecked:
+        page += "<span class=\"run\" title=\"Recorded by another version of the game\">not "
+                "checked</span>";
+        break;
+    case CheckState::NoRun:
+        break;
+    }
+}
+
 } // namespace
+
+std::string RecordingPath(std::int64_t id) {
+    return "/runs/" + std::to_string(id) + ".krun";
+}
 
 std::optional<Period> ParsePeriod(std::string_view text) {
     for (const auto& row : kPeriods)
@@ -147,9 +179,12 @@ std::string HtmlPage(const std::vector<StoredResult>& best, const PageView& view
             HtmlEscape(view.country) + "\"></label> <button type=\"submit\">Show</button>";
     if (!view.country.empty())
         page += " <a href=\"" + ViewLink(view.period, "") + "\">Every country</a>";
-    page += "</form>\n<table>\n<tr><th class=\"num\">Rank</th><th>Name</th><th>Country</th>"
-            "<th class=\"num\">Score</th><th>Date</th></tr>\n";
-    page.reserve(page.size() + best.size() * 110 + 64);
+    page += "</form>\n";
+    if (view.verifiedOnly)
+        page += "<p>Only results whose run the server replayed and verified are shown.</p>\n";
+    page += "<table>\n<tr><th class=\"num\">Rank</th><th>Name</th><th>Country</th>"
+            "<th class=\"num\">Score</th><th>Run</th><th>Date</th></tr>\n";
+    page.reserve(page.size() + best.size() * 300 + 64);
     int rank = 0;
     for (const auto& result : best) {
         page += "<tr><td class=\"num\">";
@@ -161,24 +196,31 @@ std::string HtmlPage(const std::vector<StoredResult>& best, const PageView& view
         page += "</td><td class=\"num\">";
         page += std::to_string(result.score);
         page += "</td><td>";
+        AppendCheck(page, result);
+        page += "</td><td>";
         page += DateText(result.at);
         page += "</td></tr>\n";
     }
-    if (best.empty()) page += "<tr><td colspan=\"5\">No results yet.</td></tr>\n";
+    if (best.empty()) page += "<tr><td colspan=\"6\">No results yet.</td></tr>\n";
     page += "</table>\n</body></html>\n";
     return page;
 }
 
 std::string JsonTable(const std::vector<StoredResult>& best, const PageView& view) {
     std::string json = "{\"period\":\"" + std::string(RowOf(view.period).key) +
-                       "\",\"country\":\"" + JsonEscape(view.country) + "\",\"results\":[";
+                       "\",\"country\":\"" + JsonEscape(view.country) +
+                       (view.verifiedOnly ? "\",\"verified_only\":true" : "\"") + ",\"results\":[";
     int rank = 0;
     for (const auto& result : best) {
         if (rank > 0) json += ',';
         json += "{\"rank\":" + std::to_string(++rank) + ",\"name\":\"" + JsonEscape(result.name) +
                 "\",\"country\":\"" + JsonEscape(result.country) +
                 "\",\"score\":" + std::to_string(result.score) + ",\"date\":\"" +
-                DateText(result.at) + "\"}";
+                DateText(result.at) + "\",\"check\":\"" +
+                std::string(CheckStateName(result.check)) + "\"";
+        if (result.check == CheckState::Verified)
+            json += ",\"run\":\"" + RecordingPath(result.id) + "\"";
+        json += "}";
     }
     json += "]}\n";
     return json;

@@ -13,7 +13,11 @@ namespace scoreserver {
 struct PageView {
     Period period = Period::All;
     std::string country; // empty: every country
+    bool verifiedOnly = false;
 };
+
+// Where a verified result's recording is downloaded: "/runs/17.krun".
+std::string RecordingPath(std::int64_t id);
 
 // "week", "month" or "all"; nullopt for anything else.
 std::optional<Period> ParsePeriod(std::string_view text);

@@ -1,6 +1,7 @@
 #include "postgres_storage.h"
 
 #include "connection_pool.h"
+#include "digest.h"
 #include "schema.h"
 
 #include <libpq-fe.h>
@@ -25,70 +26,181 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Prepared {
-    const char* name;
-    const char* sql;
+    std::string name;
+    std::string sql;
 };
 
+constexpr const char* kResultColumns = "id, name, country, score, at, check_state";
+
+// The best results of one filter, its parameters in this order: the limit, the period's
+// start, the country. Each reads its own index in rank order (the verified results' own
+// when only they are shown).
+Prepared BestStatement(Period period, bool country, bool verified) {
+    std::string name = period == Period::Week    ? "best_week"
+                       : period == Period::Month ? "best_month"
+                                                 : "best_all";
+    std::vector<std::string> where;
+    int next = 2;
+    if (period == Period::Week) where.push_back("week = $" + std::to_string(next++) + "::bigint");
+    if (period == Period::Month) where.push_back("month = $" + std::to_string(next++) + "::bigint");
+    if (country) where.push_back("country_key = $" + std::to_string(next++) + "::text");
+    if (verified) where.push_back("check_state = 'verified'");
+    std::string sql = std::string("SELECT ") + kResultColumns + " FROM results";
+    for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
+    sql += " ORDER BY score DESC, at ASC, id ASC LIMIT $1::integer";
+    return {name + (country ? "_country" : "") + (verified ? "_verified" : ""), sql};
+}
+
+Prepared RankStatement(bool verified) {
+    std::string only = verified ? " AND check_state = 'verified'" : "";
+    return {verified ? "rank_verified" : "rank",
+            "SELECT (SELECT count(*) FROM (SELECT 1 FROM results WHERE score > $1::bigint" + only +
+                " LIMIT $4::bigint) a) + (SELECT count(*) FROM (SELECT 1 FROM results"
+                " WHERE score = $1::bigint" +
+                only +
+                " AND (at < $2::bigint OR (at = $2::bigint AND"
+                " id < $3::bigint)) LIMIT $4::bigint) b)"};
+}
+
+// One attempt counted for a rate limit ($1 kind, $2 key, $3 now, $4 window, $5 attempts a
+// window, $6 refusal): one statement per attempt, so that any number of processes count
+// together. A new window starts once the last is over, and a key over the limit is blocked.
+const char* const kAllowSql =
+    "INSERT INTO rate_limits AS r (kind, key, window_start, count, blocked_until)"
+    " VALUES ($1::text, $2::text, $3::bigint, 1, 0) ON CONFLICT (kind, key) DO UPDATE"
+    " SET window_start = CASE WHEN r.blocked_until > $3::bigint"
+    "   OR $3::bigint - r.window_start < $4::bigint THEN r.window_start"
+    "   ELSE $3::bigint END,"
+    " count = CASE WHEN r.blocked_until > $3::bigint THEN r.count"
+    "   WHEN $3::bigint - r.window_start >= $4::bigint THEN 1 ELSE r.count + 1 END,"
+    " blocked_until = CASE WHEN r.blocked_until > $3::bigint THEN r.blocked_until"
+    "   WHEN $3::bigint - r.window_start < $4::bigint AND r.count + 1 > $5::integer"
+    "   THEN $3::bigint + $6::bigint ELSE r.blocked_until END"
+    " RETURNING count, blocked_until";
+
+// Spends the check value and stores the result; with `rank`, also counts the results ahead
+// of the new one (up to $11): the statement's snapshot is taken before the row is in, so it
+// counts the others only. A concurrent spend of the same value waits on the check's row and
+// then finds it gone.
+Prepared SpendStatement(const char* name, bool rank, bool verified) {
+    std::string sql =
+        "WITH spent AS (DELETE FROM checks WHERE p = $1::text AND issued >= $2::bigint"
+        " RETURNING p), stored AS (INSERT INTO results (name, country, score, at, week, month,"
+        " country_key, check_hash) SELECT $3::text, $4::text, $5::bigint, $6::bigint,"
+        " $7::bigint, $8::bigint, $9::text, $10::text FROM spent RETURNING id, score, at)"
+        " SELECT id";
+    std::string only = verified ? " AND r.check_state = 'verified'" : "";
+    if (rank)
+        sql += ", (SELECT count(*) FROM (SELECT 1 FROM results r WHERE r.score > stored.score" +
+               only +
+               " LIMIT $11::bigint) a) + (SELECT count(*) FROM (SELECT 1 FROM results r"
+               " WHERE r.score = stored.score" +
+               only +
+               " AND (r.at < stored.at OR (r.at = stored.at AND r.id < stored.id))"
+               " LIMIT $11::bigint) b)";
+    else
+        sql += ", $11::bigint * 0";
+    return {name, sql + " FROM stored"};
+}
+
 // Statements prepared on every connection; values only ever travel as parameters.
-constexpr std::array kStatements = {
-    // Counting stops at the quota: a network at it costs no more than that to refuse.
-    Prepared{"issue", "WITH open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
+const std::vector<Prepared>& Statements() {
+    static const std::vector<Prepared> statements = [] {
+        std::vector<Prepared> all = {
+            // Counting stops at the quota: a network at it costs no more than that to refuse.
+            {"issue", "WITH open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
                       " WHERE network = $3::text AND issued >= $4::bigint LIMIT $5::bigint) AS o)"
                       " INSERT INTO checks (p, issued, network)"
                       " SELECT $1::text, $2::bigint, $3::text FROM open WHERE n < $5::bigint"},
-    Prepared{"forget_checks", "DELETE FROM checks WHERE issued < $1::bigint"},
-    Prepared{"spend_and_store",
-             "WITH spent AS (DELETE FROM checks WHERE p = $1::text AND issued >= $2::bigint"
-             " RETURNING p) INSERT INTO results (name, country, score, at, week, month,"
-             " country_key) SELECT $3::text, $4::text, $5::bigint, $6::bigint, $7::bigint,"
-             " $8::bigint, $9::text FROM spent RETURNING id"},
-    Prepared{"rank", "SELECT (SELECT count(*) FROM (SELECT 1 FROM results WHERE score > $1::bigint"
-                     " LIMIT $4::bigint) a) + (SELECT count(*) FROM (SELECT 1 FROM results"
-                     " WHERE score = $1::bigint AND (at < $2::bigint OR (at = $2::bigint AND"
-                     " id < $3::bigint)) LIMIT $4::bigint) b)"},
-    Prepared{"best_all", "SELECT id, name, country, score, at FROM results"
-                         " ORDER BY score DESC, at ASC, id ASC LIMIT $1::integer"},
-    Prepared{"best_week", "SELECT id, name, country, score, at FROM results WHERE week = $2::bigint"
-                          " ORDER BY score DESC, at ASC, id ASC LIMIT $1::integer"},
-    Prepared{"best_month", "SELECT id, name, country, score, at FROM results"
-                           " WHERE month = $2::bigint ORDER BY score DESC, at ASC, id ASC"
-                           " LIMIT $1::integer"},
-    Prepared{"best_all_country", "SELECT id, name, country, score, at FROM results"
-                                 " WHERE country_key = $2::text"
-                                 " ORDER BY score DESC, at ASC, id ASC LIMIT $1::integer"},
-    Prepared{"best_week_country", "SELECT id, name, country, score, at FROM results"
-                                  " WHERE country_key = $3::text AND week = $2::bigint"
-                                  " ORDER BY score DESC, at ASC, id ASC LIMIT $1::integer"},
-    Prepared{"best_month_country", "SELECT id, name, country, score, at FROM results"
-                                   " WHERE country_key = $3::text AND month = $2::bigint"
-                                   " ORDER BY score DESC, at ASC, id ASC LIMIT $1::integer"},
-    // One statement per attempt, so that any number of processes count together: a new
-    // window starts once the last is over, and a key over the limit is blocked for a while.
-    Prepared{"allow",
-             "INSERT INTO rate_limits AS r (kind, key, window_start, count, blocked_until)"
-             " VALUES ($1::text, $2::text, $3::bigint, 1, 0) ON CONFLICT (kind, key) DO UPDATE SET"
-             " window_start = CASE WHEN r.blocked_until > $3::bigint"
-             "   OR $3::bigint - r.window_start < $4::bigint THEN r.window_start"
-             "   ELSE $3::bigint END,"
-             " count = CASE WHEN r.blocked_until > $3::bigint THEN r.count"
-             "   WHEN $3::bigint - r.window_start >= $4::bigint THEN 1 ELSE r.count + 1 END,"
-             " blocked_until = CASE WHEN r.blocked_until > $3::bigint THEN r.blocked_until"
-             "   WHEN $3::bigint - r.window_start < $4::bigint AND r.count + 1 > $5::integer"
-             "   THEN $3::bigint + $6::bigint ELSE r.blocked_until END"
-             " RETURNING count, blocked_until"},
-    Prepared{"forget_limits", "DELETE FROM rate_limits WHERE window_start < $1::bigint"
+            {"forget_checks", "DELETE FROM checks WHERE issued < $1::bigint"},
+            SpendStatement("spend_and_store", false, false),
+            SpendStatement("spend_store_rank", true, false),
+            SpendStatement("spend_store_rank_verified", true, true),
+            {"spent_on",
+             std::string("SELECT ") + kResultColumns + " FROM results WHERE check_hash = $1::text"},
+            {"allow", kAllowSql},
+            // A check counted and its value issued in one statement, when allowed and the
+            // network is within its quota ($7 the value, $8 its network, $9 values issued
+            // since then are open, $10 the quota).
+            {"allow_and_issue",
+             std::string("WITH counted AS (") + kAllowSql +
+                 "), allowed AS (SELECT 1 FROM counted WHERE blocked_until <= $3::bigint"
+                 " AND count <= $5::integer),"
+                 " open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
+                 " WHERE network = $8::text AND issued >= $9::bigint LIMIT $10::bigint) AS o),"
+                 " issued AS (INSERT INTO checks (p, issued, network) SELECT $7::text,"
+                 " $3::bigint, $8::text FROM open, allowed WHERE n < $10::bigint RETURNING 1)"
+                 " SELECT (SELECT count(*) FROM allowed), (SELECT count(*) FROM issued)"},
+            {"forget_limits", "DELETE FROM rate_limits WHERE window_start < $1::bigint"
                               " AND blocked_until < $2::bigint"},
-    Prepared{"bans", "SELECT kind, value FROM bans"},
-    Prepared{"ping", "SELECT count(*) FROM korvanta_schema"},
-    Prepared{"count", "SELECT count(*) FROM results"},
-    Prepared{"latest", "SELECT id, name, country, score, at FROM results ORDER BY id DESC"
-                       " LIMIT $1::integer"},
-    Prepared{"remove", "DELETE FROM results WHERE id = $1::bigint"},
-    Prepared{"ban", "INSERT INTO bans (kind, value, at) VALUES ($1::text, $2::text, $3::bigint)"
+            {"bans", "SELECT kind, value FROM bans"},
+            {"ping", "SELECT count(*) FROM korvanta_schema"},
+            {"count", "SELECT count(*) FROM results"},
+            {"latest", std::string("SELECT ") + kResultColumns +
+                           " FROM results ORDER BY id DESC LIMIT $1::integer"},
+            {"remove", "DELETE FROM results WHERE id = $1::bigint"},
+            {"ban", "INSERT INTO bans (kind, value, at) VALUES ($1::text, $2::text, $3::bigint)"
                     " ON CONFLICT DO NOTHING"},
-    Prepared{"prune", "DELETE FROM results WHERE at < $1::bigint"},
-    Prepared{"log", "INSERT INTO admin_log (at, action) VALUES ($1::bigint, $2::text)"},
-};
+            {"prune", "DELETE FROM results WHERE at < $1::bigint"},
+            {"log", "INSERT INTO admin_log (at, action) VALUES ($1::bigint, $2::text)"},
+            // One statement: the recording is kept, queued and its result pending together.
+            // The last columns come from the snapshot the statement started with: the
+            // recording kept before it, if any.
+            {"store_run",
+             "WITH target AS (SELECT id, at FROM results WHERE check_hash = $1::text),"
+             " kept AS (INSERT INTO runs (result_id, recording, digest, uploaded)"
+             "   SELECT id, $2::bytea, $3::text, $4::bigint FROM target WHERE at >= $5::bigint"
+             "   ON CONFLICT (result_id) DO NOTHING RETURNING result_id),"
+             " queued AS (INSERT INTO run_queue (result_id, queued)"
+             "   SELECT result_id, $4::bigint FROM kept RETURNING result_id),"
+             " pending AS (UPDATE results SET check_state = 'pending'"
+             "   WHERE id IN (SELECT result_id FROM queued) RETURNING id)"
+             " SELECT (SELECT id FROM target), (SELECT count(*) FROM pending),"
+             " (SELECT digest FROM runs WHERE result_id = (SELECT id FROM target))"},
+            {"verified_recording",
+             "SELECT runs.recording FROM runs JOIN results r ON r.id = runs.result_id"
+             " WHERE runs.result_id = $1::bigint AND r.check_state = 'verified'"},
+            // The queue's rows and their results are held until the verdict is committed:
+            // other processes skip them, and an admin's removal waits for the verdict.
+            {"take_run",
+             "SELECT q.result_id, r.score, runs.recording, q.tries FROM run_queue q"
+             " JOIN results r ON r.id = q.result_id JOIN runs ON runs.result_id = q.result_id"
+             " ORDER BY q.queued, q.result_id LIMIT 1 FOR NO KEY UPDATE OF q, r SKIP LOCKED"},
+            {"finish_run",
+             "WITH done AS (DELETE FROM run_queue WHERE result_id = $1::bigint"
+             "   RETURNING result_id),"
+             " judged AS (UPDATE runs SET verdict = $2::text, checked = $3::bigint,"
+             "   verifications = verifications + 1 WHERE result_id IN (SELECT result_id FROM done)"
+             "   RETURNING result_id)"
+             " UPDATE results SET check_state = $4::text"
+             " WHERE id IN (SELECT result_id FROM judged)"},
+            {"postpone_run", "UPDATE run_queue SET queued = $2::bigint, tries = tries + 1"
+                             " WHERE result_id = $1::bigint"},
+            {"state_counts", "SELECT check_state, count(*) FROM results GROUP BY check_state"},
+            {"queue_length", "SELECT count(*) FROM run_queue"},
+            {"latest_runs",
+             "SELECT runs.result_id, r.check_state, length(runs.recording), runs.uploaded,"
+             " runs.checked, runs.verifications, (q.result_id IS NOT NULL)::int, runs.verdict"
+             " FROM runs JOIN results r ON r.id = runs.result_id"
+             " LEFT JOIN run_queue q ON q.result_id = runs.result_id"
+             " ORDER BY runs.uploaded DESC, runs.result_id DESC LIMIT $1::integer"},
+            {"requeue",
+             "WITH queued AS (INSERT INTO run_queue (result_id, queued)"
+             "   SELECT result_id, $2::bigint FROM runs WHERE result_id = $1::bigint"
+             "   ON CONFLICT DO NOTHING RETURNING result_id)"
+             " UPDATE results SET check_state = 'pending' WHERE id = $1::bigint"
+             " AND EXISTS (SELECT 1 FROM runs WHERE result_id = $1::bigint) RETURNING id"},
+        };
+        for (bool verified : {false, true}) {
+            all.push_back(RankStatement(verified));
+            for (Period period : {Period::Week, Period::Month, Period::All})
+                for (bool country : {false, true})
+                    all.push_back(BestStatement(period, country, verified));
+        }
+        return all;
+    }();
+    return statements;
+}
 
 struct ClearResult {
     void operator()(PGresult* result) const { PQclear(result); }
@@ -109,8 +221,22 @@ class Result {
         const char* tuples = PQcmdTuples(get());
         return *tuples ? std::stoll(tuples) : 0;
     }
+    bool IsNull(int row, int column) const { return PQgetisnull(get(), row, column); }
+    // A bytea column, sent as text (hexadecimal).
+    std::string Bytes(int row, int column) const {
+        std::size_t length = 0;
+        unsigned char* bytes = PQunescapeBytea(
+            reinterpret_cast<const unsigned char*>(PQgetvalue(get(), row, column)), &length);
+        if (!bytes) throw StorageError("PostgreSQL: unreadable bytes");
+        std::string copy(reinterpret_cast<const char*>(bytes), length);
+        PQfreemem(bytes);
+        return copy;
+    }
+    // The columns of kResultColumns.
     StoredResult Stored(int row) const {
-        return {Text(row, 1), Text(row, 2), Int(row, 3), Int(row, 4), Int(row, 0)};
+        return {Text(row, 1), Text(row, 2),
+                Int(row, 3),  Int(row, 4),
+                Int(row, 0),  ParseCheckState(Text(row, 5)).value_or(CheckState::NoRun)};
     }
 
   private:
@@ -151,29 +277,40 @@ class Connection {
         return Exchange([&] { return PQsendQuery(conn_, text.c_str()); });
     }
 
-    Result Run(const char* statement, std::initializer_list<std::string> values) {
+    // `binary`: the index of a value sent as raw bytes (a bytea), or -1.
+    Result Run(const char* statement, std::initializer_list<std::string> values, int binary = -1) {
         std::vector<const char*> params;
-        for (const auto& value : values) params.push_back(value.c_str());
+        std::vector<int> lengths, formats;
+        for (const auto& value : values) {
+            params.push_back(value.data());
+            lengths.push_back(static_cast<int>(value.size()));
+            formats.push_back(static_cast<int>(params.size()) - 1 == binary ? 1 : 0);
+        }
         auto send = [&] {
             return PQsendQueryPrepared(conn_, statement, static_cast<int>(params.size()),
-                                       params.data(), nullptr, nullptr, 0);
+                                       params.data(), lengths.data(), formats.data(), 0);
         };
         bool reused = !fresh_;
         fresh_ = false;
         try {
             return Exchange(send);
         } catch (const Dropped& dropped) {
-            if (!reused) throw StorageError(dropped.what());
+            if (!reused || !retry_) throw StorageError(dropped.what());
         }
         Open();
         fresh_ = false;
         return Exchange(send);
     }
 
+    // A connection that holds a transaction across statements must never carry one on,
+    // on a new connection, outside it.
+    void NeverRetry() { retry_ = false; }
+
     void PrepareStatements() {
-        for (const auto& statement : kStatements) {
+        for (const auto& statement : Statements()) {
             auto prepare = [&] {
-                return PQsendPrepare(conn_, statement.name, statement.sql, 0, nullptr);
+                return PQsendPrepare(conn_, statement.name.c_str(), statement.sql.c_str(), 0,
+                                     nullptr);
             };
             Exchange(prepare);
         }
@@ -267,11 +404,14 @@ class Connection {
     bool prepare_;
     PGconn* conn_ = nullptr;
     bool fresh_ = false;
+    bool retry_ = true;
 };
 
 // Several servers may start at once on a fresh database: the lock lets one create or
 // migrate the schema while the others wait.
 void PrepareSchema(Connection& connection) {
+    // The base schema's "already exists, skipping" notices, on every start, say nothing.
+    connection.Execute("SET client_min_messages = warning");
     connection.Execute("BEGIN");
     try {
         connection.Execute("SELECT pg_advisory_xact_lock(4242015)");
@@ -302,11 +442,17 @@ void PrepareSchema(Connection& connection) {
     }
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 class PostgresStorage final : public Storage {
   public:
     PostgresStorage(const std::string& url, const StorageSettings& settings,
                     std::vector<std::unique_ptr<Connection>> connections)
-        : url_(url), pool_(std::move(connections)), ping_(url, 2, settings.pingTimeoutMs) {}
+        : url_(url), settings_(settings), pool_(std::move(connections)),
+          ping_(url, 2, settings.pingTimeoutMs) {}
 
     bool IssueCheck(const CheckIssue& issue) override {
         auto connection = Borrow();
@@ -319,28 +465,40 @@ class PostgresStorage final : public Storage {
                    .Changed() == 1;
     }
 
-    std::optional<std::int64_t> SpendCheckAndStore(const std::string& p, std::int64_t issuedSince,
-                                                   const StoredResult& result) override {
+    SpendOutcome SpendCheckAndStore(const std::string& p, std::int64_t issuedSince,
+                                    const StoredResult& result, const RankWanted& rank) override {
         auto connection = Borrow();
-        std::string country = result.country;
-        for (char& c : country) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        // One statement: the check value is spent exactly when the row is stored.
+        std::string hash = CheckHash(p);
+        // One statement: the check value is spent exactly when the row is stored, and the
+        // new result's place is counted with it.
+        const char* statement = rank.most == 0      ? "spend_and_store"
+                                : rank.verifiedOnly ? "spend_store_rank_verified"
+                                                    : "spend_store_rank";
         Result stored = connection->Run(
-            "spend_and_store", {p, std::to_string(issuedSince), result.name, result.country,
-                                std::to_string(result.score), std::to_string(result.at),
-                                std::to_string(PeriodStart(Period::Week, result.at)),
-                                std::to_string(PeriodStart(Period::Month, result.at)), country});
-        if (stored.Rows() != 1) return std::nullopt;
-        ++generation_;
-        return stored.Int(0, 0);
+            statement, {p, std::to_string(issuedSince), result.name, result.country,
+                        std::to_string(result.score), std::to_string(result.at),
+                        std::to_string(PeriodStart(Period::Week, result.at)),
+                        std::to_string(PeriodStart(Period::Month, result.at)),
+                        Lower(result.country), hash, std::to_string(std::max(rank.most, 1))});
+        if (stored.Rows() == 1) {
+            ++generation_;
+            SpendOutcome outcome{stored.Int(0, 0), std::nullopt, std::nullopt};
+            if (rank.most > 0 && stored.Int(0, 1) < rank.most) outcome.rank = stored.Int(0, 1) + 1;
+            return outcome;
+        }
+        // A statement of its own sees what a concurrent spend committed meanwhile.
+        Result earlier = connection->Run("spent_on", {hash});
+        if (earlier.Rows() != 1) return {};
+        return {std::nullopt, earlier.Stored(0), std::nullopt};
     }
 
-    std::optional<std::int64_t> Rank(const StoredResult& stored, int most) override {
-        std::int64_t ahead =
-            Borrow()
-                ->Run("rank", {std::to_string(stored.score), std::to_string(stored.at),
-                               std::to_string(stored.id), std::to_string(most)})
-                .Int(0, 0);
+    std::optional<std::int64_t> Rank(const StoredResult& stored, int most,
+                                     bool verifiedOnly) override {
+        std::int64_t ahead = Borrow()
+                                 ->Run(verifiedOnly ? "rank_verified" : "rank",
+                                       {std::to_string(stored.score), std::to_string(stored.at),
+                                        std::to_string(stored.id), std::to_string(most)})
+                                 .Int(0, 0);
         if (ahead >= most) return std::nullopt;
         return ahead + 1;
     }
@@ -348,12 +506,8 @@ class PostgresStorage final : public Storage {
     std::uint64_t Generation() const override { return generation_; }
 
     std::vector<StoredResult> Best(const TableQuery& query) override {
-        std::string name = query.period == Period::Week    ? "best_week"
-                           : query.period == Period::Month ? "best_month"
-                                                           : "best_all";
-        std::string country = query.country;
-        for (char& c : country) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (!country.empty()) name += "_country";
+        std::string country = Lower(query.country);
+        std::string name = BestStatement(query.period, !country.empty(), query.verifiedOnly).name;
         auto connection = Borrow();
         std::string limit = std::to_string(query.limit), start = std::to_string(query.start);
         bool all = query.period == Period::All;
@@ -376,6 +530,24 @@ class PostgresStorage final : public Storage {
             "allow", {kind, key, std::to_string(now), std::to_string(limits.windowSeconds),
                       std::to_string(limits.perWindow), std::to_string(limits.refusalSeconds)});
         return row.Int(0, 1) <= now && row.Int(0, 0) <= limits.perWindow;
+    }
+
+    CheckOutcome AllowAndIssueCheck(const std::string& key, const RateLimits& limits,
+                                    const CheckIssue& issue) override {
+        auto connection = Borrow();
+        if (++issued_ % 64 == 1)
+            connection->Run("forget_checks", {std::to_string(issue.forgetBefore)});
+        if (++counted_ % 256 == 1)
+            connection->Run("forget_limits", {std::to_string(issue.now - limits.windowSeconds),
+                                              std::to_string(issue.now)});
+        Result row = connection->Run(
+            "allow_and_issue",
+            {"check", key, std::to_string(issue.now), std::to_string(limits.windowSeconds),
+             std::to_string(limits.perWindow), std::to_string(limits.refusalSeconds), issue.p,
+             issue.network, std::to_string(issue.forgetBefore),
+             std::to_string(issue.networkQuota)});
+        if (row.Int(0, 0) != 1) return CheckOutcome::RateLimited;
+        return row.Int(0, 1) == 1 ? CheckOutcome::Issued : CheckOutcome::OverQuota;
     }
 
     std::vector<Ban> Bans() override {
@@ -434,6 +606,70 @@ class PostgresStorage final : public Storage {
         Borrow()->Run("log", {std::to_string(now), action});
     }
 
+    UploadOutcome StoreRun(const RunUpload& upload) override {
+        std::string hash = CheckHash(upload.p), digest = Sha256Hex(upload.recording);
+        auto connection = Borrow();
+        // Twice at most: a recording another process is storing for the same result at this
+        // moment is seen by the second statement.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Result row =
+                connection->Run("store_run",
+                                {hash, upload.recording, digest, std::to_string(upload.now),
+                                 std::to_string(upload.storedSince)},
+                                1);
+            if (row.IsNull(0, 0)) return UploadOutcome::Unknown;
+            if (row.Int(0, 1) == 1) {
+                ++generation_;
+                return UploadOutcome::Stored;
+            }
+            if (!row.IsNull(0, 2))
+                return row.Text(0, 2) == digest ? UploadOutcome::AlreadyStored
+                                                : UploadOutcome::Different;
+        }
+        return UploadOutcome::TooLate;
+    }
+
+    std::optional<std::string> VerifiedRecording(std::int64_t resultId) override {
+        Result row = Borrow()->Run("verified_recording", {std::to_string(resultId)});
+        if (row.Rows() != 1) return std::nullopt;
+        return row.Bytes(0, 0);
+    }
+
+    std::unique_ptr<RunQueue> OpenRunQueue() override;
+
+    std::vector<std::pair<CheckState, std::int64_t>> StateCounts() override {
+        Result rows = Borrow()->Run("state_counts", {});
+        std::vector<std::pair<CheckState, std::int64_t>> counts;
+        for (int row = 0; row < rows.Rows(); ++row)
+            counts.emplace_back(ParseCheckState(rows.Text(row, 0)).value_or(CheckState::NoRun),
+                                rows.Int(row, 1));
+        return counts;
+    }
+
+    std::int64_t QueueLength() override { return Borrow()->Run("queue_length", {}).Int(0, 0); }
+
+    std::vector<RunInfo> LatestRuns(int limit) override {
+        Result rows = Borrow()->Run("latest_runs", {std::to_string(limit)});
+        std::vector<RunInfo> runs;
+        for (int row = 0; row < rows.Rows(); ++row)
+            runs.push_back(
+                {rows.Int(row, 0), ParseCheckState(rows.Text(row, 1)).value_or(CheckState::Pending),
+                 rows.Int(row, 2), rows.Int(row, 3), rows.Int(row, 4),
+                 static_cast<int>(rows.Int(row, 5)), rows.Int(row, 6) != 0, rows.Text(row, 7)});
+        return runs;
+    }
+
+    bool Requeue(std::int64_t resultId, std::int64_t now) override {
+        bool queued =
+            Borrow()->Run("requeue", {std::to_string(resultId), std::to_string(now)}).Rows() == 1;
+        if (queued) ++generation_;
+        return queued;
+    }
+
+    void Judged() { ++generation_; }
+    const std::string& Url() const { return url_; }
+    const StorageSettings& Settings() const { return settings_; }
+
   private:
     ConnectionPool<Connection>::Lease Borrow() {
         auto connection = pool_.Borrow();
@@ -442,11 +678,94 @@ class PostgresStorage final : public Storage {
     }
 
     std::string url_;
+    StorageSettings settings_;
     ConnectionPool<Connection> pool_;
     std::mutex pingMutex_;
     Connection ping_;
     std::atomic<std::uint64_t> generation_{0}, issued_{0}, counted_{0};
 };
+
+// A verifier's connection of its own: a run taken is held by a transaction that stays open
+// while the verifier runs, its queue row locked. Other processes skip locked rows, so no run
+// is verified twice; a process that dies drops its connection, PostgreSQL rolls the
+// transaction back and the run is in the queue again for the others.
+class PostgresRunQueue final : public RunQueue {
+  public:
+    explicit PostgresRunQueue(PostgresStorage& storage) : storage_(storage) {}
+
+    std::optional<RunJob> Take() override {
+        Ensure();
+        // The transaction stays idle while the verifier runs: a time-out for idle
+        // transactions set for the database must not end it (the verifier's wall time does).
+        Guarded([&] {
+            return connection_->Execute("BEGIN; SET LOCAL idle_in_transaction_session_timeout = 0");
+        });
+        open_ = true;
+        Result row = Guarded([&] { return connection_->Run("take_run", {}); });
+        if (row.Rows() != 1) {
+            End("ROLLBACK");
+            return std::nullopt;
+        }
+        return RunJob{row.Int(0, 0), row.Int(0, 1), row.Bytes(0, 2),
+                      static_cast<int>(row.Int(0, 3))};
+    }
+
+    void Finish(const RunJob& job, const RunVerdict& verdict) override {
+        Guarded([&] {
+            return connection_->Run("finish_run", {std::to_string(job.resultId), verdict.detail,
+                                                   std::to_string(verdict.at),
+                                                   std::string(CheckStateName(verdict.state))});
+        });
+        End("COMMIT");
+        storage_.Judged();
+    }
+
+    void Release(const RunJob&) override {
+        if (open_) End("ROLLBACK");
+    }
+
+    void Postpone(const RunJob& job, std::int64_t now) override {
+        Guarded([&] {
+            return connection_->Run("postpone_run",
+                                    {std::to_string(job.resultId), std::to_string(now)});
+        });
+        End("COMMIT");
+    }
+
+  private:
+    void Ensure() {
+        if (!connection_) {
+            const auto& settings = storage_.Settings();
+            connection_ = std::make_unique<Connection>(
+                storage_.Url(), settings.connectTimeoutSeconds, settings.statementTimeoutMs);
+            connection_->NeverRetry();
+        }
+        connection_->EnsureOpen();
+    }
+    // A statement that fails ends the transaction: the connection is dropped, which rolls it
+    // back whatever state it was left in, and opened again for the next run.
+    template <class Statement> Result Guarded(const Statement& statement) {
+        try {
+            return statement();
+        } catch (...) {
+            open_ = false;
+            connection_.reset();
+            throw;
+        }
+    }
+    void End(const char* how) {
+        open_ = false;
+        Guarded([&] { return connection_->Execute(how); });
+    }
+
+    PostgresStorage& storage_;
+    std::unique_ptr<Connection> connection_;
+    bool open_ = false;
+};
+
+std::unique_ptr<RunQueue> PostgresStorage::OpenRunQueue() {
+    return std::make_unique<PostgresRunQueue>(*this);
+}
 
 } // namespace
 

@@ -8,7 +8,10 @@
 
 namespace scoreserver {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
+// Every table of the schema, the ones that refer to others first.
+inline constexpr const char* kSchemaTables =
+    "run_queue, runs, results, checks, korvanta_schema, rate_limits, bans, admin_log";
 
 struct SchemaStep {
     int version; // what the database is at once this step ran
@@ -46,7 +49,6 @@ CREATE INDEX IF NOT EXISTS checks_issued ON checks (issued);
 // the page reads one index in rank order; check values carry their network (for quotas);
 // bans and the operator's log. PostgreSQL also keeps the shared rate limits, and its check
 // values live in unlogged tables (fast; a crash of the database forgets open ones only).
-// Room is left for later versions: a recording per result, and a verification queue.
 inline constexpr std::array kMigrations = {
     SchemaStep{2, R"(
 ALTER TABLE results ADD COLUMN week BIGINT NOT NULL DEFAULT 0;
@@ -107,6 +109,76 @@ CREATE TABLE admin_log (
     id BIGSERIAL PRIMARY KEY,
     at BIGINT NOT NULL,
     action TEXT NOT NULL);
+)"},
+    // Version 3: verified runs. A result keeps the hash of the check value it spent (a
+    // submission sent again is known by it) and the state of its run; the recordings (they
+    // come compressed: PostgreSQL does not try again) and the queue the verifiers take them
+    // from. The verified results have indexes of their own for the page that shows only
+    // them. A result's run and queue entry go with it.
+    SchemaStep{3, R"(
+ALTER TABLE results ADD COLUMN check_hash TEXT;
+ALTER TABLE results ADD COLUMN check_state TEXT NOT NULL DEFAULT 'no run';
+CREATE UNIQUE INDEX results_check_hash ON results (check_hash);
+CREATE INDEX results_verified ON results (score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_week ON results (week, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_month ON results (month, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_country ON results (country_key, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_country_week ON results (country_key, week, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_country_month ON results (country_key, month, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE TABLE runs (
+    result_id INTEGER PRIMARY KEY,
+    recording BLOB NOT NULL,
+    digest TEXT NOT NULL,
+    uploaded BIGINT NOT NULL,
+    verdict TEXT NOT NULL DEFAULT '',
+    checked BIGINT NOT NULL DEFAULT 0,
+    verifications INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE run_queue (
+    result_id INTEGER PRIMARY KEY,
+    queued BIGINT NOT NULL,
+    tries INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX run_queue_order ON run_queue (queued, result_id);
+CREATE TRIGGER results_removed AFTER DELETE ON results BEGIN
+    DELETE FROM runs WHERE result_id = old.id;
+    DELETE FROM run_queue WHERE result_id = old.id;
+END;
+)",
+               R"(
+ALTER TABLE results ADD COLUMN check_hash TEXT,
+    ADD COLUMN check_state TEXT NOT NULL DEFAULT 'no run';
+CREATE UNIQUE INDEX results_check_hash ON results (check_hash);
+CREATE INDEX results_verified ON results (score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_week ON results (week, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_month ON results (month, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_country ON results (country_key, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_country_week ON results (country_key, week, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_country_month ON results (country_key, month, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE TABLE runs (
+    result_id BIGINT PRIMARY KEY REFERENCES results (id) ON DELETE CASCADE,
+    recording BYTEA NOT NULL,
+    digest TEXT NOT NULL,
+    uploaded BIGINT NOT NULL,
+    verdict TEXT NOT NULL DEFAULT '',
+    checked BIGINT NOT NULL DEFAULT 0,
+    verifications INTEGER NOT NULL DEFAULT 0);
+ALTER TABLE runs ALTER COLUMN recording SET STORAGE EXTERNAL;
+CREATE TABLE run_queue (
+    result_id BIGINT PRIMARY KEY REFERENCES results (id) ON DELETE CASCADE,
+    queued BIGINT NOT NULL,
+    tries INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX run_queue_order ON run_queue (queued, result_id);
 )"},
 };
 

@@ -17,8 +17,7 @@ namespace {
 constexpr std::size_t kMaxLetters = 10;
 
 Reply Refuse(int status, std::string_view reason) {
-    return Reply{status, "text/plain; charset=utf-8", "ERR|" + std::string(reason), {}, {}, false,
-                 nullptr};
+    return PlainReply(status, "ERR|" + std::string(reason));
 }
 
 std::optional<std::string> Param(const Query& query, const std::string& key) {
@@ -164,21 +163,21 @@ Reply ScoreService::Handle(const Query& query, const IpAddress& client) {
 
 Reply ScoreService::Check(const IpAddress& client) {
     std::int64_t now = Now();
-    if (!storage_.Allow("check", ClientKey(client), now, settings_.checks))
-        return Refuse(429, "too many checks");
     std::string p = NewCheckValue();
-    if (!storage_.IssueCheck({p, NetworkKey(client), now, now - settings_.checkLifetimeSeconds,
-                              settings_.checkNetworkQuota}))
+    switch (storage_.AllowAndIssueCheck(ClientKey(client), settings_.checks,
+                                        {p, NetworkKey(client), now,
+                                         now - settings_.checkLifetimeSeconds,
+                                         settings_.checkNetworkQuota})) {
+    case CheckOutcome::RateLimited:
+        return Refuse(429, "too many checks");
+    case CheckOutcome::OverQuota:
         return Refuse(429, "too many open checks from your network");
+    case CheckOutcome::Issued:
+        break;
+    }
     // The client takes the fifth field, counting "OK" as the first.
-    return Reply{200,
-                 "text/plain; charset=utf-8",
-                 "OK|" + std::string(kProgram) + "|1|" +
-                     std::to_string(settings_.checkLifetimeSeconds) + "|" + p + "|",
-                 {},
-                 {},
-                 false,
-                 nullptr};
+    return PlainReply(200, "OK|" + std::string(kProgram) + "|1|" +
+                               std::to_string(settings_.checkLifetimeSeconds) + "|" + p + "|");
 }
 
 Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
@@ -212,15 +211,102 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     if (Banned(storage_.Bans(), name, client))
         return refuse(403, "refused by the operator", "banned");
     StoredResult result{name, fields->country, *score, now, 0};
-    auto id = storage_.SpendCheckAndStore(fields->p, now - settings_.checkLifetimeSeconds, result);
-    if (!id) return refuse(403, "unknown, spent or expired check value", "unknown_check");
-    result.id = *id;
+    const RankWanted wanted{settings_.rankWithin, settings_.requireVerified};
+    auto spent = storage_.SpendCheckAndStore(fields->p, now - settings_.checkLifetimeSeconds,
+                                             result, wanted);
+    const char* outcome = "accepted";
+    std::optional<std::int64_t> rank;
+    if (spent.stored) {
+        result.id = *spent.stored;
+        rank = spent.rank;
+    } else if (spent.spentOn && spent.spentOn->name == result.name &&
+               spent.spentOn->country == result.country && spent.spentOn->score == result.score) {
+        // The game sends a submission again when it cannot know whether the first arrived
+        // (a restart while sending): the same result on the same check value is answered
+        // as the first time, and stored once.
+        result = *spent.spentOn;
+        outcome = "resent";
+        rank = storage_.Rank(result, wanted.most, wanted.verifiedOnly);
+    } else {
+        return refuse(403, "unknown, spent or expired check value", "unknown_check");
+    }
     // Older games read only the leading "OK"; the rank follows it for those that want it.
     std::string body = "OK";
-    if (auto rank = storage_.Rank(result, settings_.rankWithin))
-        body += "|rank=" + std::to_string(*rank);
-    Reply reply{200, "text/plain; charset=utf-8", body, {}, "accepted", false, nullptr};
-    return reply;
+    if (rank) body += "|rank=" + std::to_string(*rank);
+    return PlainReply(200, body, outcome);
+}
+
+Reply ScoreService::Upload(const Query& query, const std::string& recording,
+                           const IpAddress& client) {
+    auto refuse = [](int status, std::string_view reason, const char* outcome) {
+        Reply reply = Refuse(status, reason);
+        reply.outcome = outcome;
+        return reply;
+    };
+    if (Param(query, "prg") != kProgram) return refuse(404, "unknown program", "malformed");
+    try {
+        std::int64_t now = Now();
+        if (!storage_.Allow("run", ClientKey(client), now, settings_.uploads))
+            return refuse(429, "too many recordings", "rate_limited");
+        if (recording.size() > settings_.maxRecordingBytes)
+            return refuse(413, "recording too large", "too_large");
+        if (recording.empty()) return refuse(400, "no recording", "malformed");
+        auto p = Param(query, "p");
+        if (!p || !IsCheckValue(*p)) return refuse(403, "unknown check value", "unknown_check");
+        switch (storage_.StoreRun({*p, recording, now, now - settings_.recordingWindowSeconds})) {
+        case UploadOutcome::Stored:
+            if (settings_.runQueued) settings_.runQueued();
+            return PlainReply(200, "OK", "stored");
+        case UploadOutcome::AlreadyStored:
+            return PlainReply(200, "OK", "resent");
+        case UploadOutcome::Different:
+            return refuse(409, "a different recording is stored for that result", "different");
+        case UploadOutcome::TooLate:
+            return refuse(403, "too late for a recording of that result", "too_late");
+        case UploadOutcome::Unknown:
+            break;
+        }
+        return refuse(403, "unknown check value", "unknown_check");
+    } catch (const std::exception& error) {
+        Reply reply = refuse(503, "service unavailable", "unavailable");
+        reply.logNote = error.what();
+        reply.databaseError = true;
+        return reply;
+    }
+}
+
+Reply ScoreService::Recording(std::string_view path) {
+    auto id = RecordingId(path);
+    if (!id) return Refuse(404, "not found");
+    try {
+        auto recording = storage_.VerifiedRecording(*id);
+        if (!recording) return Refuse(404, "not found");
+        Reply reply;
+        reply.contentType = kRunType;
+        reply.shared = std::make_shared<const std::string>(std::move(*recording));
+        reply.disposition = "attachment; filename=\"korvanta-" + std::to_string(*id) + ".krun\"";
+        return reply;
+    } catch (const std::exception& error) {
+        Reply reply = Refuse(503, "service unavailable");
+        reply.logNote = error.what();
+        reply.databaseError = true;
+        return reply;
+    }
+}
+
+std::optional<std::int64_t> RecordingId(std::string_view path) {
+    constexpr std::string_view kFolder = "/runs/", kExtension = ".krun";
+    if (!path.starts_with(kFolder) || !path.ends_with(kExtension)) return std::nullopt;
+    std::string_view digits =
+        path.substr(kFolder.size(), path.size() - kFolder.size() - kExtension.size());
+    // No leading zeros: one name per recording.
+    if (digits.empty() || digits.size() > 18 || digits[0] == '0') return std::nullopt;
+    std::int64_t id = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        id = id * 10 + (c - '0');
+    }
+    return id;
 }
 
 Reply ScoreService::Show(const Query& query) {
@@ -231,10 +317,11 @@ Reply ScoreService::Show(const Query& query) {
     if (auto cached = CachedPage(key)) return *cached;
     std::uint64_t generation = storage_.Generation();
     auto built = std::chrono::steady_clock::now();
-    auto best = storage_.Best({view.view.period, start, view.view.country, 100});
-    Reply reply{
-        200,    view.json ? "application/json" : "text/html; charset=utf-8", {}, {}, {}, false,
-        nullptr};
+    view.view.verifiedOnly = settings_.requireVerified;
+    auto best =
+        storage_.Best({view.view.period, start, view.view.country, 100, settings_.requireVerified});
+    Reply reply;
+    reply.contentType = view.json ? "application/json" : "text/html; charset=utf-8";
     reply.shared = std::make_shared<const std::string>(view.json ? JsonTable(best, view.view)
                                                                  : HtmlPage(best, view.view));
     std::lock_guard lock(pagesMutex_);

@@ -28,6 +28,15 @@ struct ServiceSettings {
     int checkNetworkQuota = 1000;
     // The submission's reply names its rank while it is within this many places.
     int rankWithin = 1000;
+    // Run recordings: uploads counted per address like submissions, a size cap, and how
+    // long after its result a recording may come in.
+    RateLimits uploads{10, 60, 300};
+    std::size_t maxRecordingBytes = 256 * 1024;
+    std::int64_t recordingWindowSeconds = 86400;
+    // The page, the JSON and the ranks count only verified results.
+    bool requireVerified = false;
+    // Called once a recording was queued, to wake this process's verifiers.
+    std::function<void()> runQueued;
     // Seconds since the Unix epoch; the system clock when empty.
     std::function<std::int64_t()> clock;
 };
@@ -41,12 +50,26 @@ struct Reply {
     bool databaseError = false;
     // A page's body, shared with the page cache and sent without a copy; `body` is then empty.
     std::shared_ptr<const std::string> shared;
+    std::string disposition; // Content-Disposition, for a recording
 
     std::string_view Body() const { return shared ? std::string_view(*shared) : body; }
 };
 
+// A reply of plain text.
+inline Reply PlainReply(int status, std::string body, std::string outcome = {}) {
+    Reply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    reply.outcome = std::move(outcome);
+    return reply;
+}
+
 inline constexpr std::string_view kProgram = "Korvanta";
 inline constexpr std::size_t kMaxEncodedLength = 512;
+inline constexpr std::string_view kRunType = "application/x-korvanta-run";
+
+// "/runs/17.krun": 17; nullopt for any other path.
+std::optional<std::int64_t> RecordingId(std::string_view path);
 
 class ScoreService {
   public:
@@ -56,6 +79,10 @@ class ScoreService {
     // Handle, which may wait on the database.
     std::optional<Reply> Quick(const Query& query, const IpAddress& client);
     Reply Handle(const Query& query, const IpAddress& client);
+    // POST ?run&prg=Korvanta&p=P: the recording of the result that spent check value P.
+    Reply Upload(const Query& query, const std::string& recording, const IpAddress& client);
+    // GET /runs/ID.krun: a verified result's recording.
+    Reply Recording(std::string_view path);
     // Throws unless the database answers within a short time (GET /health).
     void Ping() { storage_.Ping(); }
 

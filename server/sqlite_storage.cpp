@@ -2,6 +2,7 @@
 
 #include "check_store.h"
 #include "connection_pool.h"
+#include "digest.h"
 #include "schema.h"
 
 #include <fcntl.h>
@@ -12,11 +13,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
+#include <tuple>
 
 namespace scoreserver {
 
@@ -45,6 +49,12 @@ class Statement {
                                 SQLITE_TRANSIENT));
         return *this;
     }
+    Statement& Bind(int index, std::string_view value) { return Bind(index, std::string(value)); }
+    Statement& BindBlob(int index, const std::string& bytes) {
+        Check(sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                                SQLITE_STATIC));
+        return *this;
+    }
     // True while a row is ready.
     bool Step() {
         int rc = sqlite3_step(stmt_);
@@ -68,11 +78,22 @@ class Statement {
         sqlite3_clear_bindings(stmt_);
     }
     std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
     std::string Text(int column) const {
         auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
         return text ? std::string(text, sqlite3_column_bytes(stmt_, column)) : std::string();
     }
-    StoredResult Result() const { return {Text(1), Text(2), Int(3), Int(4), Int(0)}; }
+    std::string Blob(int column) const {
+        const void* bytes = sqlite3_column_blob(stmt_, column);
+        return bytes ? std::string(static_cast<const char*>(bytes),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                     : std::string();
+    }
+    // The columns of kResultColumns.
+    StoredResult Result() const {
+        return {Text(1), Text(2), Int(3),
+                Int(4),  Int(0),  ParseCheckState(Text(5)).value_or(CheckState::NoRun)};
+    }
 
   private:
     void Check(int rc) const {
@@ -152,28 +173,37 @@ void PrepareSchema(Connection& connection) {
     }
 }
 
-// The best-results statement of each filter; each reads its own index in rank order.
-std::string BestSql(Period period, bool country) {
-    std::string where;
-    if (period == Period::Week) where = "week = ?1";
-    if (period == Period::Month) where = "month = ?1";
-    if (country) where += std::string(where.empty() ? "" : " AND ") + "country_key = ?2";
-    return "SELECT id, name, country, score, at FROM results" +
-           (where.empty() ? "" : " WHERE " + where) +
-           " ORDER BY score DESC, at ASC, id ASC LIMIT ?3";
+#define RESULT_COLUMNS "id, name, country, score, at, check_state"
+
+// The best-results statement of each filter; each reads its own index in rank order (the
+// verified results' partial indexes when only they are shown).
+std::string BestSql(Period period, bool country, bool verified) {
+    std::vector<std::string> where;
+    if (period == Period::Week) where.push_back("week = ?1");
+    if (period == Period::Month) where.push_back("month = ?1");
+    if (country) where.push_back("country_key = ?2");
+    if (verified) where.push_back("check_state = 'verified'");
+    std::string sql = "SELECT " RESULT_COLUMNS " FROM results";
+    for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
+    return sql + " ORDER BY score DESC, at ASC, id ASC LIMIT ?3";
+}
+
+std::string RankSql(bool verified) {
+    std::string only = verified ? " AND check_state = 'verified'" : "";
+    return "SELECT (SELECT count(*) FROM (SELECT 1 FROM results WHERE score > ?1" + only +
+           " LIMIT ?4)) + (SELECT count(*) FROM (SELECT 1 FROM results WHERE score = ?1" + only +
+           " AND (at < ?2 OR (at = ?2 AND id < ?3)) LIMIT ?4))";
 }
 
 // Every statement the server runs, prepared once on its one connection.
 struct Statements {
     explicit Statements(sqlite3* db)
-        : store(db, "INSERT INTO results (name, country, score, at, week, month, country_key)"
-                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
-          rank(db, "SELECT (SELECT count(*) FROM (SELECT 1 FROM results WHERE score > ?1"
-                   " LIMIT ?4)) + (SELECT count(*) FROM (SELECT 1 FROM results WHERE score = ?1"
-                   " AND (at < ?2 OR (at = ?2 AND id < ?3)) LIMIT ?4))"),
+        : store(db, "INSERT INTO results (name, country, score, at, week, month, country_key,"
+                    " check_hash) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+          spentOn(db, "SELECT " RESULT_COLUMNS " FROM results WHERE check_hash = ?1"),
           count(db, "SELECT count(*) FROM results"), bans(db, "SELECT kind, value FROM bans"),
           ping(db, "SELECT count(*) FROM korvanta_schema"),
-          latest(db, "SELECT id, name, country, score, at FROM results ORDER BY id DESC LIMIT ?1"),
+          latest(db, "SELECT " RESULT_COLUMNS " FROM results ORDER BY id DESC LIMIT ?1"),
           remove(db, "DELETE FROM results WHERE id = ?1"),
           ban(db, "INSERT INTO bans (kind, value, at) VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING"),
           prune(db, "DELETE FROM results WHERE at < ?1"),
@@ -182,17 +212,51 @@ struct Statements {
           openChecks(db, "SELECT p, issued, network FROM checks"),
           clearChecks(db, "DELETE FROM checks"), begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"),
           rollback(db, "ROLLBACK"), savepoint(db, "SAVEPOINT w"), release(db, "RELEASE w"),
-          rollbackTo(db, "ROLLBACK TO w") {
-        for (Period period : {Period::Week, Period::Month, Period::All})
-            for (bool country : {false, true})
-                best.emplace(std::pair{period, country},
-                             std::make_unique<Statement>(db, BestSql(period, country).c_str()));
+          rollbackTo(db, "ROLLBACK TO w"),
+          runOf(db, "SELECT r.id, r.at, runs.digest FROM results r"
+                    " LEFT JOIN runs ON runs.result_id = r.id WHERE r.check_hash = ?1"),
+          keepRun(db, "INSERT INTO runs (result_id, recording, digest, uploaded)"
+                      " VALUES (?1, ?2, ?3, ?4)"),
+          queueRun(db, "INSERT OR IGNORE INTO run_queue (result_id, queued) VALUES (?1, ?2)"),
+          setState(db, "UPDATE results SET check_state = ?2 WHERE id = ?1"),
+          queued(db, "SELECT result_id FROM run_queue ORDER BY queued, result_id LIMIT ?1"),
+          job(db, "SELECT r.score, runs.recording, q.tries FROM run_queue q"
+                  " JOIN runs ON runs.result_id = q.result_id JOIN results r ON r.id = q.result_id"
+                  " WHERE q.result_id = ?1"),
+          postpone(db, "UPDATE run_queue SET queued = ?2, tries = tries + 1 WHERE result_id = ?1"),
+          judge(db, "UPDATE runs SET verdict = ?2, checked = ?3,"
+                    " verifications = verifications + 1 WHERE result_id = ?1"),
+          unqueue(db, "DELETE FROM run_queue WHERE result_id = ?1"),
+          verifiedRecording(db, "SELECT runs.recording FROM runs JOIN results r"
+                                " ON r.id = runs.result_id WHERE runs.result_id = ?1"
+                                " AND r.check_state = 'verified'"),
+          stateCounts(db, "SELECT check_state, count(*) FROM results GROUP BY check_state"),
+          queueLength(db, "SELECT count(*) FROM run_queue"),
+          latestRuns(db, "SELECT runs.result_id, r.check_state, length(runs.recording),"
+                         " runs.uploaded, runs.checked, runs.verifications,"
+                         " q.result_id IS NOT NULL, runs.verdict FROM runs"
+                         " JOIN results r ON r.id = runs.result_id"
+                         " LEFT JOIN run_queue q ON q.result_id = runs.result_id"
+                         " ORDER BY runs.uploaded DESC, runs.result_id DESC LIMIT ?1"),
+          hasRun(db, "SELECT count(*) FROM runs WHERE result_id = ?1") {
+        for (bool verified : {false, true}) {
+            rank.emplace(verified, std::make_unique<Statement>(db, RankSql(verified).c_str()));
+            for (Period period : {Period::Week, Period::Month, Period::All})
+                for (bool country : {false, true})
+                    best.emplace(std::tuple{period, country, verified},
+                                 std::make_unique<Statement>(
+                                     db, BestSql(period, country, verified).c_str()));
+        }
     }
 
-    Statement store, rank, count, bans, ping, latest, remove, ban, prune, log;
+    Statement store, spentOn, count, bans, ping, latest, remove, ban, prune, log;
     Statement saveCheck, openChecks, clearChecks;
     Statement begin, commit, rollback, savepoint, release, rollbackTo;
-    std::map<std::pair<Period, bool>, std::unique_ptr<Statement>> best;
+    Statement runOf, keepRun, queueRun, setState, queued, job, postpone, judge, unqueue;
+    Statement verifiedRecording;
+    Statement stateCounts, queueLength, latestRuns, hasRun;
+    std::map<bool, std::unique_ptr<Statement>> rank;
+    std::map<std::tuple<Period, bool, bool>, std::unique_ptr<Statement>> best;
 };
 
 std::string Lower(std::string text) {
@@ -279,14 +343,33 @@ class SqliteStorage final : public Storage {
         return checks_.Issue(issue);
     }
 
-    std::optional<std::int64_t> SpendCheckAndStore(const std::string& p, std::int64_t issuedSince,
-                                                   const StoredResult& result) override {
+    SpendOutcome SpendCheckAndStore(const std::string& p, std::int64_t issuedSince,
+                                    const StoredResult& result, const RankWanted& rank) override {
         std::optional<CheckStore::Open> spent;
         {
-            std::lock_guard lock(checksMutex_);
+            // A second spend of a value being stored waits for the first to be committed,
+            // so that a submission sent twice at once is known as sent again.
+            std::unique_lock lock(checksMutex_);
+            spending_.wait(lock, [&] { return !beingSpent_.contains(p); });
             spent = checks_.Spend(p, issuedSince);
+            if (spent) beingSpent_.insert(p);
         }
-        if (!spent) return std::nullopt;
+        std::string hash = CheckHash(p);
+        if (!spent) {
+            auto read = readers_.Borrow();
+            read->sql.spentOn.Bind(1, hash);
+            SpendOutcome outcome;
+            if (read->sql.spentOn.Step()) outcome.spentOn = read->sql.spentOn.Result();
+            read->sql.spentOn.Reset();
+            return outcome;
+        }
+        auto done = [&](bool stored) {
+            std::lock_guard lock(checksMutex_);
+            // Not stored: the value stays good for another try.
+            if (!stored) checks_.Put(*spent);
+            beingSpent_.erase(p);
+            spending_.notify_all();
+        };
         std::int64_t id = 0;
         try {
             Write([&] {
@@ -297,22 +380,31 @@ class SqliteStorage final : public Storage {
                     .Bind(5, PeriodStart(Period::Week, result.at))
                     .Bind(6, PeriodStart(Period::Month, result.at))
                     .Bind(7, Lower(result.country))
+                    .Bind(8, hash)
                     .Run();
                 id = sqlite3_last_insert_rowid(connection_.Handle());
             });
         } catch (...) {
-            // Not stored: the value stays good for another try.
-            std::lock_guard lock(checksMutex_);
-            checks_.Put(*spent);
+            done(false);
             throw;
         }
+        done(true);
         ++generation_;
-        return id;
+        SpendOutcome outcome{id, std::nullopt, std::nullopt};
+        // On a reader, not in the write: the writer is what every submission waits for.
+        if (rank.most > 0) {
+            StoredResult stored = result;
+            stored.id = id;
+            outcome.rank = Rank(stored, rank.most, rank.verifiedOnly);
+        }
+        return outcome;
     }
 
-    std::optional<std::int64_t> Rank(const StoredResult& stored, int most) override {
+    std::optional<std::int64_t> Rank(const StoredResult& stored, int most,
+                                     bool verifiedOnly) override {
         auto read = readers_.Borrow();
-        std::int64_t ahead = read->sql.rank.Bind(1, stored.score)
+        std::int64_t ahead = read->sql.rank.at(verifiedOnly)
+                                 ->Bind(1, stored.score)
                                  .Bind(2, stored.at)
                                  .Bind(3, stored.id)
                                  .Bind(4, std::int64_t{most})
@@ -325,7 +417,7 @@ class SqliteStorage final : public Storage {
 
     std::vector<StoredResult> Best(const TableQuery& query) override {
         auto read = readers_.Borrow();
-        auto& best = *read->sql.best.at({query.period, !query.country.empty()});
+        auto& best = *read->sql.best.at({query.period, !query.country.empty(), query.verifiedOnly});
         if (query.period != Period::All) best.Bind(1, query.start);
         if (!query.country.empty()) best.Bind(2, Lower(query.country));
         best.Bind(3, std::int64_t{query.limit});
@@ -410,10 +502,146 @@ class SqliteStorage final : public Storage {
         Write([&] { sql_.log.Bind(1, now).Bind(2, action).Run(); });
     }
 
+    UploadOutcome StoreRun(const RunUpload& upload) override {
+        std::string hash = CheckHash(upload.p), digest = Sha256Hex(upload.recording);
+        UploadOutcome outcome = UploadOutcome::Unknown;
+        Write([&] {
+            auto& runOf = sql_.runOf.Bind(1, hash);
+            if (!runOf.Step()) return;
+            std::int64_t id = runOf.Int(0), at = runOf.Int(1);
+            bool hasRun = !runOf.IsNull(2);
+            std::string kept = runOf.Text(2);
+            runOf.Reset();
+            if (hasRun) {
+                outcome = kept == digest ? UploadOutcome::AlreadyStored : UploadOutcome::Different;
+                return;
+            }
+            if (at < upload.storedSince) {
+                outcome = UploadOutcome::TooLate;
+                return;
+            }
+            sql_.keepRun.Bind(1, id)
+                .BindBlob(2, upload.recording)
+                .Bind(3, digest)
+                .Bind(4, upload.now)
+                .Run();
+            sql_.queueRun.Bind(1, id).Bind(2, upload.now).Run();
+            sql_.setState.Bind(1, id).Bind(2, CheckStateName(CheckState::Pending)).Run();
+            outcome = UploadOutcome::Stored;
+        });
+        if (outcome == UploadOutcome::Stored) ++generation_;
+        return outcome;
+    }
+
+    std::optional<std::string> VerifiedRecording(std::int64_t resultId) override {
+        auto read = readers_.Borrow();
+        auto& statement = read->sql.verifiedRecording.Bind(1, resultId);
+        std::optional<std::string> recording;
+        if (statement.Step()) recording = statement.Blob(0);
+        statement.Reset();
+        return recording;
+    }
+
+    std::unique_ptr<RunQueue> OpenRunQueue() override;
+
+    std::vector<std::pair<CheckState, std::int64_t>> StateCounts() override {
+        auto read = readers_.Borrow();
+        std::vector<std::pair<CheckState, std::int64_t>> counts;
+        auto& statement = read->sql.stateCounts;
+        while (statement.Step())
+            counts.emplace_back(ParseCheckState(statement.Text(0)).value_or(CheckState::NoRun),
+                                statement.Int(1));
+        return counts;
+    }
+
+    std::int64_t QueueLength() override { return readers_.Borrow()->sql.queueLength.Value(); }
+
+    std::vector<RunInfo> LatestRuns(int limit) override {
+        auto read = readers_.Borrow();
+        auto& statement = read->sql.latestRuns.Bind(1, std::int64_t{limit});
+        std::vector<RunInfo> runs;
+        while (statement.Step())
+            runs.push_back(
+                {statement.Int(0), ParseCheckState(statement.Text(1)).value_or(CheckState::Pending),
+                 statement.Int(2), statement.Int(3), statement.Int(4),
+                 static_cast<int>(statement.Int(5)), statement.Int(6) != 0, statement.Text(7)});
+        statement.Reset();
+        return runs;
+    }
+
+    bool Requeue(std::int64_t resultId, std::int64_t now) override {
+        bool queued = false;
+        Write([&] {
+            if (sql_.hasRun.Bind(1, resultId).Value() == 0) return;
+            sql_.queueRun.Bind(1, resultId).Bind(2, now).Run();
+            sql_.setState.Bind(1, resultId).Bind(2, CheckStateName(CheckState::Pending)).Run();
+            queued = true;
+        });
+        if (queued) ++generation_;
+        return queued;
+    }
+
+    // ---- The queue: one process, so the runs its verifiers hold are known in memory.
+
+    std::optional<RunJob> TakeRun() {
+        std::lock_guard lock(takenMutex_);
+        auto read = readers_.Borrow();
+        auto& queued = read->sql.queued.Bind(1, static_cast<std::int64_t>(taken_.size() + 1));
+        std::optional<std::int64_t> free;
+        while (!free && queued.Step())
+            if (!taken_.contains(queued.Int(0))) free = queued.Int(0);
+        queued.Reset();
+        if (!free) return std::nullopt;
+        auto& job = read->sql.job.Bind(1, *free);
+        std::optional<RunJob> taken;
+        if (job.Step())
+            taken = RunJob{*free, job.Int(0), job.Blob(1), static_cast<int>(job.Int(2))};
+        job.Reset();
+        if (taken) {
+            taken_.insert(*free);
+        } else {
+            // Its result went between the two reads: the queue entry goes with it.
+            Write([&] { sql_.unqueue.Bind(1, *free).Run(); });
+        }
+        return taken;
+    }
+
+    void FinishRun(const RunJob& job, const RunVerdict& verdict) {
+        try {
+            Write([&] {
+                sql_.judge.Bind(1, job.resultId).Bind(2, verdict.detail).Bind(3, verdict.at).Run();
+                sql_.setState.Bind(1, job.resultId).Bind(2, CheckStateName(verdict.state)).Run();
+                sql_.unqueue.Bind(1, job.resultId).Run();
+            });
+        } catch (...) {
+            // Not judged: it stays in the queue for another try.
+            ReleaseRun(job);
+            throw;
+        }
+        ++generation_;
+        ReleaseRun(job);
+    }
+
+    void PostponeRun(const RunJob& job, std::int64_t now) {
+        try {
+            Write([&] { sql_.postpone.Bind(1, job.resultId).Bind(2, now).Run(); });
+        } catch (...) {
+            ReleaseRun(job);
+            throw;
+        }
+        ReleaseRun(job);
+    }
+
+    void ReleaseRun(const RunJob& job) {
+        std::lock_guard lock(takenMutex_);
+        taken_.erase(job.resultId);
+    }
+
   private:
-    // Group commit: a write waits in line; whoever gets the connection next runs every write
-    // in line in one transaction, each in its own savepoint so that one failing write fails
-    // alone. A busy server so commits, and syncs the disk, once for many writes.
+    // Group commit: a write waits in line; a writer that finds no batch being written writes
+    // every write in line in one transaction, each in its own savepoint so that one failing
+    // write fails alone, and wakes the others when it is done. A busy server so commits, and
+    // syncs the disk, once for many writes.
     struct PendingWrite {
         std::function<void()> work;
         bool done = false;
@@ -422,21 +650,33 @@ class SqliteStorage final : public Storage {
 
     void Write(std::function<void()> work) {
         PendingWrite mine{std::move(work), false, nullptr};
-        {
-            std::lock_guard lock(queueMutex_);
-            queue_.push_back(&mine);
+        std::unique_lock lock(queueMutex_);
+        queue_.push_back(&mine);
+        // Whoever finds no batch being written becomes the writer of every write in line;
+        // the others sleep until theirs is done (or they are next to write).
+        while (!mine.done) {
+            if (writing_) {
+                written_.wait(lock);
+                continue;
+            }
+            writing_ = true;
+            std::vector<PendingWrite*> batch;
+            batch.swap(queue_);
+            lock.unlock();
+            {
+                std::lock_guard connection(connectionMutex_);
+                RunBatch(batch);
+            }
+            lock.lock();
+            for (auto* write : batch) write->done = true;
+            writing_ = false;
+            written_.notify_all();
         }
-        std::lock_guard lock(connectionMutex_);
-        if (!mine.done) RunQueued();
+        lock.unlock();
         if (mine.error) std::rethrow_exception(mine.error);
     }
 
-    void RunQueued() {
-        std::vector<PendingWrite*> batch;
-        {
-            std::lock_guard lock(queueMutex_);
-            batch.swap(queue_);
-        }
+    void RunBatch(const std::vector<PendingWrite*>& batch) {
         try {
             sql_.begin.Run();
             for (auto* write : batch) {
@@ -455,11 +695,10 @@ class SqliteStorage final : public Storage {
             for (auto* write : batch) write->error = std::current_exception();
             try {
                 sql_.rollback.Run();
-            } catch (const StorageError&) {
+            } catch (...) {
                 // The failed statement may have ended the transaction already.
             }
         }
-        for (auto* write : batch) write->done = true;
     }
 
     std::string path_;
@@ -475,12 +714,52 @@ class SqliteStorage final : public Storage {
     std::mutex pingMutex_;
     std::mutex queueMutex_;
     std::vector<PendingWrite*> queue_;
+    bool writing_ = false;
+    std::condition_variable written_;
     std::mutex checksMutex_;
     CheckStore checks_;
+    std::set<std::string> beingSpent_;
+    std::condition_variable spending_;
+    std::mutex takenMutex_;
+    std::set<std::int64_t> taken_;
     std::mutex limitersMutex_;
     std::map<std::string, std::unique_ptr<RateLimiter>> limiters_;
     std::atomic<std::uint64_t> generation_{0};
 };
+
+// Like a PostgreSQL one, a hold ends with the queue object that took it.
+class SqliteRunQueue final : public RunQueue {
+  public:
+    explicit SqliteRunQueue(SqliteStorage& storage) : storage_(storage) {}
+    ~SqliteRunQueue() override {
+        for (std::int64_t id : held_) storage_.ReleaseRun({id, 0, {}});
+    }
+    std::optional<RunJob> Take() override {
+        auto job = storage_.TakeRun();
+        if (job) held_.insert(job->resultId);
+        return job;
+    }
+    void Finish(const RunJob& job, const RunVerdict& verdict) override {
+        storage_.FinishRun(job, verdict);
+        held_.erase(job.resultId);
+    }
+    void Release(const RunJob& job) override {
+        storage_.ReleaseRun(job);
+        held_.erase(job.resultId);
+    }
+    void Postpone(const RunJob& job, std::int64_t now) override {
+        storage_.PostponeRun(job, now);
+        held_.erase(job.resultId);
+    }
+
+  private:
+    SqliteStorage& storage_;
+    std::set<std::int64_t> held_;
+};
+
+std::unique_ptr<RunQueue> SqliteStorage::OpenRunQueue() {
+    return std::make_unique<SqliteRunQueue>(*this);
+}
 
 } // namespace
 

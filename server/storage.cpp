@@ -1,11 +1,41 @@
 #include "storage.h"
 
+#include "digest.h"
 #include "postgres_storage.h"
 #include "sqlite_storage.h"
 
+#include <array>
 #include <chrono>
 
 namespace scoreserver {
+
+namespace {
+
+constexpr std::array<std::pair<CheckState, std::string_view>, 5> kCheckStates = {{
+    {CheckState::NoRun, "no run"},
+    {CheckState::Pending, "pending"},
+    {CheckState::Verified, "verified"},
+    {CheckState::Refused, "refused"},
+    {CheckState::NotChecked, "not checked"},
+}};
+
+} // namespace
+
+std::string_view CheckStateName(CheckState state) {
+    for (const auto& [known, name] : kCheckStates)
+        if (known == state) return name;
+    return "no run";
+}
+
+std::optional<CheckState> ParseCheckState(std::string_view name) {
+    for (const auto& [state, known] : kCheckStates)
+        if (known == name) return state;
+    return std::nullopt;
+}
+
+std::string CheckHash(std::string_view p) {
+    return Sha256Hex(p);
+}
 
 std::int64_t PeriodStart(Period period, std::int64_t at) {
     using namespace std::chrono;

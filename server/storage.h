@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace scoreserver {
@@ -20,6 +22,16 @@ enum class Period { Week, Month, All };
 // Monday 00:00 UTC of the week of `at`, the 1st 00:00 UTC of its month, or 0.
 std::int64_t PeriodStart(Period period, std::int64_t at);
 
+// What the server knows of a result's run: no recording came (games before recordings),
+// one waits in the queue, or the verifier's judgement of it. "not checked" is a run of
+// another game version: kept, never refused, and never marked.
+enum class CheckState { NoRun, Pending, Verified, Refused, NotChecked };
+
+// The state's name as the database stores it and the JSON shows it: "no run", "pending",
+// "verified", "refused", "not checked".
+std::string_view CheckStateName(CheckState state);
+std::optional<CheckState> ParseCheckState(std::string_view name);
+
 // Times are whole seconds since the Unix epoch, taken from the service's clock.
 struct StoredResult {
     std::string name;
@@ -27,7 +39,12 @@ struct StoredResult {
     std::int64_t score = 0;
     std::int64_t at = 0;
     std::int64_t id = 0; // given by the database
+    CheckState check = CheckState::NoRun;
 };
+
+// The hash a result keeps of the check value it spent (SHA-256, hexadecimal): the value
+// itself is never stored with it.
+std::string CheckHash(std::string_view p);
 
 // The best results of one period (those stored in the week or month that starts at
 // `start`; every result for All) and, unless empty, one country compared without case.
@@ -36,6 +53,85 @@ struct TableQuery {
     std::int64_t start = 0;
     std::string country;
     int limit = 100;
+    bool verifiedOnly = false; // only results whose run was verified
+};
+
+// What became of a submission's check value: a new result, or nothing stored and, when the
+// value was spent before, the result it was spent on.
+struct SpendOutcome {
+    std::optional<std::int64_t> stored;
+    std::optional<StoredResult> spentOn;
+    std::optional<std::int64_t> rank; // the new result's place, when asked for and within reach
+};
+
+// A stored result's place asked for with it: within the first `most` (0: not asked for),
+// among every result or the verified ones only.
+struct RankWanted {
+    int most = 0;
+    bool verifiedOnly = false;
+};
+
+// What became of a check: a value issued, or refused for the client's rate or its network's
+// quota of open values.
+enum class CheckOutcome { Issued, RateLimited, OverQuota };
+
+// A run recording for a stored result, tied to it by the check value the result spent.
+struct RunUpload {
+    std::string p;
+    std::string recording;
+    std::int64_t now = 0;
+    std::int64_t storedSince = 0; // a result stored earlier takes no recording any more
+};
+
+enum class UploadOutcome {
+    Stored,        // kept and queued for the verifier
+    AlreadyStored, // the same recording came before: kept once
+    Different,     // another recording is kept for that result
+    Unknown,       // no result spent that check value
+    TooLate,       // the result is older than the time a recording may come in
+};
+
+// A queued run, taken by one verifier until it gives its verdict or lets go of it.
+struct RunJob {
+    std::int64_t resultId = 0;
+    std::int64_t score = 0; // the result's, as stored
+    std::string recording;
+    int tries = 0; // times the verifier could not judge it before
+};
+
+struct RunVerdict {
+    CheckState state = CheckState::Refused;
+    std::string detail; // the verifier's line, or why there is none
+    std::int64_t at = 0;
+};
+
+// One verifier's hold on the queue. A run it took is taken by no other (on PostgreSQL, by
+// no other process either) until Finish or Release; when the process dies the run goes
+// back to the queue, since the hold dies with its database connection.
+class RunQueue {
+  public:
+    virtual ~RunQueue() = default;
+    // The oldest run in the queue that no one holds; nullopt when there is none.
+    virtual std::optional<RunJob> Take() = 0;
+    // Stores the verdict, sets the result's state and takes the run off the queue.
+    virtual void Finish(const RunJob& job, const RunVerdict& verdict) = 0;
+    // Lets go of the run without a verdict: it stays in the queue.
+    virtual void Release(const RunJob& job) = 0;
+    // The verifier could not judge it (through no fault of the run): it goes to the back of
+    // the queue with one more try counted.
+    virtual void Postpone(const RunJob& job, std::int64_t now) = 0;
+};
+
+// A run as the operator lists it.
+struct RunInfo {
+    std::int64_t resultId = 0;
+    CheckState state = CheckState::Pending;
+    std::int64_t size = 0;
+    std::int64_t uploaded = 0;
+    std::int64_t checked = 0; // 0: not yet
+    int verifications = 0;
+    bool queued = false;
+    std::string verdict;
 };
 
 struct CheckIssue {
@@ -66,12 +162,23 @@ class Storage {
     // event loop may answer them itself.
     virtual bool ChecksInMemory() const { return false; }
     // Spends p if it was issued at or after `issuedSince` and not spent yet, and stores the
-    // result with it in one transaction: the new result's id, or nullopt (nothing stored).
-    virtual std::optional<std::int64_t> SpendCheckAndStore(const std::string& p,
-                                                           std::int64_t issuedSince,
-                                                           const StoredResult& result) = 0;
-    // The stored result's place in the all-time table, when it is within the first `most`.
-    virtual std::optional<std::int64_t> Rank(const StoredResult& stored, int most) = 0;
+    // result with it and the hash of p in one transaction. When p was spent already, the
+    // result it was spent on; a spend of p under way elsewhere is waited for.
+    // With `rank`, the new result's place comes with it (on PostgreSQL in the same statement).
+    virtual SpendOutcome SpendCheckAndStore(const std::string& p, std::int64_t issuedSince,
+                                            const StoredResult& result,
+                                            const RankWanted& rank = {}) = 0;
+    // Counts a check against the client's rate (`key`, as Allow) and issues the value when
+    // allowed: on PostgreSQL one statement for both.
+    virtual CheckOutcome AllowAndIssueCheck(const std::string& key, const RateLimits& limits,
+                                            const CheckIssue& issue) {
+        if (!Allow("check", key, issue.now, limits)) return CheckOutcome::RateLimited;
+        return IssueCheck(issue) ? CheckOutcome::Issued : CheckOutcome::OverQuota;
+    }
+    // The stored result's place in the all-time table, when it is within the first `most`;
+    // with `verifiedOnly`, among the verified results (where it will stand once verified).
+    virtual std::optional<std::int64_t> Rank(const StoredResult& stored, int most,
+                                             bool verifiedOnly = false) = 0;
     // The best results: higher score first, the earlier of equal scores first.
     virtual std::vector<StoredResult> Best(const TableQuery& query) = 0;
     // Counts one attempt of `kind` by `key` at `now`; false while the key is refused. On
@@ -82,8 +189,16 @@ class Storage {
     // Throws unless the database answers a read within a short time; writes nothing.
     virtual void Ping() = 0;
     virtual std::int64_t ResultCount() = 0;
-    // Grows with every result this process stores, so a page built earlier can tell it is old.
+    // Grows with every result this process stores or judges, so a page built earlier can
+    // tell it is old.
     virtual std::uint64_t Generation() const = 0;
+
+    // Keeps a run's recording for the result that spent its check value, and queues it.
+    virtual UploadOutcome StoreRun(const RunUpload& upload) = 0;
+    // The recording of a verified result; nullopt for any other.
+    virtual std::optional<std::string> VerifiedRecording(std::int64_t resultId) = 0;
+    // A hold on the queue for one verifier (on PostgreSQL, with a connection of its own).
+    virtual std::unique_ptr<RunQueue> OpenRunQueue() = 0;
 
     // The operator's tools (korvanta-scores admin), safe while servers run on the database.
     virtual std::vector<StoredResult> Latest(int limit) = 0;
@@ -94,6 +209,13 @@ class Storage {
     // A consistent copy of the database in a new file.
     virtual void Backup(const std::string& file) = 0;
     virtual void LogAdminAction(const std::string& action, std::int64_t now) = 0;
+    // How many results are in each state, and how many runs wait in the queue.
+    virtual std::vector<std::pair<CheckState, std::int64_t>> StateCounts() = 0;
+    virtual std::int64_t QueueLength() = 0;
+    // The latest runs, newest first.
+    virtual std::vector<RunInfo> LatestRuns(int limit) = 0;
+    // Queues a result's run again (its state pending until judged); false without one.
+    virtual bool Requeue(std::int64_t resultId, std::int64_t now) = 0;
 };
 
 struct StorageSettings {

@@ -1,8 +1,9 @@
 #!/bin/bash
 # The game and its score server together: korvanta-scores on a free loopback port with a
 # temporary SQLite file; the real korvanta, headless, plays by replay to the end of a game
-# whose score enters the table, types a name and a country and sends the result; the
-# world page must then list it. Usage: score_service_e2e.sh KORVANTA KORVANTA-SCORES
+# whose score enters the table, types a name and a country and sends the result and its
+# recording; the world page must then list it, verified by the server's korvanta-verify.
+# Usage: score_service_e2e.sh KORVANTA KORVANTA-SCORES
 set -u
 game=$1
 server=$2
@@ -19,10 +20,14 @@ fail() {
     exit 1
 }
 
+# A sanitized verifier reserves terabytes of address space: no memory limit will do.
+extra=()
+[ -n "${KORVANTA_SANITIZED:-}" ] && extra=(--verify-memory 0)
+
 # A free port: try a few from a random start until the server stays up on one.
 for attempt in 1 2 3 4 5 6 7 8; do
     port=$((20000 + RANDOM % 30000))
-    "$server" --listen "127.0.0.1:$port" --db "$work/scores.sqlite" --workers 2 \
+    "$server" --listen "127.0.0.1:$port" --db "$work/scores.sqlite" --workers 2 "${extra[@]}" \
         2>"$work/server.log" &
     server_pid=$!
     for _ in $(seq 50); do
@@ -89,4 +94,19 @@ echo "$page" | grep -q '"country": *"Peru"' || fail "Peru is not on the world pa
 echo "$page" | grep -q '"score": *1000' || fail "the score played, 1000, is not on the world page: $page"
 html=$(curl -s -m 5 "$url/cgi/version.pl?prg=Korvanta&show&type=0")
 echo "$html" | grep -q "Ada" || fail "Ada is not on the HTML page"
-echo "score_service_e2e: the result reached the world page"
+
+# The game sent its recording after the result; the server's verifier replays it and the
+# result is marked verified within seconds, its recording the game's own.
+for _ in $(seq 100); do
+    page=$(curl -s -m 5 "$url/cgi/version.pl?prg=Korvanta&show&type=0&format=json")
+    echo "$page" | grep -q '"check":"verified"' && break
+    sleep 0.1
+done
+echo "$page" | grep -q '"name":"Ada","country":"Peru","score":1000,"date":"[0-9-]*","check":"verified","run":"/runs/1.krun"' ||
+    fail "Ada's run was not verified: $page"
+curl -s -m 5 -o "$work/downloaded.krun" "$url/runs/1.krun" || fail "no recording at /runs/1.krun"
+cmp -s "$work/downloaded.krun" "$work/save/data/last.krun" ||
+    fail "the recording downloaded is not the one the game made"
+curl -s -m 5 "$url/cgi/version.pl?prg=Korvanta&show&type=0" | grep -q 'href="../runs/1.krun"' ||
+    fail "the page does not link the recording"
+echo "score_service_e2e: the result reached the world page, verified"

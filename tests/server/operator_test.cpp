@@ -1,6 +1,7 @@
 // What an operator does while the service runs, on both databases: list, remove, ban,
 // prune and back up with korvanta-scores admin; read and change a SQLite file from another
 // process; and upgrade from the previous release's schema.
+#include "schema.h"
 #include "scores/codec.h"
 #include "server_fixture.h"
 #include "server_process.h"
@@ -126,6 +127,13 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
     EXPECT_EQ(Admin({"ban", "cheater"}).first, 0);
     EXPECT_EQ(Admin({"ban", "198.51.100.0/24"}).first, 0);
     EXPECT_EQ(Admin({"ban", "x; DROP TABLE results"}).first, 2);
+    EXPECT_EQ(Admin({"reverify", "1; DROP TABLE runs"}).first, 2);
+    auto [noRun, noRunText] = Admin({"reverify", id});
+    EXPECT_EQ(noRun, 1) << "a removed result has no run to verify";
+    EXPECT_NE(noRunText.find("has no run"), std::string::npos) << noRunText;
+    auto [counted, counts] = Admin({"runs"});
+    EXPECT_EQ(counted, 0);
+    EXPECT_NE(counts.find("no run                 2"), std::string::npos) << counts;
     EXPECT_EQ(Submit(server, "CHEATER", 5)->status, 403);
     EXPECT_EQ(Submit(server, "Other", 5, "198.51.100.77")->status, 403);
     EXPECT_EQ(Submit(server, "Other", 5, "198.51.101.77")->body.substr(0, 2), "OK");
@@ -190,8 +198,8 @@ TEST_P(SqliteOperatorTest, AnotherProcessReadsAndChangesTheFileWhileItRuns) {
               std::string::npos);
 }
 
-// The previous release's schema, exactly as it made it, with results and an open check.
-constexpr const char* kPreviousSqlite = R"(
+// The first release's schema, exactly as it made it.
+constexpr const char* kFirstSqlite = R"(
 CREATE TABLE IF NOT EXISTS korvanta_schema (version INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS results (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -205,7 +213,7 @@ CREATE INDEX IF NOT EXISTS checks_issued ON checks (issued);
 INSERT INTO korvanta_schema (version) VALUES (1);
 )";
 
-constexpr const char* kPreviousPostgres = R"(
+constexpr const char* kFirstPostgres = R"(
 CREATE TABLE IF NOT EXISTS korvanta_schema (version INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS results (
     id BIGSERIAL PRIMARY KEY,
@@ -219,40 +227,72 @@ CREATE INDEX IF NOT EXISTS checks_issued ON checks (issued);
 INSERT INTO korvanta_schema (version) VALUES (1);
 )";
 
-TEST_P(OperatorTest, TheNewServerMigratesThePreviousReleasesDatabase) {
-    std::int64_t now = Now();
-    std::string rows =
-        "INSERT INTO results (name, country, score, at) VALUES ('Recent', 'Peru', 300, " +
-        std::to_string(now - 60) + "), ('Older', 'Chile', 900, " +
-        std::to_string(now - 45 * 86400) +
-        ");"
-        "INSERT INTO checks (p, issued) VALUES ('0123456789abcdef0123456789abcdef', " +
-        std::to_string(now - 30) + ");";
-    Execute(GetParam(), db,
-            std::string(GetParam() == Backend::Sqlite ? kPreviousSqlite : kPreviousPostgres) +
-                rows);
+// From the first release's database and from the previous one's (version 2: the first with
+// its one migration run on it, as that release made and upgraded its databases), each with
+// results and an open check value: the new server brings it to the current version.
+TEST_P(OperatorTest, TheNewServerMigratesEarlierReleasesDatabases) {
+    const Backend backend = GetParam();
+    for (int version : {1, 2}) {
+        SCOPED_TRACE("from version " + std::to_string(version));
+        scoretest::TempFolder fresh;
+        std::string start =
+            backend == Backend::Sqlite ? fresh.File("scores.sqlite") : scoretest::EmptyPostgres();
+        std::int64_t now = Now();
+        std::string rows =
+            "INSERT INTO results (name, country, score, at) VALUES ('Recent', 'Peru', 300, " +
+            std::to_string(now - 60) + "), ('Older', 'Chile', 900, " +
+            std::to_string(now - 45 * 86400) +
+            ");"
+            "INSERT INTO checks (p, issued) VALUES ('0123456789abcdef0123456789abcdef', " +
+            std::to_string(now - 30) + ");";
+        std::string made =
+            std::string(backend == Backend::Sqlite ? kFirstSqlite : kFirstPostgres) + rows;
+        if (version == 2) {
+            const auto& step = scoreserver::kMigrations[0];
+            ASSERT_EQ(step.version, 2);
+            made += std::string(backend == Backend::Sqlite ? step.sqlite : step.postgres) +
+                    ";UPDATE korvanta_schema SET version = 2;";
+        }
+        Execute(backend, start, made);
 
-    ServerProcess server(db, {}, folder.File("server.log"));
-    ASSERT_TRUE(server.Ready()) << server.Log();
-    auto page = [&](const std::string& filter) {
-        return server.Fetch("/cgi/version.pl?prg=Korvanta&show&type=0&format=json" + filter)->body;
-    };
-    std::string all = page("");
-    EXPECT_LT(all.find("Older"), all.find("Recent")) << all;
-    std::string week = page("&period=week");
-    EXPECT_NE(week.find("Recent"), std::string::npos) << week;
-    EXPECT_EQ(week.find("Older"), std::string::npos) << week;
-    std::string chile = page("&country=chile");
-    EXPECT_NE(chile.find("Older"), std::string::npos) << chile;
-    EXPECT_EQ(chile.find("Recent"), std::string::npos) << chile;
-    // The check value the old server issued is still good.
-    auto sent = server.Fetch("/cgi/version.pl?hs&prg=Korvanta&inf=" +
+        ServerProcess server(start, {}, fresh.File("server.log"));
+        ASSERT_TRUE(server.Ready()) << server.Log();
+        auto page = [&](const std::string& filter) {
+            return server.Fetch("/cgi/version.pl?prg=Korvanta&show&type=0&format=json" + filter)
+                ->body;
+        };
+        std::string all = page("");
+        EXPECT_LT(all.find("Older"), all.find("Recent")) << all;
+        EXPECT_NE(all.find("\"name\":\"Older\",\"country\":\"Chile\",\"score\":900,"),
+                  std::string::npos)
+            << all;
+        // Results from before recordings: no run, and never a mark.
+        size_t noRun = 0;
+        for (auto at = all.find("\"check\":\"no run\""); at != std::string::npos;
+             at = all.find("\"check\":\"no run\"", at + 1))
+            ++noRun;
+        EXPECT_EQ(noRun, 2u) << all;
+        std::string week = page("&period=week");
+        EXPECT_NE(week.find("Recent"), std::string::npos) << week;
+        EXPECT_EQ(week.find("Older"), std::string::npos) << week;
+        std::string chile = page("&country=chile");
+        EXPECT_NE(chile.find("Older"), std::string::npos) << chile;
+        EXPECT_EQ(chile.find("Recent"), std::string::npos) << chile;
+        // The check value the old server issued is still good, and its result is known by
+        // it when the game sends it again.
+        std::string target = "/cgi/version.pl?hs&prg=Korvanta&inf=" +
                              scores::EncodeText(scores::SubmissionText(
-                                 "Upgraded", 5, "0123456789abcdef0123456789abcdef", "")));
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->body.substr(0, 2), "OK");
-    EXPECT_EQ(Number(GetParam(), db, "SELECT max(version) FROM korvanta_schema"), 2);
-    EXPECT_EQ(Number(GetParam(), db, "SELECT count(*) FROM korvanta_schema"), 1);
+                                 "Upgraded", 5, "0123456789abcdef0123456789abcdef", ""));
+        for (int send = 0; send < 2; ++send) {
+            auto sent = server.Fetch(target);
+            ASSERT_TRUE(sent);
+            EXPECT_EQ(sent->body, "OK|rank=3") << send;
+        }
+        EXPECT_EQ(Number(backend, start, "SELECT count(*) FROM results"), 3);
+        EXPECT_EQ(Number(backend, start, "SELECT max(version) FROM korvanta_schema"),
+                  scoreserver::kSchemaVersion);
+        EXPECT_EQ(Number(backend, start, "SELECT count(*) FROM korvanta_schema"), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, SqliteOperatorTest, testing::Values(Backend::Sqlite),

@@ -22,7 +22,7 @@ class PageTest : public testing::Test {
              std::int64_t at) {
         std::string p = "p" + std::to_string(++added);
         live.storage->IssueCheck({p, "net", at, 0, 1000});
-        ASSERT_TRUE(live.storage->SpendCheckAndStore(p, 0, {name, country, score, at}));
+        ASSERT_TRUE(live.storage->SpendCheckAndStore(p, 0, {name, country, score, at}).stored);
     }
     std::string Page(const std::string& extra) {
         auto reply = live.Get("/cgi/version.pl?prg=Korvanta&show&type=0" + extra);
@@ -82,7 +82,7 @@ TEST_F(PageTest, JsonCarriesTheSameTableEscaped) {
     std::string json = Page("&format=json&period=week");
     EXPECT_EQ(json.rfind("{\"period\":\"week\",\"country\":\"\",\"results\":[{", 0), 0u) << json;
     EXPECT_NE(json.find("{\"rank\":1,\"name\":\"Best\",\"country\":\"Chile\",\"score\":900,"
-                        "\"date\":\"2027-01-12\"}"),
+                        "\"date\":\"2027-01-12\",\"check\":\"no run\"}"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"name\":\"Markup\\u003cb\\u003e\\u0026\\\"\""), std::string::npos)

@@ -48,6 +48,24 @@ TEST_F(ProgramTest, HelpAndBadArguments) {
         EXPECT_NE(output.find(bad), std::string::npos) << output;
         EXPECT_EQ(output.find("secret"), std::string::npos) << output;
     }
+    // The verifier is never looked up in the working folder or PATH, and one that is not
+    // there stops the server at start with the way out named.
+    ChildProcess relative({KORVANTA_SCORES_PATH, "--verifier", "korvanta-verify"},
+                          File("relative.txt"));
+    EXPECT_EQ(relative.Wait(10), 2);
+    EXPECT_NE(ReadFile(File("relative.txt")).find("bad value for --verifier"), std::string::npos);
+    ChildProcess missing({KORVANTA_SCORES_PATH, "--listen", "127.0.0.1:1", "--db",
+                          File("scores.sqlite"), "--verifier", "/nonexistent/korvanta-verify"},
+                         File("missing.txt"));
+    EXPECT_EQ(missing.Wait(10), 1);
+    std::string said = ReadFile(File("missing.txt"));
+    EXPECT_NE(said.find("no verifier at /nonexistent/korvanta-verify (give --verifier PATH, or "
+                        "--verify-workers 0"),
+              std::string::npos)
+        << said;
+    ChildProcess idle({KORVANTA_SCORES_PATH, "--verify-only", "--verify-workers", "0"},
+                      File("idle.txt"));
+    EXPECT_EQ(idle.Wait(10), 2);
 }
 
 TEST_F(ProgramTest, ServesStopsCleanlyOnSigtermAndKeepsTheResults) {

@@ -1,6 +1,7 @@
 // Three korvanta-scores processes on one PostgreSQL database behind a real nginx with TLS,
 // configured by packaging/korvanta-scores.nginx (a throw-away self-signed certificate, the
 // ports the test chose). Players come from loopback addresses of their own through curl.
+#include "game_runs.h"
 #include "scores/codec.h"
 #include "server_process.h"
 
@@ -69,12 +70,17 @@ class NginxFront {
     bool Ready() const { return ready_; }
 
     // GET over TLS from a loopback address of the player's own: status and body.
+    // With `upload`, the file is POSTed as a run recording.
     std::pair<int, std::string> Curl(const std::string& from, const std::string& target,
-                                     const std::string& header = "") {
+                                     const std::string& header = "",
+                                     const std::string& upload = "") {
         std::string out = folder_.File("curl.txt");
         std::vector<std::string> args = {"curl",        "-sk", "-m", "10",
                                          "--interface", from,  "-w", "\n%{http_code}"};
         if (!header.empty()) args.insert(args.end(), {"-H", header});
+        if (!upload.empty())
+            args.insert(args.end(), {"-H", "Content-Type: application/octet-stream",
+                                     "--data-binary", "@" + upload});
         args.push_back("https://127.0.0.1:" + std::to_string(port_) + target);
         ChildProcess curl(args, out);
         if (curl.Wait(20) != 0) return {0, ""};
@@ -109,9 +115,10 @@ TEST(BehindNginx, ThreeProcessesLimitEachPlayerAsOne) {
     std::vector<std::unique_ptr<ServerProcess>> servers;
     std::vector<int> ports;
     for (int i = 0; i < 3; ++i) {
+        std::vector<std::string> options = scoretest::VerifierOptions();
+        options.insert(options.end(), {"--trusted-proxy", "127.0.0.1/32", "--workers", "2"});
         servers.push_back(std::make_unique<ServerProcess>(
-            url, std::vector<std::string>{"--trusted-proxy", "127.0.0.1/32", "--workers", "2"},
-            folder.File("server" + std::to_string(i) + ".log")));
+            url, options, folder.File("server" + std::to_string(i) + ".log")));
         ASSERT_TRUE(servers.back()->Ready());
         ports.push_back(servers.back()->Port());
     }
@@ -144,6 +151,40 @@ TEST(BehindNginx, ThreeProcessesLimitEachPlayerAsOne) {
     }
     // The operator's counters are not for the world.
     EXPECT_EQ(nginx.Curl("127.3.0.1", "/metrics").first, 403);
+
+    // A run recording goes through the front (which takes bodies up to the service's cap)
+    // to whichever process, is verified, and comes back from the link on the page.
+    const scoretest::GameRun game = scoretest::PlayedGame(1);
+    std::ofstream(folder.File("run.krun"), std::ios::binary) << game.recording;
+    auto check = nginx.Curl("127.3.2.1", "/cgi/version.pl?version&prg=Korvanta");
+    std::string p = scoretest::CheckValueOf(check.second);
+    ASSERT_EQ(nginx
+                  .Curl("127.3.2.1", "/cgi/version.pl?hs&prg=Korvanta&inf=" +
+                                         scores::EncodeText(
+                                             scores::SubmissionText("Watched", game.score, p, "")))
+                  .first,
+              200);
+    auto uploaded = nginx.Curl("127.3.2.1", "/cgi/version.pl?run&prg=Korvanta&p=" + p, "",
+                               folder.File("run.krun"));
+    EXPECT_EQ(uploaded, (std::pair<int, std::string>{200, "OK"}));
+    std::string big(200 * 1024, 'x');
+    std::ofstream(folder.File("big.krun"), std::ios::binary) << big;
+    EXPECT_EQ(nginx.Curl("127.3.2.2", "/cgi/version.pl?run&prg=Korvanta&p=" + std::string(32, 'a'),
+                         "", folder.File("big.krun")),
+              (std::pair<int, std::string>{403, "ERR|unknown check value"}))
+        << "a recording near the cap reaches the service";
+    std::string json;
+    for (int wait = 0; wait < 100 && json.find("\"run\":\"/runs/") == std::string::npos; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        json =
+            nginx.Curl("127.3.2.1", "/cgi/version.pl?prg=Korvanta&show&type=0&format=json").second;
+    }
+    auto link = json.find("\"run\":\"/runs/");
+    ASSERT_NE(link, std::string::npos) << json;
+    auto download =
+        nginx.Curl("127.3.2.1", json.substr(link + 7, json.find('"', link + 7) - link - 7));
+    EXPECT_EQ(download.first, 200);
+    EXPECT_EQ(download.second, game.recording);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "http_server.h"
+#include "schema.h"
 #include "scores/codec.h"
 #include "service.h"
 #include "storage.h"
@@ -51,8 +52,8 @@ class FreshDatabase {
         PQsetNoticeProcessor(
             conn, [](void*, const char*) {}, nullptr);
         EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
-        PQclear(PQexec(conn, "DROP TABLE IF EXISTS results, checks, korvanta_schema, rate_limits, "
-                             "bans, admin_log"));
+        PQclear(PQexec(
+            conn, (std::string("DROP TABLE IF EXISTS ") + scoreserver::kSchemaTables).c_str()));
         PQfinish(conn);
     }
     ~FreshDatabase() {
@@ -68,11 +69,11 @@ class FreshDatabase {
 
 class LiveService {
   public:
-    LiveService(const std::string& db, scoreserver::ServiceSettings settings = {})
+    LiveService(const std::string& db, scoreserver::ServiceSettings settings = {},
+                scoreserver::HttpLimits limits = {})
         : storage(scoreserver::OpenStorage(db, 4)) {
         settings.clock = [this] { return now.load(); };
         service = std::make_unique<scoreserver::ScoreService>(*storage, settings);
-        scoreserver::HttpLimits limits;
         limits.workers = 4;
         server = std::make_unique<scoreserver::HttpServer>(*service, limits,
                                                            [this](const std::string& line) {

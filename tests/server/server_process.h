@@ -4,6 +4,7 @@
 #pragma once
 
 #include "child_process.h"
+#include "schema.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -49,8 +50,8 @@ inline std::string EmptyPostgres() {
     PGconn* conn = PQconnectdb(url);
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
-    PQclear(PQexec(conn, "DROP TABLE IF EXISTS results, checks, korvanta_schema, rate_limits, "
-                         "bans, admin_log"));
+    PQclear(
+        PQexec(conn, (std::string("DROP TABLE IF EXISTS ") + scoreserver::kSchemaTables).c_str()));
     PQfinish(conn);
     return url;
 }

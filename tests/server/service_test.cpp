@@ -1,5 +1,6 @@
 // The service on the loopback address: what the game's client sends, and what it must refuse.
 #include "server_fixture.h"
+#include "server_process.h"
 
 #include <algorithm>
 #include <random>
@@ -37,6 +38,30 @@ TEST_P(ServiceTest, CheckThenSubmitStoresOneResult) {
     EXPECT_EQ(rows[0].at, live.now.load());
 }
 
+TEST_P(ServiceTest, RepliesAWorkerMadeKeepTheConnectionOpen) {
+    LiveService live(database.Location());
+    httplib::Client client("127.0.0.1", live.port);
+    client.set_keep_alive(true);
+    int connections = 0;
+    client.set_socket_options([&](int) { ++connections; });
+    for (const char* country : {"Peru", "Chile", "Norway"}) {
+        auto check = client.Get("/cgi/version.pl?version&prg=Korvanta");
+        ASSERT_TRUE(check);
+        std::string p =
+            scores::SubmissionText("Ann", 10, scoretest::CheckValueOf(check->body), country);
+        auto sent = client.Get("/cgi/version.pl?hs&prg=Korvanta&inf=" + scores::EncodeText(p));
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->body.substr(0, 2), "OK");
+        EXPECT_NE(sent->get_header_value("Connection"), "close");
+        // A page no one asked for yet: built by a worker.
+        auto page =
+            client.Get(std::string("/cgi/version.pl?prg=Korvanta&show&type=0&country=") + country);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+    }
+    EXPECT_EQ(connections, 1) << "a reply from a worker closed its connection";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceTest, testing::Values(Backend::Sqlite, Backend::Postgres),
                          scoretest::BackendName);
 
@@ -72,7 +97,9 @@ TEST_F(RefusalTest, BadSubmissionsStoreNothingAndNeverEchoTheirInput) {
         return text;
     };
     const Case cases[] = {
-        {"replayed", scores::SubmissionText("Ann", 10, spent, "")},
+        {"replayed with another score", scores::SubmissionText("Ann", 11, spent, "")},
+        {"replayed under another name", scores::SubmissionText("Bob", 10, spent, "")},
+        {"replayed from another country", scores::SubmissionText("Ann", 10, spent, "Peru")},
         {"expired", scores::SubmissionText("Ann", 10, expired, "")},
         {"forged", scores::SubmissionText("Ann", 10, "0123456789abcdef0123456789abcdef", "")},
         {"no check value", scores::SubmissionText("Ann", 10, "", "")},
@@ -129,8 +156,10 @@ TEST(RateLimit, TripsAndRecovers) {
     EXPECT_EQ(live.storage->ResultCount(), 4);
 }
 
-TEST(RateLimit, AFloodOfChecksIsRefused) {
-    scoretest::FreshDatabase database{Backend::Sqlite};
+class CheckFloodTest : public testing::TestWithParam<Backend> {};
+
+TEST_P(CheckFloodTest, AFloodOfChecksIsRefused) {
+    scoretest::FreshDatabase database{GetParam()};
     scoreserver::ServiceSettings settings;
     settings.checks = {5, 60, 60};
     LiveService live(database.Location(), settings);
@@ -142,6 +171,10 @@ TEST(RateLimit, AFloodOfChecksIsRefused) {
     live.now += 61;
     EXPECT_FALSE(live.Check().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, CheckFloodTest,
+                         testing::Values(Backend::Sqlite, Backend::Postgres),
+                         scoretest::BackendName);
 
 TEST(CodecRoundTrip, TheServerReadsBackWhatTheGameEncodes) {
     std::mt19937 rng(15);

@@ -1,0 +1,24 @@
+// The score server's reading of what korvanta-verify printed, and its judgement of a run from
+// that and an exit status: any bytes give a verdict or a reason to wait, never a crash, and a
+// run is only ever verified when the report says so, with its scores matching the stored one.
+#include "verdict.h"
+
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    scoreserver::ChildOutcome outcome;
+    outcome.end = scoreserver::ChildOutcome::End::Exited;
+    outcome.code = data[0] % 4;
+    const std::int64_t stored = data[1];
+    outcome.output.assign(reinterpret_cast<const char*>(data + 2), size - 2);
+    auto report = scoreserver::ParseVerifierOutput(outcome.output);
+    auto judged = scoreserver::Judge(outcome, stored, scoreserver::ChildLimits{}, 1000);
+    if (judged.verdict && judged.verdict->state == scoreserver::CheckState::Verified) {
+        if (!report || report->verdict != "verified" || outcome.code != 0) std::abort();
+        if (report->score != stored || report->claimedScore != stored) std::abort();
+    }
+    if (!judged.verdict && outcome.code != 2) std::abort();
+    return 0;
+}

@@ -1,0 +1,323 @@
+// Run recordings on the wire: the upload tied to a result by the check value it spent, its
+// refusals, the queue the verifiers take runs from, and the download of a verified run, on
+// both databases. The verdicts here are given through the queue itself; the verifier that
+// gives them for real has tests of its own.
+#include "scores/codec.h"
+#include "server_fixture.h"
+#include "server_process.h"
+
+namespace {
+
+using scoretest::Backend;
+using scoretest::LiveService;
+
+constexpr const char* kType = "application/octet-stream";
+
+// Bytes as a recording may hold them: every value, NULs included.
+std::string Recording(int seed, size_t size = 3000) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed * 7) % 256);
+    return bytes;
+}
+
+scoreserver::ServiceSettings Generous() {
+    scoreserver::ServiceSettings settings;
+    settings.submissions.perWindow = 1000;
+    settings.uploads.perWindow = 1000;
+    return settings;
+}
+
+class RunsTest : public testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override { ASSERT_TRUE(database.Ready()); }
+
+    // A result sent as the game sends it: its check value, for the upload.
+    std::string Sent(LiveService& live, const std::string& name, long long score) {
+        std::string p = live.Check();
+        auto reply = live.SubmitText(scores::SubmissionText(name, score, p, "Peru"));
+        EXPECT_TRUE(reply && reply->body.substr(0, 2) == "OK");
+        return p;
+    }
+    httplib::Result Upload(LiveService& live, const std::string& p, const std::string& bytes) {
+        httplib::Client client("127.0.0.1", live.port);
+        return client.Post("/cgi/version.pl?run&prg=Korvanta&p=" + p, bytes, kType);
+    }
+    std::string Json(LiveService& live, const std::string& extra = "") {
+        return live.Get("/cgi/version.pl?prg=Korvanta&show&type=0&format=json" + extra)->body;
+    }
+    // Takes every queued run and gives it the state `by` holds for its result.
+    void Judge(LiveService& live, const std::map<std::int64_t, scoreserver::CheckState>& by) {
+        auto queue = live.storage->OpenRunQueue();
+        while (auto job = queue->Take()) {
+            auto verdict = by.find(job->resultId);
+            ASSERT_NE(verdict, by.end()) << "an unexpected run in the queue: " << job->resultId;
+            queue->Finish(*job, {verdict->second, "{\"verdict\":\"test\"}", live.now});
+        }
+    }
+    std::int64_t IdOf(LiveService& live, const std::string& name) {
+        for (const auto& result : live.storage->Latest(100))
+            if (result.name == name) return result.id;
+        ADD_FAILURE() << name << " is not stored";
+        return 0;
+    }
+
+    scoretest::FreshDatabase database{GetParam()};
+};
+
+TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
+    LiveService live(database.Location(), Generous());
+    std::string ann = Sent(live, "Ann", 500), bob = Sent(live, "Bob", 400);
+    EXPECT_NE(Json(live).find("\"name\":\"Ann\",\"country\":\"Peru\",\"score\":500,\"date\":"),
+              std::string::npos);
+    EXPECT_NE(Json(live).find("\"check\":\"no run\""), std::string::npos);
+
+    auto stored = Upload(live, ann, Recording(1));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 200);
+    EXPECT_EQ(stored->body, "OK");
+    EXPECT_EQ(Upload(live, ann, Recording(1))->body, "OK") << "the same recording again";
+    auto different = Upload(live, ann, Recording(2));
+    EXPECT_EQ(different->status, 409);
+    EXPECT_EQ(different->body, "ERR|a different recording is stored for that result");
+    EXPECT_NE(Json(live).find("\"name\":\"Ann\",\"country\":\"Peru\",\"score\":500,\"date\":\"" +
+                              std::string("2027-01-15") + "\",\"check\":\"pending\""),
+              std::string::npos)
+        << Json(live);
+
+    struct Case {
+        const char* what;
+        std::string target;
+        std::string body;
+        int status;
+    };
+    std::string unspent = live.Check();
+    const Case refused[] = {
+        {"a check value no result spent", "?run&prg=Korvanta&p=" + unspent, Recording(3), 403},
+        {"a made-up check value", "?run&prg=Korvanta&p=0123456789abcdef0123456789abcdef",
+         Recording(3), 403},
+        {"no check value", "?run&prg=Korvanta", Recording(3), 403},
+        {"a check value with junk", "?run&prg=Korvanta&p=" + bob + "%00x", Recording(3), 403},
+        {"another program", "?run&prg=Other&p=" + bob, Recording(3), 404},
+        {"no recording", "?run&prg=Korvanta&p=" + bob, "", 400},
+        {"a recording over 256 KiB", "?run&prg=Korvanta&p=" + bob, Recording(3, 256 * 1024 + 1),
+         413},
+    };
+    httplib::Client client("127.0.0.1", live.port);
+    for (const auto& c : refused) {
+        auto reply = client.Post("/cgi/version.pl" + c.target, c.body, kType);
+        ASSERT_TRUE(reply) << c.what;
+        EXPECT_EQ(reply->status, c.status) << c.what;
+        EXPECT_EQ(reply->body.substr(0, 4), "ERR|") << c.what;
+    }
+    auto get = live.Get("/cgi/version.pl?run&prg=Korvanta&p=" + bob);
+    EXPECT_EQ(get->status, 405);
+    EXPECT_EQ(get->get_header_value("Allow"), "POST");
+    // Bob's value was never used up by the refusals: his recording, at the cap, is taken.
+    EXPECT_EQ(Upload(live, bob, Recording(4, 256 * 1024))->body, "OK");
+
+    // A day later a result takes no recording any more.
+    std::string late = Sent(live, "Late", 100);
+    live.now += 86400 + 1;
+    auto tooLate = Upload(live, late, Recording(5));
+    EXPECT_EQ(tooLate->status, 403);
+    EXPECT_EQ(tooLate->body, "ERR|too late for a recording of that result");
+
+    auto runs = live.storage->LatestRuns(10);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(live.storage->QueueLength(), 2);
+    // Requests are counted once their reply went out: the last may still be on its way.
+    std::string metrics;
+    for (int wait = 0; wait < 50 && metrics.find("too_late") == std::string::npos; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait ? 20 : 0));
+        metrics = live.Get("/metrics")->body;
+    }
+    for (const char* line : {"korvanta_run_uploads_total{outcome=\"stored\"} 2",
+                             "korvanta_run_uploads_total{outcome=\"resent\"} 1",
+                             "korvanta_run_uploads_total{outcome=\"different\"} 1",
+                             "korvanta_run_uploads_total{outcome=\"too_large\"} 1",
+                             "korvanta_run_uploads_total{outcome=\"too_late\"} 1",
+                             "korvanta_requests_total{route=\"run\",status=\"200\"} 3"})
+        EXPECT_NE(metrics.find(std::string(line) + "\n"), std::string::npos) << line << metrics;
+}
+
+TEST_P(RunsTest, AVerifiedRunIsMarkedLinkedAndDownloadedAndNoOtherIs) {
+    LiveService live(database.Location(), Generous());
+    const std::string recording = Recording(7);
+    std::map<std::string, std::string> values;
+    for (const char* name : {"Good", "Cheat", "Other", "Waiting", "Legacy"})
+        values[name] = Sent(live, name, 1000 - static_cast<long long>(values.size()) * 100);
+    for (const char* name : {"Good", "Cheat", "Other", "Waiting"})
+        ASSERT_EQ(Upload(live, values[name], recording + name)->body, "OK") << name;
+    std::string before = live.Get("/cgi/version.pl?prg=Korvanta&show&type=0")->body;
+    EXPECT_EQ(before.find("&#10003; verified"), std::string::npos);
+
+    using scoreserver::CheckState;
+    std::int64_t good = IdOf(live, "Good"), cheat = IdOf(live, "Cheat"),
+                 other = IdOf(live, "Other"), waiting = IdOf(live, "Waiting");
+    {
+        // One run held by a verifier that lets go of it: it stays queued.
+        auto holder = live.storage->OpenRunQueue();
+        auto held = holder->Take();
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->resultId, good) << "the oldest first";
+        EXPECT_EQ(held->score, 1000);
+        EXPECT_EQ(held->recording, recording + "Good");
+        auto next = live.storage->OpenRunQueue()->Take();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->resultId, cheat) << "a held run is taken by no one else";
+        holder->Release(*held);
+    }
+    Judge(live, {{good, CheckState::Verified},
+                 {cheat, CheckState::Refused},
+                 {other, CheckState::NotChecked},
+                 {waiting, CheckState::Pending}});
+    ASSERT_TRUE(live.storage->Requeue(waiting, live.now));
+    EXPECT_FALSE(live.storage->Requeue(IdOf(live, "Legacy"), live.now)) << "it has no run";
+
+    // The page follows the verdicts at once: the mark in words, the link, the states.
+    std::string page = live.Get("/cgi/version.pl?prg=Korvanta&show&type=0")->body;
+    std::string link = "href=\"../runs/" + std::to_string(good) + ".krun\"";
+    EXPECT_NE(page.find(link), std::string::npos) << page;
+    EXPECT_NE(page.find("title=\"The server replayed this run and reached this score\">&#10003; "
+                        "verified</span>"),
+              std::string::npos);
+    size_t marks = 0;
+    for (auto at = page.find("&#10003;"); at != std::string::npos;
+         at = page.find("&#10003;", at + 1))
+        ++marks;
+    EXPECT_EQ(marks, 1u) << "only the verified run is marked";
+    EXPECT_EQ(page.find("/runs/" + std::to_string(cheat) + ".krun"), std::string::npos);
+    for (const char* words : {">refused<", ">not checked<", ">being checked<"})
+        EXPECT_NE(page.find(words), std::string::npos) << words;
+    std::string json = Json(live);
+    EXPECT_NE(json.find("\"name\":\"Good\",\"country\":\"Peru\",\"score\":1000,\"date\":"
+                        "\"2027-01-15\",\"check\":\"verified\",\"run\":\"/runs/" +
+                        std::to_string(good) + ".krun\"}"),
+              std::string::npos)
+        << json;
+    for (const char* state : {"refused", "not checked", "pending", "no run"})
+        EXPECT_NE(json.find(std::string("\"check\":\"") + state + "\"}"), std::string::npos)
+            << state;
+
+    auto download = live.Get("/runs/" + std::to_string(good) + ".krun");
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->status, 200);
+    EXPECT_EQ(download->body, recording + "Good");
+    EXPECT_EQ(download->get_header_value("Content-Type"), "application/x-korvanta-run");
+    EXPECT_EQ(download->get_header_value("Content-Disposition"),
+              "attachment; filename=\"korvanta-" + std::to_string(good) + ".krun\"");
+    for (const std::string& path : std::vector<std::string>{
+             "/runs/" + std::to_string(cheat) + ".krun", "/runs/" + std::to_string(other) + ".krun",
+             "/runs/" + std::to_string(waiting) + ".krun", "/runs/999.krun",
+             "/runs/0" + std::to_string(good) + ".krun",
+             "/runs/" + std::to_string(good) + ".krun.x", "/runs/" + std::to_string(good),
+             "/runs/-1.krun", "/runs/.krun", "/runs/99999999999999999999.krun"}) {
+        auto missing = live.Get(path);
+        ASSERT_TRUE(missing) << path;
+        EXPECT_EQ(missing->status, 404) << path;
+        EXPECT_EQ(missing->body, "ERR|not found") << path;
+    }
+    // A removed result takes its run with it.
+    EXPECT_TRUE(live.storage->Remove(good));
+    EXPECT_EQ(live.Get("/runs/" + std::to_string(good) + ".krun")->status, 404);
+    EXPECT_EQ(live.storage->LatestRuns(10).size(), 3u);
+}
+
+TEST_P(RunsTest, RequireVerifiedShowsAndRanksOnlyVerifiedResults) {
+    scoreserver::ServiceSettings settings = Generous();
+    settings.requireVerified = true;
+    LiveService live(database.Location(), settings);
+    std::string top = Sent(live, "Top", 900);
+    ASSERT_EQ(Upload(live, top, Recording(1))->body, "OK");
+    ASSERT_EQ(Upload(live, Sent(live, "Low", 100), Recording(2))->body, "OK");
+    EXPECT_EQ(Json(live).find("\"name\""), std::string::npos) << "nothing verified yet";
+    Judge(live, {{IdOf(live, "Top"), scoreserver::CheckState::Refused},
+                 {IdOf(live, "Low"), scoreserver::CheckState::Verified}});
+    std::string json = Json(live, "&country=peru");
+    EXPECT_NE(json.find("\"verified_only\":true"), std::string::npos);
+    EXPECT_NE(json.find("\"rank\":1,\"name\":\"Low\""), std::string::npos) << json;
+    EXPECT_EQ(json.find("Top"), std::string::npos) << json;
+    EXPECT_NE(live.Get("/cgi/version.pl?prg=Korvanta&show&type=0&period=week")
+                  ->body.find("Only results whose run the server replayed"),
+              std::string::npos);
+    // A new result's rank is where it will stand once verified.
+    EXPECT_EQ(live.Submit("Mid", 500, "Peru")->body, "OK|rank=1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RunsTest, testing::Values(Backend::Sqlite, Backend::Postgres),
+                         scoretest::BackendName);
+
+// Uploads as a hostile client sends them: a body sent without a length that never ends
+// closes the connection at the cap; five at once from one address find the fifth refused
+// before its body is read; a declared length over the cap is refused without reading it.
+TEST(RunUploads, BodiesCannotTakeTheServersMemory) {
+    scoretest::FreshDatabase database(Backend::Sqlite);
+    LiveService live(database.Location());
+    const std::string head = "POST /cgi/version.pl?run&prg=Korvanta&p=" + std::string(32, 'a') +
+                             " HTTP/1.1\r\nHost: x\r\n";
+    {
+        scoretest::RawConnection chunked(live.port);
+        ASSERT_TRUE(chunked.Send(head + "Transfer-Encoding: chunked\r\n\r\n"));
+        std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+        bool open = true;
+        for (int i = 0; i < 8 && open; ++i) open = chunked.Send(chunk);
+        chunked.Read(2000);
+        EXPECT_TRUE(!open || chunked.Closed()) << "512 KiB were taken";
+    }
+    std::vector<std::unique_ptr<scoretest::RawConnection>> slow;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(std::make_unique<scoretest::RawConnection>(live.port));
+        ASSERT_TRUE(slow.back()->Send(head + "Content-Length: 5000\r\n\r\nxx"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    scoretest::RawConnection fifth(live.port);
+    ASSERT_TRUE(fifth.Send(head + "Content-Length: 5000\r\n\r\n"));
+    std::string busy = fifth.Read(2000);
+    EXPECT_EQ(scoretest::StatusOf(busy), 503) << busy;
+    slow.clear();
+    scoretest::RawConnection huge(live.port);
+    ASSERT_TRUE(huge.Send(head + "Content-Length: 100000000\r\n\r\n"));
+    std::string refused = huge.Read(2000);
+    EXPECT_EQ(scoretest::StatusOf(refused), 413) << refused;
+    EXPECT_EQ(scoretest::BodyOf(refused), "ERR|recording too large");
+    // The service goes on serving, and the uploads' count went back to nothing.
+    EXPECT_EQ(live.Get("/health")->status, 200);
+    scoretest::RawConnection after(live.port);
+    ASSERT_TRUE(after.Send(head + "Content-Length: 3\r\n\r\nabc"));
+    EXPECT_EQ(scoretest::StatusOf(after.Read(2000)), 403) << "an unknown check value";
+}
+
+} // namespace
+
+namespace {
+
+// A database whose idle transactions time out (an operator's setting) does not end a
+// verifier's hold on its run while the verifier works.
+TEST(RunQueueOnPostgres, AHoldOutlastsTheDatabasesIdleTransactionTimeOut) {
+    scoretest::FreshDatabase database(Backend::Postgres);
+    ASSERT_TRUE(database.Ready());
+    auto execute = [&](const char* sql) {
+        PGconn* conn = PQconnectdb(database.Location().c_str());
+        PGresult* result = PQexec(conn, sql);
+        EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(conn);
+        PQclear(result);
+        PQfinish(conn);
+    };
+    execute("ALTER ROLE CURRENT_USER SET idle_in_transaction_session_timeout = '200ms'");
+    {
+        auto storage = scoreserver::OpenStorage(database.Location(), 1);
+        storage->IssueCheck({"held", "net", 1000, 0, 1000});
+        ASSERT_TRUE(storage->SpendCheckAndStore("held", 0, {"Slow", "", 5, 1000}).stored);
+        ASSERT_EQ(storage->StoreRun({"held", "bytes", 1000, 0}),
+                  scoreserver::UploadOutcome::Stored);
+        auto queue = storage->OpenRunQueue();
+        auto job = queue->Take();
+        ASSERT_TRUE(job);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_NO_THROW(queue->Finish(*job, {scoreserver::CheckState::Verified, "slow", 1000}));
+        EXPECT_EQ(storage->QueueLength(), 0);
+    }
+    execute("ALTER ROLE CURRENT_USER RESET idle_in_transaction_session_timeout");
+}
+
+} // namespace
