@@ -10,7 +10,7 @@ bash scripts/deps.sh libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
   libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libpq-dev libssl-dev postgresql postgresql-client \
   nginx chromium \
   desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev curl openssl python3 openbox \
-  x11-utils
+  x11-utils xdotool
 
 bash scripts/build.sh build -DKORVANTA_WERROR=ON -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON \
   -DKORVANTA_BENCH=ON
@@ -44,3 +44,6 @@ rm -f "$shot"
 # Maximize under a real window manager: the player's restarts in full screen, the manager's
 # own does not.
 bash scripts/wm_test.sh build
+
+# A verified run from the player's keys to the world page's mark, and watched again.
+bash tests/e2e/verified_run_e2e.sh build/korvanta build/korvanta-scores build/korvanta-verify
