@@ -567,11 +567,11 @@ void HttpServer::Run() {
         std::unique_lock lock(impl.runMutex);
         impl.stopRequested.wait(lock, [&] { return impl.stop; });
     }
+    // No new connection is taken from here on: the accept policy turns each away. Not
+    // MHD_quiesce_daemon, which aborts the process ("Failed to remove listen FD from epoll
+    // set") when an event thread has just taken the socket out of its set itself, as it does
+    // at its connection limit; the socket is closed once the daemon has stopped.
     impl.stopping = true;
-    // No new connection is taken from here on. The socket itself is closed once the daemon
-    // has stopped: its event threads let go of it with some delay, and closing it under
-    // them made libmicrohttpd abort ("Failed to remove listen FD from epoll set").
-    MHD_quiesce_daemon(impl.daemon);
     impl.workers.Stop();
     impl.health.Stop();
     // The replies just left by the workers go out; a slow reader gets a second at most.

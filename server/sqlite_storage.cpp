@@ -4,6 +4,7 @@
 #include "connection_pool.h"
 #include "digest.h"
 #include "schema.h"
+#include "sqlite_checkpointer.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -316,6 +317,8 @@ class SqliteStorage final : public Storage {
           ping_(pingConnection_.Handle(), "SELECT count(*) FROM korvanta_schema"),
           checks_(settings.maxOpenChecks) {
         if (!serverLock_) return;
+        checkpointer_ =
+            std::make_unique<SqliteCheckpointer>(connection_.Handle(), path, settings.fullSync);
         Write([this] {
             while (sql_.openChecks.Step())
                 checks_.Put(
@@ -706,6 +709,7 @@ class SqliteStorage final : public Storage {
     Connection connection_;
     Connection pingConnection_;
     Statements sql_;
+    std::unique_ptr<SqliteCheckpointer> checkpointer_;
     // Reads go to connections of their own, one per worker: in WAL mode they never wait
     // for a commit, nor for each other.
     ConnectionPool<Reader> readers_;
