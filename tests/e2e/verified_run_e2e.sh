@@ -27,6 +27,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "verified_run_e2e: $*" >&2
+  shot failed 2>/dev/null || true
   for log in "$work"/*.log; do [ -f "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" >&2; done
   exit 1
 }
@@ -137,9 +138,15 @@ xdotool windowactivate --sync "$(game_window)"
 shot 3-after-restart
 play 20
 shot 4-before-leaving
-# "Exit To Menu?" YES: the game ends; a score that enters the table is typed in.
+# "Exit To Menu?" YES: the game ends (its recording is kept beside the saves) and a score
+# that enters the table is typed in. Each step waits for the game to show it has taken the
+# last, so that a slow machine does not send keys to the screen before.
 key Escape
+sleep 0.5
 key Return
+wait_for 10 test -s "$work/save/data/last.krun" || fail "Exit To Menu? YES did not end the game"
+"$verify" "$work/save/data/last.krun" >"$work/ended.log" 2>&1 || true
+grep -q '"claimed_score":0,' "$work/ended.log" && fail "the game ended with no points"
 sleep 1
 shot 5-entry
 xdotool type --delay 80 Ada
@@ -147,6 +154,8 @@ key Return Down
 for _ in $(seq 10); do key BackSpace; done
 xdotool type --delay 80 Peru
 key Down Return # OK: stored, and "Send The Result?" with YES
+in_table() { python3 -c "import sys; sys.exit(b'Ada' not in open(sys.argv[1], 'rb').read())" "$1"; }
+wait_for 10 in_table "$work/save/data/records.dat" || fail "Ada is not in the table after OK"
 sleep 0.5
 key Return
 sleep 1
