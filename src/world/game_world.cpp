@@ -75,6 +75,7 @@ void TGame::RenewHero() {
 void TGame::NewGame() {
     LevelsBuilt = Reloads = 0;
     ClearLevel();
+    if (Hero) Hero->StartAfresh();
     DestroyEnergySprite(P);
     DestroyLivesSprite(P);
     LastLifeLost = 0;

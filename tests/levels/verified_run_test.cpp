@@ -141,6 +141,43 @@ TEST_P(VerifiedRun, TheRulesAlonePlayTheRecordedGameToItsEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, VerifiedRun, ::testing::Range(1u, 9u));
 
+// A player plays on: the game after one that ended in the same program is recorded as a
+// game of its own and verified too, whatever the first left in the level (terrorists down,
+// pop-ups in the air, tokens falling, a restart in the middle). The first here ends with its
+// score taken away, so that it enters no table and the menus come straight back.
+class AnotherGame : public VerifiedRun {};
+
+TEST_P(AnotherGame, TheNextGameInTheSameProgramIsVerified) {
+    MakeProgram(GetParam());
+    ASSERT_TRUE(FormCreate(*P));
+    StartGameAtLaunch(*P);
+    Frame();
+    for (int i = 0; i < 700; ++i) Step();
+    AltEnter();
+    for (int i = 0; i < 500 && P->GameState() == gsPlaying; ++i) Step();
+    ASSERT_EQ(P->GameState(), gsPlaying);
+    G().SetScore(0);
+    EndTheGame();
+    ASSERT_EQ(P->GameState(), gsMainMenu) << "a game of no points enters no table";
+    const RunFile first = LastRun();
+
+    Tap(scan::Enter); // Start
+    Frame();
+    Play(4000);
+    // A life lost just now: the level starts again first.
+    for (int i = 0; i < 600 && P->GameState() != gsPlaying && P->GameState() != gsHeroDead; ++i)
+        Frame();
+    const int32_t score = EndTheGame();
+    const RunFile run = LastRun();
+    EXPECT_NE(run.seed, first.seed) << "each game draws from a seed of its own";
+    EXPECT_EQ(run.claimedScore, score);
+    const Replayed replayed = Replay(run);
+    EXPECT_EQ(replayed.verdict.Text(), "verified");
+    EXPECT_EQ(replayed.score, score);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AnotherGame, ::testing::Range(1u, 9u));
+
 // The game's generator, seeded as a world seeds it, writing down the range of every draw:
 // two runs that drew the same were played alike.
 class RecordedDraws : public DrawSource {

@@ -278,6 +278,21 @@ void THero::ResetMotion() {
     PlaceLayers();
 }
 
+void THero::StartAfresh() {
+    FreeMissiles();
+    ForEachMissile([](TMissile& m) {
+        m.MissileX = m.MissileY = m.MissileAngle = 0;
+        m.MissileAge = 0;
+    });
+    PoseTick = DieTick = FireTick = JumpHoldTick = ChargeTick = 0;
+    Charge = 0;
+    RecoilAim = 0;
+    for (auto& f : Flames) {
+        f.FlameAngle = 0;
+        f.FlameX = f.FlameY = 0;
+    }
+}
+
 void THero::FreeMissiles() {
     ForEachMissile([](TMissile& m) {
         m.MissileFree = 1;

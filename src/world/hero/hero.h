@@ -85,6 +85,10 @@ class THero {
     void ResetMotion();
     // Every missile of the five pools free and hidden.
     void FreeMissiles();
+    // For a new game, after the level was cleared: the clocks, charge, shots and flame of a
+    // hero just built, so that the game plays as in a copy of the program that has played
+    // nothing before it (the one that replays it).
+    void StartAfresh();
 
     Handle BSprite = 0, WSprite = 0, SSprite = 0, LieSprite = 0, SitSprite = 0, DieSprite = 0;
     // Indexed by frame: entry 0 is unused.
