@@ -122,31 +122,45 @@ play() {
   >"$work/game.log" 2>&1 &
 wait_for 20 has_game_window || fail "no game window"
 sleep 2
-xdotool windowactivate --sync "$(game_window)" mousemove 512 700
-key Return # Start
-sleep 2
-shot 1-playing
-play 20
-shot 2-before-restart
-# Alt+Enter in the middle of the level: the program restarts itself in full screen.
-first=$(pgrep -f -- "--save-dir $work/save/")
-key alt+Return
-wait_for 20 bash -c "! kill -0 $first" || fail "Alt+Enter did not restart the game"
-wait_for 20 has_game_window || fail "no window after the restart"
-sleep 3
-xdotool windowactivate --sync "$(game_window)"
-shot 3-after-restart
-play 20
-shot 4-before-leaving
-# "Exit To Menu?" YES: the game ends (its recording is kept beside the saves) and a score
-# that enters the table is typed in. Each step waits for the game to show it has taken the
-# last, so that a slow machine does not send keys to the screen before.
-key Escape
-sleep 0.5
-key Return
-wait_for 10 test -s "$work/save/data/last.krun" || fail "Exit To Menu? YES did not end the game"
-"$verify" "$work/save/data/last.krun" >"$work/ended.log" 2>&1 || true
-grep -q '"claimed_score":0,' "$work/ended.log" && fail "the game ended with no points"
+ended=$work/save/data/last.krun
+# One game: play, Alt+Enter in the middle of the level (the program restarts itself in full
+# screen), play on, and "Exit To Menu?" YES, which ends it and keeps its recording beside
+# the saves. True when it ended with points. Keys sent while the hero dies and the level
+# starts again are lost, so leaving is tried until the game has ended.
+one_game() {
+  rm -f "$ended"
+  xdotool windowactivate --sync "$(game_window)" mousemove 512 700
+  key Return # Start
+  sleep 2
+  shot "1-playing-$1"
+  play 20
+  shot "2-before-restart-$1"
+  local first
+  first=$(pgrep -f -- "--save-dir $work/save/")
+  key alt+Return
+  wait_for 20 bash -c "! kill -0 $first" || fail "Alt+Enter did not restart the game"
+  wait_for 20 has_game_window || fail "no window after the restart"
+  sleep 3
+  xdotool windowactivate --sync "$(game_window)"
+  shot "3-after-restart-$1"
+  play 12
+  shot "4-before-leaving-$1"
+  for _ in 1 2 3 4 5 6; do
+    key Escape
+    sleep 0.5
+    key Return
+    wait_for 3 test -s "$ended" && break
+  done
+  test -s "$ended" || fail "Exit To Menu? YES did not end the game"
+  "$verify" "$ended" >"$work/ended.log" 2>&1 || true
+  ! grep -q '"claimed_score":0,' "$work/ended.log"
+}
+# A game without a point enters no table: the player starts another.
+for game_number in 1 2 3; do
+  one_game "$game_number" && break
+  [ "$game_number" -lt 3 ] || fail "three games ended with no points"
+  sleep 2
+done
 sleep 1
 shot 5-entry
 xdotool type --delay 80 Ada
