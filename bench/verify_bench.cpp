@@ -100,12 +100,7 @@ void VerifyBench(benchmark::State& state) {
     RunVerdict verdict;
     for (auto _ : state) {
         engine::ManualClock clock;
-        WorldConfig config;
-        config.engine.assetRoot = KORVANTA_BUILD_DIR;
-        config.engine.clock = &clock;
-        config.files = &NoWrites();
-        config.seed = run.seed;
-        World world(config);
+        World world(ReplayWorldConfig(run, KORVANTA_BUILD_DIR, clock));
         PrepareWorld(world);
         RunReplay replay(world, run);
         verdict = replay.Run();

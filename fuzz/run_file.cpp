@@ -55,12 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file's own version, so the replay runs rather than stopping at the first check.
     run.version = KORVANTA_VERSION;
     engine::ManualClock clock;
-    WorldConfig config;
-    config.engine.assetRoot = KORVANTA_BUILD_DIR;
-    config.engine.clock = &clock;
-    config.saveRoot = std::filesystem::temp_directory_path() / "korvanta_fuzz_run_unused";
-    config.seed = run.seed;
-    World world(config);
+    World world(ReplayWorldConfig(run, KORVANTA_BUILD_DIR, clock));
     PrepareWorld(world);
     RunReplay replay(world, run);
     const RunVerdict verdict = replay.Run();

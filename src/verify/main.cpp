@@ -78,14 +78,7 @@ int main(int argc, char** argv) {
     uint64_t frames = 0;
     if (read.run) {
         engine::ManualClock clock;
-        WorldConfig config;
-        config.engine.backend = engine::Backend::Headless;
-        config.engine.assetRoot = data;
-        config.engine.clock = &clock;
-        // The replay has no business on the disk.
-        config.files = &NoWrites();
-        config.seed = read.run->seed;
-        World world(config);
+        World world(ReplayWorldConfig(*read.run, data, clock));
         PrepareWorld(world);
         RunReplay replay(world, *read.run);
         verdict = replay.Run();

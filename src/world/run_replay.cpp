@@ -1,5 +1,7 @@
 #include "world/run_replay.h"
 
+#include "core/files.h"
+
 #include "world/check_hash.h"
 #include "world/level.h"
 #include "world/savegame.h"
@@ -30,6 +32,18 @@ std::string RunVerdict::Text() const {
         break;
     }
     return "invalid: " + why;
+}
+
+WorldConfig ReplayWorldConfig(const RunFile& run, const std::filesystem::path& assetRoot,
+                              engine::ManualClock& clock) {
+    WorldConfig config;
+    config.engine.backend = engine::Backend::Headless;
+    config.engine.assetRoot = assetRoot;
+    config.engine.clock = &clock;
+    // A replay has no business on the disk.
+    config.files = &NoWrites();
+    config.seed = run.seed;
+    return config;
 }
 
 RunReplay::RunReplay(World& world, const RunFile& run) : w_(world), run_(run), cursor_(run) {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "world/run_file.h"
+#include "world/world.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
-
-class World;
 
 struct RunVerdict {
     enum Kind : uint8_t { Verified, Diverged, Invalid, OtherVersion };
@@ -19,6 +19,11 @@ struct RunVerdict {
     // "verified", "diverged at frame N", "invalid: why" or "other version".
     std::string Text() const;
 };
+
+// The world a replay plays on: headless, on `clock`, writing nothing, seeded as the run;
+// `assetRoot` holds data/ and sound/.
+WorldConfig ReplayWorldConfig(const RunFile& run, const std::filesystem::path& assetRoot,
+                              engine::ManualClock& clock);
 
 class RunReplay {
   public:

@@ -22,12 +22,7 @@ struct Replayed {
 };
 Replayed Replay(const RunFile& run) {
     engine::ManualClock clock;
-    WorldConfig config;
-    config.engine.assetRoot = KORVANTA_BUILD_DIR;
-    config.engine.clock = &clock;
-    config.saveRoot = std::filesystem::temp_directory_path() / "korvanta_replay_unused";
-    config.seed = run.seed;
-    World world(config);
+    World world(ReplayWorldConfig(run, KORVANTA_BUILD_DIR, clock));
     PrepareWorld(world);
     RunReplay replay(world, run);
     const RunVerdict verdict = replay.Run();
@@ -244,11 +239,7 @@ TEST_P(ShakenRun, TheRulesPlayTheSameGameWithTheShakeOff) {
     EXPECT_GT(seen.sparks, 0);
 
     engine::ManualClock clock;
-    WorldConfig config;
-    config.engine.assetRoot = KORVANTA_BUILD_DIR;
-    config.engine.clock = &clock;
-    config.saveRoot = std::filesystem::temp_directory_path() / "korvanta_replay_unused";
-    config.seed = read.run->seed;
+    WorldConfig config = ReplayWorldConfig(*read.run, KORVANTA_BUILD_DIR, clock);
     RecordedDraws runDraws(seed);
     config.draws = &runDraws;
     World world(config);
