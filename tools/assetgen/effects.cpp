@@ -122,9 +122,9 @@ double edgeFade(double t) {
     return u * u * (3 - 2 * u);
 }
 
-// A spark where a shot meets a prop: a round dot, solid in its middle, soft at its rim.
-Bytes spark() {
-    constexpr int N = 32;
+// A white N x N square whose coverage at each point (x, y in -1..1, y up) is alpha(x, y),
+// as a DDS.
+template <class Alpha> Bytes coverageDds(int N, Alpha alpha) {
     Canvas c(N, N);
     Surface s = c.take();
     cairo_surface_flush(s.get());
@@ -133,9 +133,8 @@ Bytes spark() {
     for (int j = 0; j < N; ++j) {
         for (int i = 0; i < N; ++i) {
             const double x = (i + 0.5) / N * 2 - 1, y = 1 - (j + 0.5) / N * 2;
-            const double r = std::sqrt(x * x + y * y);
-            const double a = std::clamp((0.85 - r) / 0.5, 0.0, 1.0);
-            const auto v = static_cast<uint32_t>(std::lround(a * a * 255));
+            const auto v =
+                static_cast<uint32_t>(std::lround(std::clamp(alpha(x, y), 0.0, 1.0) * 255));
             reinterpret_cast<uint32_t*>(data + j * stride)[i] = v << 24 | v << 16 | v << 8 | v;
         }
     }
@@ -143,28 +142,24 @@ Bytes spark() {
     return encodeDds(s.get());
 }
 
+// A spark where a shot meets a prop: a round dot, solid in its middle, soft at its rim.
+Bytes spark() {
+    return coverageDds(32, [](double x, double y) {
+        const double a = std::clamp((0.85 - std::sqrt(x * x + y * y)) / 0.5, 0.0, 1.0);
+        return a * a;
+    });
+}
+
 Bytes particle(bool clot) {
-    constexpr int N = 64;
-    Canvas c(N, N);
-    Surface s = c.take();
-    cairo_surface_flush(s.get());
-    unsigned char* data = cairo_image_surface_get_data(s.get());
-    const int stride = cairo_image_surface_get_stride(s.get());
-    for (int j = 0; j < N; ++j) {
-        for (int i = 0; i < N; ++i) {
-            const double x = (i + 0.5) / N * 2 - 1, y = 1 - (j + 0.5) / N * 2;
-            double a = clot ? std::max({tongue(x, y, 0, -0.05, 0.8), tongue(x, y, -0.3, -0.2, 0.55),
-                                        tongue(x, y, 0.32, -0.15, 0.6)})
-                            : tongue(x, y, 0, 0, 1);
-            // Fade to nothing before the square's border: many particles add up, and any
-            // coverage left at the border shows as a hard edge of the glow.
-            a *= edgeFade(x) * edgeFade(y);
-            const auto v = static_cast<uint32_t>(std::lround(std::clamp(a, 0.0, 1.0) * 255));
-            reinterpret_cast<uint32_t*>(data + j * stride)[i] = v << 24 | v << 16 | v << 8 | v;
-        }
-    }
-    cairo_surface_mark_dirty(s.get());
-    return encodeDds(s.get());
+    return coverageDds(64, [clot](double x, double y) {
+        const double a =
+            clot ? std::max({tongue(x, y, 0, -0.05, 0.8), tongue(x, y, -0.3, -0.2, 0.55),
+                             tongue(x, y, 0.32, -0.15, 0.6)})
+                 : tongue(x, y, 0, 0, 1);
+        // Fade to nothing before the square's border: many particles add up, and any
+        // coverage left at the border shows as a hard edge of the glow.
+        return a * edgeFade(x) * edgeFade(y);
+    });
 }
 
 } // namespace
