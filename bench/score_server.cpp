@@ -1,8 +1,10 @@
 // Load on the loopback address: N keep-alive clients against a bare libmicrohttpd handler
 // that answers "OK" from the event loop (the same daemon flags and limits as the service),
 // against world-page and JSON views, and against check+submit pairs, on SQLite and on
-// PostgreSQL (KORVANTA_TEST_PG_URL; scripts/throwaway-postgres.sh starts one); and the runs
-// the verifier workers verify a second. Every loop is bounded: a fixed batch per client per
+// PostgreSQL (KORVANTA_TEST_PG_URL; scripts/throwaway-postgres.sh starts one, durable with
+// KORVANTA_PG_DURABLE=1); the same check+submit pairs on the storage alone, without HTTP, which
+// is the most the database lets through; and the runs the verifier workers verify a second.
+// The argument is the number of clients. Every loop is bounded: a fixed batch per client per
 // iteration, and the benchmark's time.
 #include "http_server.h"
 #include "schema.h"
@@ -34,21 +36,23 @@ extern char** environ;
 
 namespace {
 
-constexpr int kClients = 8;
 constexpr int kBatchPerClient = 25;
 constexpr int kWorkers = 16;
 
 // Runs one batch: every client on its own thread and its own keep-alive connection, a
 // player of its own (its address in X-Forwarded-For, from the trusted loopback proxy).
-void RunClients(int port, const std::function<bool(httplib::Client&)>& operation,
+void RunClients(benchmark::State& state, int port,
+                const std::function<bool(httplib::Client&)>& operation,
                 std::atomic<std::int64_t>& failures) {
     std::vector<std::thread> clients;
-    for (int c = 0; c < kClients; ++c)
+    for (int c = 0; c < state.range(0); ++c)
         clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
-            client.set_default_headers({{"X-Forwarded-For", "198.18.0." + std::to_string(c + 1)}});
+            client.set_default_headers(
+                {{"X-Forwarded-For",
+                  "198.18." + std::to_string(c / 250) + "." + std::to_string(c % 250 + 1)}});
             for (int i = 0; i < kBatchPerClient; ++i)
                 if (!operation(client)) ++failures;
         });
@@ -125,8 +129,8 @@ class LoadedService {
 };
 
 void Finish(benchmark::State& state, std::int64_t failures) {
-    state.SetItemsProcessed(state.iterations() * kClients * kBatchPerClient);
-    state.counters["clients"] = kClients;
+    state.SetItemsProcessed(state.iterations() * state.range(0) * kBatchPerClient);
+    state.counters["clients"] = static_cast<double>(state.range(0));
     if (failures > 0) state.SkipWithError("requests failed");
 }
 
@@ -157,7 +161,7 @@ void Bare(benchmark::State& state) {
     std::atomic<std::int64_t> failures{0};
     for (auto _ : state)
         RunClients(
-            port,
+            state, port,
             [](httplib::Client& client) {
                 auto reply = client.Get("/");
                 return reply && reply->body == "OK";
@@ -185,7 +189,7 @@ void View(benchmark::State& state, bool postgres, const char* target, size_t lea
     std::atomic<std::int64_t> failures{0};
     for (auto _ : state)
         RunClients(
-            live.port,
+            state, live.port,
             [&](httplib::Client& client) {
                 auto reply = client.Get(target);
                 return reply && reply->status == 200 && reply->body.size() > least;
@@ -219,7 +223,7 @@ void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync) {
     std::atomic<std::int64_t> failures{0}, accepted{0};
     for (auto _ : state)
         RunClients(
-            live.port,
+            state, live.port,
             [&](httplib::Client& client) {
                 auto check = client.Get("/cgi/version.pl?version&prg=Korvanta");
                 if (!check || check->status != 200) return false;
@@ -241,6 +245,36 @@ void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync) {
     state.counters["stored"] = static_cast<double>(stored);
     Finish(state, failures);
     if (stored != accepted) state.SkipWithError("the table does not hold the accepted results");
+}
+
+// The pairs of CheckSubmitOn straight on the storage, each client a thread: what the database
+// itself lets through, the bound of the pairs over HTTP.
+void StoreAlone(benchmark::State& state, bool postgres) {
+    TempFolder folder;
+    std::string db = Database(postgres, folder);
+    if (db.empty()) return state.SkipWithError("KORVANTA_TEST_PG_URL is not set");
+    auto storage = scoreserver::OpenStorage(db, LoadedService::StorageSettings(true));
+    const scoreserver::RankWanted wanted{scoreserver::ServiceSettings().rankWithin, false};
+    std::atomic<int> next{0};
+    std::atomic<std::int64_t> failures{0};
+    for (auto _ : state) {
+        std::vector<std::thread> clients;
+        for (int c = 0; c < state.range(0); ++c)
+            clients.emplace_back([&, c] {
+                for (int i = 0; i < kBatchPerClient; ++i) {
+                    int n = next.fetch_add(1);
+                    std::string p = "alone" + std::to_string(n);
+                    std::string network = "198.18.0." + std::to_string(c + 1);
+                    if (!storage->IssueCheck({p, network, 1000, 0, 1'000'000'000})) ++failures;
+                    auto spent = storage->SpendCheckAndStore(
+                        p, 0, {"Bench", "Peru", (n * 7919) % 1'000'003, 1000}, wanted);
+                    if (!spent.stored) ++failures;
+                }
+            });
+        for (auto& client : clients) client.join();
+    }
+    Finish(state, failures);
+    if (storage->ResultCount() != next) state.SkipWithError("results are missing");
 }
 
 void CheckSubmit(benchmark::State& state, bool postgres) {
@@ -389,28 +423,35 @@ void Verify(benchmark::State& state, bool postgres, const std::vector<GameRun>& 
     if (verified != next) state.SkipWithError("not every run was verified");
 }
 
-void Register(const char* name, void (*run)(benchmark::State&, bool), bool postgres) {
-    benchmark::RegisterBenchmark(name, [=](benchmark::State& state) { run(state, postgres); })
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0);
+// Eight clients; the writes also with 64, where a group commit gathers more.
+void Register(const char* name, void (*run)(benchmark::State&, bool), bool postgres,
+              bool writes = false) {
+    auto* bench =
+        benchmark::RegisterBenchmark(name, [=](benchmark::State& state) { run(state, postgres); });
+    bench->Arg(8);
+    if (writes) bench->Arg(64);
+    bench->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("ScoreServer/Bare", Bare)
+        ->Arg(8)
+        ->Arg(64)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
     Register("ScoreServer/Sqlite/Page", Page, false);
     Register("ScoreServer/Sqlite/Json", Json, false);
     Register("ScoreServer/Sqlite/Check", Check, false);
-    Register("ScoreServer/Sqlite/CheckSubmit", CheckSubmit, false);
-    Register("ScoreServer/SqliteNormalSync/CheckSubmit", CheckSubmitNormalSync, false);
+    Register("ScoreServer/Sqlite/CheckSubmit", CheckSubmit, false, true);
+    Register("ScoreServer/SqliteNormalSync/CheckSubmit", CheckSubmitNormalSync, false, true);
+    Register("ScoreServer/Sqlite/StoreAlone", StoreAlone, false, true);
     Register("ScoreServer/Postgres/Page", Page, true);
     Register("ScoreServer/Postgres/Json", Json, true);
-    Register("ScoreServer/Postgres/CheckSubmit", CheckSubmit, true);
+    Register("ScoreServer/Postgres/CheckSubmit", CheckSubmit, true, true);
+    Register("ScoreServer/Postgres/StoreAlone", StoreAlone, true, true);
     for (bool postgres : {false, true}) {
         std::string on = postgres ? "Postgres" : "Sqlite";
         benchmark::RegisterBenchmark(

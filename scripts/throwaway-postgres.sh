@@ -22,12 +22,15 @@ trap stop EXIT
 
 "${as[@]}" "$pgbin/initdb" --no-sync -D "$dir/data" -U korvanta --auth=trust -E UTF8 --no-locale >"$dir/initdb.log" 2>&1 \
   || { cat "$dir/initdb.log"; exit 1; }
+durability="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+[ "${KORVANTA_PG_DURABLE:-}" = 1 ] && durability=""
 started=
 for attempt in 1 2 3 4 5; do
   port=$(( 20000 + RANDOM % 30000 ))
   # Only the loopback address, no Unix socket outside our folder, no fsync: it is thrown away.
+  # KORVANTA_PG_DURABLE=1 keeps PostgreSQL's own flushes, for benchmarks of durable writes.
   if "${as[@]}" "$pgbin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 20 \
-      -o "-h 127.0.0.1 -p $port -k $dir -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+      -o "-h 127.0.0.1 -p $port -k $dir $durability" \
       start >/dev/null 2>&1; then
     started=1
     break
