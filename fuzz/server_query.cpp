@@ -4,6 +4,7 @@
 // SQLite store. Every
 // answer is one the service can give: a refusal is "ERR|" and a known status.
 #include "http_limits.h"
+#include "page.h"
 #include "query.h"
 #include "service.h"
 #include "sqlite_storage.h"

@@ -1,5 +1,6 @@
 #include "http_server.h"
 
+#include "page.h"
 #include "request_log.h"
 #include "worker_pool.h"
 

@@ -1,6 +1,8 @@
 #include "metrics.h"
 
 #include <cstdio>
+#include <map>
+#include <string>
 
 namespace scoreserver {
 
@@ -10,6 +12,14 @@ std::string Number(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);
     return text;
+}
+
+// A counter with one label, a line for each of its values.
+void AppendCounter(std::string& text, const std::string& name, const std::string& help,
+                   const std::string& label, const std::map<std::string, std::uint64_t>& counts) {
+    text += "# HELP " + name + " " + help + "\n# TYPE " + name + " counter\n";
+    for (const auto& [value, count] : counts)
+        text += name + "{" + label + "=\"" + value + "\"} " + std::to_string(count) + "\n";
 }
 
 } // namespace
@@ -61,24 +71,14 @@ std::string Metrics::Text() const {
     text += "korvanta_request_duration_seconds_bucket{le=\"+Inf\"} " + std::to_string(observed_) +
             "\nkorvanta_request_duration_seconds_sum " + Number(seconds_) +
             "\nkorvanta_request_duration_seconds_count " + std::to_string(observed_) + "\n";
-    text += "# HELP korvanta_submissions_total Submissions, accepted or refused by reason.\n"
-            "# TYPE korvanta_submissions_total counter\n";
-    for (const auto& [outcome, count] : submissions_)
-        text += "korvanta_submissions_total{outcome=\"" + outcome + "\"} " + std::to_string(count) +
-                "\n";
-    text += "# HELP korvanta_run_uploads_total Run recordings sent, kept or refused by reason.\n"
-            "# TYPE korvanta_run_uploads_total counter\n";
-    for (const auto& [outcome, count] : uploads_)
-        text += "korvanta_run_uploads_total{outcome=\"" + outcome + "\"} " + std::to_string(count) +
-                "\n";
-    text += "# HELP korvanta_verifications_total Runs this process verified, by verdict.\n"
-            "# TYPE korvanta_verifications_total counter\n";
+    AppendCounter(text, "korvanta_submissions_total", "Submissions, accepted or refused by reason.",
+                  "outcome", submissions_);
+    AppendCounter(text, "korvanta_run_uploads_total",
+                  "Run recordings sent, kept or refused by reason.", "outcome", uploads_);
+    AppendCounter(text, "korvanta_verifications_total", "Runs this process verified, by verdict.",
+                  "state", verifications_);
     std::uint64_t verified = 0;
-    for (const auto& [state, count] : verifications_) {
-        text +=
-            "korvanta_verifications_total{state=\"" + state + "\"} " + std::to_string(count) + "\n";
-        verified += count;
-    }
+    for (const auto& entry : verifications_) verified += entry.second;
     text += "# HELP korvanta_verification_seconds Time the verifier took, in all.\n"
             "# TYPE korvanta_verification_seconds summary\nkorvanta_verification_seconds_sum " +
             Number(verifySeconds_) + "\nkorvanta_verification_seconds_count " +

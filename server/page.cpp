@@ -8,6 +8,8 @@ namespace scoreserver {
 
 namespace {
 
+constexpr std::string_view kRunFolder = "/runs/", kRunExtension = ".krun";
+
 struct PeriodRow {
     Period period;
     std::string_view key;
@@ -97,7 +99,21 @@ void AppendCheck(std::string& page, const StoredResult& result) {
 } // namespace
 
 std::string RecordingPath(std::int64_t id) {
-    return "/runs/" + std::to_string(id) + ".krun";
+    return std::string(kRunFolder) + std::to_string(id) + std::string(kRunExtension);
+}
+
+std::optional<std::int64_t> RecordingId(std::string_view path) {
+    if (!path.starts_with(kRunFolder) || !path.ends_with(kRunExtension)) return std::nullopt;
+    std::string_view digits =
+        path.substr(kRunFolder.size(), path.size() - kRunFolder.size() - kRunExtension.size());
+    // No leading zeros: one name per recording.
+    if (digits.empty() || digits.size() > 18 || digits[0] == '0') return std::nullopt;
+    std::int64_t id = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        id = id * 10 + (c - '0');
+    }
+    return id;
 }
 
 std::optional<Period> ParsePeriod(std::string_view text) {

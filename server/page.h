@@ -16,8 +16,10 @@ struct PageView {
     bool verifiedOnly = false;
 };
 
-// Where a verified result's recording is downloaded: "/runs/17.krun".
+// Where a verified result's recording is downloaded: "/runs/17.krun"; and back, nullopt for
+// any other path.
 std::string RecordingPath(std::int64_t id);
+std::optional<std::int64_t> RecordingId(std::string_view path);
 
 // "week", "month" or "all"; nullopt for anything else.
 std::optional<Period> ParsePeriod(std::string_view text);

@@ -51,15 +51,20 @@ Prepared BestStatement(Period period, bool country, bool verified) {
     return {name + (country ? "_country" : "") + (verified ? "_verified" : ""), sql};
 }
 
+// The results ahead of one with that score, time and id (a higher score, or the same one
+// earlier), counted up to `limit`; among the verified ones only with `verified`.
+std::string AheadSql(const std::string& score, const std::string& at, const std::string& id,
+                     const std::string& limit, bool verified) {
+    std::string only = verified ? " AND r.check_state = 'verified'" : "";
+    return "(SELECT count(*) FROM (SELECT 1 FROM results r WHERE r.score > " + score + only +
+           " LIMIT " + limit + ") a) + (SELECT count(*) FROM (SELECT 1 FROM results r" +
+           " WHERE r.score = " + score + only + " AND (r.at < " + at + " OR (r.at = " + at +
+           " AND r.id < " + id + ")) LIMIT " + limit + ") b)";
+}
+
 Prepared RankStatement(bool verified) {
-    std::string only = verified ? " AND check_state = 'verified'" : "";
     return {verified ? "rank_verified" : "rank",
-            "SELECT (SELECT count(*) FROM (SELECT 1 FROM results WHERE score > $1::bigint" + only +
-                " LIMIT $4::bigint) a) + (SELECT count(*) FROM (SELECT 1 FROM results"
-                " WHERE score = $1::bigint" +
-                only +
-                " AND (at < $2::bigint OR (at = $2::bigint AND"
-                " id < $3::bigint)) LIMIT $4::bigint) b)"};
+            "SELECT " + AheadSql("$1::bigint", "$2::bigint", "$3::bigint", "$4::bigint", verified)};
 }
 
 // One attempt counted for a rate limit ($1 kind, $2 key, $3 now, $4 window, $5 attempts a
@@ -89,15 +94,8 @@ Prepared SpendStatement(const char* name, bool rank, bool verified) {
         " country_key, check_hash) SELECT $3::text, $4::text, $5::bigint, $6::bigint,"
         " $7::bigint, $8::bigint, $9::text, $10::text FROM spent RETURNING id, score, at)"
         " SELECT id";
-    std::string only = verified ? " AND r.check_state = 'verified'" : "";
     if (rank)
-        sql += ", (SELECT count(*) FROM (SELECT 1 FROM results r WHERE r.score > stored.score" +
-               only +
-               " LIMIT $11::bigint) a) + (SELECT count(*) FROM (SELECT 1 FROM results r"
-               " WHERE r.score = stored.score" +
-               only +
-               " AND (r.at < stored.at OR (r.at = stored.at AND r.id < stored.id))"
-               " LIMIT $11::bigint) b)";
+        sql += ", " + AheadSql("stored.score", "stored.at", "stored.id", "$11::bigint", verified);
     else
         sql += ", $11::bigint * 0";
     return {name, sql + " FROM stored"};
@@ -428,6 +426,7 @@ void PrepareSchema(Connection& connection) {
         for (const auto& step : kMigrations) {
             if (step.version <= found) continue;
             connection.Execute(step.postgres);
+            if (!step.both.empty()) connection.Execute(step.both);
             connection.Execute("UPDATE korvanta_schema SET version = " +
                                std::to_string(step.version));
         }

@@ -17,6 +17,7 @@ struct SchemaStep {
     int version; // what the database is at once this step ran
     std::string_view sqlite;
     std::string_view postgres;
+    std::string_view both = {}; // the same in either dialect, run after the step's own
 };
 
 // Version 1 (IF NOT EXISTS throughout, so it also runs on a database that has it).
@@ -114,23 +115,10 @@ CREATE TABLE admin_log (
     // submission sent again is known by it) and the state of its run; the recordings (they
     // come compressed: PostgreSQL does not try again) and the queue the verifiers take them
     // from. The verified results have indexes of their own for the page that shows only
-    // them. A result's run and queue entry go with it.
+    // them (the same text in both dialects). A result's run and queue entry go with it.
     SchemaStep{3, R"(
 ALTER TABLE results ADD COLUMN check_hash TEXT;
 ALTER TABLE results ADD COLUMN check_state TEXT NOT NULL DEFAULT 'no run';
-CREATE UNIQUE INDEX results_check_hash ON results (check_hash);
-CREATE INDEX results_verified ON results (score DESC, at, id)
-    WHERE check_state = 'verified';
-CREATE INDEX results_verified_week ON results (week, score DESC, at, id)
-    WHERE check_state = 'verified';
-CREATE INDEX results_verified_month ON results (month, score DESC, at, id)
-    WHERE check_state = 'verified';
-CREATE INDEX results_verified_country ON results (country_key, score DESC, at, id)
-    WHERE check_state = 'verified';
-CREATE INDEX results_verified_country_week ON results (country_key, week, score DESC, at, id)
-    WHERE check_state = 'verified';
-CREATE INDEX results_verified_country_month ON results (country_key, month, score DESC, at, id)
-    WHERE check_state = 'verified';
 CREATE TABLE runs (
     result_id INTEGER PRIMARY KEY,
     recording BLOB NOT NULL,
@@ -152,19 +140,6 @@ END;
                R"(
 ALTER TABLE results ADD COLUMN check_hash TEXT,
     ADD COLUMN check_state TEXT NOT NULL DEFAULT 'no run';
-CREATE UNIQUE INDEX results_check_hash ON results (check_hash);
-CREATE INDEX results_verified ON results (score DESC, at, id)
-    WHERE check_state = 'verified';
-CREATE INDEX results_verified_week ON results (week, score DESC, at, id)
-    WHERE check_state = 'verified';
-CREATE INDEX results_verified_month ON results (month, score DESC, at, id)
-    WHERE check_state = 'verified';
-CREATE INDEX results_verified_country ON results (country_key, score DESC, at, id)
-    WHERE check_state = 'verified';
-CREATE INDEX results_verified_country_week ON results (country_key, week, score DESC, at, id)
-    WHERE check_state = 'verified';
-CREATE INDEX results_verified_country_month ON results (country_key, month, score DESC, at, id)
-    WHERE check_state = 'verified';
 CREATE TABLE runs (
     result_id BIGINT PRIMARY KEY REFERENCES results (id) ON DELETE CASCADE,
     recording BYTEA NOT NULL,
@@ -179,6 +154,21 @@ CREATE TABLE run_queue (
     queued BIGINT NOT NULL,
     tries INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX run_queue_order ON run_queue (queued, result_id);
+)",
+               R"(
+CREATE UNIQUE INDEX results_check_hash ON results (check_hash);
+CREATE INDEX results_verified ON results (score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_week ON results (week, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_month ON results (month, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_country ON results (country_key, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_country_week ON results (country_key, week, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE INDEX results_verified_country_month ON results (country_key, month, score DESC, at, id)
+    WHERE check_state = 'verified';
 )"},
 };
 

@@ -16,8 +16,17 @@ namespace {
 
 constexpr std::size_t kMaxLetters = 10;
 
-Reply Refuse(int status, std::string_view reason) {
-    return PlainReply(status, "ERR|" + std::string(reason));
+// `outcome`: what the metrics and the log count a refused submission or upload as.
+Reply Refuse(int status, std::string_view reason, std::string outcome = {}) {
+    return PlainReply(status, "ERR|" + std::string(reason), std::move(outcome));
+}
+
+// The database failed: the player is told the service is unavailable, the log says why.
+Reply Unavailable(const std::exception& error, std::string outcome = {}) {
+    Reply reply = Refuse(503, "service unavailable", std::move(outcome));
+    reply.logNote = error.what();
+    reply.databaseError = true;
+    return reply;
 }
 
 std::optional<std::string> Param(const Query& query, const std::string& key) {
@@ -152,11 +161,7 @@ Reply ScoreService::Handle(const Query& query, const IpAddress& client) {
         if (query.contains("hs")) return Submit(query, client);
         if (query.contains("show")) return Show(query);
     } catch (const std::exception& error) {
-        Reply reply = Refuse(503, "service unavailable");
-        reply.logNote = error.what();
-        reply.databaseError = true;
-        if (query.contains("hs")) reply.outcome = "unavailable";
-        return reply;
+        return Unavailable(error, query.contains("hs") ? "unavailable" : "");
     }
     return Refuse(400, "unknown request");
 }
@@ -182,34 +187,29 @@ Reply ScoreService::Check(const IpAddress& client) {
 
 Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     std::int64_t now = Now();
-    auto refuse = [](int status, std::string_view reason, const char* outcome) {
-        Reply reply = Refuse(status, reason);
-        reply.outcome = outcome;
-        return reply;
-    };
     // Counted before anything else, so guessing check values costs the same as submitting.
     if (!storage_.Allow("submit", ClientKey(client), now, settings_.submissions))
-        return refuse(429, "too many submissions", "rate_limited");
+        return Refuse(429, "too many submissions", "rate_limited");
     auto encoded = Param(query, "inf");
-    if (!encoded) return refuse(400, "missing submission", "malformed");
-    if (encoded->size() > kMaxEncodedLength) return refuse(400, "submission too long", "malformed");
+    if (!encoded) return Refuse(400, "missing submission", "malformed");
+    if (encoded->size() > kMaxEncodedLength) return Refuse(400, "submission too long", "malformed");
     auto text = scores::DecodeText(*encoded);
     auto fields = text ? scores::ParseSubmissionText(*text) : std::nullopt;
-    if (!fields) return refuse(400, "malformed submission", "malformed");
+    if (!fields) return Refuse(400, "malformed submission", "malformed");
     if (fields->key != std::string(1, scores::ScoreKeyChar))
-        return refuse(400, "wrong key", "wrong_key");
+        return Refuse(400, "wrong key", "wrong_key");
     if (!LettersOnly(fields->name))
-        return refuse(400, "name must be at most 10 letters", "bad_name");
+        return Refuse(400, "name must be at most 10 letters", "bad_name");
     if (!LettersOnly(fields->country))
-        return refuse(400, "country must be at most 10 letters", "bad_country");
+        return Refuse(400, "country must be at most 10 letters", "bad_country");
     auto score = ScoreValue(fields->score, settings_.maxScore);
-    if (!score) return refuse(400, "implausible score", "implausible_score");
+    if (!score) return Refuse(400, "implausible score", "implausible_score");
     // Only what this service issues can be spent: anything else (bytes the database would
     // not take as text, a NUL and more after a good value) is refused here.
-    if (!IsCheckValue(fields->p)) return refuse(403, "unknown check value", "unknown_check");
+    if (!IsCheckValue(fields->p)) return Refuse(403, "unknown check value", "unknown_check");
     std::string name = fields->name.empty() ? "Anonymous" : fields->name;
     if (Banned(storage_.Bans(), name, client))
-        return refuse(403, "refused by the operator", "banned");
+        return Refuse(403, "refused by the operator", "banned");
     StoredResult result{name, fields->country, *score, now, 0};
     const RankWanted wanted{settings_.rankWithin, settings_.requireVerified};
     auto spent = storage_.SpendCheckAndStore(fields->p, now - settings_.checkLifetimeSeconds,
@@ -228,7 +228,7 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
         outcome = "resent";
         rank = storage_.Rank(result, wanted.most, wanted.verifiedOnly);
     } else {
-        return refuse(403, "unknown, spent or expired check value", "unknown_check");
+        return Refuse(403, "unknown, spent or expired check value", "unknown_check");
     }
     // Older games read only the leading "OK"; the rank follows it for those that want it.
     std::string body = "OK";
@@ -238,21 +238,16 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
 
 Reply ScoreService::Upload(const Query& query, const std::string& recording,
                            const IpAddress& client) {
-    auto refuse = [](int status, std::string_view reason, const char* outcome) {
-        Reply reply = Refuse(status, reason);
-        reply.outcome = outcome;
-        return reply;
-    };
-    if (Param(query, "prg") != kProgram) return refuse(404, "unknown program", "malformed");
+    if (Param(query, "prg") != kProgram) return Refuse(404, "unknown program", "malformed");
     try {
         std::int64_t now = Now();
         if (!storage_.Allow("run", ClientKey(client), now, settings_.uploads))
-            return refuse(429, "too many recordings", "rate_limited");
+            return Refuse(429, "too many recordings", "rate_limited");
         if (recording.size() > settings_.maxRecordingBytes)
-            return refuse(413, "recording too large", "too_large");
-        if (recording.empty()) return refuse(400, "no recording", "malformed");
+            return Refuse(413, "recording too large", "too_large");
+        if (recording.empty()) return Refuse(400, "no recording", "malformed");
         auto p = Param(query, "p");
-        if (!p || !IsCheckValue(*p)) return refuse(403, "unknown check value", "unknown_check");
+        if (!p || !IsCheckValue(*p)) return Refuse(403, "unknown check value", "unknown_check");
         switch (storage_.StoreRun({*p, recording, now, now - settings_.recordingWindowSeconds})) {
         case UploadOutcome::Stored:
             if (settings_.runQueued) settings_.runQueued();
@@ -260,18 +255,15 @@ Reply ScoreService::Upload(const Query& query, const std::string& recording,
         case UploadOutcome::AlreadyStored:
             return PlainReply(200, "OK", "resent");
         case UploadOutcome::Different:
-            return refuse(409, "a different recording is stored for that result", "different");
+            return Refuse(409, "a different recording is stored for that result", "different");
         case UploadOutcome::TooLate:
-            return refuse(403, "too late for a recording of that result", "too_late");
+            return Refuse(403, "too late for a recording of that result", "too_late");
         case UploadOutcome::Unknown:
             break;
         }
-        return refuse(403, "unknown check value", "unknown_check");
+        return Refuse(403, "unknown check value", "unknown_check");
     } catch (const std::exception& error) {
-        Reply reply = refuse(503, "service unavailable", "unavailable");
-        reply.logNote = error.what();
-        reply.databaseError = true;
-        return reply;
+        return Unavailable(error, "unavailable");
     }
 }
 
@@ -287,26 +279,8 @@ Reply ScoreService::Recording(std::string_view path) {
         reply.disposition = "attachment; filename=\"korvanta-" + std::to_string(*id) + ".krun\"";
         return reply;
     } catch (const std::exception& error) {
-        Reply reply = Refuse(503, "service unavailable");
-        reply.logNote = error.what();
-        reply.databaseError = true;
-        return reply;
+        return Unavailable(error);
     }
-}
-
-std::optional<std::int64_t> RecordingId(std::string_view path) {
-    constexpr std::string_view kFolder = "/runs/", kExtension = ".krun";
-    if (!path.starts_with(kFolder) || !path.ends_with(kExtension)) return std::nullopt;
-    std::string_view digits =
-        path.substr(kFolder.size(), path.size() - kFolder.size() - kExtension.size());
-    // No leading zeros: one name per recording.
-    if (digits.empty() || digits.size() > 18 || digits[0] == '0') return std::nullopt;
-    std::int64_t id = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        id = id * 10 + (c - '0');
-    }
-    return id;
 }
 
 Reply ScoreService::Show(const Query& query) {

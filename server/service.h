@@ -68,9 +68,6 @@ inline constexpr std::string_view kProgram = "Korvanta";
 inline constexpr std::size_t kMaxEncodedLength = 512;
 inline constexpr std::string_view kRunType = "application/x-korvanta-run";
 
-// "/runs/17.krun": 17; nullopt for any other path.
-std::optional<std::int64_t> RecordingId(std::string_view path);
-
 class ScoreService {
   public:
     ScoreService(Storage& storage, ServiceSettings settings);

@@ -163,6 +163,7 @@ void PrepareSchema(Connection& connection) {
         for (const auto& step : kMigrations) {
             if (step.version <= found) continue;
             connection.Execute(step.sqlite);
+            if (!step.both.empty()) connection.Execute(step.both);
             Statement(connection.Handle(), "UPDATE korvanta_schema SET version = ?1")
                 .Bind(1, step.version)
                 .Run();
@@ -528,8 +529,7 @@ class SqliteStorage final : public Storage {
                 .Bind(3, digest)
                 .Bind(4, upload.now)
                 .Run();
-            sql_.queueRun.Bind(1, id).Bind(2, upload.now).Run();
-            sql_.setState.Bind(1, id).Bind(2, CheckStateName(CheckState::Pending)).Run();
+            Queue(id, upload.now);
             outcome = UploadOutcome::Stored;
         });
         if (outcome == UploadOutcome::Stored) ++generation_;
@@ -576,8 +576,7 @@ class SqliteStorage final : public Storage {
         bool queued = false;
         Write([&] {
             if (sql_.hasRun.Bind(1, resultId).Value() == 0) return;
-            sql_.queueRun.Bind(1, resultId).Bind(2, now).Run();
-            sql_.setState.Bind(1, resultId).Bind(2, CheckStateName(CheckState::Pending)).Run();
+            Queue(resultId, now);
             queued = true;
         });
         if (queued) ++generation_;
@@ -641,6 +640,12 @@ class SqliteStorage final : public Storage {
     }
 
   private:
+    // Inside a write: the result's run goes into the queue, and the result is pending.
+    void Queue(std::int64_t resultId, std::int64_t now) {
+        sql_.queueRun.Bind(1, resultId).Bind(2, now).Run();
+        sql_.setState.Bind(1, resultId).Bind(2, CheckStateName(CheckState::Pending)).Run();
+    }
+
     // Group commit: a write waits in line; a writer that finds no batch being written writes
     // every write in line in one transaction, each in its own savepoint so that one failing
     // write fails alone, and wakes the others when it is done. A busy server so commits, and

@@ -67,13 +67,8 @@ std::int64_t Number(Backend backend, const std::string& db, const std::string& s
     return value;
 }
 
-class OperatorTest : public testing::TestWithParam<Backend> {
+class OperatorTest : public scoretest::OnEachDatabase {
   protected:
-    void SetUp() override {
-        db = GetParam() == Backend::Sqlite ? folder.File("scores.sqlite")
-                                           : scoretest::EmptyPostgres();
-        ASSERT_FALSE(db.empty());
-    }
     // korvanta-scores admin ARGS on the test's database: exit code and output.
     std::pair<int, std::string> Admin(std::vector<std::string> args) {
         args.insert(args.begin(), {KORVANTA_SCORES_PATH, "admin", "--db", db});
@@ -96,7 +91,7 @@ class OperatorTest : public testing::TestWithParam<Backend> {
     }
 
     scoretest::TempFolder folder;
-    std::string db;
+    const std::string& db = database.Location();
 };
 
 TEST_P(OperatorTest, AdminActsOnARunningService) {

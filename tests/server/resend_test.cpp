@@ -13,11 +13,7 @@ namespace {
 using scoretest::Backend;
 using scoretest::LiveService;
 
-class ResendTest : public testing::TestWithParam<Backend> {
-  protected:
-    void SetUp() override { ASSERT_TRUE(database.Ready()); }
-    scoretest::FreshDatabase database{GetParam()};
-};
+class ResendTest : public scoretest::OnEachDatabase {};
 
 TEST_P(ResendTest, TheSameResultIsAnsweredAsTheFirstTimeAndStoredOnce) {
     LiveService live(database.Location());

@@ -27,10 +27,8 @@ scoreserver::ServiceSettings Generous() {
     return settings;
 }
 
-class RunsTest : public testing::TestWithParam<Backend> {
+class RunsTest : public scoretest::OnEachDatabase {
   protected:
-    void SetUp() override { ASSERT_TRUE(database.Ready()); }
-
     // A result sent as the game sends it: its check value, for the upload.
     std::string Sent(LiveService& live, const std::string& name, long long score) {
         std::string p = live.Check();
@@ -60,8 +58,6 @@ class RunsTest : public testing::TestWithParam<Backend> {
         ADD_FAILURE() << name << " is not stored";
         return 0;
     }
-
-    scoretest::FreshDatabase database{GetParam()};
 };
 
 TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {

@@ -67,6 +67,13 @@ class FreshDatabase {
     std::string location_;
 };
 
+// A test run on each database in turn, with a fresh one of its own.
+class OnEachDatabase : public testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override { ASSERT_TRUE(database.Ready()); }
+    FreshDatabase database{GetParam()};
+};
+
 class LiveService {
   public:
     LiveService(const std::string& db, scoreserver::ServiceSettings settings = {},

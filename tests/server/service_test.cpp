@@ -10,11 +10,7 @@ namespace {
 using scoretest::Backend;
 using scoretest::LiveService;
 
-class ServiceTest : public testing::TestWithParam<Backend> {
-  protected:
-    void SetUp() override { ASSERT_TRUE(database.Ready()); }
-    scoretest::FreshDatabase database{GetParam()};
-};
+class ServiceTest : public scoretest::OnEachDatabase {};
 
 TEST_P(ServiceTest, CheckThenSubmitStoresOneResult) {
     LiveService live(database.Location());
