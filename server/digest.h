@@ -1,4 +1,5 @@
-// SHA-256 of a string of bytes, as 64 lower-case hexadecimal digits (OpenSSL's libcrypto).
+// Bytes as lower-case hexadecimal digits, and SHA-256 of them so written (OpenSSL's
+// libcrypto).
 #pragma once
 
 #include <string>
@@ -6,6 +7,7 @@
 
 namespace scoreserver {
 
+std::string Hex(std::string_view bytes);
 std::string Sha256Hex(std::string_view bytes);
 
 } // namespace scoreserver

@@ -27,18 +27,12 @@ std::string StorageName(const std::string& db) {
     return db.starts_with("postgres") ? "PostgreSQL" : "SQLite " + db;
 }
 
-std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 int Admin(const Options& options) {
     StorageSettings settings;
     settings.connections = 1;
     settings.server = false;
     auto storage = OpenStorage(options.db, settings);
-    return RunAdmin(*storage, *options.admin, Now(), stdout);
+    return RunAdmin(*storage, *options.admin, UnixNow(), stdout);
 }
 
 // The verifiers' settings from the options; throws when no verifier can be run.

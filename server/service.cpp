@@ -1,5 +1,6 @@
 #include "service.h"
 
+#include "digest.h"
 #include "page.h"
 #include "scores/codec.h"
 
@@ -122,23 +123,14 @@ std::string NewCheckValue() {
         if (n < 0) throw std::runtime_error("no random source");
         got += static_cast<size_t>(n);
     }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string p;
-    for (unsigned char b : bytes) {
-        p += kHex[b >> 4];
-        p += kHex[b & 15];
-    }
-    return p;
+    return Hex(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 ScoreService::ScoreService(Storage& storage, ServiceSettings settings)
     : storage_(storage), settings_(std::move(settings)) {}
 
 std::int64_t ScoreService::Now() const {
-    if (settings_.clock) return settings_.clock();
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return settings_.clock ? settings_.clock() : UnixNow();
 }
 
 std::optional<Reply> ScoreService::Quick(const Query& query, const IpAddress& client) {

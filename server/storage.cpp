@@ -37,6 +37,12 @@ std::string CheckHash(std::string_view p) {
     return Sha256Hex(p);
 }
 
+std::int64_t UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 std::int64_t PeriodStart(Period period, std::int64_t at) {
     using namespace std::chrono;
     sys_days today = floor<days>(sys_seconds{seconds{at}});

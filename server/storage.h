@@ -19,6 +19,9 @@ namespace scoreserver {
 
 enum class Period { Week, Month, All };
 
+// The system clock in whole seconds since the Unix epoch.
+std::int64_t UnixNow();
+
 // Monday 00:00 UTC of the week of `at`, the 1st 00:00 UTC of its month, or 0.
 std::int64_t PeriodStart(Period period, std::int64_t at);
 

@@ -12,12 +12,6 @@ namespace scoreserver {
 
 namespace {
 
-std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // A folder of one run's own, gone with it: the recording beside an empty working folder.
 class RunFolder {
   public:
@@ -118,13 +112,13 @@ bool Verifiers::VerifyOne(RunQueue& queue) {
         queue.Release(*job);
         throw;
     }
-    Judgement judgement = Judge(outcome, job->score, settings_.limits, Now());
+    Judgement judgement = Judge(outcome, job->score, settings_.limits, UnixNow());
     const std::string run = "run " + std::to_string(job->resultId);
     if (!judgement.verdict && outcome.end == ChildOutcome::End::Exited &&
         job->tries + 1 >= settings_.mostTries)
         judgement.verdict = RunVerdict{
             CheckState::Refused,
-            judgement.problem + " (" + std::to_string(settings_.mostTries) + " tries)", Now()};
+            judgement.problem + " (" + std::to_string(settings_.mostTries) + " tries)", UnixNow()};
     if (judgement.verdict) {
         queue.Finish(*job, *judgement.verdict);
         std::string state(CheckStateName(judgement.verdict->state));
@@ -146,7 +140,7 @@ bool Verifiers::VerifyOne(RunQueue& queue) {
         Pause(settings_.backoff);
         return true;
     }
-    queue.Postpone(*job, Now());
+    queue.Postpone(*job, UnixNow());
     Log(run + " put back in the queue: " + judgement.problem);
     return true;
 }
