@@ -3,9 +3,11 @@
 //   {"verdict":"verified","claimed_score":4350,"score":4350,"level":3,"frames":41233,
 //    "version":"1.4.0"}
 // The verdict is "verified", "diverged at frame N", "invalid: why" or "other version".
-// Exit status: 0 verified, 1 any other verdict, 2 a file that cannot be read or bad usage.
+// Exit status: 0 verified, 1 any other verdict, 2 a file that cannot be read, bad usage, or a
+// machine whose arithmetic is not the game's (core/arithmetic.h), where it gives no verdict.
 // It links the engine, the shared vocabulary and the simulation only.
 //   korvanta-verify [--data DIR] FILE
+#include "core/arithmetic.h"
 #include "core/desktop.h"
 #include "core/files.h"
 #include "engine/context.h"
@@ -56,6 +58,11 @@ std::string Quoted(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::string problem = ArithmeticProblem(ThisMachine()); !problem.empty()) {
+        std::cerr << "korvanta-verify: " << problem
+                  << ": a replay here could part from the game's, so no verdict is given\n";
+        return kBadUsage;
+    }
     std::filesystem::path file, data = DataFolder();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
