@@ -36,6 +36,9 @@ struct Session {
         config.saveRoot = std::filesystem::temp_directory_path();
         config.clock = &clock;
         config.seed = seed;
+        // The drawing alone: no wait for the display's refresh (SDL keeps one even where
+        // there is no display), which would count as drawing.
+        config.vsync = false;
         P = std::make_unique<Program>(config);
         if (!FormCreate(*P)) std::abort();
         Frame();
