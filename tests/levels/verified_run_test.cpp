@@ -10,6 +10,9 @@
 #include "world/run_file.h"
 #include "world/run_replay.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -27,6 +30,16 @@ Replayed Replay(const RunFile& run) {
     RunReplay replay(world, run);
     const RunVerdict verdict = replay.Run();
     return {verdict, world.Game.GetScore()};
+}
+
+// The recording of the last game that ended, as the program left it.
+RunFile LastRunIn(const std::filesystem::path& saveRoot) {
+    const auto bytes = ReadFileBytes(saveRoot / kLastRunFile, kRunMostFileBytes);
+    EXPECT_TRUE(bytes) << "the game left no recording";
+    if (!bytes) return {};
+    auto read = DecodeRunFile(*bytes);
+    EXPECT_TRUE(read.run) << read.error;
+    return read.run ? *read.run : RunFile{};
 }
 
 class VerifiedRun : public ScriptedPlayer, public ::testing::WithParamInterface<uint32_t> {
@@ -56,8 +69,8 @@ class VerifiedRun : public ScriptedPlayer, public ::testing::WithParamInterface<
     void Play(int frames) {
         std::mt19937 random(GetParam());
         const auto chance = [&random](int in) { return random() % in == 0; };
-        constexpr int kPlayKeys[] = {scan::Left,  scan::Right, scan::Up,   scan::Down,
-                                     scan::LCtrl, Z,           scan::Pad0, scan::X};
+        constexpr int kPlayKeys[] = {scan::Left, scan::Right, scan::Up, scan::Down, scan::LCtrl,
+                                     Z,          scan::Pad0,  scan::X,  scan::Space};
         const int restarts[] = {frames / 3 + int(random() % 500), 2 * frames / 3};
         int mashing = 0, restart = 0;
         for (int i = 0; i < frames && P->GameState() != gsHeroDead; ++i) {
@@ -66,10 +79,12 @@ class VerifiedRun : public ScriptedPlayer, public ::testing::WithParamInterface<
                 AltEnter();
                 if (P->GameState() != gsPlaying) return;
             }
-            if (chance(400)) {
+            // A pause from play, which the player ends again (a press between levels would
+            // pause the next one for good).
+            if (chance(400) && P->GameState() == gsPlaying) {
                 Tap(scan::Pause);
                 Frame(int(random() % 40));
-                Tap(scan::Pause);
+                if (P->GameState() == gsPaused) Tap(scan::Pause);
             }
             if (chance(300)) {
                 if (E().padCount() == 0) E().padAdded(1);
@@ -104,14 +119,7 @@ class VerifiedRun : public ScriptedPlayer, public ::testing::WithParamInterface<
         return G().GetScore();
     }
 
-    RunFile LastRun() {
-        const auto bytes = ReadFileBytes(saveRoot / kLastRunFile, kRunMostFileBytes);
-        EXPECT_TRUE(bytes) << "the game left no recording";
-        if (!bytes) return {};
-        auto read = DecodeRunFile(*bytes);
-        EXPECT_TRUE(read.run) << read.error;
-        return read.run ? *read.run : RunFile{};
-    }
+    RunFile LastRun() { return LastRunIn(saveRoot); }
 };
 
 TEST_P(VerifiedRun, TheRulesAlonePlayTheRecordedGameToItsEnd) {
@@ -224,27 +232,20 @@ TEST_P(ShakenRun, TheRulesPlayTheSameGameWithTheShakeOff) {
     ASSERT_TRUE(G().GetLevel() > 1 || G().GetLives() < 3)
         << "the test wants a level change or a life lost";
     const int32_t score = G().GetScore();
-    if (P->GameState() == gsPlaying) {
-        E().keyDown(scan::Esc);
-        Frame();
-        E().keyUp(scan::Esc);
-        P->ExitMenuObj.Answer(dcYes);
-    }
-    const auto bytes = ReadFileBytes(saveRoot / kLastRunFile, kRunMostFileBytes);
-    ASSERT_TRUE(bytes);
-    const auto read = DecodeRunFile(*bytes);
-    ASSERT_TRUE(read.run) << read.error;
+    if (P->GameState() == gsPlaying) LeaveForTheMenus();
+    const RunFile run = LastRunIn(saveRoot);
+    ASSERT_FALSE(run.ops.empty());
     EXPECT_GT(seen.shaken, 0);
     EXPECT_GT(seen.flashing, 0);
     EXPECT_GT(seen.sparks, 0);
 
     engine::ManualClock clock;
-    WorldConfig config = ReplayWorldConfig(*read.run, KORVANTA_BUILD_DIR, clock);
+    WorldConfig config = ReplayWorldConfig(run, KORVANTA_BUILD_DIR, clock);
     RecordedDraws runDraws(seed);
     config.draws = &runDraws;
     World world(config);
     PrepareWorld(world);
-    RunReplay replay(world, *read.run);
+    RunReplay replay(world, run);
     world.Controls.ScreenShake = 0; // the replay sets the play keys it plays with
     SeenEffects runSeen;
     while (replay.Frame()) runSeen.Look(world);
@@ -257,6 +258,65 @@ TEST_P(ShakenRun, TheRulesPlayTheSameGameWithTheShakeOff) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ShakenRun, ::testing::Values(3u, 8u));
 
+// A jump by the jump key, from a walk and from a stand, as the player made it and as the
+// rules alone play it again: off the ground within the crouch's nine frames, going on to
+// the right from a walk, and verified only with the press in its frame.
+struct JumpCase {
+    const char* name;
+    bool walking;
+};
+
+class JumpRun : public LevelFixture, public ::testing::WithParamInterface<JumpCase> {};
+
+TEST_P(JumpRun, LeavesTheGroundInTheCrouchsNineFramesAndIsVerifiedByTheRulesAlone) {
+    Start(4, true);
+    ASSERT_EQ(P->GameState(), gsPlaying);
+    const THero& h = H();
+    const long double ground = h.Y;
+    const auto progress = [&h] { return h.ScrollDistance - h.LineOffset; };
+    if (GetParam().walking) E().keyDown(scan::Right);
+    Frame(10);
+    E().keyDown(scan::Space);
+    Frame();
+    E().keyUp(scan::Space);
+    EXPECT_EQ(h.JumpCrouch, 1);
+    int frames = 1;
+    for (; h.Y == ground && frames < 20; ++frames) Frame();
+    EXPECT_LE(frames, 9);
+    // The street's first box stands in the way a while: the hero goes up past it.
+    const int32_t tookOff = progress();
+    int32_t last = tookOff;
+    for (int i = 0; i < 30; ++i) {
+        Frame();
+        EXPECT_GE(progress(), last) << "air frame " << i;
+        last = progress();
+    }
+    if (GetParam().walking)
+        EXPECT_GE(last - tookOff, 60) << "going on to the right";
+    else
+        EXPECT_EQ(last, tookOff);
+    EXPECT_GT(h.Y, ground);
+    E().keyUp(scan::Right);
+    Frame(300); // past a check hash
+    LeaveForTheMenus();
+    const RunFile run = LastRunIn(saveRoot);
+    EXPECT_EQ(Replay(run).verdict.Text(), "verified");
+    // The press travels in a wide frame; without it the rules play another game.
+    RunFile unpressed = run;
+    auto& ops = unpressed.ops;
+    const auto wide = std::find(ops.begin(), ops.end(), uint8_t{kOpWideMove});
+    ASSERT_NE(wide, ops.end());
+    ASSERT_TRUE(wide[1] & raJump);
+    wide[1] &= ~raJump;
+    ops.erase(wide);
+    EXPECT_TRUE(Replay(unpressed).verdict.Text().starts_with("diverged"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, JumpRun,
+                         ::testing::Values(JumpCase{"FromAWalk", true},
+                                           JumpCase{"FromAStand", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // One game's recording, changed as a cheat or a fault would change it.
 class ChangedRuns : public LevelFixture {
   protected:
@@ -264,15 +324,8 @@ class ChangedRuns : public LevelFixture {
     RunFile Played() {
         Start(5, true);
         Frame(1500);
-        E().keyDown(scan::Esc);
-        Frame();
-        E().keyUp(scan::Esc);
-        P->ExitMenuObj.Answer(dcYes);
-        const auto bytes = ReadFileBytes(saveRoot / kLastRunFile, kRunMostFileBytes);
-        EXPECT_TRUE(bytes);
-        auto read = bytes ? DecodeRunFile(*bytes) : RunFileRead{};
-        EXPECT_TRUE(read.run) << read.error;
-        return read.run ? *read.run : RunFile{};
+        LeaveForTheMenus();
+        return LastRunIn(saveRoot);
     }
 };
 
@@ -300,6 +353,12 @@ TEST_F(ChangedRuns, AreNeverVerified) {
          ""},
         {"an unknown operation", [](RunFile& r) { r.ops.insert(r.ops.begin() + 3, 0x90); },
          "invalid: unknown operation"},
+        {"a wide frame that fits in seven bits",
+         [](RunFile& r) {
+             const uint8_t wide[] = {kOpWideMove, raRight};
+             r.ops.insert(r.ops.begin() + 3, std::begin(wide), std::end(wide));
+         },
+         "invalid: bad wide frame"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
@@ -309,6 +368,24 @@ TEST_F(ChangedRuns, AreNeverVerified) {
         EXPECT_NE(verdict, "verified");
         EXPECT_TRUE(verdict.starts_with(c.verdict)) << verdict;
     }
+}
+
+// The game before the jump key wrote its recordings in the first format: they are still
+// read, and answered as another version's.
+TEST_F(ChangedRuns, ARecordingOfTheFirstFormatIsAnotherVersions) {
+    RunFile older = Played();
+    older.version = "0.1.0";
+    std::vector<uint8_t> bytes = EncodeRunFile(older);
+    ASSERT_EQ(bytes[4], 2) << "the format byte";
+    bytes[4] = 1;
+    const size_t body = bytes.size() - 4;
+    const auto crc = static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(body)));
+    for (int i = 0; i < 4; ++i) bytes[body + size_t(i)] = static_cast<uint8_t>(crc >> (8 * i));
+    const auto read = DecodeRunFile(bytes);
+    ASSERT_TRUE(read.run) << read.error;
+    EXPECT_EQ(Replay(*read.run).verdict.Text(), "other version");
+    bytes[4] = 3;
+    EXPECT_EQ(DecodeRunFile(bytes).error, "recording format 3 is not known");
 }
 
 TEST_F(ChangedRuns, OneByteChangedAnywhereInTheFileIsNeverVerified) {
