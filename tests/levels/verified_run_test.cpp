@@ -320,9 +320,9 @@ INSTANTIATE_TEST_SUITE_P(Jumps, JumpRun,
 // One game's recording, changed as a cheat or a fault would change it.
 class ChangedRuns : public LevelFixture {
   protected:
-    // A game of 1500 frames from seed 5, left for the menus.
-    RunFile Played() {
-        Start(5, true);
+    // A game of 1500 frames from the seed, left for the menus.
+    RunFile Played(uint32_t seed = 5) {
+        Start(seed, true);
         Frame(1500);
         LeaveForTheMenus();
         return LastRunIn(saveRoot);
@@ -370,24 +370,6 @@ TEST_F(ChangedRuns, AreNeverVerified) {
     }
 }
 
-// The game before the jump key wrote its recordings in the first format: they are still
-// read, and answered as another version's.
-TEST_F(ChangedRuns, ARecordingOfTheFirstFormatIsAnotherVersions) {
-    RunFile older = Played();
-    older.version = "0.1.0";
-    std::vector<uint8_t> bytes = EncodeRunFile(older);
-    ASSERT_EQ(bytes[4], 2) << "the format byte";
-    bytes[4] = 1;
-    const size_t body = bytes.size() - 4;
-    const auto crc = static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(body)));
-    for (int i = 0; i < 4; ++i) bytes[body + size_t(i)] = static_cast<uint8_t>(crc >> (8 * i));
-    const auto read = DecodeRunFile(bytes);
-    ASSERT_TRUE(read.run) << read.error;
-    EXPECT_EQ(Replay(*read.run).verdict.Text(), "other version");
-    bytes[4] = 3;
-    EXPECT_EQ(DecodeRunFile(bytes).error, "recording format 3 is not known");
-}
-
 TEST_F(ChangedRuns, OneByteChangedAnywhereInTheFileIsNeverVerified) {
     const std::vector<uint8_t> bytes = EncodeRunFile(Played());
     for (size_t at = 0; at < bytes.size(); at += std::max<size_t>(1, bytes.size() / 40)) {
@@ -430,6 +412,89 @@ TEST_F(ChangedRuns, BadFilesAreRefusedWithAReason) {
         EXPECT_EQ(read.error, c.error) << c.what;
     }
     EXPECT_EQ(DecodeRunFile(good).run, played);
+}
+
+// A player's game: its seed is the digest of its key, its game number, the number's time
+// and the service's signature, so the recording replays under those and no others.
+TEST_F(ChangedRuns, AGameOfAPlayerIsVerifiedOnlyWithItsOwnKeyAndNumber) {
+    GameOrigin origin{RunOrigin::Issued, {}, {907, 1767225600, {}}};
+    for (uint8_t i = 0; i < 32; ++i) origin.player[i] = i;
+    for (uint8_t i = 0; i < 64; ++i) origin.number.service[i] = static_cast<uint8_t>(i * 7 + 1);
+    // SHA-256 of the same bytes, worked out apart from the game.
+    const uint32_t seed = GameSeedOf(origin.player, origin.number);
+    ASSERT_EQ(seed, 2565508588u);
+    RunFile run = Played(seed);
+    run.origin = origin;
+    ASSERT_EQ(DecodeRunFile(EncodeRunFile(run)).run, run);
+    EXPECT_EQ(Replay(run).verdict.Text(), "verified");
+    RunFile offline = run;
+    offline.origin.origin = RunOrigin::Offline;
+    EXPECT_EQ(Replay(offline).verdict.Text(), "verified") << "the seed does not hang on the mark";
+
+    const struct {
+        const char* change;
+        void (*apply)(GameOrigin&);
+    } cases[] = {
+        {"another player's key", [](GameOrigin& o) { o.player[31] ^= 1; }},
+        {"another game number", [](GameOrigin& o) { ++o.number.number; }},
+        {"another time of issue", [](GameOrigin& o) { o.number.issued += 86400; }},
+        {"another signature", [](GameOrigin& o) { o.number.service[5] ^= 0x40; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        RunFile changed = run;
+        c.apply(changed.origin);
+        const auto read = DecodeRunFile(EncodeRunFile(changed));
+        ASSERT_TRUE(read.run) << read.error;
+        EXPECT_EQ(Replay(*read.run).verdict.Text(), "invalid: the seed is not this game's");
+    }
+}
+
+// Recordings of the earlier formats read as before: the first, made before games had an
+// origin, as a game of no player; the second, made before the jump key's wide frames, as it
+// was. Made by this version they are verified; by the version before, they are another
+// version's. An origin the format does not know is refused, and so is a later format.
+TEST_F(ChangedRuns, RecordingsOfEarlierFormatsStillReadAndUnknownOriginsDoNot) {
+    const RunFile played = Played();
+    ASSERT_EQ(played.origin.origin, RunOrigin::None);
+    const auto withCheckSum = [](std::vector<uint8_t> body) {
+        const auto crc = static_cast<uint32_t>(crc32(0, body.data(), uInt(body.size())));
+        for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+        return body;
+    };
+    // Magic, format, the version's length and characters, five numbers and the end.
+    const auto bodyOf = [](const RunFile& run) {
+        std::vector<uint8_t> body = EncodeRunFile(run);
+        body.resize(body.size() - 4);
+        return body;
+    };
+    const size_t originAt = 4 + 1 + 1 + played.version.size() + 5 * 4 + 1;
+    const std::vector<uint8_t> body = bodyOf(played);
+    ASSERT_EQ(body[4], 3);
+    ASSERT_EQ(body[originAt], 0);
+    const auto inFormat = [&](std::vector<uint8_t> b, uint8_t format) {
+        b[4] = format;
+        if (format == 1) b.erase(b.begin() + static_cast<ptrdiff_t>(originAt));
+        return withCheckSum(b);
+    };
+    RunFile older = played;
+    older.version = "0.1.0"; // as long as this version's name: the origin stays in place
+    ASSERT_EQ(older.version.size(), played.version.size());
+    for (uint8_t format : {1, 2}) {
+        SCOPED_TRACE(int(format));
+        const auto read = DecodeRunFile(inFormat(body, format));
+        ASSERT_TRUE(read.run) << read.error;
+        EXPECT_EQ(*read.run, played);
+        EXPECT_EQ(Replay(*read.run).verdict.Text(), "verified");
+        const auto before = DecodeRunFile(inFormat(bodyOf(older), format));
+        ASSERT_TRUE(before.run) << before.error;
+        EXPECT_EQ(Replay(*before.run).verdict.Text(), "other version");
+    }
+    EXPECT_EQ(DecodeRunFile(inFormat(body, 4)).error, "recording format 4 is not known");
+
+    std::vector<uint8_t> unknown = body;
+    unknown[originAt] = 3;
+    EXPECT_EQ(DecodeRunFile(withCheckSum(unknown)).error, "unknown origin");
 }
 
 } // namespace
