@@ -13,15 +13,16 @@ bash scripts/deps.sh libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
   desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev curl openssl python3 openbox \
   x11-utils xdotool
 
-# Every case runs here, side by side: one that would skip for want of the PostgreSQL
-# cluster, nginx or a browser fails instead, and a run in which any case skipped fails.
+# Every case runs here: one that would skip for want of the PostgreSQL cluster, nginx, a
+# browser or a display fails instead, and a run in which any case skipped fails. They run
+# side by side, but those that need a display (labelled so) on their own, under Xvfb below.
 export KORVANTA_TEST_REQUIRE_ALL=1
 every_case() { # BUILD_DIR [VARIABLE=VALUE...]
   local dir=$1 log
   shift
   log=$(mktemp)
   env "$@" bash scripts/throwaway-postgres.sh \
-    bash -c "cd '$dir' && ctest -j $(nproc) --output-on-failure" | tee "$log"
+    bash -c "cd '$dir' && ctest -j $(nproc) -LE display --output-on-failure" | tee "$log"
   if grep -q "(Skipped)" "$log"; then
     echo "$dir: cases were skipped"
     exit 1

@@ -1,7 +1,8 @@
 // Cases that need something from outside the build: the throw-away PostgreSQL cluster
-// (scripts/throwaway-postgres.sh), nginx, a browser. Where it is missing, such a case skips
-// and says what it lacks, so a plain ctest in a build passes. scripts/test.sh provides all of
-// them and sets KORVANTA_TEST_REQUIRE_ALL=1, under which a case that lacks one fails instead.
+// (scripts/throwaway-postgres.sh), nginx, a browser, a display. Where it is missing, such a
+// case skips and says what it lacks, so a plain ctest in a build passes. scripts/test.sh
+// provides all of them and sets KORVANTA_TEST_REQUIRE_ALL=1, under which a case that lacks
+// one fails instead.
 #pragma once
 
 #include <gtest/gtest.h>
