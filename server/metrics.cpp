@@ -54,6 +54,13 @@ void Metrics::DatabaseError() {
     ++databaseErrors_;
 }
 
+void Metrics::Connections(std::size_t open, std::size_t pastDeadline, std::size_t madeRoom) {
+    std::lock_guard lock(mutex_);
+    connectionsOpen_ = open;
+    if (pastDeadline) connectionsClosed_["header deadline"] += pastDeadline;
+    if (madeRoom) connectionsClosed_["make room"] += madeRoom;
+}
+
 std::string Metrics::Text() const {
     std::lock_guard lock(mutex_);
     std::string text = "# HELP korvanta_requests_total Requests answered, by route and status "
@@ -86,6 +93,13 @@ std::string Metrics::Text() const {
     text += "# HELP korvanta_database_errors_total Requests the database failed.\n"
             "# TYPE korvanta_database_errors_total counter\nkorvanta_database_errors_total " +
             std::to_string(databaseErrors_) + "\n";
+    text += "# HELP korvanta_connections_open Connections open.\n"
+            "# TYPE korvanta_connections_open gauge\nkorvanta_connections_open " +
+            std::to_string(connectionsOpen_) + "\n";
+    AppendCounter(text, "korvanta_connections_closed_total",
+                  "Connections the server closed: their request's line and headers past the "
+                  "deadline, or waiting longest when connections ran short.",
+                  "reason", connectionsClosed_);
     return text;
 }
 

@@ -20,6 +20,9 @@ class Metrics {
     // A verifier's judgement ("verified", "refused", "not checked") and what it took.
     void Verification(const std::string& state, double seconds);
     void DatabaseError();
+    // The connections open after a sweep of the table, and how many it closed: past their
+    // header deadline, or to make room for new clients.
+    void Connections(std::size_t open, std::size_t pastDeadline, std::size_t madeRoom);
     std::string Text() const;
 
   private:
@@ -35,6 +38,8 @@ class Metrics {
     std::map<std::string, std::uint64_t> verifications_;
     double verifySeconds_ = 0;
     std::uint64_t databaseErrors_ = 0;
+    std::size_t connectionsOpen_ = 0;
+    std::map<std::string, std::uint64_t> connectionsClosed_;
 };
 
 } // namespace scoreserver

@@ -29,6 +29,8 @@ struct Options {
     int checkBlockSeconds = 60;
     int checkQuota = 1000;
     int clientTimeoutSeconds = 10;
+    int headerTimeoutSeconds = 10;
+    int maxConnections = 0; // 0: as many as the descriptor limit allows
     int connectionsPerAddress = 32;
     int statementTimeoutMs = 5000;
     int connectTimeoutSeconds = 5;
