@@ -131,10 +131,11 @@ struct RequestState {
 };
 
 // Answers /health from one thread of its own: requests that come while a probe runs wait
-// for its answer, so a stalled database costs one probe at a time, never a worker.
+// for its answer, so a stalled database costs one probe at a time, never a worker. Between
+// requests it reads the verifiers' queue every few seconds for /metrics.
 class HealthProbe {
   public:
-    explicit HealthProbe(ScoreService& service) : service_(service) {
+    HealthProbe(ScoreService& service, Metrics& metrics) : service_(service), metrics_(metrics) {
         thread_ = std::thread([this] { Work(); });
     }
     ~HealthProbe() { Stop(); }
@@ -168,13 +169,19 @@ class HealthProbe {
             std::vector<std::function<void(Reply)>> answers;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+                wake_.wait_for(lock, kQueueReading,
+                               [this] { return stopping_ || !waiting_.empty(); });
                 if (stopping_) return;
                 answers.swap(waiting_);
             }
-            Reply reply = Plain(200, "OK\n");
+            Reply reply;
             try {
                 service_.Ping();
+                ScoreService::QueueWait queue = service_.Queue();
+                metrics_.Queue(queue.length, queue.oldestSeconds);
+                reply = Plain(200, "OK\nqueued runs: " + std::to_string(queue.length) +
+                                       ", the oldest waiting " +
+                                       std::to_string(queue.oldestSeconds) + " s\n");
             } catch (const std::exception& error) {
                 reply = Plain(503, "ERR|database unavailable\n");
                 reply.logNote = error.what();
@@ -184,7 +191,9 @@ class HealthProbe {
         }
     }
 
+    static constexpr std::chrono::seconds kQueueReading{5};
     ScoreService& service_;
+    Metrics& metrics_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<std::function<void(Reply)>> waiting_;
@@ -195,7 +204,7 @@ class HealthProbe {
 struct HttpServer::Impl {
     Impl(ScoreService& service, HttpLimits limits, LogSink log, Metrics& metrics)
         : service(service), limits(std::move(limits)), log(std::move(log)), metrics(metrics),
-          workers(this->limits.workers, this->limits.waiting), health(service),
+          workers(this->limits.workers, this->limits.waiting), health(service, metrics),
           connections(static_cast<std::size_t>(this->limits.maxConnections),
                       static_cast<std::size_t>(this->limits.Reserve()),
                       std::chrono::seconds(this->limits.headerTimeoutSeconds)) {

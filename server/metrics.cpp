@@ -61,6 +61,12 @@ void Metrics::Connections(std::size_t open, std::size_t pastDeadline, std::size_
     if (madeRoom) connectionsClosed_["make room"] += madeRoom;
 }
 
+void Metrics::Queue(std::int64_t length, std::int64_t oldestSeconds) {
+    std::lock_guard lock(mutex_);
+    queueLength_ = length;
+    queueOldestSeconds_ = oldestSeconds;
+}
+
 std::string Metrics::Text() const {
     std::lock_guard lock(mutex_);
     std::string text = "# HELP korvanta_requests_total Requests answered, by route and status "
@@ -100,6 +106,13 @@ std::string Metrics::Text() const {
                   "Connections the server closed: their request's line and headers past the "
                   "deadline, or waiting longest when connections ran short.",
                   "reason", connectionsClosed_);
+    text += "# HELP korvanta_run_queue_length Runs waiting for a verifier (read every few "
+            "seconds).\n# TYPE korvanta_run_queue_length gauge\nkorvanta_run_queue_length " +
+            std::to_string(queueLength_) +
+            "\n# HELP korvanta_run_queue_oldest_seconds How long the run waiting longest has "
+            "waited.\n# TYPE korvanta_run_queue_oldest_seconds gauge\n"
+            "korvanta_run_queue_oldest_seconds " +
+            std::to_string(queueOldestSeconds_) + "\n";
     return text;
 }
 

@@ -23,6 +23,8 @@ class Metrics {
     // The connections open after a sweep of the table, and how many it closed: past their
     // header deadline, or to make room for new clients.
     void Connections(std::size_t open, std::size_t pastDeadline, std::size_t madeRoom);
+    // The verifiers' queue as last read: runs waiting, and the longest wait in seconds.
+    void Queue(std::int64_t length, std::int64_t oldestSeconds);
     std::string Text() const;
 
   private:
@@ -39,6 +41,8 @@ class Metrics {
     double verifySeconds_ = 0;
     std::uint64_t databaseErrors_ = 0;
     std::size_t connectionsOpen_ = 0;
+    std::int64_t queueLength_ = 0;
+    std::int64_t queueOldestSeconds_ = 0;
     std::map<std::string, std::uint64_t> connectionsClosed_;
 };
 
