@@ -169,7 +169,7 @@ std::string UsageText() {
            "  --check-block SECONDS  (default 60)\n"
            "  --check-quota N        open check values one network (IPv4 /24, IPv6 /48) may\n"
            "                         hold (default 1000)\n"
-           "  --open-checks N        SQLite: open check values kept in memory (default 200000;\n"
+           "  --open-checks N        SQLite: open check values kept in memory (default 50000;\n"
            "                         when full, the network holding most gives up its oldest)\n"
            "  --sqlite-sync full|normal  SQLite: sync every commit (default), or only the\n"
            "                         log's checkpoints (faster; a power loss may lose the\n"

@@ -34,7 +34,7 @@ struct Options {
     int connectionsPerAddress = 32;
     int statementTimeoutMs = 5000;
     int connectTimeoutSeconds = 5;
-    int openChecks = 200000;
+    int openChecks = 50000; // about 250 bytes each
     bool sqliteFullSync = true;
     std::vector<Cidr> trustedProxies;
     bool logJson = false;

@@ -237,7 +237,7 @@ struct StorageSettings {
     int pingTimeoutMs = 1000;
     // SQLite: open check values kept in memory at most, and whether this is the serving
     // process (which holds the file's server lock) or an operator's tool.
-    std::size_t maxOpenChecks = 200000;
+    std::size_t maxOpenChecks = 50000;
     bool server = true;
     // SQLite: every commit synced (an acknowledged result survives a power loss), or only
     // the write-ahead log's checkpoints (faster; a power loss may take the last results).
