@@ -34,15 +34,12 @@ queued() { curl -s -m 5 "http://127.0.0.1:$port/health" | sed -n 's/^queued runs
 
 echo "processes  verifiers  runs  seconds  runs/s"
 for processes in 1 2 4; do
-    python3 - "$port" "$runs" "$work/runs" <<'PY'
+    python3 - "$port" "$runs" "$work/runs" "$(dirname "$(realpath "$0")")" <<'PY'
 import glob, random, string, sys, urllib.request
 port, count, folder = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+sys.path.insert(0, sys.argv[4])
+from launch_players import encode
 base = f"http://127.0.0.1:{port}/cgi/version.pl"
-alphabet = "Q7mZk2XpR9cVt4LwN8bHs3JfY6dGe5Ua"
-def encode(text):
-    bits = "".join(f"{b:08b}" for b in text.encode())
-    bits = "0" * (-len(bits) % 5) + bits
-    return "".join(alphabet[int(bits[i:i + 5], 2)] for i in range(0, len(bits), 5))
 def get(url, data=None):
     request = urllib.request.Request(url, data=data)
     request.add_header("X-Forwarded-For", f"198.51.100.{random.randrange(1, 255)}")
