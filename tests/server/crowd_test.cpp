@@ -6,7 +6,6 @@
 #include "slow_clients.h"
 
 #include <algorithm>
-#include <regex>
 
 namespace {
 
@@ -130,9 +129,9 @@ HonestFigures Honest(int port, int players, double seconds) {
 }
 
 long Counter(const std::string& metrics, const std::string& reason) {
-    std::smatch found;
-    std::regex line("korvanta_connections_closed_total\\{reason=\"" + reason + "\"\\} (\\d+)");
-    return std::regex_search(metrics, found, line) ? std::stol(found[1]) : 0;
+    std::string line = "korvanta_connections_closed_total{reason=\"" + reason + "\"} ";
+    auto at = metrics.find(line);
+    return at == std::string::npos ? 0 : std::atol(metrics.c_str() + at + line.size());
 }
 
 // What honest players' p99 must stay under; the sanitizers slow the server several times.
