@@ -65,7 +65,7 @@ SweepCounts ConnectionTable::Sweep(Clock::time_point now) {
     }
     std::size_t open = entries_.size() - closing_;
     if (open > highWater_) {
-        std::size_t closing = std::min(open - highWater_, waiting.size());
+        std::size_t closing = std::min(open - lowWater_, waiting.size());
         std::nth_element(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(closing),
                          waiting.end());
         for (std::size_t i = 0; i < closing; ++i) Close(*waiting[i].second, CloseReason::MakeRoom);

@@ -53,10 +53,13 @@ class ConnectionTable {
   public:
     using Clock = ConnectionEntry::Clock;
     // At most `limit` connections; above `limit - reserve` the ones waiting longest are
-    // closed. `headerDeadline`: how long a request's line and headers may take.
+    // closed, down to `limit - 2 * reserve`. `headerDeadline`: how long a request's line and
+    // headers may take.
     ConnectionTable(std::size_t limit, std::size_t reserve,
                     std::chrono::milliseconds headerDeadline)
-        : highWater_(limit > reserve ? limit - reserve : 0), headerDeadline_(headerDeadline) {}
+        : highWater_(limit > reserve ? limit - reserve : 0),
+          lowWater_(limit > 2 * reserve ? limit - 2 * reserve : 0),
+          headerDeadline_(headerDeadline) {}
     ~ConnectionTable();
     ConnectionTable(const ConnectionTable&) = delete;
     ConnectionTable& operator=(const ConnectionTable&) = delete;
@@ -75,6 +78,7 @@ class ConnectionTable {
     static void Close(ConnectionEntry& entry, CloseReason reason);
 
     const std::size_t highWater_;
+    const std::size_t lowWater_;
     const std::chrono::milliseconds headerDeadline_;
     mutable std::mutex mutex_;
     std::vector<ConnectionEntry*> entries_;

@@ -27,7 +27,7 @@ struct HttpLimits {
     int connectionsPerAddress = 32; // trusted proxies are not counted
     int maxConnections = 4096;
     // Kept free for new clients: above maxConnections - reserve the connections that waited
-    // longest for a whole request are closed.
+    // longest for a whole request are closed, until twice the reserve is free.
     int Reserve() const { return maxConnections / 16 > 16 ? maxConnections / 16 : 16; }
     // Run recordings: the largest body, how many may be received at once in all and from
     // one address, and the longest an upload may take.

@@ -70,7 +70,8 @@ TEST_F(TableTest, HeadersPastTheirDeadlineAreClosedWhateverTrickles) {
 }
 
 TEST_F(TableTest, WhenConnectionsRunShortTheLongestWaitingGoFirst) {
-    // At most 10, 2 kept free: from the ninth on, the oldest waiting are closed.
+    // At most 10, 2 kept free: past 8 the oldest waiting are closed, down to 6, so that
+    // new clients come in while the next sweep is yet to run.
     std::vector<ConnectionEntry*> entries;
     for (int i = 0; i < 10; ++i) {
         entries.push_back(Add(i == 0));
@@ -79,11 +80,11 @@ TEST_F(TableTest, WhenConnectionsRunShortTheLongestWaitingGoFirst) {
     entries[1]->Busy(); // the oldest but the proxy's: being answered
     EXPECT_TRUE(table.Crowded());
     auto counts = table.Sweep(now);
-    EXPECT_EQ(counts.madeRoom, 2u);
-    EXPECT_EQ(counts.open, 8u);
+    EXPECT_EQ(counts.madeRoom, 4u);
+    EXPECT_EQ(counts.open, 6u);
     EXPECT_FALSE(table.Crowded());
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(entries[i]->ClosedFor() == CloseReason::MakeRoom, i == 2 || i == 3) << i;
+        EXPECT_EQ(entries[i]->ClosedFor() == CloseReason::MakeRoom, i >= 2 && i <= 5) << i;
     EXPECT_TRUE(ShutDown(entries[2]));
     EXPECT_FALSE(ShutDown(entries[0]));
 }
@@ -199,7 +200,7 @@ TEST(CrowdTest, HonestPlayersAreServedAtTenThousandSlowConnections) {
 // More slow connections than the server may hold, each opened again the moment it is closed:
 // the server closes the longest waiting to let new clients in, and no honest request fails
 // (before, every one timed out). They wait in the kernel's queue of connections not yet
-// taken, which the slow clients keep full: p99 0.15 to 0.5 s on the test machine, so the
+// taken, which the slow clients keep full: p99 0.1 to 0.5 s on the test machine, so the
 // bound is loose.
 TEST(CrowdTest, WhenConnectionsRunShortTheWaitingLongestAreClosed) {
     if (scoretest::RaiseOwnDescriptorLimit() < 4000)
