@@ -118,6 +118,8 @@ class LoadedService {
         settings.submissions.perWindow = 1'000'000'000;
         settings.checks.perWindow = 1'000'000'000;
         settings.checkNetworkQuota = 1'000'000'000;
+        settings.signingKey =
+            std::make_shared<const scoreserver::SigningKey>(scoreserver::SigningKey::Generate());
         return settings;
     }
 

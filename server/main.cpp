@@ -1,5 +1,6 @@
 // korvanta-scores: the Korvanta world high-score service, and its operator's tools.
 #include "admin.h"
+#include "digest.h"
 #include "http_server.h"
 #include "options.h"
 #include "service.h"
@@ -64,6 +65,28 @@ VerifierSettings VerifierSettingsOf(const Options& options) {
     return settings;
 }
 
+// The service's signing key, and the check that it is the one the database's game numbers
+// were signed with: processes on one database that signed with keys of their own would
+// refuse each other's numbers.
+std::shared_ptr<const SigningKey> ServiceKeyOf(const Options& options, Storage& storage) {
+    std::string path = options.signingKey;
+    if (path.empty()) {
+        if (options.db.starts_with("postgres"))
+            throw std::runtime_error("PostgreSQL needs --signing-key FILE: the service's signing "
+                                     "key, the same file for every process on the database");
+        path = options.db + "-signing.key";
+    }
+    auto key = std::make_shared<const SigningKey>(SigningKey::LoadOrCreate(path));
+    std::string mine = Hex(key->PublicKey());
+    std::string recorded = storage.RecordServiceKey(mine);
+    if (recorded != mine)
+        throw std::runtime_error("the signing key " + path + " (public key " + mine +
+                                 ") is not the one this database's game numbers are signed "
+                                 "with (public key " +
+                                 recorded + "): give every process the same --signing-key file");
+    return key;
+}
+
 int Serve(const Options& options) {
     // SIGINT and SIGTERM are taken by one thread that stops the server; every other thread
     // (the workers included) starts with them blocked.
@@ -104,6 +127,9 @@ int Serve(const Options& options) {
     settings.uploads = {options.uploadsPerMinute, 60, options.uploadBlockSeconds};
     settings.checkNetworkQuota = options.checkQuota;
     settings.requireVerified = options.requireVerified;
+    settings.games = {options.gamesPerMinute, 60, options.gameBlockSeconds};
+    settings.keyGames = {options.gamesPerKey, 60, options.keyGameBlockSeconds};
+    settings.signingKey = ServiceKeyOf(options, *storage);
     std::atomic<Verifiers*> verifiers{nullptr};
     settings.runQueued = [&verifiers] {
         if (Verifiers* running = verifiers.load()) running->Wake();

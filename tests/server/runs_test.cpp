@@ -1,7 +1,8 @@
-// Run recordings on the wire: the upload tied to a result by the check value it spent, its
-// refusals, the queue the verifiers take runs from, and the download of a verified run, on
-// both databases. The verdicts here are given through the queue itself; the verifier that
-// gives them for real has tests of its own.
+// Run recordings on the wire: the upload tied to a result by the check value it spent and to
+// the recording its player's submission named, its refusals, the queue the verifiers take
+// runs from, and the download of a verified run, on both databases. The verdicts here are
+// given through the queue itself; the verifier that gives them for real has tests of its own.
+#include "digest.h"
 #include "scores/codec.h"
 #include "server_fixture.h"
 #include "server_process.h"
@@ -24,21 +25,24 @@ scoreserver::ServiceSettings Generous() {
     scoreserver::ServiceSettings settings;
     settings.submissions.perWindow = 1000;
     settings.uploads.perWindow = 1000;
+    settings.keyGames.perWindow = 1000;
+    settings.games.perWindow = 1000;
     return settings;
 }
 
 class RunsTest : public scoretest::OnEachDatabase {
   protected:
-    // A result sent as the game sends it: its check value, for the upload.
-    std::string Sent(LiveService& live, const std::string& name, long long score) {
-        std::string p = live.Check();
-        auto reply = live.SubmitText(scores::SubmissionText(name, score, p, "Peru"));
-        EXPECT_TRUE(reply && reply->body.substr(0, 2) == "OK");
-        return p;
+    // A result sent as the game of the player of that name sends it, naming its recording:
+    // its check value, for the upload.
+    std::string Sent(LiveService& live, const std::string& name, long long score,
+                     const std::string& recording) {
+        auto sent = live.SubmitAs(players[name], name, score, "Peru", recording);
+        EXPECT_TRUE(sent.reply && sent.reply->body.substr(0, 2) == "OK")
+            << (sent.reply ? sent.reply->body : "no reply");
+        return sent.p;
     }
     httplib::Result Upload(LiveService& live, const std::string& p, const std::string& bytes) {
-        httplib::Client client("127.0.0.1", live.port);
-        return client.Post("/cgi/version.pl?run&prg=Korvanta&p=" + p, bytes, kType);
+        return live.Upload(p, bytes);
     }
     std::string Json(LiveService& live, const std::string& extra = "") {
         return live.Get("/cgi/version.pl?prg=Korvanta&show&type=0&format=json" + extra)->body;
@@ -58,11 +62,14 @@ class RunsTest : public scoretest::OnEachDatabase {
         ADD_FAILURE() << name << " is not stored";
         return 0;
     }
+
+    std::map<std::string, scoretest::TestPlayer> players;
 };
 
 TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
     LiveService live(database.Location(), Generous());
-    std::string ann = Sent(live, "Ann", 500), bob = Sent(live, "Bob", 400);
+    std::string ann = Sent(live, "Ann", 500, Recording(1)),
+                bob = Sent(live, "Bob", 400, Recording(4, 256 * 1024));
     EXPECT_NE(Json(live).find("\"name\":\"Ann\",\"country\":\"Peru\",\"score\":500,\"date\":"),
               std::string::npos);
     EXPECT_NE(Json(live).find("\"check\":\"no run\""), std::string::npos);
@@ -97,6 +104,8 @@ TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
         {"no recording", "?run&prg=Korvanta&p=" + bob, "", 400},
         {"a recording over 256 KiB", "?run&prg=Korvanta&p=" + bob, Recording(3, 256 * 1024 + 1),
          413},
+        {"another recording than the submission named", "?run&prg=Korvanta&p=" + bob,
+         Recording(4, 256 * 1024 - 1), 409},
     };
     httplib::Client client("127.0.0.1", live.port);
     for (const auto& c : refused) {
@@ -112,7 +121,7 @@ TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
     EXPECT_EQ(Upload(live, bob, Recording(4, 256 * 1024))->body, "OK");
 
     // A day later a result takes no recording any more.
-    std::string late = Sent(live, "Late", 100);
+    std::string late = Sent(live, "Late", 100, Recording(5));
     live.now += 86400 + 1;
     auto tooLate = Upload(live, late, Recording(5));
     EXPECT_EQ(tooLate->status, 403);
@@ -129,6 +138,7 @@ TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
     }
     for (const char* line : {"korvanta_run_uploads_total{outcome=\"stored\"} 2",
                              "korvanta_run_uploads_total{outcome=\"resent\"} 1",
+                             "korvanta_run_uploads_total{outcome=\"not_named\"} 1",
                              "korvanta_run_uploads_total{outcome=\"different\"} 1",
                              "korvanta_run_uploads_total{outcome=\"too_large\"} 1",
                              "korvanta_run_uploads_total{outcome=\"too_late\"} 1",
@@ -140,8 +150,10 @@ TEST_P(RunsTest, AVerifiedRunIsMarkedLinkedAndDownloadedAndNoOtherIs) {
     LiveService live(database.Location(), Generous());
     const std::string recording = Recording(7);
     std::map<std::string, std::string> values;
-    for (const char* name : {"Good", "Cheat", "Other", "Waiting", "Legacy"})
-        values[name] = Sent(live, name, 1000 - static_cast<long long>(values.size()) * 100);
+    for (const char* name : {"Good", "Cheat", "Other", "Waiting"})
+        values[name] =
+            Sent(live, name, 1000 - static_cast<long long>(values.size()) * 100, recording + name);
+    ASSERT_EQ(live.Submit("Legacy", 600, "Peru")->body.substr(0, 2), "OK");
     for (const char* name : {"Good", "Cheat", "Other", "Waiting"})
         ASSERT_EQ(Upload(live, values[name], recording + name)->body, "OK") << name;
     std::string before = live.Get("/cgi/version.pl?prg=Korvanta&show&type=0")->body;
@@ -188,11 +200,12 @@ TEST_P(RunsTest, AVerifiedRunIsMarkedLinkedAndDownloadedAndNoOtherIs) {
     std::string json = Json(live);
     EXPECT_NE(json.find("\"name\":\"Good\",\"country\":\"Peru\",\"score\":1000,\"date\":"
                         "\"2027-01-15\",\"check\":\"verified\",\"run\":\"/runs/" +
-                        std::to_string(good) + ".krun\"}"),
+                        std::to_string(good) + ".krun\",\"player\":\"" + players["Good"].Pk() +
+                        "\"}"),
               std::string::npos)
         << json;
     for (const char* state : {"refused", "not checked", "pending", "no run"})
-        EXPECT_NE(json.find(std::string("\"check\":\"") + state + "\"}"), std::string::npos)
+        EXPECT_NE(json.find(std::string("\"check\":\"") + state + "\""), std::string::npos)
             << state;
 
     auto download = live.Get("/runs/" + std::to_string(good) + ".krun");
@@ -223,9 +236,9 @@ TEST_P(RunsTest, RequireVerifiedShowsAndRanksOnlyVerifiedResults) {
     scoreserver::ServiceSettings settings = Generous();
     settings.requireVerified = true;
     LiveService live(database.Location(), settings);
-    std::string top = Sent(live, "Top", 900);
+    std::string top = Sent(live, "Top", 900, Recording(1));
     ASSERT_EQ(Upload(live, top, Recording(1))->body, "OK");
-    ASSERT_EQ(Upload(live, Sent(live, "Low", 100), Recording(2))->body, "OK");
+    ASSERT_EQ(Upload(live, Sent(live, "Low", 100, Recording(2)), Recording(2))->body, "OK");
     EXPECT_EQ(Json(live).find("\"name\""), std::string::npos) << "nothing verified yet";
     Judge(live, {{IdOf(live, "Top"), scoreserver::CheckState::Refused},
                  {IdOf(live, "Low"), scoreserver::CheckState::Verified}});
@@ -236,8 +249,13 @@ TEST_P(RunsTest, RequireVerifiedShowsAndRanksOnlyVerifiedResults) {
     EXPECT_NE(live.Get("/cgi/version.pl?prg=Korvanta&show&type=0&period=week")
                   ->body.find("Only results whose run the server replayed"),
               std::string::npos);
-    // A new result's rank is where it will stand once verified.
-    EXPECT_EQ(live.Submit("Mid", 500, "Peru")->body, "OK|rank=1");
+    // A new result's rank is where it will stand once verified among each player's best:
+    // Low, this player's, is ahead of another player's 50 but not of this player's own.
+    scoretest::TestPlayer other;
+    EXPECT_EQ(live.SubmitAs(other, "Mid", 500, "Peru", Recording(3)).reply->body, "OK|rank=1");
+    EXPECT_EQ(live.SubmitAs(other, "Mid", 50, "Peru", Recording(3)).reply->body, "OK|rank=2");
+    EXPECT_EQ(live.SubmitAs(players["Low"], "Low", 50, "Peru", Recording(3)).reply->body,
+              "OK|rank=1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RunsTest, testing::Values(Backend::Sqlite, Backend::Postgres),
@@ -303,7 +321,13 @@ TEST(RunQueueOnPostgres, AHoldOutlastsTheDatabasesIdleTransactionTimeOut) {
     {
         auto storage = scoreserver::OpenStorage(database.Location(), 1);
         storage->IssueCheck({"held", "net", 1000, 0, 1000});
-        ASSERT_TRUE(storage->SpendCheckAndStore("held", 0, {"Slow", "", 5, 1000}).stored);
+        scoreserver::StoredResult slow{"Slow", "", 5, 1000};
+        slow.origin = scoreserver::Origin::Issued;
+        slow.pk = std::string(64, 'a');
+        slow.game = 1;
+        slow.issued = 900;
+        slow.digest = scoreserver::Sha256Hex("bytes");
+        ASSERT_TRUE(storage->SpendCheckAndStore("held", 0, slow).stored);
         ASSERT_EQ(storage->StoreRun({"held", "bytes", 1000, 0}),
                   scoreserver::UploadOutcome::Stored);
         auto queue = storage->OpenRunQueue();
