@@ -75,12 +75,19 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
 
     // What korvanta-verify prints, as the verdict fuzzer takes it: its exit status and the
-    // stored score (a byte each), then its line.
+    // stored score (a byte each; the score's high bit for a result of a player's game 7
+    // issued at 100, key "ab", signature "cd", sent at 200), then its line.
     const struct {
         const char* name;
         char code;
         const char* line;
+        char stored = '\x32';
     } verdicts[] = {
+        {"player", 0,
+         "{\"verdict\":\"verified\",\"claimed_score\":50,\"score\":50,\"level\":1,"
+         "\"frames\":2041,\"version\":\"0.1.0\",\"origin\":\"issued\",\"pk\":\"ab\",\"game\":7,"
+         "\"issued\":100,\"game_signature\":\"cd\",\"played_ms\":30615}\n",
+         '\xb2'},
         {"verified", 0,
          "{\"verdict\":\"verified\",\"claimed_score\":50,\"score\":50,\"level\":1,"
          "\"frames\":2041,\"version\":\"0.1.0\"}\n"},
@@ -92,6 +99,6 @@ int main(int argc, char** argv) {
     };
     for (const auto& verdict : verdicts)
         Put(out, "server_verdict", verdict.name,
-            std::string(1, verdict.code) + std::string(1, '\x32') + verdict.line);
+            std::string(1, verdict.code) + std::string(1, verdict.stored) + verdict.line);
     return 0;
 }

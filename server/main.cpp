@@ -65,26 +65,25 @@ VerifierSettings VerifierSettingsOf(const Options& options) {
     return settings;
 }
 
-// The service's signing key, and the check that it is the one the database's game numbers
-// were signed with: processes on one database that signed with keys of their own would
-// refuse each other's numbers.
-std::shared_ptr<const SigningKey> ServiceKeyOf(const Options& options, Storage& storage) {
-    std::string path = options.signingKey;
-    if (path.empty()) {
-        if (options.db.starts_with("postgres"))
-            throw std::runtime_error("PostgreSQL needs --signing-key FILE: the service's signing "
-                                     "key, the same file for every process on the database");
-        path = options.db + "-signing.key";
-    }
-    auto key = std::make_shared<const SigningKey>(SigningKey::LoadOrCreate(path));
-    std::string mine = Hex(key->PublicKey());
+std::string SigningKeyPath(const Options& options) {
+    if (!options.signingKey.empty()) return options.signingKey;
+    if (options.db.starts_with("postgres"))
+        throw std::runtime_error("PostgreSQL needs --signing-key FILE: the service's signing "
+                                 "key, the same file for every process on the database");
+    return options.db + "-signing.key";
+}
+
+// The check that the service's key is the one the database's game numbers are signed with:
+// processes on one database that signed with keys of their own would refuse each other's
+// numbers.
+void CheckServiceKey(const SigningKey& key, const std::string& path, Storage& storage) {
+    std::string mine = Hex(key.PublicKey());
     std::string recorded = storage.RecordServiceKey(mine);
     if (recorded != mine)
         throw std::runtime_error("the signing key " + path + " (public key " + mine +
                                  ") is not the one this database's game numbers are signed "
                                  "with (public key " +
                                  recorded + "): give every process the same --signing-key file");
-    return key;
 }
 
 int Serve(const Options& options) {
@@ -98,6 +97,13 @@ int Serve(const Options& options) {
 
     std::optional<VerifierSettings> verifying;
     if (options.verifyWorkers > 0) verifying = VerifierSettingsOf(options);
+    // Only a serving process issues and checks game numbers.
+    std::string keyPath;
+    std::shared_ptr<const SigningKey> signingKey;
+    if (!options.verifyOnly) {
+        keyPath = SigningKeyPath(options);
+        signingKey = std::make_shared<const SigningKey>(SigningKey::LoadOrCreate(keyPath));
+    }
 
     StorageSettings storageSettings;
     storageSettings.connections = options.verifyOnly ? 1 : options.workers;
@@ -129,7 +135,8 @@ int Serve(const Options& options) {
     settings.requireVerified = options.requireVerified;
     settings.games = {options.gamesPerMinute, 60, options.gameBlockSeconds};
     settings.keyGames = {options.gamesPerKey, 60, options.keyGameBlockSeconds};
-    settings.signingKey = ServiceKeyOf(options, *storage);
+    CheckServiceKey(*signingKey, keyPath, *storage);
+    settings.signingKey = signingKey;
     std::atomic<Verifiers*> verifiers{nullptr};
     settings.runQueued = [&verifiers] {
         if (Verifiers* running = verifiers.load()) running->Wake();

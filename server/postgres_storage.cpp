@@ -700,7 +700,9 @@ class PostgresStorage final : public Storage {
     }
 
     bool Remove(std::int64_t id) override {
-        return Borrow()->Run("remove", {std::to_string(id)}).Changed() > 0;
+        bool removed = Borrow()->Run("remove", {std::to_string(id)}).Changed() > 0;
+        ++generation_;
+        return removed;
     }
 
     void AddBan(const Ban& ban, std::int64_t now) override {
@@ -708,7 +710,9 @@ class PostgresStorage final : public Storage {
     }
 
     std::int64_t Prune(std::int64_t before) override {
-        return Borrow()->Run("prune", {std::to_string(before)}).Changed();
+        std::int64_t removed = Borrow()->Run("prune", {std::to_string(before)}).Changed();
+        ++generation_;
+        return removed;
     }
 
     // pg_dump's own format (restored with pg_restore); open check values and rate limits

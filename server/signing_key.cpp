@@ -78,6 +78,17 @@ SigningKey SigningKey::Generate() {
     return key;
 }
 
+SigningKey SigningKey::FromSeed(std::string_view seed) {
+    Sodium();
+    if (seed.size() != crypto_sign_SEEDBYTES) throw std::invalid_argument("a seed is 32 bytes");
+    SigningKey key;
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+    crypto_sign_seed_keypair(pk, key.secret_.data(),
+                             reinterpret_cast<const unsigned char*>(seed.data()));
+    key.public_.assign(reinterpret_cast<const char*>(pk), sizeof pk);
+    return key;
+}
+
 SigningKey SigningKey::LoadOrCreate(const std::filesystem::path& path) {
     Sodium();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);

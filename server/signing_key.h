@@ -19,6 +19,8 @@ class SigningKey {
     static SigningKey LoadOrCreate(const std::filesystem::path& path);
     // A new key held in memory only.
     static SigningKey Generate();
+    // The key of a 32-byte seed, held in memory only (the same seed, the same key).
+    static SigningKey FromSeed(std::string_view seed);
 
     SigningKey(SigningKey&& other) noexcept;
     SigningKey& operator=(SigningKey&&) = delete;

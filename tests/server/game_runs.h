@@ -1,13 +1,18 @@
 // Run recordings the real game makes: korvanta, headless, plays a seeded game by a list of
 // keys to its end (Exit To Menu, YES) and leaves the recording in its save folder's
 // data/last.krun; the real korvanta-verify says what score it claims. Made once per seed
-// for the whole test program.
+// for the whole test program. A player's game is played on the seed its game number gives
+// and carries the number in its recording, as the game writes it (docs/players.md).
 #pragma once
 
 #include "child_process.h"
+#include "players.h"
+#include "world/game_origin.h"
+#include "world/run_file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,7 +27,8 @@ namespace scoretest {
 
 struct GameRun {
     std::string recording;
-    long long score = -1; // what the recording claims
+    long long score = -1;    // what the recording claims
+    long long playedMs = -1; // what its frames take
 };
 
 // The options korvanta-scores needs to run the verifier this build made.
@@ -34,9 +40,9 @@ inline std::vector<std::string> VerifierOptions() {
 #endif
 }
 
-inline GameRun PlayedGame(int seed) {
+inline GameRun PlayedGame(std::uint32_t seed) {
     static std::mutex mutex;
-    static std::map<int, GameRun> made;
+    static std::map<std::uint32_t, GameRun> made;
     std::lock_guard lock(mutex);
     if (auto found = made.find(seed); found != made.end()) return found->second;
     char pattern[] = "/tmp/korvanta-game-run-XXXXXX";
@@ -70,10 +76,54 @@ inline GameRun PlayedGame(int seed) {
     std::string said = ReadFile((folder / "verify.json").string());
     auto at = said.find("\"claimed_score\":");
     if (at != std::string::npos) run.score = std::atoll(said.c_str() + at + 16);
+    if (auto played = said.find("\"played_ms\":"); played != std::string::npos)
+        run.playedMs = std::atoll(said.c_str() + played + 12);
     EXPECT_FALSE(run.recording.empty()) << "seed " << seed;
     EXPECT_GE(run.score, 0) << said;
     std::filesystem::remove_all(folder);
     return made[seed] = run;
+}
+
+// The game `player` plays on `ticket` (issued by the service, or drawn offline).
+inline GameRun PlayedGameOf(const TestPlayer& player, const GameTicket& ticket,
+                            RunOrigin origin = RunOrigin::Issued) {
+    GameOrigin game;
+    game.origin = origin;
+    std::copy(player.PublicKey().begin(), player.PublicKey().end(), game.player.begin());
+    game.number.number = static_cast<std::uint64_t>(ticket.game);
+    game.number.issued = static_cast<std::uint64_t>(ticket.issued);
+    auto signature = scoreserver::FromHex(ticket.signature, 64);
+    EXPECT_TRUE(signature) << ticket.signature;
+    if (signature) std::copy(signature->begin(), signature->end(), game.number.service.begin());
+    const std::uint32_t seed = GameSeedOf(game.player, game.number);
+    GameRun run = PlayedGame(seed);
+    const auto& bytes = run.recording;
+    RunFileRead read =
+        DecodeRunFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(read.run) << read.error;
+    if (!read.run) return run;
+    EXPECT_EQ(read.run->seed, seed);
+    read.run->origin = game;
+    auto encoded = EncodeRunFile(*read.run);
+    run.recording.assign(encoded.begin(), encoded.end());
+    return run;
+}
+
+// The same recording with `frames` frames standing still (a pause) before its end: another
+// file, another digest, the same game.
+inline std::string WithPause(const std::string& recording, std::uint64_t frames) {
+    RunFileRead read = DecodeRunFile(
+        std::span(reinterpret_cast<const uint8_t*>(recording.data()), recording.size()));
+    EXPECT_TRUE(read.run) << read.error;
+    if (!read.run) return recording;
+    auto& ops = read.run->ops;
+    EXPECT_TRUE(ops.size() >= 2 && ops[ops.size() - 2] == kOpEnd) << "the game's end is last";
+    std::vector<uint8_t> pause = {kOpHold};
+    AppendNumber(pause, frames);
+    ops.insert(ops.end() - 2, pause.begin(), pause.end());
+    read.run->frames += static_cast<uint32_t>(frames);
+    auto encoded = EncodeRunFile(*read.run);
+    return std::string(encoded.begin(), encoded.end());
 }
 
 } // namespace scoretest

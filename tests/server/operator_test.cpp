@@ -222,12 +222,13 @@ CREATE INDEX IF NOT EXISTS checks_issued ON checks (issued);
 INSERT INTO korvanta_schema (version) VALUES (1);
 )";
 
-// From the first release's database and from the previous one's (version 2: the first with
-// its one migration run on it, as that release made and upgraded its databases), each with
-// results and an open check value: the new server brings it to the current version.
+// From the first release's database and from each later one's (the first with the
+// migrations of that release run on it, as that release made and upgraded its databases),
+// each with results and an open check value: the new server brings it to the current
+// version, each player's best (by name, for results of no key) among them.
 TEST_P(OperatorTest, TheNewServerMigratesEarlierReleasesDatabases) {
     const Backend backend = GetParam();
-    for (int version : {1, 2}) {
+    for (int version = 1; version < scoreserver::kSchemaVersion; ++version) {
         SCOPED_TRACE("from version " + std::to_string(version));
         scoretest::TempFolder fresh;
         std::string start =
@@ -236,18 +237,22 @@ TEST_P(OperatorTest, TheNewServerMigratesEarlierReleasesDatabases) {
         std::string rows =
             "INSERT INTO results (name, country, score, at) VALUES ('Recent', 'Peru', 300, " +
             std::to_string(now - 60) + "), ('Older', 'Chile', 900, " +
-            std::to_string(now - 45 * 86400) +
+            std::to_string(now - 45 * 86400) + "), ('Recent', 'Peru', 100, " +
+            std::to_string(now - 50) +
             ");"
             "INSERT INTO checks (p, issued) VALUES ('0123456789abcdef0123456789abcdef', " +
             std::to_string(now - 30) + ");";
         std::string made =
             std::string(backend == Backend::Sqlite ? kFirstSqlite : kFirstPostgres) + rows;
-        if (version == 2) {
-            const auto& step = scoreserver::kMigrations[0];
-            ASSERT_EQ(step.version, 2);
-            made += std::string(backend == Backend::Sqlite ? step.sqlite : step.postgres) +
-                    ";UPDATE korvanta_schema SET version = 2;";
+        for (const auto& step : scoreserver::kMigrations) {
+            if (step.version > version) break;
+            made += std::string(backend == Backend::Sqlite ? step.sqlite : step.postgres) + ";" +
+                    std::string(step.both) + ";" + std::string(step.after) +
+                    ";UPDATE korvanta_schema SET version = " + std::to_string(step.version) + ";";
         }
+        // The release before players had verified runs.
+        if (version == 3)
+            made += "UPDATE results SET check_state = 'verified' WHERE name = 'Older';";
         Execute(backend, start, made);
 
         ServerProcess server(start, {}, fresh.File("server.log"));
@@ -266,7 +271,13 @@ TEST_P(OperatorTest, TheNewServerMigratesEarlierReleasesDatabases) {
         for (auto at = all.find("\"check\":\"no run\""); at != std::string::npos;
              at = all.find("\"check\":\"no run\"", at + 1))
             ++noRun;
-        EXPECT_EQ(noRun, 2u) << all;
+        EXPECT_EQ(noRun, version == 3 ? 1u : 2u) << all;
+        EXPECT_EQ(all.find("\"score\":100"), std::string::npos) << "Recent's best alone" << all;
+        EXPECT_NE(page("&view=all").find("\"name\":\"Recent\",\"country\":\"Peru\",\"score\":100"),
+                  std::string::npos);
+        EXPECT_EQ(Number(backend, start, "SELECT count(*) FROM bests WHERE verified = 1"),
+                  version == 3 ? 3 : 0)
+            << "the verified results' own bests";
         std::string week = page("&period=week");
         EXPECT_NE(week.find("Recent"), std::string::npos) << week;
         EXPECT_EQ(week.find("Older"), std::string::npos) << week;
@@ -283,7 +294,7 @@ TEST_P(OperatorTest, TheNewServerMigratesEarlierReleasesDatabases) {
             ASSERT_TRUE(sent);
             EXPECT_EQ(sent->body, "OK|rank=3") << send;
         }
-        EXPECT_EQ(Number(backend, start, "SELECT count(*) FROM results"), 3);
+        EXPECT_EQ(Number(backend, start, "SELECT count(*) FROM results"), 4);
         EXPECT_EQ(Number(backend, start, "SELECT max(version) FROM korvanta_schema"),
                   scoreserver::kSchemaVersion);
         EXPECT_EQ(Number(backend, start, "SELECT count(*) FROM korvanta_schema"), 1);

@@ -36,7 +36,17 @@ struct SignedSubmission {
 
 class TestPlayer {
   public:
+    TestPlayer() = default;
+    // The same player in every run of the tests (whose games are then played once).
+    explicit TestPlayer(const std::string& seed)
+        : key_(scoreserver::SigningKey::FromSeed(Padded(seed))) {}
+    static std::string Padded(std::string seed) {
+        seed.resize(32, '.');
+        return seed;
+    }
+
     std::string Pk() const { return scoreserver::Hex(key_.PublicKey()); }
+    const std::string& PublicKey() const { return key_.PublicKey(); }
     std::string GameTarget() const { return "/cgi/version.pl?game&prg=Korvanta&pk=" + Pk(); }
 
     // The number in a reply "OK|G|T|S"; nullopt for any other.
