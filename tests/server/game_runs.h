@@ -47,31 +47,36 @@ inline GameRun PlayedGame(std::uint32_t seed) {
     if (auto found = made.find(seed); found != made.end()) return found->second;
     char pattern[] = "/tmp/korvanta-game-run-XXXXXX";
     std::filesystem::path folder = mkdtemp(pattern);
-    std::filesystem::create_directories(folder / "save" / "data");
-    {
-        // Fire held; walk right in stretches, each ending in a jump; then Esc, Enter.
-        std::ofstream keys(folder / "keys.rec");
-        keys << "5 down 29\n";
-        int frame = 10;
-        for (int i = 0; i < 60; ++i, frame += 34)
-            keys << frame << " down 205\n"
-                 << frame + 25 << " up 205\n"
-                 << frame + 26 << " down 200\n"
-                 << frame + 30 << " up 200\n";
-        keys << frame << " down 1\n"
-             << frame + 1 << " up 1\n"
-             << frame + 5 << " down 28\n"
-             << frame + 6 << " up 28\n";
-    }
+    const std::string save = (folder / "save").string(), ended = save + "/data/last.krun";
     GameRun run;
-    ChildProcess game({KORVANTA_GAME_PATH, "--headless", "--start", "--seed", std::to_string(seed),
-                       "--replay", (folder / "keys.rec").string(), "--frames", "2400", "--save-dir",
-                       (folder / "save").string()},
-                      (folder / "game.log").string());
-    EXPECT_EQ(game.Wait(120), 0) << ReadFile((folder / "game.log").string());
-    run.recording = ReadFile((folder / "save" / "data" / "last.krun").string());
-    ChildProcess verify({KORVANTA_VERIFY_PATH, (folder / "save" / "data" / "last.krun").string()},
-                        (folder / "verify.json").string());
+    // On some levels the hero is dying when the player leaves, and the keys go unheard
+    // (and pressed again in the menu, they would start another game): it is tried later.
+    for (int leave : {2050, 2250, 2450, 2650}) {
+        std::filesystem::remove_all(save);
+        std::filesystem::create_directories(save + "/data");
+        {
+            // Fire held; walk right in stretches, each ending in a jump; then Esc, Enter.
+            std::ofstream keys(folder / "keys.rec");
+            keys << "5 down 29\n";
+            for (int i = 0, frame = 10; i < 60 && frame < leave; ++i, frame += 34)
+                keys << frame << " down 205\n"
+                     << frame + 25 << " up 205\n"
+                     << frame + 26 << " down 200\n"
+                     << frame + 30 << " up 200\n";
+            keys << leave << " down 1\n"
+                 << leave + 1 << " up 1\n"
+                 << leave + 5 << " down 28\n"
+                 << leave + 6 << " up 28\n";
+        }
+        ChildProcess game({KORVANTA_GAME_PATH, "--headless", "--start", "--seed",
+                           std::to_string(seed), "--replay", (folder / "keys.rec").string(),
+                           "--frames", std::to_string(leave + 300), "--save-dir", save},
+                          (folder / "game.log").string());
+        EXPECT_EQ(game.Wait(120), 0) << ReadFile((folder / "game.log").string());
+        run.recording = ReadFile(ended);
+        if (!run.recording.empty()) break;
+    }
+    ChildProcess verify({KORVANTA_VERIFY_PATH, ended}, (folder / "verify.json").string());
     EXPECT_EQ(verify.Wait(120), 0) << ReadFile((folder / "verify.json").string());
     std::string said = ReadFile((folder / "verify.json").string());
     auto at = said.find("\"claimed_score\":");

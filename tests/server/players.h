@@ -90,4 +90,15 @@ class TestPlayer {
     scoreserver::SigningKey key_ = scoreserver::SigningKey::Generate();
 };
 
+// Number `game` as the service of `key` issues it to `player` at `issued`: for a real
+// process, whose clock is the system's, a number it issued before the game was played (and
+// before the test ran; the service's own numbers start at 1).
+inline GameTicket IssuedBy(const scoreserver::SigningKey& key, const TestPlayer& player,
+                           std::int64_t game, std::int64_t issued = 1'700'000'000) {
+    return {game, issued,
+            scoreserver::Hex(key.Sign(
+                scoreserver::GameNumberMessage(player.PublicKey(), static_cast<std::uint64_t>(game),
+                                               static_cast<std::uint64_t>(issued))))};
+}
+
 } // namespace scoretest
