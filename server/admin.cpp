@@ -4,6 +4,7 @@
 #include "digest.h"
 #include "page.h"
 #include "request_log.h"
+#include "signing_key.h"
 
 #include <charconv>
 #include <chrono>
@@ -35,6 +36,20 @@ void Logged(Storage& storage, const std::string& action, std::int64_t now) {
 }
 
 } // namespace
+
+int RunKeyAdmin(const std::string& file, std::FILE* out) {
+    try {
+        SigningKey key = SigningKey::LoadOrCreate(file);
+        std::fprintf(stderr, "%s korvanta-scores admin: signing key %s\n",
+                     UtcTime(std::chrono::system_clock::now()).c_str(),
+                     EscapeForLog(file, true).c_str());
+        std::fprintf(out, "public key %s\n", Hex(key.PublicKey()).c_str());
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "korvanta-scores admin: %s\n", error.what());
+        return 1;
+    }
+}
 
 int RunAdmin(Storage& storage, const AdminCommand& command, std::int64_t now, std::FILE* out) {
     if (command.action == "list") {

@@ -29,6 +29,7 @@ std::string StorageName(const std::string& db) {
 }
 
 int Admin(const Options& options) {
+    if (options.admin->action == "key") return RunKeyAdmin(options.admin->argument, stdout);
     StorageSettings settings;
     settings.connections = 1;
     settings.server = false;

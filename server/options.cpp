@@ -137,11 +137,11 @@ ParsedOptions ParseAdmin(const std::vector<std::string>& args, Options options) 
         }
     }
     static const std::map<std::string, size_t> kArguments = {
-        {"list", 0},  {"remove", 1}, {"ban", 1},  {"release", 1},
-        {"prune", 0}, {"backup", 1}, {"runs", 0}, {"reverify", 1}};
+        {"list", 0},   {"remove", 1}, {"ban", 1},      {"release", 1}, {"prune", 0},
+        {"backup", 1}, {"runs", 0},   {"reverify", 1}, {"key", 1}};
     if (words.empty())
         return {std::nullopt, "admin needs an action: list, remove, ban, release, prune, backup, "
-                              "runs, reverify"};
+                              "runs, reverify, key"};
     auto known = kArguments.find(words[0]);
     if (known == kArguments.end()) return {std::nullopt, "unknown admin action: " + words[0]};
     if (words.size() != known->second + 1)
@@ -223,7 +223,10 @@ std::string UsageText() {
            "                         database file; PostgreSQL: pg_dump's custom format)\n"
            "  runs [--limit N]       how many results are in each check state, the queue's\n"
            "                         length and the latest runs with their verdicts\n"
-           "  reverify ID            queues a result's run to be verified again\n\n"
+           "  reverify ID            queues a result's run to be verified again\n"
+           "  key FILE               makes the service's signing key in FILE (mode 0600)\n"
+           "                         unless it holds one, and prints its public key; needs\n"
+           "                         no database\n\n"
            "Point the game at it with: korvanta --score-service http://HOST:PORT\n"
            "GET /health says whether the database answers; GET /metrics gives Prometheus\n"
            "counters. SIGINT or SIGTERM stops it within a few seconds.\n";

@@ -11,7 +11,7 @@
 namespace scoreserver {
 
 struct AdminCommand {
-    std::string action; // list, remove, ban, release, prune, backup, runs, reverify
+    std::string action; // list, remove, ban, release, prune, backup, runs, reverify, key
     std::string argument;
     int limit = 50;
     int olderThanDays = 0;

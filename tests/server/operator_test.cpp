@@ -1,6 +1,7 @@
 // What an operator does while the service runs, on both databases: list, remove, ban,
 // prune and back up with korvanta-scores admin; read and change a SQLite file from another
 // process; and upgrade from the previous release's schema.
+#include "players.h"
 #include "schema.h"
 #include "scores/codec.h"
 #include "server_fixture.h"
@@ -133,6 +134,25 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
     EXPECT_EQ(Submit(server, "Other", 5, "198.51.100.77")->status, 403);
     EXPECT_EQ(Submit(server, "Other", 5, "198.51.101.77")->body.substr(0, 2), "OK");
 
+    // A player's key: banned, and its name freed for another.
+    const scoretest::TestPlayer ada, eve;
+    auto send = [&](const scoretest::TestPlayer& who, const std::string& name) {
+        auto ticket = scoretest::TestPlayer::TicketOf(server.Fetch(who.GameTarget())->body);
+        std::string p =
+            scoretest::CheckValueOf(server.Fetch("/cgi/version.pl?version&prg=Korvanta")->body);
+        return ticket ? server.Fetch(who.Sign(*ticket, name, 50, p, "Peru", "r").Target())->body
+                      : "no game number";
+    };
+    EXPECT_EQ(send(ada, "Ada").substr(0, 2), "OK");
+    EXPECT_EQ(send(eve, "Ada"), "ERR|the name Ada belongs to another player");
+    EXPECT_EQ(Admin({"release", "ADA"}).first, 0);
+    EXPECT_EQ(Admin({"release", "ADA"}).first, 1) << "no one holds it now";
+    EXPECT_EQ(Admin({"release", "a'b"}).first, 2);
+    EXPECT_EQ(send(eve, "Ada").substr(0, 2), "OK");
+    EXPECT_EQ(Admin({"ban", eve.Pk()}).first, 0);
+    EXPECT_EQ(send(eve, "Eve"), "no game number");
+    EXPECT_EQ(server.Fetch(eve.GameTarget())->body, "ERR|refused by the operator");
+
     auto [pruned, pruneText] = Admin({"prune", "--older-than", "30"});
     EXPECT_EQ(pruned, 0);
     EXPECT_NE(pruneText.find("removed 1 results"), std::string::npos) << pruneText;
@@ -148,7 +168,7 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
         sqlite3_stmt* count = nullptr;
         sqlite3_prepare_v2(handle, "SELECT count(*) FROM results", -1, &count, nullptr);
         ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(count, 0), 2);
+        EXPECT_EQ(sqlite3_column_int(count, 0), 4);
         sqlite3_finalize(count);
         sqlite3_close(handle);
     } else {
@@ -158,7 +178,12 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
                   std::string::npos);
     }
     // Every action is in the database's log, and the service went on serving.
-    EXPECT_EQ(Number(GetParam(), db, "SELECT count(*) FROM admin_log"), 5);
+    EXPECT_EQ(Number(GetParam(), db, "SELECT count(*) FROM admin_log"), 7);
+    EXPECT_EQ(Number(GetParam(), db,
+                     "SELECT count(*) FROM admin_log WHERE action = 'released name ADA' OR "
+                     "action = 'banned key " +
+                         eve.Pk() + "'"),
+              2);
     EXPECT_EQ(Number(GetParam(), db,
                      "SELECT count(*) FROM admin_log WHERE action = 'banned name cheater'"),
               1);

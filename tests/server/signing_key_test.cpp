@@ -104,6 +104,23 @@ TEST(ServiceKey, EveryProcessOnADatabaseSignsWithTheOneKeyAndNeverShowsIt) {
     EXPECT_EQ(log.find(Secret(folder.File("other.key"))), std::string::npos);
     EXPECT_EQ(log.find(Secret(db + "-signing.key")), std::string::npos);
 
+    // The operator makes the key several processes share: admin key, needing no database,
+    // makes it once and names its public half.
+    const std::string shared = folder.File("shared.key");
+    std::string said[2];
+    for (auto& text : said) {
+        ChildProcess made({KORVANTA_SCORES_PATH, "admin", "key", shared}, folder.File("key.txt"));
+        EXPECT_EQ(made.Wait(20), 0);
+        text = scoretest::ReadFile(folder.File("key.txt"));
+    }
+    const std::string line =
+        "\npublic key " + scoreserver::Hex(SigningKey::LoadOrCreate(shared).PublicKey()) + "\n";
+    for (const auto& text : said)
+        EXPECT_NE(text.find(line), std::string::npos) << "made once: " << text;
+    ChildProcess unreadable({KORVANTA_SCORES_PATH, "admin", "key", folder.File("none/k.key")},
+                            folder.File("bad.txt"));
+    EXPECT_EQ(unreadable.Wait(20), 1);
+
     // PostgreSQL serves several processes: it has no file of its own to put the key beside.
     ChildProcess unkeyed({KORVANTA_SCORES_PATH, "--listen", "127.0.0.1:1", "--db",
                           "postgresql://nobody@127.0.0.1:1/nothing"},
