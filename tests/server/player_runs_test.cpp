@@ -18,10 +18,7 @@ using scoretest::GameTicket;
 using scoretest::TestPlayer;
 
 scoreserver::ServiceSettings Settings() {
-    scoreserver::ServiceSettings settings;
-    settings.submissions.perWindow = 1000;
-    settings.uploads.perWindow = 1000;
-    settings.keyGames.perWindow = 1000;
+    scoreserver::ServiceSettings settings = scoretest::Generous();
     // One key for every run of the tests: the same numbers give the same games, played once.
     settings.signingKey = std::make_shared<const scoreserver::SigningKey>(
         scoreserver::SigningKey::FromSeed(TestPlayer::Padded("the service")));

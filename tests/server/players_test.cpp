@@ -18,15 +18,7 @@ using scoretest::LiveService;
 using scoretest::SignedSubmission;
 using scoretest::TestPlayer;
 
-scoreserver::ServiceSettings Generous() {
-    scoreserver::ServiceSettings settings;
-    settings.submissions.perWindow = 1000;
-    settings.checks.perWindow = 1000;
-    settings.uploads.perWindow = 1000;
-    settings.games.perWindow = 1000;
-    settings.keyGames.perWindow = 1000;
-    return settings;
-}
+using scoretest::Generous;
 
 // How many times `what` stands in `text`.
 size_t Count(const std::string& text, const std::string& what) {

@@ -21,14 +21,7 @@ std::string Recording(int seed, size_t size = 3000) {
     return bytes;
 }
 
-scoreserver::ServiceSettings Generous() {
-    scoreserver::ServiceSettings settings;
-    settings.submissions.perWindow = 1000;
-    settings.uploads.perWindow = 1000;
-    settings.keyGames.perWindow = 1000;
-    settings.games.perWindow = 1000;
-    return settings;
-}
+using scoretest::Generous;
 
 class RunsTest : public scoretest::OnEachDatabase {
   protected:

@@ -75,6 +75,17 @@ class OnEachDatabase : public testing::TestWithParam<Backend> {
     FreshDatabase database{GetParam()};
 };
 
+// Limits none of a test's own requests reach (they all come from one address).
+inline scoreserver::ServiceSettings Generous() {
+    scoreserver::ServiceSettings settings;
+    settings.submissions.perWindow = 1000;
+    settings.checks.perWindow = 1000;
+    settings.uploads.perWindow = 1000;
+    settings.games.perWindow = 1000;
+    settings.keyGames.perWindow = 1000;
+    return settings;
+}
+
 class LiveService {
   public:
     LiveService(const std::string& db, scoreserver::ServiceSettings settings = {},
