@@ -50,6 +50,7 @@ std::string RouteOf(const std::string& path, const Query& query) {
     if (query.contains("version")) return "check";
     if (query.contains("game")) return "game";
     if (query.contains("servicekey")) return "servicekey";
+    if (query.contains("runstate")) return "runstate";
     if (query.contains("hs")) return "submit";
     if (query.contains("show")) {
         auto format = query.find("format");
@@ -60,7 +61,7 @@ std::string RouteOf(const std::string& path, const Query& query) {
 
 std::string QueryKind(const Target& target) {
     if (target.path != "/cgi/version.pl") return target.rawQuery.empty() ? "" : "?...";
-    for (const char* kind : {"run", "version", "game", "servicekey", "hs", "show"})
+    for (const char* kind : {"run", "version", "game", "servicekey", "runstate", "hs", "show"})
         if (target.query.contains(kind)) return std::string("?") + kind;
     return target.rawQuery.empty() ? "" : "?...";
 }

@@ -222,6 +222,8 @@ const std::vector<Prepared>& Statements() {
              " (SELECT digest FROM runs WHERE result_id = (SELECT id FROM target)),"
              " (SELECT origin FROM target), (SELECT coalesce(digest, '') FROM target),"
              " (SELECT (at >= $5::bigint)::int FROM target)"},
+            {"run_state", "SELECT r.check_state FROM runs JOIN results r ON r.id = runs.result_id"
+                          " WHERE runs.digest = $1::text ORDER BY runs.result_id DESC LIMIT 1"},
             {"verified_recording",
              "SELECT runs.recording FROM runs JOIN results r ON r.id = runs.result_id"
              " WHERE runs.result_id = $1::bigint AND r.check_state = 'verified'"},
@@ -760,6 +762,12 @@ class PostgresStorage final : public Storage {
             if (outcome != UploadOutcome::Stored && outcome != UploadOutcome::Kept) return outcome;
         }
         return UploadOutcome::TooLate;
+    }
+
+    std::optional<CheckState> RunState(const std::string& digest) override {
+        Result row = Borrow()->Run("run_state", {digest});
+        if (row.Rows() != 1) return std::nullopt;
+        return ParseCheckState(row.Text(0, 0));
     }
 
     std::optional<std::string> VerifiedRecording(std::int64_t resultId) override {

@@ -344,6 +344,7 @@ CREATE INDEX bests_rank ON bests (kind, verified, period, score DESC, at, result
 CREATE INDEX bests_country ON bests (kind, verified, country_key, period, score DESC, at,
     result_id);
 CREATE INDEX bests_result ON bests (result_id);
+CREATE INDEX runs_digest ON runs (digest);
 CREATE TABLE service_key (one INTEGER PRIMARY KEY CHECK (one = 1), public_key TEXT NOT NULL);
 CREATE TABLE game_numbers (next BIGINT NOT NULL);
 INSERT INTO game_numbers (next) VALUES (1);

@@ -182,7 +182,8 @@ std::int64_t ScoreService::Now() const {
 
 std::optional<Reply> ScoreService::Quick(const Query& query, const IpAddress& client) {
     if (Param(query, "prg") != kProgram) return Refuse(404, "unknown program");
-    if (query.contains("hs") || query.contains("game")) return std::nullopt;
+    if (query.contains("hs") || query.contains("game") || query.contains("runstate"))
+        return std::nullopt;
     if (query.contains("servicekey")) return ServiceKey();
     if (query.contains("version")) {
         if (!storage_.ChecksInMemory()) return std::nullopt;
@@ -200,6 +201,7 @@ Reply ScoreService::Handle(const Query& query, const IpAddress& client) {
         if (query.contains("version")) return Check(client);
         if (query.contains("game")) return Game(query, client);
         if (query.contains("servicekey")) return ServiceKey();
+        if (query.contains("runstate")) return RunState(query);
         if (query.contains("hs")) return Submit(query, client);
         if (query.contains("show")) return Show(query);
     } catch (const std::exception& error) {
@@ -256,6 +258,15 @@ Reply ScoreService::Game(const Query& query, const IpAddress& client) {
 
 Reply ScoreService::ServiceKey() const {
     return PlainReply(200, "OK|" + Hex(settings_.signingKey->PublicKey()));
+}
+
+Reply ScoreService::RunState(const Query& query) {
+    auto digest = Param(query, "d");
+    if (!digest || !FromHex(*digest, 32))
+        return Refuse(400, "d must be 64 lower-case hexadecimal digits");
+    auto state = storage_.RunState(*digest);
+    if (!state) return Refuse(404, "not found");
+    return PlainReply(200, "OK|" + std::string(CheckStateName(*state)));
 }
 
 std::optional<Reply> ScoreService::ProvePlayer(const Query& query,

@@ -96,6 +96,8 @@ class ScoreService {
     Reply Check(const IpAddress& client);
     Reply Game(const Query& query, const IpAddress& client);
     Reply ServiceKey() const;
+    // ?runstate&prg=Korvanta&d=D: what became of the run whose recording has digest D.
+    Reply RunState(const Query& query);
     Reply Submit(const Query& query, const IpAddress& client);
     // The player's fields of a submission into `result`; a refusal when they do not hold.
     std::optional<Reply> ProvePlayer(const Query& query, const scores::SubmissionFields& fields,

@@ -273,6 +273,8 @@ struct Statements {
           judge(db, "UPDATE runs SET verdict = ?2, checked = ?3,"
                     " verifications = verifications + 1 WHERE result_id = ?1"),
           unqueue(db, "DELETE FROM run_queue WHERE result_id = ?1"),
+          runState(db, "SELECT r.check_state FROM runs JOIN results r ON r.id = runs.result_id"
+                       " WHERE runs.digest = ?1 ORDER BY runs.result_id DESC LIMIT 1"),
           verifiedRecording(db, "SELECT runs.recording FROM runs JOIN results r"
                                 " ON r.id = runs.result_id WHERE runs.result_id = ?1"
                                 " AND r.check_state = 'verified'"),
@@ -304,7 +306,7 @@ struct Statements {
     Statement saveCheck, openChecks, clearChecks;
     Statement begin, commit, rollback, savepoint, release, rollbackTo;
     Statement runOf, keepRun, queueRun, setState, queued, job, postpone, judge, unqueue;
-    Statement verifiedRecording;
+    Statement runState, verifiedRecording;
     Statement stateCounts, queueLength, latestRuns, hasRun;
     std::map<bool, std::unique_ptr<Statement>> rank;
     std::map<std::tuple<Period, bool, bool, bool>, std::unique_ptr<Statement>> best;
@@ -649,6 +651,15 @@ class SqliteStorage final : public Storage {
         });
         if (outcome == UploadOutcome::Stored) ++generation_;
         return outcome;
+    }
+
+    std::optional<CheckState> RunState(const std::string& digest) override {
+        auto read = readers_.Borrow();
+        auto& statement = read->sql.runState.Bind(1, digest);
+        std::optional<CheckState> state;
+        if (statement.Step()) state = ParseCheckState(statement.Text(0));
+        statement.Reset();
+        return state;
     }
 
     std::optional<std::string> VerifiedRecording(std::int64_t resultId) override {

@@ -267,6 +267,9 @@ class Storage {
 
     // Keeps a run's recording for the result that spent its check value, and queues it.
     virtual UploadOutcome StoreRun(const RunUpload& upload) = 0;
+    // The check state of the result that keeps the recording of that digest (SHA-256,
+    // hexadecimal); nullopt when none does.
+    virtual std::optional<CheckState> RunState(const std::string& digest) = 0;
     // The recording of a verified result; nullopt for any other.
     virtual std::optional<std::string> VerifiedRecording(std::int64_t resultId) = 0;
     // A hold on the queue for one verifier (on PostgreSQL, with a connection of its own).

@@ -277,6 +277,10 @@ TEST_P(PlayersTest, AnOfflineGameIsKeptMarkedOfflineAndNeverShownWhereOnlyVerifi
     EXPECT_EQ(kept->body, "OK");
     EXPECT_EQ(live.storage->QueueLength(), 0);
     ASSERT_EQ(live.storage->LatestRuns(10).size(), 1u);
+    EXPECT_EQ(live.Get("/cgi/version.pl?runstate&prg=Korvanta&d=" +
+                       scoreserver::Sha256Hex("Ada's offline run"))
+                  ->body,
+              "OK|offline");
     EXPECT_FALSE(live.storage->Requeue(IdOf(live, "Ada", 700), live.now));
     EXPECT_NE(Json(live).find("\"check\":\"offline\""), std::string::npos);
     // It ranks once, like a number the service issued; another player's number of the same

@@ -72,6 +72,14 @@ TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
     EXPECT_EQ(stored->status, 200);
     EXPECT_EQ(stored->body, "OK");
     EXPECT_EQ(Upload(live, ann, Recording(1))->body, "OK") << "the same recording again";
+    // The game asks what became of it by its digest.
+    auto asked = [&](const std::string& digest) {
+        auto reply = live.Get("/cgi/version.pl?runstate&prg=Korvanta&d=" + digest);
+        return std::to_string(reply->status) + " " + reply->body;
+    };
+    EXPECT_EQ(asked(scoreserver::Sha256Hex(Recording(1))), "200 OK|pending");
+    EXPECT_EQ(asked(scoreserver::Sha256Hex(Recording(2))), "404 ERR|not found");
+    EXPECT_EQ(asked("abc"), "400 ERR|d must be 64 lower-case hexadecimal digits");
     auto different = Upload(live, ann, Recording(2));
     EXPECT_EQ(different->status, 409);
     EXPECT_EQ(different->body, "ERR|a different recording is stored for that result");
@@ -172,6 +180,12 @@ TEST_P(RunsTest, AVerifiedRunIsMarkedLinkedAndDownloadedAndNoOtherIs) {
                  {cheat, CheckState::Refused},
                  {other, CheckState::NotChecked},
                  {waiting, CheckState::Pending}});
+    for (const auto& [name, state] : std::map<std::string, std::string>{
+             {"Good", "verified"}, {"Cheat", "refused"}, {"Other", "not checked"}})
+        EXPECT_EQ(live.Get("/cgi/version.pl?runstate&prg=Korvanta&d=" +
+                           scoreserver::Sha256Hex(recording + name))
+                      ->body,
+                  "OK|" + state);
     ASSERT_TRUE(live.storage->Requeue(waiting, live.now));
     EXPECT_FALSE(live.storage->Requeue(IdOf(live, "Legacy"), live.now)) << "it has no run";
 
