@@ -176,6 +176,12 @@ ScoreService::ScoreService(Storage& storage, ServiceSettings settings)
         throw std::invalid_argument("the score service needs its signing key");
 }
 
+ScoreService::QueueWait ScoreService::Queue() {
+    RunQueueStatus status = storage_.QueueStatus();
+    if (status.length == 0) return {};
+    return {status.length, std::max<std::int64_t>(0, Now() - status.oldestQueued)};
+}
+
 std::int64_t ScoreService::Now() const {
     return settings_.clock ? settings_.clock() : UnixNow();
 }
