@@ -31,4 +31,7 @@ class Shell : public Screens {
     // frames as the recorded run.
     uint64_t Frames = 0;
     uint32_t FrameTick = 0;
+    // A game the restart record brought back keeps the record until it is saved again or
+    // ends (shell/restart.h).
+    bool ResumedGameKept = false;
 };

@@ -230,7 +230,7 @@ TEST_F(Scenario, ARestartDuringTheDeathWaitKeepsTheFinishedGamesScore) {
     EXPECT_EQ(P->EntryPosition, 1);
     EXPECT_TRUE(E().sprite(P->Assets.MenuBackgroundSprite).visible) << "no world came back";
     EXPECT_TRUE(E().sprite(P->RecordInputMenuObj.FrameSprite).visible);
-    EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/result.dat")) << "read once";
+    EXPECT_TRUE(std::filesystem::exists(saveRoot / "data/result.dat")) << "kept for a crash";
 }
 
 // The submission reached the service but its answer had not come: the next copy sends
@@ -333,7 +333,7 @@ TEST_P(RestartsInARow, DuringTheDeathWaitAndTheFormThatFollows) {
     EXPECT_TRUE(E().sprite(P->Assets.CursorSprite).visible);
     Frame();
     EXPECT_TRUE(Shows("Your score is 2500"));
-    EXPECT_FALSE(ResultFileLeft()) << "used up by the copy that resumed the wait";
+    EXPECT_TRUE(ResultFileLeft()) << "kept, until the game ends, for a crash";
 
     TypeText(
         E(), [this] { Frame(); }, "A"); // then a restart while the name is typed
@@ -352,12 +352,18 @@ TEST_P(RestartsInARow, DuringTheDeathWaitAndTheFormThatFollows) {
     Press(scan::Enter);
     ASSERT_EQ(P->GameState(), gsConfirmSendResult);
     EXPECT_EQ(P->HighScores[0].Score, 2500);
-    EXPECT_FALSE(ResultFileLeft());
 
-    Restart(service); // a later start of the program: no trace of the finished game
-    EXPECT_EQ(P->GameState(), gsMainMenu);
+    // The program dies there: the next start offers to send the result, stored once.
+    Restart(service);
+    EXPECT_EQ(P->GameState(), gsConfirmSendResult);
     EXPECT_EQ(P->HighScores[0].Score, 2500) << "stored once";
     EXPECT_EQ(P->HighScores[1].Score, 1000);
+    P->ExitMenuObj.Selected = dcNo;
+    Press(scan::Enter);
+    EXPECT_EQ(P->GameState(), gsHighScores);
+    EXPECT_FALSE(ResultFileLeft()) << "the game has ended";
+    Restart(service); // a later start: no trace of the finished game
+    EXPECT_EQ(P->GameState(), gsMainMenu);
 }
 
 // Nothing reached the silent service: each copy asks for a check again, until one gets an

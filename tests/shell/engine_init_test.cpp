@@ -133,7 +133,7 @@ TEST_F(EngineStart, RestartWhilePausedComesBackPausedWithTheGame) {
     EXPECT_TRUE(Visible(P->Game.Hero->BSprite));
     EXPECT_FALSE(Visible(P->Assets.CursorSprite));
     EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
-    EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/boss.dat"));
+    EXPECT_TRUE(std::filesystem::exists(saveRoot / "data/boss.dat")) << "kept for a crash";
 }
 
 TEST_F(EngineStart, RestartInTheLevelCaptionStartsTheNextLevel) {
@@ -228,7 +228,8 @@ TEST_F(EngineStart, TheSubmissionBesideTheRecordIsReadOnlyWhenItIsOne) {
         EXPECT_EQ(P->GameState(), gsConnectFailed);
         EXPECT_EQ(P->PendingSubmission, c.kept ? std::optional(good) : std::nullopt);
         EXPECT_EQ(std::filesystem::exists(saveRoot / "data/sending.dat.bad"), !c.kept);
-        EXPECT_FALSE(std::filesystem::exists(file)) << "gone once the engine started";
+        // Kept, as it was read, for a crash before the game's end moves on.
+        EXPECT_EQ(std::filesystem::exists(file), c.kept);
     }
 }
 
