@@ -4,6 +4,7 @@
 #include "core/controls.h"
 #include "menus/music.h"
 #include "menus/notice.h"
+#include "menus/player_games.h"
 #include "menus/sending.h"
 #include "shell/keyboard.h"
 #include "world/actors/props.h"
@@ -186,6 +187,7 @@ void EngineRun(Shell& p) {
     // The online client's thread only reports; what its run's end does to the screens
     // happens here, on the frame thread, before anything else of the frame.
     CarryOutSendOutcome(p);
+    TakeClientNews(p);
     HandleKeys(p);
     TrackPointer(p);
     HandleClicks(p);
