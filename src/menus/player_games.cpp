@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,14 +65,17 @@ std::filesystem::path KeptUploadFile(const Screens& p, const std::string& digest
     return p.SavePath(scores::kOutboxFolder) / (digest + scores::kKeptUploadSuffix);
 }
 
-// The kept recordings, oldest name first, at most as many as are kept.
+// The kept recordings, the oldest first.
 std::vector<std::filesystem::path> KeptUploadFiles(const Screens& p) {
-    std::vector<std::filesystem::path> files;
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> found;
     std::error_code ec;
     for (const auto& entry :
          std::filesystem::directory_iterator(p.SavePath(scores::kOutboxFolder), ec))
-        if (entry.path().extension() == scores::kKeptUploadSuffix) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+        if (entry.path().extension() == scores::kKeptUploadSuffix)
+            found.emplace_back(entry.last_write_time(ec), entry.path());
+    std::sort(found.begin(), found.end());
+    std::vector<std::filesystem::path> files;
+    for (auto& [time, file] : found) files.push_back(std::move(file));
     return files;
 }
 

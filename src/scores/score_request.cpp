@@ -143,7 +143,8 @@ std::string SignedFields(const PlayerKey& key, const GameNumber& number, std::st
 
 bool IsSignedFields(std::string_view fields) {
     for (size_t i = 0; i < std::size(kSignedFields); ++i) {
-        const auto& [name, hexDigits] = kSignedFields[i];
+        const std::string_view name = kSignedFields[i].name;
+        const size_t hexDigits = kSignedFields[i].hexDigits;
         if (!fields.starts_with(name)) return false;
         fields.remove_prefix(name.size());
         const size_t end = i + 1 < std::size(kSignedFields) ? fields.find('&') : fields.size();
@@ -195,7 +196,8 @@ SubmissionReply ReadSubmissionReply(std::string_view reply) {
 }
 
 bool NameTaken(std::string_view reason) {
-    return reason.starts_with("the name ") && reason.ends_with(" belongs to another player");
+    return Lower(reason.substr(0, 9)) == "the name " &&
+           reason.ends_with(" belongs to another player");
 }
 
 std::string RunStateUrl(std::string_view service, std::string_view digest) {

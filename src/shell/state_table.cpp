@@ -88,7 +88,8 @@ void StartGameOverWait(Shell& p, uint8_t) {
     EnableTimer(p, 7);
 }
 // A game begins from the menus: the menu's pictures wait out the game in their files
-// (decoded again when next shown), the world is made once, and the game's track plays.
+// (decoded again when next shown), the world is made once, the game's track plays, and its
+// seed comes from the player's game number.
 void BeginGame(Shell& p, uint8_t from) {
     if (!HasStateFlag(from, kMenus)) return;
     iPrintsHide();
