@@ -11,6 +11,7 @@
 
 #include "shell/engine_init.h"
 #include "shell/mouse.h"
+#include "shell/restart.h"
 #include "shell/shell.h"
 #include "shell/state_table.h"
 #include "shell/timers.h"
@@ -188,6 +189,7 @@ void EngineRun(Shell& p) {
     // happens here, on the frame thread, before anything else of the frame.
     CarryOutSendOutcome(p);
     TakeClientNews(p);
+    KeepResumedSubmission(p);
     HandleKeys(p);
     TrackPointer(p);
     HandleClicks(p);

@@ -49,6 +49,14 @@ void LeaveHiddenCopy(Shell& p) {
     KeepResumedGame(p);
 }
 
+void KeepResumedSubmission(Shell& p) {
+    if (!p.ResumedGameKept || p.GameState() != gsSending) return;
+    auto sent = p.OnlineClient.Submission();
+    if (!sent || sent == p.ResumedSubmission) return;
+    p.ResumedSubmission = std::move(sent);
+    WriteRestartRecord(p, 1);
+}
+
 void FollowResumedGame(Shell& p, uint8_t entered) {
     if (!p.ResumedGameKept) return;
     if (HasStateFlag(entered, kMenus)) {

@@ -36,3 +36,7 @@ void KeepResumedGame(Shell& p);
 // nothing of it (the result stored, a submission answered) happens twice; once the game has
 // ended as games end (back in the menus), nothing of it is resumed any more.
 void FollowResumedGame(Shell& p, uint8_t entered);
+// At each frame: while a resumed game's result is being sent, the submission that went out
+// is kept beside its record, so that a crash before the answer sends that one again, not a
+// second.
+void KeepResumedSubmission(Shell& p);

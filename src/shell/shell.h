@@ -8,6 +8,7 @@
 #include "shell/mouse.h"
 
 #include <cstdint>
+#include <optional>
 
 class Shell : public Screens {
   public:
@@ -34,4 +35,6 @@ class Shell : public Screens {
     // A game the restart record brought back keeps the record until it is saved again or
     // ends (shell/restart.h).
     bool ResumedGameKept = false;
+    // The submission of the resumed game's result kept beside its record.
+    std::optional<scores::EncodedSubmission> ResumedSubmission;
 };

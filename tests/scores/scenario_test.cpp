@@ -225,6 +225,40 @@ TEST_F(Scenario, ARefusedResultSaysSoAndYesAsksForANewCheck) {
     EXPECT_TRUE(requests[2].check);
 }
 
+// A game resumed at its send dialog, sent, and the program dies before the service
+// answered: the next start sends that same submission, not a second one.
+TEST_F(Scenario, ACrashWhileAResumedGameIsSentSendsTheSameSubmissionAgain) {
+    service.FallSilentOnSubmission();
+    PlayToTheEnd(1500);
+    TypeText(
+        E(), [this] { Frame(); }, "A");
+    Press(scan::Enter);
+    Press(scan::Up);
+    Press(scan::Up); // OK
+    Press(scan::Enter);
+    ASSERT_EQ(P->GameState(), gsConfirmSendResult);
+    AltEnter();
+    Restart(service);
+    ASSERT_EQ(P->GameState(), gsConfirmSendResult);
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter);
+    ASSERT_EQ(P->GameState(), gsSending);
+    for (int i = 0; i < 400 && service.Requests().size() < 2; ++i) {
+        Frame();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(service.Requests().size(), 2u) << "the check and the submission";
+    Frame();
+
+    LoopbackService later; // the program dies; the next start finds a service that answers
+    Restart(later);
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    const auto requests = later.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].check) << "no second check: the same submission";
+    EXPECT_EQ(requests[0].inf, service.Requests()[1].inf);
+}
+
 // Each copy a restart brings back has no world; a restart taken there again, as often as
 // the player likes, still carries the result on to the next copy.
 class RestartsInARow : public Scenario, public ::testing::WithParamInterface<int> {
