@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t head = size < kControlsSize ? size : kControlsSize;
     auto read = DecodeControls({data, head});
     if (read) {
-        if (std::memcmp(EncodeControls(*read).data(), data, kControlsSize) != 0) std::abort();
+        // An older version's record, shorter, is written back as the current one.
+        if (head == kControlsSize &&
+            std::memcmp(EncodeControls(*read).data(), data, kControlsSize) != 0)
+            std::abort();
         MustRoundTrip(*read);
     }
     TControls c = read ? *read : DefaultControls();
