@@ -96,8 +96,13 @@ class GameEndFixture : public ProgramFixture {
         Press(scan::Enter);
         ASSERT_EQ(P->GameState(), gsConfirmSendResult);
         P->ExitMenuObj.Selected = dcYes;
-        Press(scan::Enter);
+        // The frame of the press sends; a service on the same machine may have answered by
+        // the next, whose start takes the answer.
+        E().keyDown(scan::Enter);
+        Frame();
         ASSERT_EQ(P->GameState(), gsSending);
+        E().keyUp(scan::Enter);
+        Frame();
     }
 
     // Whether the frame printed `text`.
