@@ -110,7 +110,7 @@ std::optional<scores::SubmissionSigner> SignerOf(const Screens& p, const RunFile
     if (run.origin.origin == RunOrigin::None || !p.Player ||
         p.Player->Public() != run.origin.player)
         return std::nullopt;
-    return scores::SubmissionSigner{*p.Player, run.origin.number};
+    return scores::SubmissionSigner{*p.Player, run.origin.number, std::nullopt};
 }
 
 void KeepUpload(Screens& p, const scores::RunUpload& upload) {
