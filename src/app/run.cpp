@@ -3,6 +3,8 @@
 #include "app/form.h"
 #include "app/program.h"
 #include "core/input_recording.h"
+#include "menus/daily_run.h"
+#include "world/game_origin.h"
 #include "world/hero/hero.h"
 
 #include <chrono>
@@ -60,6 +62,23 @@ void RunForm(Program& p, const RunControl& c) {
         RunRealTime(p, c);
 }
 
+namespace {
+
+// The game being played or last played: its seed, where the seed came from, and for a daily
+// game its day and whether it is the day's ranked attempt; null before any.
+std::string GameJson(const Program& p) {
+    if (!p.Run.Has()) return "null";
+    const RunFile& run = p.Run.Run();
+    std::string json = "{\"seed\": " + std::to_string(run.seed) + ", \"origin\": \"" +
+                       OriginName(run.origin.origin) + "\"";
+    if (const auto seal = DailySealOf(p, run))
+        json += ", \"daily\": \"" + seal->day + "\", \"attempt\": \"" +
+                (IsDailyPractice(p) ? "practice" : "ranked") + "\"";
+    return json + "}";
+}
+
+} // namespace
+
 std::string StateJson(const Program& p) {
     const TGame& g = p.Game;
     bool world = g.WorldReady != 0;
@@ -80,7 +99,7 @@ std::string StateJson(const Program& p) {
            ", \"armor\": " + counter(g.GetArmor()) + ", \"weapon\": " + counter(g.Weapon()) +
            ", \"scroll_distance\": " + scroll + ", \"hero\": " + hero +
            ", \"frames\": " + std::to_string(p.Frames) +
-           ", \"seed\": " + std::to_string(p.config.seed) +
+           ", \"seed\": " + std::to_string(p.config.seed) + ", \"game\": " + GameJson(p) +
            ", \"windowed\": " + std::to_string(p.Settings.Windowed) +
            ", \"restarted\": " + std::to_string(p.RestartRecord.Restarted) +
            ", \"pid\": " + std::to_string(::getpid()) + "}\n";

@@ -1,5 +1,6 @@
 #include "menus/main_menu.h"
 
+#include "menus/daily_run.h"
 #include "menus/menu_common.h"
 #include "menus/player_files.h"
 #include "menus/screens.h"
@@ -94,6 +95,14 @@ void TMainMenu::MoveSelection(bool up) {
 }
 
 void TMainMenu::ChooseStart() {
+    if (!DailyRunOffered(P)) return StartGame();
+    P.DailyRefusal.clear();
+    P.StartChoiceObj.Selected = scGame;
+    P.ChangeState(gsStartChoice);
+}
+
+void TMainMenu::StartGame() {
+    P.DailyChosen = false;
     P.ChangeState(gsLevelStart);
 }
 

@@ -28,6 +28,12 @@ void HideSprites(std::span<const Handle> sprites) {
     for (Handle s : sprites) iSpriteHide(s);
 }
 
+void PrintWithin(const std::string& text, TVector2 at, float scale, float widest, Handle font) {
+    const float wide = iTextWidth(text, {scale, scale}, 0.1f, font);
+    if (wide > widest) scale *= widest / wide;
+    iPrint(text, at, {scale, scale}, 0.1f, font);
+}
+
 void PlayChangeSound(World& p) {
     if (p.Settings.SoundOn == 1) iSoundPlayNow(p.Assets.MenuChangeSound, 0);
 }

@@ -1,5 +1,6 @@
 #include "menus/sending.h"
 
+#include "menus/daily_run.h"
 #include "menus/name_taken.h"
 #include "menus/notice.h"
 #include "menus/player_games.h"
@@ -30,6 +31,14 @@ void KeepTheRecording(Screens& p) {
     KeepUpload(p, {fields->p, run, scores::RunDigest(run)});
 }
 
+// What the menus say of a result the service took: the place it took on the world table, or
+// on the day's board for a daily game (a practice one takes none).
+std::string SentNotice(const Screens& p, int rank) {
+    if (IsDailyPractice(p)) return "Result sent for practice";
+    const std::string board = IsDailyGame(p) ? "daily rank " : "world rank ";
+    return rank > 0 ? "Result sent: " + board + std::to_string(rank) : std::string("Result sent");
+}
+
 } // namespace
 
 bool StartSending(Screens& p) {
@@ -53,8 +62,7 @@ bool CarryOutSendOutcome(Screens& p) {
     switch (result->outcome) {
     case scores::SendOutcome::Sent:
         KeepTheRecording(p);
-        NoticeFor(p, result->rank > 0 ? "Result sent: world rank " + std::to_string(result->rank)
-                                      : std::string("Result sent"));
+        NoticeFor(p, SentNotice(p, result->rank));
         p.ChangeState(gsMainMenu);
         break;
     case scores::SendOutcome::Refused:

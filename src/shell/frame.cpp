@@ -2,6 +2,7 @@
 #include "shell/loading_bar.h"
 
 #include "core/controls.h"
+#include "menus/daily_run.h"
 #include "menus/music.h"
 #include "menus/notice.h"
 #include "menus/player_games.h"
@@ -167,7 +168,9 @@ void FadeMainMenuHighlights(Shell& p) {
 
 void PrintHudStep(Shell& p) {
     // A finished game's screens that came back without their world have no HUD.
-    if (Has(p, kHudLines) && p.Game.WorldReady) PrintHudLines(p);
+    if (!Has(p, kHudLines) || !p.Game.WorldReady) return;
+    PrintHudLines(p);
+    PrintDailyMark(p);
 }
 
 void UndoSelfMinimize(Shell& p) {

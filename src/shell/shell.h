@@ -6,9 +6,18 @@
 #include "menus/screens.h"
 #include "shell/form_state.h"
 #include "shell/mouse.h"
+#include "world/run_replay.h"
 
 #include <cstdint>
 #include <optional>
+
+// A run of the world view being watched (shell/watch_run.h): its replay, the player's play
+// keys it took over, and the watcher's pause and speed.
+struct RunWatch {
+    std::optional<RunReplay> replay;
+    TControls controls;
+    bool paused = false, fast = false;
+};
 
 class Shell : public Screens {
   public:
@@ -37,4 +46,5 @@ class Shell : public Screens {
     bool ResumedGameKept = false;
     // The submission of the resumed game's result kept beside its record.
     std::optional<scores::EncodedSubmission> ResumedSubmission;
+    RunWatch Watching;
 };

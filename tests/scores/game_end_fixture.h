@@ -74,9 +74,17 @@ class GameEndFixture : public ProgramFixture {
         ASSERT_TRUE(RunUntil(gsEntryName, 400)); // the two waits of the game-over picture
     }
 
-    void PlayToTheDeathWait(int32_t score) {
+    // START, and GAME where START offers the daily run beside a game.
+    void StartAGame() {
         P->MainMenuObj.Select(miStart);
         Press(scan::Enter);
+        if (P->GameState() != gsStartChoice) return;
+        EXPECT_EQ(P->StartChoiceObj.Selected, scGame) << "a game is the choice at hand";
+        Press(scan::Enter);
+    }
+
+    void PlayToTheDeathWait(int32_t score) {
+        StartAGame();
         ASSERT_EQ(P->GameState(), gsPlaying);
         Frame(20);
         P->Game.SetLives(1);

@@ -80,15 +80,20 @@ class PlayerService {
         std::lock_guard lock(mutex_);
         down_ = down;
     }
-    // A recording's upload is held until Release (or the client goes).
+    // A recording's upload (or the answer to a daily game) is held until Release (or the
+    // client goes).
     void HoldUploads() {
         std::lock_guard lock(mutex_);
         holding_ = true;
     }
+    void HoldDailyGames() {
+        std::lock_guard lock(mutex_);
+        holdingDaily_ = true;
+    }
     void Release() {
         {
             std::lock_guard lock(mutex_);
-            holding_ = false;
+            holding_ = holdingDaily_ = false;
         }
         released_.notify_all();
     }
@@ -195,7 +200,7 @@ class PlayerService {
     }
 
     void Answer(const httplib::Request& q, httplib::Response& r) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (down_) {
             r.status = 503;
             r.set_content("ERR|busy", "text/plain");
@@ -217,6 +222,8 @@ class PlayerService {
             r.set_content("OK|" + std::to_string(g) + "|" + std::to_string(t) + "|" + HexOf(s),
                           "text/plain");
         } else if (q.has_param("daily") && !q.has_param("show")) {
+            if (holdingDaily_)
+                released_.wait_for(lock, std::chrono::seconds(20), [this] { return !holdingDaily_; });
             IssueDaily(q, r);
         } else if (q.has_param("show") && q.get_param_value("format") == "json") {
             ++boardRequests_;
@@ -416,7 +423,7 @@ class PlayerService {
     std::condition_variable released_;
     std::array<uint8_t, 32> servicePk_{};
     std::array<uint8_t, 64> serviceSk_{};
-    bool down_ = false, holding_ = false;
+    bool down_ = false, holding_ = false, holdingDaily_ = false;
     int checks_ = 0, uploadsBegun_ = 0, stateQuestions_ = 0, pendingFor_ = 0;
     std::string finalState_ = "verified";
     std::vector<uint64_t> issued_;

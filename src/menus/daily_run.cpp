@@ -1,0 +1,134 @@
+#include "menus/daily_run.h"
+
+#include "core/files.h"
+#include "menus/screens.h"
+#include "scores/game_numbers.h"
+#include "world/run_file.h"
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <utility>
+
+namespace {
+
+std::string Today() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return scores::UtcDay(
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+}
+
+bool WriteKept(Screens& p) {
+    const auto file = p.SavePath(scores::kDailyGameFile);
+    if (WriteFileAtomic(p.Files(), file, scores::EncodeKeptDaily(*p.DailyGame))) return true;
+    Complain(file, "could not be written");
+    return false;
+}
+
+// The kept daily game, when it is one the player may still begin today.
+bool OnHandToday(const Screens& p) {
+    return p.DailyGame && !p.DailyGame->begun && p.Player &&
+           p.DailyGame->player == p.Player->Public() && p.DailyGame->game.day == Today();
+}
+
+void BeginDailyGame(Screens& p) {
+    p.DailyChosen = true;
+    p.ChangeState(gsLevelStart);
+}
+
+// The daily game the recording is of: the kept one, when the recording names its number.
+const scores::KeptDaily* KeptFor(const Screens& p, const RunFile& run) {
+    if (!p.DailyGame || run.origin.origin == RunOrigin::None) return nullptr;
+    const scores::KeptDaily& kept = *p.DailyGame;
+    if (!kept.begun || run.origin.player != kept.player || run.origin.number != kept.game.number)
+        return nullptr;
+    return &kept;
+}
+
+} // namespace
+
+bool DailyRunOffered(const Screens& p) {
+    return p.PlayerGames && p.Player.has_value();
+}
+
+void LoadDailyGame(Screens& p) {
+    const auto file = p.SavePath(scores::kDailyGameFile);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    const auto bytes = ReadFileBytes(file, scores::kDailyGameFileSize);
+    p.DailyGame = bytes ? scores::DecodeKeptDaily(*bytes) : std::nullopt;
+    if (p.DailyGame) return;
+    MoveAside(file);
+    Complain(file, "is damaged; kept as .bad");
+}
+
+void ChooseDailyRun(Screens& p) {
+    p.DailyRefusal.clear();
+    if (!DailyRunOffered(p)) {
+        p.DailyRefusal = "the daily run needs the player's key";
+        if (p.GameState() != gsStartChoice) p.ChangeState(gsStartChoice);
+        return;
+    }
+    if (OnHandToday(p)) return BeginDailyGame(p);
+    p.OnlineClient.AskDailyGame(p.Player->Public());
+    p.ChangeState(gsDailyWait);
+}
+
+void TakeDailyNews(Screens& p) {
+    auto answer = p.OnlineClient.TakeDailyGame();
+    if (!answer) return;
+    const bool waiting = p.GameState() == gsDailyWait;
+    if (answer->game && p.Player && answer->player == p.Player->Public()) {
+        // Kept before anything else: its attempt is spent, whoever waits for it.
+        p.DailyGame = scores::KeptDaily{answer->player, *answer->game, false};
+        WriteKept(p);
+        if (waiting) BeginDailyGame(p);
+        return;
+    }
+    if (!waiting) return;
+    std::cerr << "korvanta: no daily run: " << answer->reason << "\n";
+    p.DailyRefusal = answer->reason;
+    if (p.DailyLaunch) {
+        p.DailyFailure = answer->reason;
+        p.Interrupt(3);
+        return;
+    }
+    p.ChangeState(gsStartChoice);
+}
+
+std::optional<GameOrigin> TakeDailyOrigin(Screens& p) {
+    if (!std::exchange(p.DailyChosen, false) || !p.DailyGame || p.DailyGame->begun)
+        return std::nullopt;
+    scores::KeptDaily& kept = *p.DailyGame;
+    kept.begun = true;
+    WriteKept(p);
+    return GameOrigin{RunOrigin::Issued, kept.player, kept.game.number};
+}
+
+std::optional<scores::DailySeal> DailySealOf(const Screens& p, const RunFile& run) {
+    const scores::KeptDaily* kept = KeptFor(p, run);
+    if (!kept) return std::nullopt;
+    return scores::DailySeal{kept->game.day, kept->game.seed};
+}
+
+bool IsDailyGame(const Screens& p) {
+    return p.Run.Has() && KeptFor(p, p.Run.Run()) != nullptr;
+}
+
+bool IsDailyPractice(const Screens& p) {
+    const scores::KeptDaily* kept = p.Run.Has() ? KeptFor(p, p.Run.Run()) : nullptr;
+    return kept && !kept->game.ranked;
+}
+
+void PrintDailyMark(Screens& p) {
+    // Over a game and its end, not over a run watched.
+    const uint8_t state = p.GameState();
+    if (!(HasStateFlag(state, kInGame) || HasStateFlag(state, kGameEnd)) || !IsDailyGame(p)) return;
+    const std::string text = IsDailyPractice(p) ? "DAILY RUN - PRACTICE" : "DAILY RUN";
+    // In the HUD's panel, between the weapon's sign and the score's box.
+    const TVector2 scale{0.35f, 0.35f};
+    const float width = iTextWidth(text, scale, 0.1f, p.Assets.MainFont);
+    iPrintColorSet(1, 0.82f, 0.29f, 1);
+    iPrint(text, {2.2f - width / 2, 9.9f}, scale, 0.1f, p.Assets.MainFont);
+    iPrintColorSet(1, 1, 1, 1);
+}
