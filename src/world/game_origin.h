@@ -2,13 +2,15 @@
 // to the player's key, one the game drew itself when it had none, or neither (a game of no
 // player: tests, recordings made before players). The seed is derived from the number, the
 // key and the service's signature, so a recording replays only under the key it was
-// played with, and no seed is known before its number is issued.
+// played with, and no seed is known before its number is issued. A daily game (docs/daily.md)
+// is played on the day's seed, which the service gives with its number: everyone's is the
+// same that day.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-enum class RunOrigin : uint8_t { None = 0, Issued = 1, Offline = 2 };
+enum class RunOrigin : uint8_t { None = 0, Issued = 1, Offline = 2, Daily = 3 };
 
 using PlayerPublicKey = std::array<uint8_t, 32>;
 using ServiceSignature = std::array<uint8_t, 64>;
@@ -21,16 +23,25 @@ struct GameNumber {
     bool operator==(const GameNumber&) const = default;
 };
 
+// The service's day, "YYYY-MM-DD" (UTC).
+using DailyDate = std::array<char, 10>;
+
 struct GameOrigin {
     RunOrigin origin = RunOrigin::None;
     PlayerPublicKey player{}; // pk
     GameNumber number;
+    // A daily game's day and the day's seed (origin Daily only).
+    DailyDate day{};
+    uint32_t dailySeed = 0;
     bool operator==(const GameOrigin&) const = default;
 };
 
 // The seed of the game's levels: the first four bytes (little-endian) of SHA-256 over
 // "korvanta seed 1\n", the key, G and T (eight bytes little-endian each) and S.
 uint32_t GameSeedOf(const PlayerPublicKey& player, const GameNumber& number);
+// The seed a game of a player must be played on: the day's for a daily game, else the
+// number's.
+uint32_t GameSeedOf(const GameOrigin& origin);
 
-// "none", "issued" or "offline".
+// "none", "issued", "offline" or "daily".
 const char* OriginName(RunOrigin origin);
