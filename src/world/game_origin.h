@@ -7,34 +7,9 @@
 // same that day.
 #pragma once
 
-#include <array>
+#include "core/game_number.h"
+
 #include <cstdint>
-
-enum class RunOrigin : uint8_t { None = 0, Issued = 1, Offline = 2, Daily = 3 };
-
-using PlayerPublicKey = std::array<uint8_t, 32>;
-using ServiceSignature = std::array<uint8_t, 64>;
-
-// A game number as the service issued it (or the game drew it).
-struct GameNumber {
-    uint64_t number = 0;        // G
-    uint64_t issued = 0;        // T: Unix seconds, the service's clock
-    ServiceSignature service{}; // S: the service's signature of the number; zeros offline
-    bool operator==(const GameNumber&) const = default;
-};
-
-// The service's day, "YYYY-MM-DD" (UTC).
-using DailyDate = std::array<char, 10>;
-
-struct GameOrigin {
-    RunOrigin origin = RunOrigin::None;
-    PlayerPublicKey player{}; // pk
-    GameNumber number;
-    // A daily game's day and the day's seed (origin Daily only).
-    DailyDate day{};
-    uint32_t dailySeed = 0;
-    bool operator==(const GameOrigin&) const = default;
-};
 
 // The seed of the game's levels: the first four bytes (little-endian) of SHA-256 over
 // "korvanta seed 1\n", the key, G and T (eight bytes little-endian each) and S.
