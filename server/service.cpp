@@ -192,10 +192,12 @@ ParsedView ViewOf(const Query& query, std::int64_t now) {
     return parsed;
 }
 
-// Every choice of the page in its key: a week and a month may start at the same second.
+// Every choice of the page in its key: a week and a month may start at the same second. The
+// day is in every key: it decides the seasons' links and which runs may be watched.
 std::string PageKey(const ParsedView& parsed) {
     const PageView& view = parsed.view;
-    std::string key = parsed.json ? "json|" : "html|";
+    std::string key = (parsed.json ? "json|" : "html|") +
+                      std::to_string(PeriodStart(Period::Day, view.now)) + "|";
     if (view.daily) return key + "daily|" + std::to_string(*view.daily);
     if (view.archive)
         return key + "archive|" + std::string(ArchiveKindKey(*view.archive)) + "|" +

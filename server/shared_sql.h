@@ -53,10 +53,11 @@ inline constexpr const char* kKeptArchiveSql =
 // month ?2 (kind ?1) among all results or the verified ones, or day ?2's board; `onlyIf`, a
 // condition for PostgreSQL's one statement that keeps the period and its places together.
 std::string KeepPlacesSql(bool day, bool verified, std::string_view onlyIf = {});
-// Whether a run of a result stored from ?1 to before ?2 waits for a verifier.
+// Whether a run of a result stored from ?1 to before ?2 waits for a verifier: the queue
+// read from end to end (it is short; a month's results are not).
 inline constexpr const char* kRunsQueuedSql =
-    "SELECT count(*) FROM (SELECT 1 FROM run_queue q JOIN results r ON r.id = q.result_id"
-    " WHERE r.at >= ?1 AND r.at < ?2 LIMIT 1) queued";
+    "SELECT count(*) FROM (SELECT 1 FROM run_queue q WHERE EXISTS (SELECT 1 FROM results r"
+    " WHERE r.id = q.result_id AND r.at >= ?1 AND r.at < ?2) LIMIT 1) queued";
 // The days, weeks and months (kind, start) of results stored before ?1 with no archive.
 inline constexpr const char* kUnarchivedSql =
     "SELECT DISTINCT 0, week FROM results WHERE at < ?1 AND origin <> 3 AND NOT EXISTS"

@@ -316,6 +316,9 @@ TEST_P(OperatorTest, TheNewServerMigratesEarlierReleasesDatabases) {
         std::string week = page("&period=week");
         EXPECT_NE(week.find("Recent"), std::string::npos) << week;
         EXPECT_EQ(week.find("Older"), std::string::npos) << week;
+        // The daily run's board, which no earlier release had.
+        EXPECT_NE(page("&daily=today").find("\"verified_only\":true,\"results\":[]}"),
+                  std::string::npos);
         std::string chile = page("&country=chile");
         EXPECT_NE(chile.find("Older"), std::string::npos) << chile;
         EXPECT_EQ(chile.find("Recent"), std::string::npos) << chile;
