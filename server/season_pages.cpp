@@ -64,8 +64,10 @@ std::string ArchivePage(const std::vector<StoredResult>& results, bool kept, con
     const Period kind = *view.archive;
     const std::int64_t start = view.start, next = PeriodEnd(kind, start);
     std::string page = Opening("Korvanta: the winners of " + PeriodTitle(kind, start));
-    page += Link(ArchiveLink(kind, PeriodStart(kind, start - 1)), "the one before");
-    if (PeriodEnd(kind, next) <= view.now) page += Link(ArchiveLink(kind, next), "the one after");
+    const std::string word(ArchiveKindKey(kind));
+    page += Link(ArchiveLink(kind, PeriodStart(kind, start - 1)), "the " + word + " before");
+    if (PeriodEnd(kind, next) <= view.now)
+        page += Link(ArchiveLink(kind, next), "the " + word + " after");
     if (kind == Period::Day) page += Link(DailyLink(start), "the day's board");
     page += "</nav>\n";
     if (!results.empty()) {
