@@ -45,7 +45,7 @@ std::string PlayerLink(const StoredResult& result) {
 constexpr std::string_view kStyle = R"(
 body { font-family: sans-serif; background: #15181e; color: #e8e8e8; margin: 2em auto; max-width: 46em; padding: 0 0.5em; }
 h1 { font-size: 1.6em; color: #ffd24a; }
-nav a, nav strong { margin-right: 1em; white-space: nowrap; }
+nav a, nav strong { margin-right: 1em; }
 a { color: #8cc8ff; }
 table { border-collapse: collapse; width: 100%; margin-top: 1em; }
 th, td { padding: 0.3em 0.8em; text-align: left; border-bottom: 1px solid #333a44; }
@@ -56,6 +56,7 @@ th.num, td.num { text-align: right; font-variant-numeric: tabular-nums; }
 form { margin-top: 1em; }
 nav.seasons { margin-top: 0.8em; }
 nav.seasons span { margin-right: 0.4em; color: #a8adb5; }
+nav.seasons a { white-space: nowrap; }
 h2 { font-size: 1.2em; color: #ffd24a; margin-top: 1.5em; }
 ol.winners { list-style: none; padding: 0; font-size: 1.15em; }
 ol.winners li { margin: 0.4em 0; }
@@ -270,11 +271,11 @@ std::string DailyLink(std::int64_t day) {
 
 void AppendSeasonsNav(std::string& page, std::int64_t now) {
     page +=
-        "<nav class=\"seasons\"><span>Daily run:</span><a href=\"" + std::string(kTableLink) +
-        "&amp;daily=today\">today</a><a href=\"" + std::string(kTableLink) +
-        "&amp;daily=yesterday\">yesterday</a><span>Winners:</span><a href=\"" +
-        ArchiveLink(Period::Day, LastClosed(Period::Day, now)) + "\">yesterday</a><a href=\"" +
-        ArchiveLink(Period::Week, LastClosed(Period::Week, now)) + "\">last week</a><a href=\"" +
+        "<nav class=\"seasons\"><span>Daily run:</span> <a href=\"" + std::string(kTableLink) +
+        "&amp;daily=today\">today</a> <a href=\"" + std::string(kTableLink) +
+        "&amp;daily=yesterday\">yesterday</a> <span>Winners:</span> <a href=\"" +
+        ArchiveLink(Period::Day, LastClosed(Period::Day, now)) + "\">yesterday</a> <a href=\"" +
+        ArchiveLink(Period::Week, LastClosed(Period::Week, now)) + "\">last week</a> <a href=\"" +
         ArchiveLink(Period::Month, LastClosed(Period::Month, now)) + "\">last month</a></nav>\n";
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,17 @@ std::pair<unsigned, unsigned> PngSize(const std::string& bytes) {
     return {word(16), word(20)};
 }
 
+struct Result {
+    const char* name;
+    long long score;
+    const char* country;
+};
+constexpr Result kResults[] = {{"Ingrid", 48200, "Norway"},
+                               {"Mateo", 61750, "Chile"},
+                               {"", 12900, ""},
+                               {"Aiko", 61750, "Japan"},
+                               {"Kwame", 30400, "Ghana"}};
+
 TEST(WorldPageInBrowser, ChromiumRendersTheTable) {
     std::string browser = Browser();
     KORVANTA_NEED(!browser.empty(), "Chromium (/usr/bin/chromium)");
@@ -40,16 +52,7 @@ TEST(WorldPageInBrowser, ChromiumRendersTheTable) {
     scoreserver::ServiceSettings settings;
     settings.submissions.perWindow = 100;
     scoretest::LiveService live(database.Location(), settings);
-    const struct {
-        const char* name;
-        long long score;
-        const char* country;
-    } results[] = {{"Ingrid", 48200, "Norway"},
-                   {"Mateo", 61750, "Chile"},
-                   {"", 12900, ""},
-                   {"Aiko", 61750, "Japan"},
-                   {"Kwame", 30400, "Ghana"}};
-    for (const auto& result : results) {
+    for (const auto& result : kResults) {
         ASSERT_EQ(live.Submit(result.name, result.score, result.country)->body.substr(0, 2), "OK");
         live.now += 3600;
     }
@@ -84,16 +87,9 @@ TEST(WorldPageInBrowser, ChromiumRendersAWeeksWinners) {
     scoretest::FreshDatabase database(scoretest::Backend::Sqlite);
     LiveService live(database.Location(), scoretest::Generous());
     const std::int64_t week = scoreserver::PeriodStart(scoreserver::Period::Week, live.now);
-    const struct {
-        const char* name;
-        long long score;
-        const char* country;
-    } results[] = {{"Ingrid", 48200, "Norway"},
-                   {"Mateo", 61750, "Chile"},
-                   {"Aiko", 61750, "Japan"},
-                   {"Kwame", 30400, "Ghana"},
-                   {"Ingrid", 12000, "Norway"}};
     std::map<std::string, scoretest::TestPlayer> players;
+    std::vector<Result> results(std::begin(kResults), std::end(kResults));
+    results.push_back({"Ingrid", 12000, "Norway"});
     for (const auto& result : results) {
         const std::string run = std::string(result.name) + std::to_string(result.score);
         auto sent =
@@ -128,6 +124,7 @@ TEST(WorldPageInBrowser, ChromiumRendersAWeeksWinners) {
     EXPECT_LT(rendered.find("<strong>Aiko</strong>", podium),
               rendered.find("<strong>Ingrid</strong>", podium));
     EXPECT_EQ(rendered.find("<strong>Kwame</strong>"), std::string::npos) << "fourth";
+    EXPECT_EQ(rendered.find("<strong>Anonymous</strong>"), std::string::npos) << "fifth";
     EXPECT_EQ(rendered.find(">12000<"), std::string::npos) << "Ingrid's best alone";
     EXPECT_NE(rendered.find("Kept as it stood"), std::string::npos);
     EXPECT_EQ(PngSize(scoretest::ReadFile(shot)), (std::pair<unsigned, unsigned>{900, 800}));
