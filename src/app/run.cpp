@@ -71,7 +71,7 @@ std::string GameJson(const Program& p) {
     const RunFile& run = p.Run.Run();
     std::string json = "{\"seed\": " + std::to_string(run.seed) + ", \"origin\": \"" +
                        OriginName(run.origin.origin) + "\"";
-    if (const auto seal = DailySealOf(p, run))
+    if (const auto seal = DailySealOf(run))
         json += ", \"daily\": \"" + seal->day + "\", \"attempt\": \"" +
                 (IsDailyPractice(p) ? "practice" : "ranked") + "\"";
     return json + "}";

@@ -5,6 +5,7 @@
 #include "scores/game_numbers.h"
 #include "world/run_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -36,9 +37,9 @@ void BeginDailyGame(Screens& p) {
     p.ChangeState(gsLevelStart);
 }
 
-// The daily game the recording is of: the kept one, when the recording names its number.
+// The daily game kept, when the recording is of it.
 const scores::KeptDaily* KeptFor(const Screens& p, const RunFile& run) {
-    if (!p.DailyGame || run.origin.origin == RunOrigin::None) return nullptr;
+    if (!p.DailyGame || run.origin.origin != RunOrigin::Daily) return nullptr;
     const scores::KeptDaily& kept = *p.DailyGame;
     if (!kept.begun || run.origin.player != kept.player || run.origin.number != kept.game.number)
         return nullptr;
@@ -102,17 +103,23 @@ std::optional<GameOrigin> TakeDailyOrigin(Screens& p) {
     scores::KeptDaily& kept = *p.DailyGame;
     kept.begun = true;
     WriteKept(p);
-    return GameOrigin{RunOrigin::Issued, kept.player, kept.game.number};
+    GameOrigin o{RunOrigin::Daily, kept.player, kept.game.number};
+    // The reply's day was checked for its form as it was read, and so was the kept file's.
+    std::copy_n(kept.game.day.begin(), std::min(kept.game.day.size(), o.day.size()), o.day.begin());
+    o.dailySeed = kept.game.seed;
+    return o;
 }
 
-std::optional<scores::DailySeal> DailySealOf(const Screens& p, const RunFile& run) {
-    const scores::KeptDaily* kept = KeptFor(p, run);
-    if (!kept) return std::nullopt;
-    return scores::DailySeal{kept->game.day, kept->game.seed};
+std::optional<scores::DailySeal> DailySealOf(const RunFile& run) {
+    // The recording carries its day and seed: a kept upload is sealed as it was played,
+    // whichever daily game is kept now.
+    if (run.origin.origin != RunOrigin::Daily) return std::nullopt;
+    return scores::DailySeal{std::string(run.origin.day.begin(), run.origin.day.end()),
+                             run.origin.dailySeed};
 }
 
 bool IsDailyGame(const Screens& p) {
-    return p.Run.Has() && KeptFor(p, p.Run.Run()) != nullptr;
+    return p.Run.Has() && p.Run.Run().origin.origin == RunOrigin::Daily;
 }
 
 bool IsDailyPractice(const Screens& p) {

@@ -36,10 +36,10 @@ std::optional<GameOrigin> TakeDailyOrigin(Screens& p);
 
 // The day and seed of a recording of a daily game, for its signed submission; nothing for
 // any other.
-std::optional<scores::DailySeal> DailySealOf(const Screens& p, const RunFile& run);
+std::optional<scores::DailySeal> DailySealOf(const RunFile& run);
 
 // The game being played, or whose end is on screen, is a daily game; and whether the service
-// gave it as the day's ranked attempt (else it plays for practice).
+// gave it for practice (the kept daily game says; else it is the day's ranked attempt).
 bool IsDailyGame(const Screens& p);
 bool IsDailyPractice(const Screens& p);
 

@@ -113,7 +113,7 @@ std::optional<scores::SubmissionSigner> SignerOf(const Screens& p, const RunFile
     if (run.origin.origin == RunOrigin::None || !p.Player ||
         p.Player->Public() != run.origin.player)
         return std::nullopt;
-    return scores::SubmissionSigner{*p.Player, run.origin.number, DailySealOf(p, run)};
+    return scores::SubmissionSigner{*p.Player, run.origin.number, DailySealOf(run)};
 }
 
 void KeepUpload(Screens& p, const scores::RunUpload& upload) {

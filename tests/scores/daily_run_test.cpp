@@ -123,6 +123,12 @@ TEST_F(DailyRun, TheFirstDailyGameOfTheDayRanksAndTheNextIsPractice) {
     EXPECT_TRUE(kept->begun) << "a daily game is not played twice";
     EXPECT_EQ(kept->game.number.number, service.DailyGames()[0].game);
     EXPECT_EQ(P->Run.Run().origin.number, kept->game.number);
+    // The day's levels: the same seed as every player's that day, carried in the recording.
+    const std::string day = service.DailyGames()[0].day;
+    EXPECT_EQ(P->Run.Run().origin.origin, RunOrigin::Daily);
+    EXPECT_EQ(P->Run.Run().seed, service.DaySeed(day));
+    EXPECT_EQ(P->Game.GameSeed, service.DaySeed(day));
+    EXPECT_EQ(std::string(P->Run.Run().origin.day.begin(), P->Run.Run().origin.day.end()), day);
     EXPECT_FALSE(P->KeptNumber && P->KeptNumber->number == kept->game.number);
 
     LeaveTheGame();
