@@ -7,6 +7,7 @@
 // The argument is the number of clients. Every loop is bounded: a fixed batch per client per
 // iteration, and the benchmark's time.
 #include "http_server.h"
+#include "run_header.h"
 #include "schema.h"
 #include "scores/codec.h"
 #include "service.h"
@@ -386,8 +387,11 @@ void Verify(benchmark::State& state, bool postgres, const std::vector<GameRun>& 
     settings.program = KORVANTA_VERIFY_PATH;
     settings.workers = static_cast<int>(state.range(0));
     settings.poll = std::chrono::milliseconds(20);
-    std::string why;
-    settings.isolation = scoreserver::ProbeNetworkIsolation(&why);
+    scoreserver::SandboxSettings sandbox;
+    sandbox.program = settings.program;
+    sandbox.readOnly = scoreserver::VerifierDataFolders(settings.program);
+    sandbox.slots = settings.workers;
+    settings.sandbox = scoreserver::Sandbox::Prepare(sandbox);
     scoreserver::Metrics metrics;
     std::int64_t next = 0, verified = 0;
     double cpu = 0;
@@ -398,7 +402,12 @@ void Verify(benchmark::State& state, bool postgres, const std::vector<GameRun>& 
             std::string p = "bench" + std::to_string(next);
             storage->IssueCheck({p, "bench", 1000, 0, 1'000'000'000});
             storage->SpendCheckAndStore(p, 0, {"Bench", "Peru", game.score, 1000});
-            storage->StoreRun({p, game.recording, 1000, 0});
+            scoreserver::RunUpload upload;
+            upload.p = p;
+            upload.recording = game.recording;
+            upload.now = 1000;
+            upload.frames = scoreserver::RecordingFrames(game.recording).value_or(0);
+            storage->StoreRun(upload);
         }
         double before = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN);
         state.ResumeTiming();

@@ -170,7 +170,7 @@ class HealthProbe {
             }
             Reply reply = Plain(200, "OK\n");
             try {
-                service_.Ping();
+                reply = Plain(200, "OK\n" + service_.Health());
             } catch (const std::exception& error) {
                 reply = Plain(503, "ERR|database unavailable\n");
                 reply.logNote = error.what();

@@ -1,5 +1,8 @@
 #include "metrics.h"
 
+#include "run_header.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -54,6 +57,24 @@ void Metrics::DatabaseError() {
     ++databaseErrors_;
 }
 
+void Metrics::Sandbox(const SandboxGrant& grant) {
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < kSandboxParts; ++i)
+        sandbox_[std::string(SandboxPartName(static_cast<SandboxPart>(i)))] =
+            grant.Has(static_cast<SandboxPart>(i));
+}
+
+void Metrics::QueueSeen(const QueueSummary& queue, std::int64_t nowMs) {
+    std::lock_guard lock(mutex_);
+    queue_ = queue;
+    queueSeenMs_ = nowMs;
+}
+
+void Metrics::PutBack() {
+    std::lock_guard lock(mutex_);
+    ++putBack_;
+}
+
 std::string Metrics::Text() const {
     std::lock_guard lock(mutex_);
     std::string text = "# HELP korvanta_requests_total Requests answered, by route and status "
@@ -86,6 +107,32 @@ std::string Metrics::Text() const {
     text += "# HELP korvanta_database_errors_total Requests the database failed.\n"
             "# TYPE korvanta_database_errors_total counter\nkorvanta_database_errors_total " +
             std::to_string(databaseErrors_) + "\n";
+    if (!sandbox_.empty()) {
+        text += "# HELP korvanta_verifier_sandbox The parts of the verifiers' sandbox, 1 where "
+                "the machine granted it.\n# TYPE korvanta_verifier_sandbox gauge\n";
+        for (const auto& [part, granted] : sandbox_)
+            text +=
+                "korvanta_verifier_sandbox{part=\"" + part + "\"} " + (granted ? "1" : "0") + "\n";
+        text += "# HELP korvanta_verifier_put_back_total Runs a verifier let go of for a run due "
+                "before them.\n# TYPE korvanta_verifier_put_back_total counter\n"
+                "korvanta_verifier_put_back_total " +
+                std::to_string(putBack_) + "\n";
+    }
+    if (queue_) {
+        double behind = queue_->runs > 0
+                            ? std::max<double>(0, double(queueSeenMs_ - queue_->earliestDue) / 1000)
+                            : 0;
+        text += "# HELP korvanta_queue_runs Runs waiting or being verified, as the verifiers "
+                "last saw the queue.\n# TYPE korvanta_queue_runs gauge\nkorvanta_queue_runs " +
+                std::to_string(queue_->runs) +
+                "\n# HELP korvanta_queue_play_seconds The play those runs claim.\n"
+                "# TYPE korvanta_queue_play_seconds gauge\nkorvanta_queue_play_seconds " +
+                Number(double(queue_->frames * kFrameMs) / 1000) +
+                "\n# HELP korvanta_queue_behind_seconds How long ago the run due first was due "
+                "(0: none is late).\n# TYPE korvanta_queue_behind_seconds gauge\n"
+                "korvanta_queue_behind_seconds " +
+                Number(behind) + "\n";
+    }
     return text;
 }
 

@@ -1,12 +1,17 @@
 // The service's counters in the Prometheus text format: requests by route and status, a
-// latency histogram, submissions accepted and refused by reason, database errors.
+// latency histogram, submissions accepted and refused by reason, database errors; and, in a
+// process that verifies, its verifiers' sandbox and the queue as they last saw it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+
+#include "sandbox.h"
+#include "storage.h"
 
 namespace scoreserver {
 
@@ -20,6 +25,12 @@ class Metrics {
     // A verifier's judgement ("verified", "refused", "not checked") and what it took.
     void Verification(const std::string& state, double seconds);
     void DatabaseError();
+    // The parts of the verifiers' sandbox the machine granted.
+    void Sandbox(const SandboxGrant& grant);
+    // The queue as the verifiers saw it, at `nowMs`.
+    void QueueSeen(const QueueSummary& queue, std::int64_t nowMs);
+    // A run a verifier let go of for one due before it.
+    void PutBack();
     std::string Text() const;
 
   private:
@@ -35,6 +46,10 @@ class Metrics {
     std::map<std::string, std::uint64_t> verifications_;
     double verifySeconds_ = 0;
     std::uint64_t databaseErrors_ = 0;
+    std::map<std::string, bool> sandbox_;
+    std::optional<QueueSummary> queue_;
+    std::int64_t queueSeenMs_ = 0;
+    std::uint64_t putBack_ = 0;
 };
 
 } // namespace scoreserver

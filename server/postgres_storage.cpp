@@ -141,29 +141,44 @@ const std::vector<Prepared>& Statements() {
                     " ON CONFLICT DO NOTHING"},
             {"prune", "DELETE FROM results WHERE at < $1::bigint"},
             {"log", "INSERT INTO admin_log (at, action) VALUES ($1::bigint, $2::text)"},
-            // One statement: the recording is kept, queued and its result pending together.
-            // The last columns come from the snapshot the statement started with: the
-            // recording kept before it, if any.
+            // One statement: the recording is kept, queued and its result pending together
+            // ($7 its due, -1 when the queue has no room for it). The last columns come from
+            // the snapshot the statement started with: the recording kept before it, if any.
             {"store_run",
              "WITH target AS (SELECT id, at FROM results WHERE check_hash = $1::text),"
-             " kept AS (INSERT INTO runs (result_id, recording, digest, uploaded)"
-             "   SELECT id, $2::bytea, $3::text, $4::bigint FROM target WHERE at >= $5::bigint"
+             " kept AS (INSERT INTO runs (result_id, recording, digest, uploaded, frames)"
+             "   SELECT id, $2::bytea, $3::text, $4::bigint, $6::bigint FROM target"
+             "   WHERE at >= $5::bigint AND $7::bigint >= 0"
              "   ON CONFLICT (result_id) DO NOTHING RETURNING result_id),"
-             " queued AS (INSERT INTO run_queue (result_id, queued)"
-             "   SELECT result_id, $4::bigint FROM kept RETURNING result_id),"
+             " queued AS (INSERT INTO run_queue (result_id, queued, due, network, player)"
+             "   SELECT result_id, $4::bigint, $7::bigint, $8::text, $9::text FROM kept"
+             "   RETURNING result_id),"
              " pending AS (UPDATE results SET check_state = 'pending'"
              "   WHERE id IN (SELECT result_id FROM queued) RETURNING id)"
              " SELECT (SELECT id FROM target), (SELECT count(*) FROM pending),"
-             " (SELECT digest FROM runs WHERE result_id = (SELECT id FROM target))"},
+             " (SELECT digest FROM runs WHERE result_id = (SELECT id FROM target)),"
+             " (SELECT at FROM target)"},
+            {"queue_standing",
+             "SELECT GREATEST(coalesce((SELECT max(due) FROM run_queue WHERE network = $1::text),"
+             " 0), coalesce((SELECT max(due) FROM run_queue WHERE $2::text <> ''"
+             " AND player = $2::text), 0)), coalesce((SELECT min(due) FROM run_queue), 0)"},
+            {"queue_summary",
+             "SELECT count(*), coalesce(sum(runs.frames), 0), coalesce(min(q.due), 0)"
+             " FROM run_queue q LEFT JOIN runs ON runs.result_id = q.result_id"},
             {"verified_recording",
              "SELECT runs.recording FROM runs JOIN results r ON r.id = runs.result_id"
              " WHERE runs.result_id = $1::bigint AND r.check_state = 'verified'"},
             // The queue's rows and their results are held until the verdict is committed:
             // other processes skip them, and an admin's removal waits for the verdict.
             {"take_run",
-             "SELECT q.result_id, r.score, runs.recording, q.tries FROM run_queue q"
-             " JOIN results r ON r.id = q.result_id JOIN runs ON runs.result_id = q.result_id"
-             " ORDER BY q.queued, q.result_id LIMIT 1 FOR NO KEY UPDATE OF q, r SKIP LOCKED"},
+             "SELECT q.result_id, r.score, runs.recording, q.tries, runs.frames, q.due"
+             " FROM run_queue q JOIN results r ON r.id = q.result_id"
+             " JOIN runs ON runs.result_id = q.result_id"
+             " ORDER BY q.due, q.result_id LIMIT 1 FOR NO KEY UPDATE OF q, r SKIP LOCKED"},
+            // Out of a transaction: the row is locked only while the statement runs.
+            {"peek_run", "SELECT q.result_id, q.due, runs.frames FROM run_queue q"
+                         " JOIN runs ON runs.result_id = q.result_id"
+                         " ORDER BY q.due, q.result_id LIMIT 1 FOR NO KEY UPDATE OF q SKIP LOCKED"},
             {"finish_run",
              "WITH done AS (DELETE FROM run_queue WHERE result_id = $1::bigint"
              "   RETURNING result_id),"
@@ -172,8 +187,10 @@ const std::vector<Prepared>& Statements() {
              "   RETURNING result_id)"
              " UPDATE results SET check_state = $4::text"
              " WHERE id IN (SELECT result_id FROM judged)"},
-            {"postpone_run", "UPDATE run_queue SET queued = $2::bigint, tries = tries + 1"
-                             " WHERE result_id = $1::bigint"},
+            {"postpone_run",
+             "UPDATE run_queue SET queued = $2::bigint, tries = tries + 1,"
+             " due = GREATEST($2::bigint * 1000, (SELECT max(due) FROM run_queue) + 1)"
+             " WHERE result_id = $1::bigint"},
             {"state_counts", "SELECT check_state, count(*) FROM results GROUP BY check_state"},
             {"queue_length", "SELECT count(*) FROM run_queue"},
             {"latest_runs",
@@ -183,8 +200,10 @@ const std::vector<Prepared>& Statements() {
              " LEFT JOIN run_queue q ON q.result_id = runs.result_id"
              " ORDER BY runs.uploaded DESC, runs.result_id DESC LIMIT $1::integer"},
             {"requeue",
-             "WITH queued AS (INSERT INTO run_queue (result_id, queued)"
-             "   SELECT result_id, $2::bigint FROM runs WHERE result_id = $1::bigint"
+             "WITH queued AS (INSERT INTO run_queue (result_id, queued, due)"
+             "   SELECT result_id, $2::bigint, GREATEST($2::bigint * 1000,"
+             "   coalesce((SELECT max(due) FROM run_queue), 0) + 1)"
+             "   FROM runs WHERE result_id = $1::bigint"
              "   ON CONFLICT DO NOTHING RETURNING result_id)"
              " UPDATE results SET check_state = 'pending' WHERE id = $1::bigint"
              " AND EXISTS (SELECT 1 FROM runs WHERE result_id = $1::bigint) RETURNING id"},
@@ -614,7 +633,9 @@ class PostgresStorage final : public Storage {
             Result row =
                 connection->Run("store_run",
                                 {hash, upload.recording, digest, std::to_string(upload.now),
-                                 std::to_string(upload.storedSince)},
+                                 std::to_string(upload.storedSince), std::to_string(upload.frames),
+                                 std::to_string(upload.due.value_or(-1)), upload.submitter.network,
+                                 upload.submitter.player},
                                 1);
             if (row.IsNull(0, 0)) return UploadOutcome::Unknown;
             if (row.Int(0, 1) == 1) {
@@ -624,6 +645,7 @@ class PostgresStorage final : public Storage {
             if (!row.IsNull(0, 2))
                 return row.Text(0, 2) == digest ? UploadOutcome::AlreadyStored
                                                 : UploadOutcome::Different;
+            if (row.Int(0, 3) >= upload.storedSince && !upload.due) return UploadOutcome::Busy;
         }
         return UploadOutcome::TooLate;
     }
@@ -646,6 +668,16 @@ class PostgresStorage final : public Storage {
     }
 
     std::int64_t QueueLength() override { return Borrow()->Run("queue_length", {}).Int(0, 0); }
+
+    QueueStanding Standing(const Submitter& submitter) override {
+        Result row = Borrow()->Run("queue_standing", {submitter.network, submitter.player});
+        return {row.Int(0, 0), row.Int(0, 1)};
+    }
+
+    QueueSummary SummarizeQueue() override {
+        Result row = Borrow()->Run("queue_summary", {});
+        return {row.Int(0, 0), row.Int(0, 1), row.Int(0, 2)};
+    }
 
     std::vector<RunInfo> LatestRuns(int limit) override {
         Result rows = Borrow()->Run("latest_runs", {std::to_string(limit)});
@@ -705,8 +737,20 @@ class PostgresRunQueue final : public RunQueue {
             End("ROLLBACK");
             return std::nullopt;
         }
-        return RunJob{row.Int(0, 0), row.Int(0, 1), row.Bytes(0, 2),
-                      static_cast<int>(row.Int(0, 3))};
+        return RunJob{row.Int(0, 0),
+                      row.Int(0, 1),
+                      row.Bytes(0, 2),
+                      static_cast<int>(row.Int(0, 3)),
+                      row.IsNull(0, 4) ? -1 : row.Int(0, 4),
+                      row.Int(0, 5)};
+    }
+
+    // Between takes only: outside a transaction the row is held for the statement alone.
+    std::optional<WaitingRun> Peek() override {
+        Ensure();
+        Result row = Guarded([&] { return connection_->Run("peek_run", {}); });
+        if (row.Rows() != 1) return std::nullopt;
+        return WaitingRun{row.Int(0, 0), row.Int(0, 1), row.IsNull(0, 2) ? -1 : row.Int(0, 2)};
     }
 
     void Finish(const RunJob& job, const RunVerdict& verdict) override {

@@ -2,6 +2,7 @@
 
 #include "digest.h"
 #include "page.h"
+#include "run_header.h"
 #include "scores/codec.h"
 
 #include <sys/random.h>
@@ -240,7 +241,17 @@ Reply ScoreService::Upload(const Query& query, const std::string& recording,
         if (recording.empty()) return Refuse(400, "no recording", "malformed");
         auto p = Param(query, "p");
         if (!p || !IsCheckValue(*p)) return Refuse(403, "unknown check value", "unknown_check");
-        switch (storage_.StoreRun({*p, recording, now, now - settings_.recordingWindowSeconds})) {
+        RunUpload upload;
+        upload.p = *p;
+        upload.recording = recording;
+        upload.now = now;
+        upload.storedSince = now - settings_.recordingWindowSeconds;
+        upload.submitter = {NetworkKey(client), ""};
+        upload.frames = RecordingFrames(recording).value_or(0);
+        std::int64_t nowMs = settings_.clock ? now * 1000 : NowMs();
+        upload.due =
+            DueOf(settings_.queue, storage_.Standing(upload.submitter), nowMs, upload.frames);
+        switch (storage_.StoreRun(upload)) {
         case UploadOutcome::Stored:
             if (settings_.runQueued) settings_.runQueued();
             return PlainReply(200, "OK", "stored");
@@ -250,6 +261,8 @@ Reply ScoreService::Upload(const Query& query, const std::string& recording,
             return Refuse(409, "a different recording is stored for that result", "different");
         case UploadOutcome::TooLate:
             return Refuse(403, "too late for a recording of that result", "too_late");
+        case UploadOutcome::Busy:
+            return Refuse(503, "the verifiers are busy: send the recording again later", "busy");
         case UploadOutcome::Unknown:
             break;
         }
@@ -257,6 +270,14 @@ Reply ScoreService::Upload(const Query& query, const std::string& recording,
     } catch (const std::exception& error) {
         return Unavailable(error, "unavailable");
     }
+}
+
+std::string ScoreService::Health() {
+    storage_.Ping();
+    std::string lines = "verifiers: " + settings_.verifiers + "\n";
+    QueueSummary queue = storage_.SummarizeQueue();
+    lines += "queue: " + DescribeQueue(queue, settings_.clock ? Now() * 1000 : NowMs()) + "\n";
+    return lines;
 }
 
 Reply ScoreService::Recording(std::string_view path) {

@@ -4,6 +4,7 @@
 
 #include "address.h"
 #include "query.h"
+#include "queue_order.h"
 #include "rate_limiter.h"
 #include "storage.h"
 
@@ -37,6 +38,10 @@ struct ServiceSettings {
     bool requireVerified = false;
     // Called once a recording was queued, to wake this process's verifiers.
     std::function<void()> runQueued;
+    // The order runs are verified in, and how long their queue may grow.
+    QueuePolicy queue;
+    // What /health says of this process's verifiers: their sandbox, or that there are none.
+    std::string verifiers = "none in this process";
     // Seconds since the Unix epoch; the system clock when empty.
     std::function<std::int64_t()> clock;
 };
@@ -80,8 +85,9 @@ class ScoreService {
     Reply Upload(const Query& query, const std::string& recording, const IpAddress& client);
     // GET /runs/ID.krun: a verified result's recording.
     Reply Recording(std::string_view path);
-    // Throws unless the database answers within a short time (GET /health).
-    void Ping() { storage_.Ping(); }
+    // GET /health: throws unless the database answers within a short time; else what it
+    // says after "OK": the verifiers' sandbox and the queue, a line each.
+    std::string Health();
 
   private:
     Reply Check(const IpAddress& client);

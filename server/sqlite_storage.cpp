@@ -217,15 +217,29 @@ struct Statements {
           rollbackTo(db, "ROLLBACK TO w"),
           runOf(db, "SELECT r.id, r.at, runs.digest FROM results r"
                     " LEFT JOIN runs ON runs.result_id = r.id WHERE r.check_hash = ?1"),
-          keepRun(db, "INSERT INTO runs (result_id, recording, digest, uploaded)"
-                      " VALUES (?1, ?2, ?3, ?4)"),
-          queueRun(db, "INSERT OR IGNORE INTO run_queue (result_id, queued) VALUES (?1, ?2)"),
+          keepRun(db, "INSERT INTO runs (result_id, recording, digest, uploaded, frames)"
+                      " VALUES (?1, ?2, ?3, ?4, ?5)"),
+          queueRun(db, "INSERT OR IGNORE INTO run_queue (result_id, queued, due, network, player)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5)"),
+          // Behind every run queued: an operator's reverify, or a run tried again.
+          queueLast(db, "INSERT OR IGNORE INTO run_queue (result_id, queued, due) VALUES"
+                        " (?1, ?2, max(?3, coalesce((SELECT max(due) FROM run_queue), 0) + 1))"),
           setState(db, "UPDATE results SET check_state = ?2 WHERE id = ?1"),
-          queued(db, "SELECT result_id FROM run_queue ORDER BY queued, result_id LIMIT ?1"),
-          job(db, "SELECT r.score, runs.recording, q.tries FROM run_queue q"
+          queued(db, "SELECT q.result_id, q.due, runs.frames FROM run_queue q"
+                     " LEFT JOIN runs ON runs.result_id = q.result_id"
+                     " ORDER BY q.due, q.result_id LIMIT ?1"),
+          job(db, "SELECT r.score, runs.recording, q.tries, runs.frames, q.due FROM run_queue q"
                   " JOIN runs ON runs.result_id = q.result_id JOIN results r ON r.id = q.result_id"
                   " WHERE q.result_id = ?1"),
-          postpone(db, "UPDATE run_queue SET queued = ?2, tries = tries + 1 WHERE result_id = ?1"),
+          postpone(db, "UPDATE run_queue SET queued = ?2, tries = tries + 1,"
+                       " due = max(?3, (SELECT max(due) FROM run_queue) + 1) WHERE result_id = ?1"),
+          standing(db,
+                   "SELECT max((SELECT coalesce(max(due), 0) FROM run_queue WHERE network = ?1),"
+                   " (SELECT coalesce(max(due), 0) FROM run_queue"
+                   " WHERE ?2 <> '' AND player = ?2)),"
+                   " (SELECT coalesce(min(due), 0) FROM run_queue)"),
+          summary(db, "SELECT count(*), coalesce(sum(runs.frames), 0), coalesce(min(q.due), 0)"
+                      " FROM run_queue q LEFT JOIN runs ON runs.result_id = q.result_id"),
           judge(db, "UPDATE runs SET verdict = ?2, checked = ?3,"
                     " verifications = verifications + 1 WHERE result_id = ?1"),
           unqueue(db, "DELETE FROM run_queue WHERE result_id = ?1"),
@@ -254,7 +268,8 @@ struct Statements {
     Statement store, spentOn, count, bans, ping, latest, remove, ban, prune, log;
     Statement saveCheck, openChecks, clearChecks;
     Statement begin, commit, rollback, savepoint, release, rollbackTo;
-    Statement runOf, keepRun, queueRun, setState, queued, job, postpone, judge, unqueue;
+    Statement runOf, keepRun, queueRun, queueLast, setState, queued, job, postpone;
+    Statement standing, summary, judge, unqueue;
     Statement verifiedRecording;
     Statement stateCounts, queueLength, latestRuns, hasRun;
     std::map<bool, std::unique_ptr<Statement>> rank;
@@ -524,12 +539,23 @@ class SqliteStorage final : public Storage {
                 outcome = UploadOutcome::TooLate;
                 return;
             }
+            if (!upload.due) {
+                outcome = UploadOutcome::Busy;
+                return;
+            }
             sql_.keepRun.Bind(1, id)
                 .BindBlob(2, upload.recording)
                 .Bind(3, digest)
                 .Bind(4, upload.now)
+                .Bind(5, upload.frames)
                 .Run();
-            Queue(id, upload.now);
+            sql_.queueRun.Bind(1, id)
+                .Bind(2, upload.now)
+                .Bind(3, *upload.due)
+                .Bind(4, upload.submitter.network)
+                .Bind(5, upload.submitter.player)
+                .Run();
+            Pending(id);
             outcome = UploadOutcome::Stored;
         });
         if (outcome == UploadOutcome::Stored) ++generation_;
@@ -559,6 +585,24 @@ class SqliteStorage final : public Storage {
 
     std::int64_t QueueLength() override { return readers_.Borrow()->sql.queueLength.Value(); }
 
+    QueueStanding Standing(const Submitter& submitter) override {
+        auto read = readers_.Borrow();
+        auto& statement = read->sql.standing.Bind(1, submitter.network).Bind(2, submitter.player);
+        QueueStanding standing;
+        if (statement.Step()) standing = {statement.Int(0), statement.Int(1)};
+        statement.Reset();
+        return standing;
+    }
+
+    QueueSummary SummarizeQueue() override {
+        auto read = readers_.Borrow();
+        auto& statement = read->sql.summary;
+        QueueSummary summary;
+        if (statement.Step()) summary = {statement.Int(0), statement.Int(1), statement.Int(2)};
+        statement.Reset();
+        return summary;
+    }
+
     std::vector<RunInfo> LatestRuns(int limit) override {
         auto read = readers_.Borrow();
         auto& statement = read->sql.latestRuns.Bind(1, std::int64_t{limit});
@@ -576,7 +620,8 @@ class SqliteStorage final : public Storage {
         bool queued = false;
         Write([&] {
             if (sql_.hasRun.Bind(1, resultId).Value() == 0) return;
-            Queue(resultId, now);
+            sql_.queueLast.Bind(1, resultId).Bind(2, now).Bind(3, now * 1000).Run();
+            Pending(resultId);
             queued = true;
         });
         if (queued) ++generation_;
@@ -585,19 +630,39 @@ class SqliteStorage final : public Storage {
 
     // ---- The queue: one process, so the runs its verifiers hold are known in memory.
 
+    // The run due first that no verifier of this process holds.
+    std::optional<WaitingRun> FirstFree(Reader& read) {
+        auto& queued = read.sql.queued.Bind(1, static_cast<std::int64_t>(taken_.size() + 1));
+        std::optional<WaitingRun> free;
+        while (!free && queued.Step())
+            if (!taken_.contains(queued.Int(0)))
+                free =
+                    WaitingRun{queued.Int(0), queued.Int(1), queued.IsNull(2) ? -1 : queued.Int(2)};
+        queued.Reset();
+        return free;
+    }
+
+    std::optional<WaitingRun> PeekRun() {
+        std::lock_guard lock(takenMutex_);
+        auto read = readers_.Borrow();
+        return FirstFree(*read);
+    }
+
     std::optional<RunJob> TakeRun() {
         std::lock_guard lock(takenMutex_);
         auto read = readers_.Borrow();
-        auto& queued = read->sql.queued.Bind(1, static_cast<std::int64_t>(taken_.size() + 1));
-        std::optional<std::int64_t> free;
-        while (!free && queued.Step())
-            if (!taken_.contains(queued.Int(0))) free = queued.Int(0);
-        queued.Reset();
-        if (!free) return std::nullopt;
+        auto first = FirstFree(*read);
+        if (!first) return std::nullopt;
+        std::optional<std::int64_t> free = first->resultId;
         auto& job = read->sql.job.Bind(1, *free);
         std::optional<RunJob> taken;
         if (job.Step())
-            taken = RunJob{*free, job.Int(0), job.Blob(1), static_cast<int>(job.Int(2))};
+            taken = RunJob{*free,
+                           job.Int(0),
+                           job.Blob(1),
+                           static_cast<int>(job.Int(2)),
+                           job.IsNull(3) ? -1 : job.Int(3),
+                           job.Int(4)};
         job.Reset();
         if (taken) {
             taken_.insert(*free);
@@ -626,7 +691,9 @@ class SqliteStorage final : public Storage {
 
     void PostponeRun(const RunJob& job, std::int64_t now) {
         try {
-            Write([&] { sql_.postpone.Bind(1, job.resultId).Bind(2, now).Run(); });
+            Write([&] {
+                sql_.postpone.Bind(1, job.resultId).Bind(2, now).Bind(3, now * 1000).Run();
+            });
         } catch (...) {
             ReleaseRun(job);
             throw;
@@ -640,9 +707,8 @@ class SqliteStorage final : public Storage {
     }
 
   private:
-    // Inside a write: the result's run goes into the queue, and the result is pending.
-    void Queue(std::int64_t resultId, std::int64_t now) {
-        sql_.queueRun.Bind(1, resultId).Bind(2, now).Run();
+    // Inside a write, with the run queued: the result is pending.
+    void Pending(std::int64_t resultId) {
         sql_.setState.Bind(1, resultId).Bind(2, CheckStateName(CheckState::Pending)).Run();
     }
 
@@ -748,6 +814,7 @@ class SqliteRunQueue final : public RunQueue {
         if (job) held_.insert(job->resultId);
         return job;
     }
+    std::optional<WaitingRun> Peek() override { return storage_.PeekRun(); }
     void Finish(const RunJob& job, const RunVerdict& verdict) override {
         storage_.FinishRun(job, verdict);
         held_.erase(job.resultId);

@@ -78,12 +78,24 @@ struct RankWanted {
 // quota of open values.
 enum class CheckOutcome { Issued, RateLimited, OverQuota };
 
+// Who sent a run, as the queue's order tells submitters apart: each field is one way of
+// being the same submitter, and runs that share any field take turns.
+struct Submitter {
+    std::string network; // the sender's network (address.h NetworkKey)
+    std::string player;  // the player's key, where the submission names one; "" otherwise
+};
+
 // A run recording for a stored result, tied to it by the check value the result spent.
 struct RunUpload {
     std::string p;
     std::string recording;
     std::int64_t now = 0;
     std::int64_t storedSince = 0; // a result stored earlier takes no recording any more
+    Submitter submitter = {};
+    std::int64_t frames = 0; // what its header says it plays (run_header.h)
+    // When it is due in the queue (milliseconds since the epoch, queue_order.h); none when
+    // the queue has no room for it: then nothing is kept, and it may be sent again later.
+    std::optional<std::int64_t> due = 0;
 };
 
 enum class UploadOutcome {
@@ -92,6 +104,21 @@ enum class UploadOutcome {
     Different,     // another recording is kept for that result
     Unknown,       // no result spent that check value
     TooLate,       // the result is older than the time a recording may come in
+    Busy,          // it would be kept, but the queue has no room for it now
+};
+
+// Where a new run of a submitter would stand: the latest due of the runs of that submitter
+// still queued (any of its fields), and the earliest due of all; 0 when there is none.
+struct QueueStanding {
+    std::int64_t submitterDue = 0;
+    std::int64_t earliestDue = 0;
+};
+
+// The queue as a whole: runs waiting or being verified, the frames they play, the earliest due.
+struct QueueSummary {
+    std::int64_t runs = 0;
+    std::int64_t frames = 0;
+    std::int64_t earliestDue = 0; // 0: none
 };
 
 // A queued run, taken by one verifier until it gives its verdict or lets go of it.
@@ -99,7 +126,16 @@ struct RunJob {
     std::int64_t resultId = 0;
     std::int64_t score = 0; // the result's, as stored
     std::string recording;
-    int tries = 0; // times the verifier could not judge it before
+    int tries = 0;            // times the verifier could not judge it before
+    std::int64_t frames = -1; // what its header says it plays; -1: not known (an older run)
+    std::int64_t due = 0;
+};
+
+// A run waiting in the queue that no verifier holds.
+struct WaitingRun {
+    std::int64_t resultId = 0;
+    std::int64_t due = 0;
+    std::int64_t frames = -1;
 };
 
 struct RunVerdict {
@@ -114,14 +150,16 @@ struct RunVerdict {
 class RunQueue {
   public:
     virtual ~RunQueue() = default;
-    // The oldest run in the queue that no one holds; nullopt when there is none.
+    // The run due first in the queue that no one holds; nullopt when there is none.
     virtual std::optional<RunJob> Take() = 0;
+    // The same, only looked at: no one is kept from taking it.
+    virtual std::optional<WaitingRun> Peek() = 0;
     // Stores the verdict, sets the result's state and takes the run off the queue.
     virtual void Finish(const RunJob& job, const RunVerdict& verdict) = 0;
     // Lets go of the run without a verdict: it stays in the queue.
     virtual void Release(const RunJob& job) = 0;
-    // The verifier could not judge it (through no fault of the run): it goes to the back of
-    // the queue with one more try counted.
+    // The verifier could not judge it (through no fault of the run): it goes behind every
+    // run queued, with one more try counted.
     virtual void Postpone(const RunJob& job, std::int64_t now) = 0;
 };
 
@@ -198,6 +236,8 @@ class Storage {
 
     // Keeps a run's recording for the result that spent its check value, and queues it.
     virtual UploadOutcome StoreRun(const RunUpload& upload) = 0;
+    virtual QueueStanding Standing(const Submitter& submitter) = 0;
+    virtual QueueSummary SummarizeQueue() = 0;
     // The recording of a verified result; nullopt for any other.
     virtual std::optional<std::string> VerifiedRecording(std::int64_t resultId) = 0;
     // A hold on the queue for one verifier (on PostgreSQL, with a connection of its own).
@@ -217,7 +257,8 @@ class Storage {
     virtual std::int64_t QueueLength() = 0;
     // The latest runs, newest first.
     virtual std::vector<RunInfo> LatestRuns(int limit) = 0;
-    // Queues a result's run again (its state pending until judged); false without one.
+    // Queues a result's run again behind every run queued (its state pending until judged);
+    // false without one.
     virtual bool Requeue(std::int64_t resultId, std::int64_t now) = 0;
 };
 

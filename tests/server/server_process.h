@@ -5,6 +5,7 @@
 
 #include "child_process.h"
 #include "schema.h"
+#include "scores/codec.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -151,15 +152,20 @@ inline std::string BodyOf(const std::string& reply) {
     return end == std::string::npos ? "" : reply.substr(end + 4);
 }
 
-// korvanta-scores --listen 127.0.0.1:PORT --db DB plus `extra`, its output in a file.
+// korvanta-scores --listen 127.0.0.1:PORT --db DB plus `extra`, its output in a file; run
+// through `runAs` when given (setpriv, to start it as another user).
 class ServerProcess {
   public:
-    ServerProcess(const std::string& db, std::vector<std::string> extra, const std::string& log)
+    ServerProcess(const std::string& db, std::vector<std::string> extra, const std::string& log,
+                  const std::vector<std::string>& runAs = {})
         : log_(log) {
         for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
             port_ = FreePort();
-            std::vector<std::string> args = {KORVANTA_SCORES_PATH, "--listen",
-                                             "127.0.0.1:" + std::to_string(port_), "--db", db};
+            std::vector<std::string> args = runAs;
+            for (const std::string& arg :
+                 {std::string(KORVANTA_SCORES_PATH), std::string("--listen"),
+                  "127.0.0.1:" + std::to_string(port_), std::string("--db"), db})
+                args.push_back(arg);
             args.insert(args.end(), extra.begin(), extra.end());
             process_ = std::make_unique<ChildProcess>(args, log);
             for (int wait = 0; wait < 250 && !ready_; ++wait) {
@@ -190,6 +196,23 @@ class ServerProcess {
         httplib::Headers headers;
         if (!forwardedFor.empty()) headers.emplace("X-Forwarded-For", forwardedFor);
         return client.Get(target.c_str(), headers);
+    }
+    // Sends a result as the game does, from the loopback address `source` when given, then
+    // its recording: the upload's reply, or what failed before it.
+    std::string SendRun(const std::string& name, long long score, const std::string& recording,
+                        const std::string& source = "") {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(10);
+        if (!source.empty()) client.set_interface(source);
+        auto check = client.Get("/cgi/version.pl?version&prg=Korvanta");
+        std::string p = CheckValueOf(check ? check->body : "");
+        auto sent = client.Get("/cgi/version.pl?hs&prg=Korvanta&inf=" +
+                               scores::EncodeText(scores::SubmissionText(name, score, p, "Peru")));
+        if (!sent || sent->body.substr(0, 2) != "OK")
+            return "submission: " + (sent ? sent->body : "no reply");
+        auto uploaded = client.Post("/cgi/version.pl?run&prg=Korvanta&p=" + p, recording,
+                                    "application/octet-stream");
+        return uploaded ? uploaded->body : "no reply";
     }
 
   private:
