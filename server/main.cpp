@@ -53,10 +53,8 @@ VerifierSettings VerifierSettingsOf(const Options& options) {
     sandbox.program = settings.program;
     sandbox.readOnly = VerifierDataFolders(settings.program);
     sandbox.slots = settings.workers;
-#if defined(__SANITIZE_ADDRESS__)
     // A sanitized build's verifier is sanitized too, and reads /proc/self/maps at start.
-    sandbox.ownProc = true;
-#endif
+    sandbox.ownProc = kSanitizedBuild;
     settings.sandbox = Sandbox::Prepare(sandbox);
     std::fprintf(stderr,
                  "korvanta-scores: %d verifier(s) with %s: CPU %d s at most (%.0f s and %.0f us a "

@@ -272,12 +272,7 @@ constexpr SandboxPart kNamespaced[] = {SandboxPart::EmptyView, SandboxPart::PidN
 // needs ptrace, which the filter and the PID namespace forbid.
 void AddSanitizerOptions(std::vector<std::string>& environment) {
     const char* asan = std::getenv("ASAN_OPTIONS");
-#if defined(__SANITIZE_ADDRESS__)
-    const bool sanitized = true;
-#else
-    const bool sanitized = false;
-#endif
-    if (asan || sanitized)
+    if (asan || kSanitizedBuild)
         environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
                               (asan && *asan ? ":" : "") + "detect_leaks=0");
     for (const char* name : {"UBSAN_OPTIONS"})
@@ -369,7 +364,8 @@ Sandbox Sandbox::Prepare(const SandboxSettings& settings) {
             continue;
         }
         if (int error = TryNamespaces(NamespaceFlag(part) | (userNamespace ? CLONE_NEWUSER : 0)))
-            refuse(part, std::strerror(error));
+            refuse(part, (part == SandboxPart::EmptyView ? "no mount namespace: " : "") +
+                             std::string(std::strerror(error)));
     }
     // Its parent's death is checked through a descriptor of the server's process: a child
     // in a PID namespace of its own cannot see its parent.

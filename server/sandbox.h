@@ -18,6 +18,20 @@
 
 namespace scoreserver {
 
+// Whether this program was built with AddressSanitizer, its verifier then being so too: the
+// sandbox makes room for what the sanitizer does at start.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
 enum class SandboxPart {
     User,             // as root: a uid and gid no account has, no supplementary groups; else
                       // a user namespace of its own, without capabilities

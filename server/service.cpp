@@ -275,8 +275,13 @@ Reply ScoreService::Upload(const Query& query, const std::string& recording,
 std::string ScoreService::Health() {
     storage_.Ping();
     std::string lines = "verifiers: " + settings_.verifiers + "\n";
-    QueueSummary queue = storage_.SummarizeQueue();
-    lines += "queue: " + DescribeQueue(queue, settings_.clock ? Now() * 1000 : NowMs()) + "\n";
+    try {
+        QueueSummary queue = storage_.SummarizeQueue();
+        lines += "queue: " + DescribeQueue(queue, settings_.clock ? Now() * 1000 : NowMs()) + "\n";
+    } catch (const StorageError&) {
+        // The database answered the probe: it is up, only the queue was not read in time.
+        lines += "queue: not read in time\n";
+    }
     return lines;
 }
 

@@ -1,5 +1,7 @@
 #include "syscall_filter.h"
 
+#include "sandbox.h"
+
 #include <fcntl.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -110,20 +112,20 @@ std::vector<sock_filter> VerifierSyscallFilter() {
     scmp_filter_ctx ctx = filter.ctx;
     for (int call : kAllowed) Add(ctx, SCMP_ACT_ALLOW, call);
     for (const auto& refused : kRefused) Add(ctx, SCMP_ACT_ERRNO(refused.error), refused.call);
-#if defined(__SANITIZE_ADDRESS__)
-    // A sanitized verifier (this build's) tells readable memory by writing it to a pipe of its
-    // own; it can write nothing else, every file being opened for reading.
-    Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(pipe2));
-    Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(write));
-    Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(writev));
-#else
-    // Its standard output and error, nothing else.
-    for (int fd : {1, 2}) {
-        scmp_arg_cmp to = SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd));
-        Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, &to);
-        Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(writev), 1, &to);
+    if (kSanitizedBuild) {
+        // A sanitized verifier (this build's) tells readable memory by writing it to a pipe
+        // of its own; it can write nothing else, every file being opened for reading.
+        Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(pipe2));
+        Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(write));
+        Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(writev));
+    } else {
+        // Its standard output and error, nothing else.
+        for (int fd : {1, 2}) {
+            scmp_arg_cmp to = SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd));
+            Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, &to);
+            Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(writev), 1, &to);
+        }
     }
-#endif
     // Files opened for reading only.
     scmp_arg_cmp readOnly2 = SCMP_A2(SCMP_CMP_MASKED_EQ, kWrites, 0);
     Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, &readOnly2);

@@ -73,17 +73,22 @@ class QueueTest : public scoretest::OnEachDatabase {
         auto stored = storage->SpendCheckAndStore(p, 0, {"Q" + std::to_string(sent), "", 5, 1000});
         EXPECT_TRUE(stored.stored);
         ids.push_back(*stored.stored);
+        auto due = scoreserver::DueOf(policy, storage->Standing(submitter), now, frames);
+        EXPECT_EQ(StoreRun(p, submitter, frames, due),
+                  due ? scoreserver::UploadOutcome::Stored : scoreserver::UploadOutcome::Busy);
+        return due;
+    }
+    scoreserver::UploadOutcome StoreRun(const std::string& p,
+                                        const scoreserver::Submitter& submitter,
+                                        std::int64_t frames, std::optional<std::int64_t> due) {
         scoreserver::RunUpload upload;
         upload.p = p;
         upload.recording = "run " + p;
         upload.now = 1000;
         upload.submitter = submitter;
         upload.frames = frames;
-        upload.due = scoreserver::DueOf(policy, storage->Standing(submitter), now, frames);
-        auto outcome = storage->StoreRun(upload);
-        EXPECT_EQ(outcome, upload.due ? scoreserver::UploadOutcome::Stored
-                                      : scoreserver::UploadOutcome::Busy);
-        return upload.due;
+        upload.due = due;
+        return storage->StoreRun(upload);
     }
 
     std::unique_ptr<scoreserver::Storage> storage;
@@ -154,15 +159,8 @@ TEST_P(QueueTest, ARunWithoutRoomIsNotKeptAndMaySendAgain) {
     EXPECT_EQ(storage->QueueLength(), 4);
     EXPECT_TRUE(Send({"10.0.8", ""}, kLong, kNow)) << "another submitter has room";
     // The one refused kept nothing: sent again once there is room, it is queued.
-    std::string p = "queue5";
-    scoreserver::RunUpload again;
-    again.p = p;
-    again.recording = "run " + p;
-    again.now = 1000;
-    again.submitter = flooder;
-    again.frames = kLong;
-    again.due = kNow + 144'000;
-    EXPECT_EQ(storage->StoreRun(again), scoreserver::UploadOutcome::Stored);
+    EXPECT_EQ(StoreRun("queue5", flooder, kLong, kNow + 144'000),
+              scoreserver::UploadOutcome::Stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QueueTest,

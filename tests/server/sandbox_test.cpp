@@ -5,6 +5,7 @@
 // and to start many processes. It can do none of it: every run is refused with the reason,
 // and nothing it tried happened. And no verifier outlives a service killed with SIGKILL.
 #include "child_runner.h"
+#include "game_runs.h"
 #include "sandbox.h"
 #include "server_process.h"
 #include "storage.h"
@@ -135,15 +136,19 @@ class VerifierSandbox : public testing::TestWithParam<As> {
             ASSERT_EQ(chown(dbFolder.File("").c_str(), kNobody, kNobody), 0);
         }
     }
-    // The service with `verifier` in its workers' place, and a secret in its environment.
-    std::unique_ptr<ServerProcess> Start(const std::string& verifier, int workers = 2) {
+    // The service with `verifier` in its workers' place, and a secret in its environment;
+    // started through `launcher` when given.
+    std::unique_ptr<ServerProcess> Start(const std::string& verifier,
+                                         std::vector<std::string> launcher = {}) {
+        std::vector<std::string> options = {
+            "--verifier",           verifier, "--rate-limit",        "1000",
+            "--uploads-per-minute", "1000",   "--checks-per-minute", "1000"};
+        if (scoreserver::kSanitizedBuild)
+            for (const char* option : {"--verify-memory", "0"}) options.push_back(option);
+        for (const auto& arg : RunAs(GetParam())) launcher.push_back(arg);
         setenv("PGPASSWORD", "korvanta-hostile-test-secret", 1);
-        auto server = std::make_unique<ServerProcess>(
-            db,
-            std::vector<std::string>{"--verifier", verifier, "--verify-workers",
-                                     std::to_string(workers), "--rate-limit", "1000",
-                                     "--uploads-per-minute", "1000", "--checks-per-minute", "1000"},
-            logFolder.File("server.log"), RunAs(GetParam()));
+        auto server =
+            std::make_unique<ServerProcess>(db, options, logFolder.File("server.log"), launcher);
         unsetenv("PGPASSWORD");
         return server;
     }
@@ -288,23 +293,62 @@ TEST_P(VerifierSandbox, AHostileVerifierCanDoNoHarmAndItsRunsAreRefused) {
     std::printf("%s", health.c_str());
 }
 
-// Two verifiers at work when their service is killed with SIGKILL: neither outlives it.
+// Two verifiers at work when their service is killed with SIGKILL, one asleep, one that tries
+// to start processes of its own first (which would outlive it, as no signal of its parent's
+// death reaches them): nothing of theirs outlives the service.
 TEST_P(VerifierSandbox, NoVerifierOutlivesItsServiceKilled) {
-    auto server = Start(KORVANTA_LIMITS_FIXTURE);
+    auto server = Start(KORVANTA_HOSTILE_VERIFIER);
     ASSERT_TRUE(server->Ready()) << server->Log();
-    for (const char* name : {"Sleeper", "Dreamer"})
-        ASSERT_EQ(server->SendRun(name, 5, "sleep"), "OK");
+    ASSERT_EQ(server->SendRun("Spawner", 5, "spawn 2 5"), "OK");
+    ASSERT_EQ(server->SendRun("Sleeper", 5, "sleep 5"), "OK");
     auto start = scoretest::SteadyClock::now();
-    while (Running(KORVANTA_LIMITS_FIXTURE).size() < 2 && scoretest::SecondsSince(start) < 10)
+    while (Running(KORVANTA_HOSTILE_VERIFIER).empty() && scoretest::SecondsSince(start) < 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(Running(KORVANTA_LIMITS_FIXTURE).size(), 2u) << server->Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::size_t before = Running(KORVANTA_HOSTILE_VERIFIER).size();
+    ASSERT_GE(before, 1u) << server->Log();
     server->Signal(SIGKILL);
     EXPECT_EQ(server->Wait(10), -1);
     auto killed = scoretest::SteadyClock::now();
-    while (!Running(KORVANTA_LIMITS_FIXTURE).empty() && scoretest::SecondsSince(killed) < 5)
+    while (!Running(KORVANTA_HOSTILE_VERIFIER).empty() && scoretest::SecondsSince(killed) < 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::printf("verifiers gone %.3f s after their service\n", scoretest::SecondsSince(killed));
-    EXPECT_TRUE(Running(KORVANTA_LIMITS_FIXTURE).empty()) << "a verifier outlived its service";
+    std::printf("%zu processes of its verifiers gone %.3f s after their service\n", before,
+                scoretest::SecondsSince(killed));
+    auto left = Running(KORVANTA_HOSTILE_VERIFIER);
+    EXPECT_TRUE(left.empty()) << left.size() << " outlived their service";
+    for (pid_t pid : left) kill(pid, SIGKILL);
+}
+
+// Where the machine grants no namespace (as under a unit with RestrictNamespaces=yes), the
+// service runs on and says so: the log and /health name each part not granted and why, and
+// an honest run is still verified.
+TEST_P(VerifierSandbox, WithoutNamespacesTheServiceRunsOnAndSaysWhatIsNotGranted) {
+    const auto honest = scoretest::PlayedGame(1);
+    auto server = Start(KORVANTA_VERIFY_PATH, {KORVANTA_NO_NAMESPACES});
+    ASSERT_TRUE(server->Ready()) << server->Log();
+    std::string health = server->Fetch("/health")->body;
+    std::printf("%s", health.c_str());
+    auto refused = health.find("NOT granted: ");
+    ASSERT_NE(refused, std::string::npos) << health;
+    for (const char* part :
+         {"empty file system view (", "PID namespace (", "network namespace (", "IPC namespace ("})
+        EXPECT_NE(health.find(part, refused), std::string::npos) << part << "\n" << health;
+    for (const char* part :
+         {"no new privileges", "seccomp allow-list", "clean environment", "dies with the server"})
+        EXPECT_LT(health.find(part), refused) << part << "\n" << health;
+    // As root it still has a user of its own; an ordinary user gets none without a namespace.
+    EXPECT_EQ(health.find("own user (uid and gid") < refused, GetParam() == As::Root) << health;
+    EXPECT_NE(server->Log().find("verifier sandbox: "), std::string::npos);
+
+    ASSERT_EQ(server->SendRun("Honest", honest.score, honest.recording), "OK");
+    auto start = scoretest::SteadyClock::now();
+    std::string json;
+    while (scoretest::SecondsSince(start) < 20) {
+        json = server->Fetch("/cgi/version.pl?prg=Korvanta&show&type=0&format=json")->body;
+        if (json.find("pending") == std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(json.find("\"check\":\"verified\""), std::string::npos) << json << server->Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Users, VerifierSandbox, testing::Values(As::Root, As::User), AsName);
