@@ -404,15 +404,24 @@ Sandbox Sandbox::Prepare(const SandboxSettings& settings) {
         grant.refused.push_back("its own /proc (no PID namespace of its own)");
 
     // Then the whole child up to its exec: a stage that fails leaves its part out.
-    for (int attempt = 0; attempt < kSandboxParts; ++attempt) {
-        int stage = sandbox.Probe();
-        if (stage < 0) break;
-        std::string why = kStageNames[stage] + std::string(" failed");
-        switch (stage) {
+    for (int attempt = 0;; ++attempt) {
+        auto failure = sandbox.Probe();
+        if (!failure) break;
+        std::string why = DescribeFailure(*failure);
+        if (attempt == kSandboxParts)
+            throw std::runtime_error("the verifier's child cannot start: " + why);
+        switch (failure->stage) {
+        case kUser:
+            if (sandbox.root_) {
+                refuse(SandboxPart::User, why);
+                refuse(SandboxPart::ProcessLimit, why);
+                break;
+            }
+            [[fallthrough]]; // in a user namespace, as its map failing
         case kUserMap:
             refuse(SandboxPart::User, why);
-            for (SandboxPart part : kNamespaced) refuse(part, why);
-            refuse(SandboxPart::ProcessLimit, why);
+            for (SandboxPart part : kNamespaced) refuse(part, "no user namespace");
+            refuse(SandboxPart::ProcessLimit, "no user of its own");
             break;
         case kView:
             refuse(SandboxPart::EmptyView, why);
@@ -422,13 +431,6 @@ Sandbox Sandbox::Prepare(const SandboxSettings& settings) {
             sandbox.ownProc_ = false;
             grant.refused.push_back("its own /proc (" + why + ")");
             break;
-        case kUser:
-            refuse(SandboxPart::User, why);
-            refuse(SandboxPart::ProcessLimit, why);
-            break;
-        case kParent:
-            refuse(SandboxPart::DiesWithParent, why);
-            break;
         case kNoNewPrivileges:
             refuse(SandboxPart::NoNewPrivileges, why);
             refuse(SandboxPart::SyscallFilter, "it needs no new privileges");
@@ -437,6 +439,7 @@ Sandbox Sandbox::Prepare(const SandboxSettings& settings) {
             refuse(SandboxPart::SyscallFilter, why);
             break;
         default:
+            // Its descriptors, its folder, its limits, its parent's death: never left out.
             throw std::runtime_error("the verifier's child cannot start: " + why);
         }
     }
@@ -458,14 +461,14 @@ Sandbox Sandbox::Prepare(const SandboxSettings& settings) {
     return sandbox;
 }
 
-int Sandbox::Probe() const {
+std::optional<ChildFailure> Sandbox::Probe() const {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
     int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     char pattern[] = "/tmp/korvanta-probe-XXXXXX";
     const char* folder = mkdtemp(pattern);
     ChildStart start;
-    static char program[] = "/nonexistent";
+    char program[] = "/nonexistent";
     start.argv = {program, nullptr};
     start.envp = {nullptr};
     start.input = start.output = start.error = null;
@@ -489,7 +492,8 @@ int Sandbox::Probe() const {
     if (pid < 0)
         throw std::runtime_error(std::string("the verifier's child cannot start: ") +
                                  std::strerror(cloneError));
-    return got == sizeof failure ? failure.stage : -1;
+    if (got != sizeof failure) return std::nullopt;
+    return failure;
 }
 
 std::vector<std::string> Sandbox::Environment() const {

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,8 +115,8 @@ class Sandbox {
         unsigned long flags = 0; // the read-only remount's, keeping the source's own
     };
     pid_t Clone(const ChildStart& start, int slot, bool probe) const;
-    // Runs the child up to its exec; the stage it failed at, or -1.
-    int Probe() const;
+    // Runs the child up to its exec: where it failed, if it did.
+    std::optional<ChildFailure> Probe() const;
 
     SandboxGrant grant_;
     bool root_ = false;

@@ -96,6 +96,14 @@ struct Filter {
     ~Filter() { seccomp_release(ctx); }
 };
 
+// One comparison of argument `arg`: equal to `value`, or (a mask given) masked to equal it.
+scmp_arg_cmp Argument(unsigned arg, scmp_datum_t value) {
+    return {arg, SCMP_CMP_EQ, value, 0};
+}
+scmp_arg_cmp Masked(unsigned arg, scmp_datum_t mask, scmp_datum_t value) {
+    return {arg, SCMP_CMP_MASKED_EQ, mask, value};
+}
+
 void Add(scmp_filter_ctx ctx, std::uint32_t action, int call, unsigned count = 0,
          const scmp_arg_cmp* args = nullptr) {
     // Not the exact form: a call this architecture does not have (stat on arm64, say) is
@@ -121,27 +129,27 @@ std::vector<sock_filter> VerifierSyscallFilter() {
     } else {
         // Its standard output and error, nothing else.
         for (int fd : {1, 2}) {
-            scmp_arg_cmp to = SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(fd));
+            scmp_arg_cmp to = Argument(0, static_cast<scmp_datum_t>(fd));
             Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, &to);
             Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(writev), 1, &to);
         }
     }
     // Files opened for reading only.
-    scmp_arg_cmp readOnly2 = SCMP_A2(SCMP_CMP_MASKED_EQ, kWrites, 0);
+    scmp_arg_cmp readOnly2 = Masked(2, kWrites, 0);
     Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, &readOnly2);
-    scmp_arg_cmp readOnly1 = SCMP_A1(SCMP_CMP_MASKED_EQ, kWrites, 0);
+    scmp_arg_cmp readOnly1 = Masked(1, kWrites, 0);
     Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(open), 1, &readOnly1);
     // Threads, never a process.
-    scmp_arg_cmp thread = SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD);
+    scmp_arg_cmp thread = Masked(0, CLONE_THREAD, CLONE_THREAD);
     Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1, &thread);
     // Its own limits, read or lowered (each hard limit is its soft one: none can be raised).
-    scmp_arg_cmp itself = SCMP_A0(SCMP_CMP_EQ, 0);
+    scmp_arg_cmp itself = Argument(0, 0);
     Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 1, &itself);
     Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(getrlimit));
     Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(setrlimit));
     // What libraries ask of prctl at their start: names and the capability bounding set.
     for (int option : {PR_CAPBSET_READ, PR_GET_NAME, PR_SET_NAME, PR_GET_DUMPABLE}) {
-        scmp_arg_cmp which = SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(option));
+        scmp_arg_cmp which = Argument(0, static_cast<scmp_datum_t>(option));
         Add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1, &which);
     }
 
