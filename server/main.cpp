@@ -49,6 +49,11 @@ VerifierSettings VerifierSettingsOf(const Options& options) {
     settings.limits.cpuSeconds = options.verifyCpuSeconds;
     settings.limits.memoryBytes = std::uint64_t(options.verifyMemoryMiB) * 1024 * 1024;
     settings.limits.wallSeconds = options.verifyTimeSeconds;
+    if (kSanitizedBuild) {
+        // A sanitized verifier starts and replays several times slower.
+        settings.cpuToStart *= 3;
+        settings.cpuPerFrame *= 10;
+    }
     SandboxSettings sandbox;
     sandbox.program = settings.program;
     sandbox.readOnly = VerifierDataFolders(settings.program);
