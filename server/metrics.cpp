@@ -1,7 +1,5 @@
 #include "metrics.h"
 
-#include "run_header.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -57,17 +55,27 @@ void Metrics::DatabaseError() {
     ++databaseErrors_;
 }
 
+void Metrics::Connections(std::size_t open, std::size_t pastDeadline, std::size_t madeRoom) {
+    std::lock_guard lock(mutex_);
+    connectionsOpen_ = open;
+    if (pastDeadline) connectionsClosed_["header deadline"] += pastDeadline;
+    if (madeRoom) connectionsClosed_["make room"] += madeRoom;
+}
+
+void Metrics::Queue(std::int64_t length, std::int64_t oldestSeconds, double playSeconds,
+                    double behindSeconds) {
+    std::lock_guard lock(mutex_);
+    queueLength_ = length;
+    queueOldestSeconds_ = oldestSeconds;
+    queuePlaySeconds_ = playSeconds;
+    queueBehindSeconds_ = behindSeconds;
+}
+
 void Metrics::Sandbox(const SandboxGrant& grant) {
     std::lock_guard lock(mutex_);
     for (int i = 0; i < kSandboxParts; ++i)
         sandbox_[std::string(SandboxPartName(static_cast<SandboxPart>(i)))] =
             grant.Has(static_cast<SandboxPart>(i));
-}
-
-void Metrics::QueueSeen(const QueueSummary& queue, std::int64_t nowMs) {
-    std::lock_guard lock(mutex_);
-    queue_ = queue;
-    queueSeenMs_ = nowMs;
 }
 
 void Metrics::PutBack() {
@@ -107,6 +115,27 @@ std::string Metrics::Text() const {
     text += "# HELP korvanta_database_errors_total Requests the database failed.\n"
             "# TYPE korvanta_database_errors_total counter\nkorvanta_database_errors_total " +
             std::to_string(databaseErrors_) + "\n";
+    text += "# HELP korvanta_connections_open Connections open.\n"
+            "# TYPE korvanta_connections_open gauge\nkorvanta_connections_open " +
+            std::to_string(connectionsOpen_) + "\n";
+    AppendCounter(text, "korvanta_connections_closed_total",
+                  "Connections the server closed: their request's line and headers past the "
+                  "deadline, or waiting longest when connections ran short.",
+                  "reason", connectionsClosed_);
+    text += "# HELP korvanta_run_queue_length Runs waiting for a verifier (read every few "
+            "seconds).\n# TYPE korvanta_run_queue_length gauge\nkorvanta_run_queue_length " +
+            std::to_string(queueLength_) +
+            "\n# HELP korvanta_run_queue_oldest_seconds How long the run waiting longest has "
+            "waited.\n# TYPE korvanta_run_queue_oldest_seconds gauge\n"
+            "korvanta_run_queue_oldest_seconds " +
+            std::to_string(queueOldestSeconds_) +
+            "\n# HELP korvanta_run_queue_play_seconds The play the runs queued claim.\n"
+            "# TYPE korvanta_run_queue_play_seconds gauge\nkorvanta_run_queue_play_seconds " +
+            Number(queuePlaySeconds_) +
+            "\n# HELP korvanta_run_queue_behind_seconds How long ago the run due first was due "
+            "(0: none is late).\n# TYPE korvanta_run_queue_behind_seconds gauge\n"
+            "korvanta_run_queue_behind_seconds " +
+            Number(queueBehindSeconds_) + "\n";
     if (!sandbox_.empty()) {
         text += "# HELP korvanta_verifier_sandbox The parts of the verifiers' sandbox, 1 where "
                 "the machine granted it.\n# TYPE korvanta_verifier_sandbox gauge\n";
@@ -117,21 +146,6 @@ std::string Metrics::Text() const {
                 "before them.\n# TYPE korvanta_verifier_put_back_total counter\n"
                 "korvanta_verifier_put_back_total " +
                 std::to_string(putBack_) + "\n";
-    }
-    if (queue_) {
-        double behind = queue_->runs > 0
-                            ? std::max<double>(0, double(queueSeenMs_ - queue_->earliestDue) / 1000)
-                            : 0;
-        text += "# HELP korvanta_queue_runs Runs waiting or being verified, as the verifiers "
-                "last saw the queue.\n# TYPE korvanta_queue_runs gauge\nkorvanta_queue_runs " +
-                std::to_string(queue_->runs) +
-                "\n# HELP korvanta_queue_play_seconds The play those runs claim.\n"
-                "# TYPE korvanta_queue_play_seconds gauge\nkorvanta_queue_play_seconds " +
-                Number(double(queue_->frames * kFrameMs) / 1000) +
-                "\n# HELP korvanta_queue_behind_seconds How long ago the run due first was due "
-                "(0: none is late).\n# TYPE korvanta_queue_behind_seconds gauge\n"
-                "korvanta_queue_behind_seconds " +
-                Number(behind) + "\n";
     }
     return text;
 }

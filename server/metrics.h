@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "sandbox.h"
-#include "storage.h"
 
 namespace scoreserver {
 
@@ -25,10 +23,15 @@ class Metrics {
     // A verifier's judgement ("verified", "refused", "not checked") and what it took.
     void Verification(const std::string& state, double seconds);
     void DatabaseError();
+    // The connections open after a sweep of the table, and how many it closed: past their
+    // header deadline, or to make room for new clients.
+    void Connections(std::size_t open, std::size_t pastDeadline, std::size_t madeRoom);
+    // The verifiers' queue as last read: runs waiting, the longest wait in seconds, the play
+    // they claim in seconds, and how long ago the run due first was due (0: none is late).
+    void Queue(std::int64_t length, std::int64_t oldestSeconds, double playSeconds,
+               double behindSeconds);
     // The parts of the verifiers' sandbox the machine granted.
     void Sandbox(const SandboxGrant& grant);
-    // The queue as the verifiers saw it, at `nowMs`.
-    void QueueSeen(const QueueSummary& queue, std::int64_t nowMs);
     // A run a verifier let go of for one due before it.
     void PutBack();
     std::string Text() const;
@@ -46,9 +49,12 @@ class Metrics {
     std::map<std::string, std::uint64_t> verifications_;
     double verifySeconds_ = 0;
     std::uint64_t databaseErrors_ = 0;
+    std::size_t connectionsOpen_ = 0;
+    std::int64_t queueLength_ = 0;
+    std::int64_t queueOldestSeconds_ = 0;
+    double queuePlaySeconds_ = 0, queueBehindSeconds_ = 0;
+    std::map<std::string, std::uint64_t> connectionsClosed_;
     std::map<std::string, bool> sandbox_;
-    std::optional<QueueSummary> queue_;
-    std::int64_t queueSeenMs_ = 0;
     std::uint64_t putBack_ = 0;
 };
 

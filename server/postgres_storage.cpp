@@ -162,9 +162,6 @@ const std::vector<Prepared>& Statements() {
              "SELECT GREATEST(coalesce((SELECT max(due) FROM run_queue WHERE network = $1::text),"
              " 0), coalesce((SELECT max(due) FROM run_queue WHERE $2::text <> ''"
              " AND player = $2::text), 0)), coalesce((SELECT min(due) FROM run_queue), 0)"},
-            {"queue_summary",
-             "SELECT count(*), coalesce(sum(runs.frames), 0), coalesce(min(q.due), 0)"
-             " FROM run_queue q LEFT JOIN runs ON runs.result_id = q.result_id"},
             {"verified_recording",
              "SELECT runs.recording FROM runs JOIN results r ON r.id = runs.result_id"
              " WHERE runs.result_id = $1::bigint AND r.check_state = 'verified'"},
@@ -192,7 +189,10 @@ const std::vector<Prepared>& Statements() {
              " due = GREATEST($2::bigint * 1000, (SELECT max(due) FROM run_queue) + 1)"
              " WHERE result_id = $1::bigint"},
             {"state_counts", "SELECT check_state, count(*) FROM results GROUP BY check_state"},
-            {"queue_length", "SELECT count(*) FROM run_queue"},
+            {"queue_status",
+             "SELECT count(*), coalesce(min(q.queued), 0), coalesce(sum(runs.frames), 0),"
+             " coalesce(min(q.due), 0) FROM run_queue q"
+             " LEFT JOIN runs ON runs.result_id = q.result_id"},
             {"latest_runs",
              "SELECT runs.result_id, r.check_state, length(runs.recording), runs.uploaded,"
              " runs.checked, runs.verifications, (q.result_id IS NOT NULL)::int, runs.verdict"
@@ -667,16 +667,14 @@ class PostgresStorage final : public Storage {
         return counts;
     }
 
-    std::int64_t QueueLength() override { return Borrow()->Run("queue_length", {}).Int(0, 0); }
+    RunQueueStatus QueueStatus() override {
+        Result row = Borrow()->Run("queue_status", {});
+        return {row.Int(0, 0), row.Int(0, 1), row.Int(0, 2), row.Int(0, 3)};
+    }
 
     QueueStanding Standing(const Submitter& submitter) override {
         Result row = Borrow()->Run("queue_standing", {submitter.network, submitter.player});
         return {row.Int(0, 0), row.Int(0, 1)};
-    }
-
-    QueueSummary SummarizeQueue() override {
-        Result row = Borrow()->Run("queue_summary", {});
-        return {row.Int(0, 0), row.Int(0, 1), row.Int(0, 2)};
     }
 
     std::vector<RunInfo> LatestRuns(int limit) override {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 namespace scoreserver {
 
@@ -25,20 +24,6 @@ std::optional<std::int64_t> DueOf(const QueuePolicy& policy, const QueueStanding
     std::int64_t due = std::max(nowMs, standing.submitterDue) + share;
     if (due - nowMs > wait) return std::nullopt;
     return due;
-}
-
-std::string DescribeQueue(const QueueSummary& queue, std::int64_t nowMs) {
-    if (queue.runs == 0) return "empty";
-    char text[160];
-    std::int64_t late = nowMs - queue.earliestDue;
-    std::snprintf(text, sizeof text,
-                  "%lld run%s waiting or being verified (%.1f hours of play), the earliest due "
-                  "%.0f s %s",
-                  static_cast<long long>(queue.runs), queue.runs == 1 ? "" : "s",
-                  static_cast<double>(queue.frames * kFrameMs) / 3.6e6,
-                  static_cast<double>(late >= 0 ? late : -late) / 1000.0,
-                  late >= 0 ? "ago" : "from now");
-    return text;
 }
 
 } // namespace scoreserver

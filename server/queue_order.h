@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace scoreserver {
 
@@ -31,9 +30,5 @@ std::int64_t NowMs();
 // the queue has no room for it.
 std::optional<std::int64_t> DueOf(const QueuePolicy& policy, const QueueStanding& standing,
                                   std::int64_t nowMs, std::int64_t frames);
-
-// "3 runs waiting or being verified (4.0 hours of play), the earliest due 12 s ago", or
-// "empty".
-std::string DescribeQueue(const QueueSummary& queue, std::int64_t nowMs);
 
 } // namespace scoreserver

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -129,6 +130,32 @@ std::string NewCheckValue() {
 
 ScoreService::ScoreService(Storage& storage, ServiceSettings settings)
     : storage_(storage), settings_(std::move(settings)) {}
+
+ScoreService::QueueWait ScoreService::Queue() {
+    RunQueueStatus status = storage_.QueueStatus();
+    if (status.length == 0) return {};
+    std::int64_t nowMs = settings_.clock ? Now() * 1000 : NowMs();
+    return {status.length, std::max<std::int64_t>(0, Now() - status.oldestQueued),
+            static_cast<double>(status.frames * kFrameMs) / 1000,
+            std::max(0.0, static_cast<double>(nowMs - status.earliestDue) / 1000)};
+}
+
+std::string ScoreService::HealthLines(const QueueWait& queue) const {
+    std::string lines = "queued runs: " + std::to_string(queue.length) + ", the oldest waiting " +
+                        std::to_string(queue.oldestSeconds) + " s";
+    if (queue.length > 0) {
+        char more[96];
+        std::snprintf(more, sizeof more, ", %.1f hours of play, %s", queue.playSeconds / 3600,
+                      queue.behindSeconds > 0 ? "" : "none late");
+        lines += more;
+        if (queue.behindSeconds > 0) {
+            std::snprintf(more, sizeof more, "the run due first late by %.0f s",
+                          queue.behindSeconds);
+            lines += more;
+        }
+    }
+    return lines + "\nverifiers: " + settings_.verifiers + "\n";
+}
 
 std::int64_t ScoreService::Now() const {
     return settings_.clock ? settings_.clock() : UnixNow();
@@ -270,19 +297,6 @@ Reply ScoreService::Upload(const Query& query, const std::string& recording,
     } catch (const std::exception& error) {
         return Unavailable(error, "unavailable");
     }
-}
-
-std::string ScoreService::Health() {
-    storage_.Ping();
-    std::string lines = "verifiers: " + settings_.verifiers + "\n";
-    try {
-        QueueSummary queue = storage_.SummarizeQueue();
-        lines += "queue: " + DescribeQueue(queue, settings_.clock ? Now() * 1000 : NowMs()) + "\n";
-    } catch (const StorageError&) {
-        // The database answered the probe: it is up, only the queue was not read in time.
-        lines += "queue: not read in time\n";
-    }
-    return lines;
 }
 
 Reply ScoreService::Recording(std::string_view path) {

@@ -85,9 +85,20 @@ class ScoreService {
     Reply Upload(const Query& query, const std::string& recording, const IpAddress& client);
     // GET /runs/ID.krun: a verified result's recording.
     Reply Recording(std::string_view path);
-    // GET /health: throws unless the database answers within a short time; else what it
-    // says after "OK": the verifiers' sandbox and the queue, a line each.
-    std::string Health();
+    // Throws unless the database answers within a short time (GET /health).
+    void Ping() { storage_.Ping(); }
+    // The runs waiting for a verifier (of any process on the database): how many, how long
+    // the one waiting longest has waited, the play they claim (seconds), and how long ago the
+    // run due first was due (0: none is late).
+    struct QueueWait {
+        std::int64_t length = 0;
+        std::int64_t oldestSeconds = 0;
+        double playSeconds = 0;
+        double behindSeconds = 0;
+    };
+    QueueWait Queue();
+    // What /health says after "OK": the queue, and this process's verifiers.
+    std::string HealthLines(const QueueWait& queue) const;
 
   private:
     Reply Check(const IpAddress& client);

@@ -238,8 +238,6 @@ struct Statements {
                    " (SELECT coalesce(max(due), 0) FROM run_queue"
                    " WHERE ?2 <> '' AND player = ?2)),"
                    " (SELECT coalesce(min(due), 0) FROM run_queue)"),
-          summary(db, "SELECT count(*), coalesce(sum(runs.frames), 0), coalesce(min(q.due), 0)"
-                      " FROM run_queue q LEFT JOIN runs ON runs.result_id = q.result_id"),
           judge(db, "UPDATE runs SET verdict = ?2, checked = ?3,"
                     " verifications = verifications + 1 WHERE result_id = ?1"),
           unqueue(db, "DELETE FROM run_queue WHERE result_id = ?1"),
@@ -247,7 +245,10 @@ struct Statements {
                                 " ON r.id = runs.result_id WHERE runs.result_id = ?1"
                                 " AND r.check_state = 'verified'"),
           stateCounts(db, "SELECT check_state, count(*) FROM results GROUP BY check_state"),
-          queueLength(db, "SELECT count(*) FROM run_queue"),
+          queueStatus(db,
+                      "SELECT count(*), coalesce(min(q.queued), 0), coalesce(sum(runs.frames), 0),"
+                      " coalesce(min(q.due), 0) FROM run_queue q"
+                      " LEFT JOIN runs ON runs.result_id = q.result_id"),
           latestRuns(db, "SELECT runs.result_id, r.check_state, length(runs.recording),"
                          " runs.uploaded, runs.checked, runs.verifications,"
                          " q.result_id IS NOT NULL, runs.verdict FROM runs"
@@ -269,9 +270,9 @@ struct Statements {
     Statement saveCheck, openChecks, clearChecks;
     Statement begin, commit, rollback, savepoint, release, rollbackTo;
     Statement runOf, keepRun, queueRun, queueLast, setState, queued, job, postpone;
-    Statement standing, summary, judge, unqueue;
+    Statement standing, judge, unqueue;
     Statement verifiedRecording;
-    Statement stateCounts, queueLength, latestRuns, hasRun;
+    Statement stateCounts, queueStatus, latestRuns, hasRun;
     std::map<bool, std::unique_ptr<Statement>> rank;
     std::map<std::tuple<Period, bool, bool>, std::unique_ptr<Statement>> best;
 };
@@ -583,7 +584,15 @@ class SqliteStorage final : public Storage {
         return counts;
     }
 
-    std::int64_t QueueLength() override { return readers_.Borrow()->sql.queueLength.Value(); }
+    RunQueueStatus QueueStatus() override {
+        auto read = readers_.Borrow();
+        Statement& statement = read->sql.queueStatus;
+        RunQueueStatus status;
+        if (statement.Step())
+            status = {statement.Int(0), statement.Int(1), statement.Int(2), statement.Int(3)};
+        statement.Reset();
+        return status;
+    }
 
     QueueStanding Standing(const Submitter& submitter) override {
         auto read = readers_.Borrow();
@@ -592,15 +601,6 @@ class SqliteStorage final : public Storage {
         if (statement.Step()) standing = {statement.Int(0), statement.Int(1)};
         statement.Reset();
         return standing;
-    }
-
-    QueueSummary SummarizeQueue() override {
-        auto read = readers_.Borrow();
-        auto& statement = read->sql.summary;
-        QueueSummary summary;
-        if (statement.Step()) summary = {statement.Int(0), statement.Int(1), statement.Int(2)};
-        statement.Reset();
-        return summary;
     }
 
     std::vector<RunInfo> LatestRuns(int limit) override {

@@ -114,13 +114,6 @@ struct QueueStanding {
     std::int64_t earliestDue = 0;
 };
 
-// The queue as a whole: runs waiting or being verified, the frames they play, the earliest due.
-struct QueueSummary {
-    std::int64_t runs = 0;
-    std::int64_t frames = 0;
-    std::int64_t earliestDue = 0; // 0: none
-};
-
 // A queued run, taken by one verifier until it gives its verdict or lets go of it.
 struct RunJob {
     std::int64_t resultId = 0;
@@ -142,6 +135,14 @@ struct RunVerdict {
     CheckState state = CheckState::Refused;
     std::string detail; // the verifier's line, or why there is none
     std::int64_t at = 0;
+};
+
+// The runs waiting in the queue, and when the one waiting longest went in (0: none waits).
+struct RunQueueStatus {
+    std::int64_t length = 0;
+    std::int64_t oldestQueued = 0;
+    std::int64_t frames = 0;      // what their headers claim, in all
+    std::int64_t earliestDue = 0; // the due of the run due first (milliseconds; 0: none)
 };
 
 // One verifier's hold on the queue. A run it took is taken by no other (on PostgreSQL, by
@@ -237,7 +238,6 @@ class Storage {
     // Keeps a run's recording for the result that spent its check value, and queues it.
     virtual UploadOutcome StoreRun(const RunUpload& upload) = 0;
     virtual QueueStanding Standing(const Submitter& submitter) = 0;
-    virtual QueueSummary SummarizeQueue() = 0;
     // The recording of a verified result; nullopt for any other.
     virtual std::optional<std::string> VerifiedRecording(std::int64_t resultId) = 0;
     // A hold on the queue for one verifier (on PostgreSQL, with a connection of its own).
@@ -254,7 +254,8 @@ class Storage {
     virtual void LogAdminAction(const std::string& action, std::int64_t now) = 0;
     // How many results are in each state, and how many runs wait in the queue.
     virtual std::vector<std::pair<CheckState, std::int64_t>> StateCounts() = 0;
-    virtual std::int64_t QueueLength() = 0;
+    virtual RunQueueStatus QueueStatus() = 0;
+    std::int64_t QueueLength() { return QueueStatus().length; }
     // The latest runs, newest first.
     virtual std::vector<RunInfo> LatestRuns(int limit) = 0;
     // Queues a result's run again behind every run queued (its state pending until judged);
@@ -271,7 +272,7 @@ struct StorageSettings {
     int pingTimeoutMs = 1000;
     // SQLite: open check values kept in memory at most, and whether this is the serving
     // process (which holds the file's server lock) or an operator's tool.
-    std::size_t maxOpenChecks = 200000;
+    std::size_t maxOpenChecks = 50000;
     bool server = true;
     // SQLite: every commit synced (an acknowledged result survives a power loss), or only
     // the write-ahead log's checkpoints (faster; a power loss may take the last results).

@@ -1,6 +1,5 @@
 #include "verifiers.h"
 
-#include "queue_order.h"
 #include "request_log.h"
 #include "verdict.h"
 
@@ -128,22 +127,16 @@ void Verifiers::Work(Worker& worker, int slot) {
     }
 }
 
-// Every few hundred milliseconds: the queue for /metrics, and while every worker is busy,
-// whether a run waits that is due before the one due last among theirs.
+// Every few hundred milliseconds while every worker is busy: whether a run waits that is due
+// before the one due last among theirs.
 void Verifiers::Watch() {
     std::unique_ptr<RunQueue> queue;
-    auto summarized = std::chrono::steady_clock::time_point{};
     while (!stopping_) {
         std::unique_lock lock(mutex_);
         watchWake_.wait_for(lock, settings_.watch, [&] { return stopping_.load(); });
         lock.unlock();
         if (stopping_) break;
         try {
-            auto now = std::chrono::steady_clock::now();
-            if (now - summarized >= std::chrono::seconds(1)) {
-                metrics_.QueueSeen(storage_.SummarizeQueue(), NowMs());
-                summarized = now;
-            }
             Worker* latest = nullptr;
             bool allBusy = true;
             for (auto& worker : workers_) {

@@ -108,10 +108,10 @@ TEST_P(QueueTest, RunsAreTakenDueFirstInTurnsBetweenSubmitters) {
     EXPECT_EQ(storage->Standing(b).submitterDue, kNow + 1440) << "its key's latest run";
     EXPECT_EQ(storage->Standing({"10.0.9", "key1"}).submitterDue, kNow + 1440);
     EXPECT_EQ(storage->Standing({"10.0.9", ""}).submitterDue, 0);
-    auto summary = storage->SummarizeQueue();
-    EXPECT_EQ(summary.runs, 6);
-    EXPECT_EQ(summary.frames, kLong + 5 * kShort);
-    EXPECT_EQ(summary.earliestDue, kNow + 360);
+    auto status = storage->QueueStatus();
+    EXPECT_EQ(status.length, 6);
+    EXPECT_EQ(status.frames, kLong + 5 * kShort);
+    EXPECT_EQ(status.earliestDue, kNow + 360);
 
     // The order: each run of b takes its turn with c's, the key's run after b's, the long
     // run last. What Peek shows is what Take takes, and a run taken is no one else's (each

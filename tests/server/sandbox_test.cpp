@@ -248,13 +248,7 @@ TEST_P(VerifierSandbox, AHostileVerifierCanDoNoHarmAndItsRunsAreRefused) {
     for (const auto& [name, order] : orders)
         ASSERT_EQ(server->SendRun(name, 5, order + " 5"), "OK") << name;
 
-    auto start = scoretest::SteadyClock::now();
-    std::string json;
-    while (scoretest::SecondsSince(start) < 30) {
-        json = server->Fetch("/cgi/version.pl?prg=Korvanta&show&type=0&format=json")->body;
-        if (json.find("pending") == std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    server->JudgedTable(30);
     scoreserver::StorageSettings reading;
     reading.connections = 1;
     reading.server = false;
@@ -341,13 +335,7 @@ TEST_P(VerifierSandbox, WithoutNamespacesTheServiceRunsOnAndSaysWhatIsNotGranted
     EXPECT_NE(server->Log().find("verifier sandbox: "), std::string::npos);
 
     ASSERT_EQ(server->SendRun("Honest", honest.score, honest.recording), "OK");
-    auto start = scoretest::SteadyClock::now();
-    std::string json;
-    while (scoretest::SecondsSince(start) < 20) {
-        json = server->Fetch("/cgi/version.pl?prg=Korvanta&show&type=0&format=json")->body;
-        if (json.find("pending") == std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    std::string json = server->JudgedTable(20);
     EXPECT_NE(json.find("\"check\":\"verified\""), std::string::npos) << json << server->Log();
 }
 

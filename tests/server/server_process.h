@@ -152,16 +152,16 @@ inline std::string BodyOf(const std::string& reply) {
     return end == std::string::npos ? "" : reply.substr(end + 4);
 }
 
-// korvanta-scores --listen 127.0.0.1:PORT --db DB plus `extra`, its output in a file; run
-// through `runAs` when given (setpriv, to start it as another user).
+// korvanta-scores --listen 127.0.0.1:PORT --db DB plus `extra`, its output in a file; started
+// through `launcher` (a program and its arguments, e.g. prlimit) when one is given.
 class ServerProcess {
   public:
     ServerProcess(const std::string& db, std::vector<std::string> extra, const std::string& log,
-                  const std::vector<std::string>& runAs = {})
+                  const std::vector<std::string>& launcher = {})
         : log_(log) {
         for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
             port_ = FreePort();
-            std::vector<std::string> args = runAs;
+            std::vector<std::string> args = launcher;
             for (const std::string& arg :
                  {std::string(KORVANTA_SCORES_PATH), std::string("--listen"),
                   "127.0.0.1:" + std::to_string(port_), std::string("--db"), db})
@@ -196,6 +196,18 @@ class ServerProcess {
         httplib::Headers headers;
         if (!forwardedFor.empty()) headers.emplace("X-Forwarded-For", forwardedFor);
         return client.Get(target.c_str(), headers);
+    }
+    // The table's JSON once no run in it is pending, or as it stands after `seconds`.
+    std::string JudgedTable(int seconds) {
+        auto start = SteadyClock::now();
+        std::string json;
+        while (SecondsSince(start) < seconds) {
+            auto table = Fetch("/cgi/version.pl?prg=Korvanta&show&type=0&format=json");
+            json = table ? table->body : "";
+            if (table && json.find("\"pending\"") == std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return json;
     }
     // Sends a result as the game does, from the loopback address `source` when given, then
     // its recording: the upload's reply, or what failed before it.
