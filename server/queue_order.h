@@ -7,10 +7,9 @@
 // taken in: the game may send it again later.
 #pragma once
 
-#include "storage.h"
-
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace scoreserver {
 
@@ -21,6 +20,20 @@ struct QueuePolicy {
     // The furthest a run may be due from now, and the furthest the queue's earliest due may
     // lie behind now, for a run to be taken in.
     std::int64_t mostWaitSeconds = 600;
+};
+
+// Who sent a run, as the queue's order tells submitters apart: each field is one way of
+// being the same submitter, and runs that share any field take turns.
+struct Submitter {
+    std::string network; // the sender's network (address.h NetworkKey)
+    std::string player;  // the result's player (its key); "" for none
+};
+
+// Where a new run of a submitter would stand: the latest due of the runs of that submitter
+// still queued (any of its fields), and the earliest due of all; 0 when there is none.
+struct QueueStanding {
+    std::int64_t submitterDue = 0;
+    std::int64_t earliestDue = 0;
 };
 
 // The system clock in milliseconds since the epoch.

@@ -1,6 +1,7 @@
 #include "verifiers.h"
 
 #include "request_log.h"
+#include "run_header.h"
 #include "verdict.h"
 
 #include <unistd.h>
@@ -44,6 +45,11 @@ ChildLimits LimitsForRun(const VerifierSettings& settings, std::int64_t frames) 
         std::clamp(static_cast<int>(std::ceil(cpu)), 1, std::max(settings.limits.cpuSeconds, 1));
     limits.wallSeconds = std::clamp(3 * limits.cpuSeconds + 5, 1, settings.limits.wallSeconds);
     return limits;
+}
+
+std::optional<std::int64_t> PlayableFrames(const RunJob& job) {
+    if (job.origin != Origin::Issued || job.submitted < job.issued) return std::nullopt;
+    return (job.submitted - job.issued + kPlayedTimeGraceSeconds) * 1000 / kFrameMs;
 }
 
 std::string VerifierBesideThisProgram() {
@@ -161,7 +167,14 @@ void Verifiers::Watch() {
 bool Verifiers::VerifyOne(RunQueue& queue, Worker& worker, int slot) {
     auto job = queue.Take();
     if (!job) return false;
-    ChildLimits limits = LimitsForRun(settings_, job->frames);
+    const std::string run = "run " + std::to_string(job->resultId);
+    // Its limits follow from the play it claims, and never from more than its player had
+    // time for: a run that claims more is held to that, and the verdict says why it is not
+    // the submission's game.
+    std::int64_t frames = job->frames;
+    if (auto playable = PlayableFrames(*job); playable && (frames < 0 || frames > *playable))
+        frames = *playable;
+    ChildLimits limits = LimitsForRun(settings_, frames);
     ChildOutcome outcome;
     worker.due = job->due;
     try {
@@ -174,7 +187,6 @@ bool Verifiers::VerifyOne(RunQueue& queue, Worker& worker, int slot) {
         throw;
     }
     worker.due = kIdle;
-    const std::string run = "run " + std::to_string(job->resultId);
     if (outcome.end == ChildOutcome::End::Stopped && !stopping_ && worker.putBack) {
         queue.Release(*job);
         worker.putBack = false;
@@ -185,7 +197,7 @@ bool Verifiers::VerifyOne(RunQueue& queue, Worker& worker, int slot) {
         Log(run + " put back in the queue after " + after + ": a run due before it waits");
         return true;
     }
-    Judgement judgement = Judge(outcome, job->score, limits, UnixNow());
+    Judgement judgement = Judge(outcome, *job, limits, UnixNow());
     if (!judgement.verdict && outcome.end == ChildOutcome::End::Exited &&
         job->tries + 1 >= settings_.mostTries)
         judgement.verdict = RunVerdict{

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,10 @@ struct VerifierSettings {
 // What one run may take: its CPU time from the frames it claims (-1: not known, the most),
 // its wall time three times that and a few seconds, within the settings' limits.
 ChildLimits LimitsForRun(const VerifierSettings& settings, std::int64_t frames);
+
+// The frames a player's run can hold: those of the time from its game number's issue to its
+// submission (and the grace the verdict gives); none for a run of no issued game.
+std::optional<std::int64_t> PlayableFrames(const RunJob& job);
 
 // The verifier that sits beside this program ("the korvanta-verify installed beside
 // korvanta-scores"), found the way the game finds its own folder; "" when unknown.

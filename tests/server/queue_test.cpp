@@ -2,6 +2,7 @@
 // key, and cheap runs before long ones sent a little earlier), the room the queue has, the
 // order runs are taken in on both databases, and what the server reads of a recording's
 // header to know what a run may cost.
+#include "digest.h"
 #include "game_runs.h"
 #include "queue_order.h"
 #include "run_header.h"
@@ -49,8 +50,8 @@ TEST(QueueOrder, ARunIsDueByItsPlayAfterItsSubmittersLastAndOnlyWhileThereIsRoom
 
 TEST(QueueOrder, TheServerReadsTheFramesARecordingClaimsAndNothingMore) {
     const auto game = scoretest::PlayedGame(1);
-    ASSERT_GT(game.frames, 0);
-    EXPECT_EQ(scoreserver::RecordingFrames(game.recording), game.frames);
+    ASSERT_GT(game.playedMs, 0);
+    EXPECT_EQ(scoreserver::RecordingFrames(game.recording), game.playedMs / 15);
     std::string claimsMore = game.recording;
     std::size_t frames = 4 + 1 + 1 + static_cast<unsigned char>(claimsMore[5]) + 16;
     claimsMore[frames + 3] = 0x7f; // far beyond four hours
@@ -65,29 +66,38 @@ class QueueTest : public scoretest::OnEachDatabase {
   protected:
     QueueTest() : storage(scoreserver::OpenStorage(database.Location(), 2)) {}
 
-    // A result and its run, sent by `submitter` at `now`: its due, or nullopt when refused.
-    std::optional<std::int64_t> Send(const scoreserver::Submitter& submitter, std::int64_t frames,
-                                     std::int64_t now) {
-        std::string p = "queue" + std::to_string(++sent);
+    // A result of the submitter's player (none for "") and its run, sent from its network at
+    // `now`: whether the queue took it in.
+    bool Send(const scoreserver::Submitter& submitter, std::int64_t frames, std::int64_t now) {
+        std::string p = "queue" + std::to_string(++sent), recording = "run " + p;
         storage->IssueCheck({p, submitter.network, 1000, 0, 1'000'000});
-        auto stored = storage->SpendCheckAndStore(p, 0, {"Q" + std::to_string(sent), "", 5, 1000});
+        scoreserver::StoredResult result{"Q" + std::to_string(sent), "", 5, 1000};
+        if (!submitter.player.empty()) {
+            result.origin = scoreserver::Origin::Issued;
+            result.pk = submitter.player;
+            result.game = sent;
+            result.issued = 900;
+            result.gameSignature = std::string(128, '1');
+            result.digest = scoreserver::Sha256Hex(recording);
+        }
+        auto stored = storage->SpendCheckAndStore(p, 0, result);
         EXPECT_TRUE(stored.stored);
-        ids.push_back(*stored.stored);
-        auto due = scoreserver::DueOf(policy, storage->Standing(submitter), now, frames);
-        EXPECT_EQ(StoreRun(p, submitter, frames, due),
-                  due ? scoreserver::UploadOutcome::Stored : scoreserver::UploadOutcome::Busy);
-        return due;
+        ids.push_back(stored.stored.value_or(0));
+        auto outcome = StoreRun(p, submitter.network, frames, now);
+        EXPECT_TRUE(outcome == scoreserver::UploadOutcome::Stored ||
+                    outcome == scoreserver::UploadOutcome::Busy);
+        return outcome == scoreserver::UploadOutcome::Stored;
     }
-    scoreserver::UploadOutcome StoreRun(const std::string& p,
-                                        const scoreserver::Submitter& submitter,
-                                        std::int64_t frames, std::optional<std::int64_t> due) {
+    scoreserver::UploadOutcome StoreRun(const std::string& p, const std::string& network,
+                                        std::int64_t frames, std::int64_t now) {
         scoreserver::RunUpload upload;
         upload.p = p;
         upload.recording = "run " + p;
         upload.now = 1000;
-        upload.submitter = submitter;
+        upload.network = network;
         upload.frames = frames;
-        upload.due = due;
+        upload.queue = policy;
+        upload.nowMs = now;
         return storage->StoreRun(upload);
     }
 
@@ -158,8 +168,9 @@ TEST_P(QueueTest, ARunWithoutRoomIsNotKeptAndMaySendAgain) {
     EXPECT_FALSE(Send(flooder, kLong, kNow)) << "its fifth would be due after 720 s";
     EXPECT_EQ(storage->QueueLength(), 4);
     EXPECT_TRUE(Send({"10.0.8", ""}, kLong, kNow)) << "another submitter has room";
-    // The one refused kept nothing: sent again once there is room, it is queued.
-    EXPECT_EQ(StoreRun("queue5", flooder, kLong, kNow + 144'000),
+    // The one refused kept nothing: sent again once there is room (a run's time later), it is
+    // queued.
+    EXPECT_EQ(StoreRun("queue5", flooder.network, kLong, kNow + 144'000),
               scoreserver::UploadOutcome::Stored);
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "child_process.h"
+#include "common/requirements.h"
+#include "players.h"
 #include "schema.h"
 #include "scores/codec.h"
 
@@ -13,6 +15,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +43,8 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
-// The throw-away cluster's URL, emptied of our tables; "" (and a failure) without one.
+// The throw-away cluster's URL, emptied of our tables; "" (and a failure) without one: a
+// case that calls it first asks for the cluster (KORVANTA_NEED_POSTGRES, ByDatabase).
 inline std::string EmptyPostgres() {
     const char* url = std::getenv("KORVANTA_TEST_PG_URL");
     if (!url || !*url) {
@@ -152,6 +156,14 @@ inline std::string BodyOf(const std::string& reply) {
     return end == std::string::npos ? "" : reply.substr(end + 4);
 }
 
+// The signing key every server process of this test program on PostgreSQL shares, as the
+// processes of one service do; a SQLite file's servers keep theirs beside it.
+inline const std::string& SharedSigningKey() {
+    static const TempFolder folder;
+    static const std::string file = folder.File("signing.key");
+    return file;
+}
+
 // korvanta-scores --listen 127.0.0.1:PORT --db DB plus `extra`, its output in a file; started
 // through `launcher` (a program and its arguments, e.g. prlimit) when one is given.
 class ServerProcess {
@@ -159,6 +171,9 @@ class ServerProcess {
     ServerProcess(const std::string& db, std::vector<std::string> extra, const std::string& log,
                   const std::vector<std::string>& launcher = {})
         : log_(log) {
+        if (db.starts_with("postgres") &&
+            std::find(extra.begin(), extra.end(), "--signing-key") == extra.end())
+            extra.insert(extra.end(), {"--signing-key", SharedSigningKey()});
         for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
             port_ = FreePort();
             std::vector<std::string> args = launcher;
@@ -202,24 +217,46 @@ class ServerProcess {
         auto start = SteadyClock::now();
         std::string json;
         while (SecondsSince(start) < seconds) {
-            auto table = Fetch("/cgi/version.pl?prg=Korvanta&show&type=0&format=json");
+            auto table = Fetch("/cgi/version.pl?prg=Korvanta&show&type=0&format=json&view=all");
             json = table ? table->body : "";
             if (table && json.find("\"pending\"") == std::string::npos) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return json;
     }
-    // Sends a result as the game does, from the loopback address `source` when given, then
-    // its recording: the upload's reply, or what failed before it.
+    // Sends a player's result as the game does, from the loopback address `source` when
+    // given, then its recording: the upload's reply, or what failed before it.
+    std::string SendRun(const TestPlayer& player, const GameTicket& ticket, const std::string& name,
+                        long long score, const std::string& recording,
+                        const std::string& source = "") {
+        return Send(
+            [&](const std::string& p) {
+                return player.Sign(ticket, name, score, p, "Peru", recording).Target();
+            },
+            recording, source);
+    }
+    // The same for a result of no player, as a game from before players sends it.
     std::string SendRun(const std::string& name, long long score, const std::string& recording,
                         const std::string& source = "") {
+        return Send(
+            [&](const std::string& p) {
+                return "/cgi/version.pl?hs&prg=Korvanta&inf=" +
+                       scores::EncodeText(scores::SubmissionText(name, score, p, "Peru"));
+            },
+            recording, source);
+    }
+
+  private:
+    // A check, the submission `submission` makes of its value, then the recording.
+    template <class Submission>
+    std::string Send(const Submission& submission, const std::string& recording,
+                     const std::string& source) {
         httplib::Client client("127.0.0.1", port_);
         client.set_read_timeout(10);
         if (!source.empty()) client.set_interface(source);
         auto check = client.Get("/cgi/version.pl?version&prg=Korvanta");
         std::string p = CheckValueOf(check ? check->body : "");
-        auto sent = client.Get("/cgi/version.pl?hs&prg=Korvanta&inf=" +
-                               scores::EncodeText(scores::SubmissionText(name, score, p, "Peru")));
+        auto sent = client.Get(submission(p));
         if (!sent || sent->body.substr(0, 2) != "OK")
             return "submission: " + (sent ? sent->body : "no reply");
         auto uploaded = client.Post("/cgi/version.pl?run&prg=Korvanta&p=" + p, recording,
@@ -227,7 +264,6 @@ class ServerProcess {
         return uploaded ? uploaded->body : "no reply";
     }
 
-  private:
     std::string log_;
     int port_ = 0;
     bool ready_ = false;
