@@ -8,7 +8,7 @@
 
 namespace scoreserver {
 
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 // Every table of the schema, the ones that refer to others first.
 inline constexpr const char* kSchemaTables =
     "run_queue, runs, bests, archive_places, archive_periods, daily_attempts, results, checks, "
@@ -371,7 +371,30 @@ CREATE TABLE game_numbers (next BIGINT NOT NULL);
 INSERT INTO game_numbers (next) VALUES (1);
 )",
                kFillBests, kBestsSqlite, kBestsPostgres},
-    // Version 5: the daily run and the archives of closed periods (docs/daily.md). A result
+    // Version 5: a fair queue. Each run keeps the frames its header claims (older ones: not
+    // known), and each queued run when it is due (milliseconds) and who sent it, by network
+    // and by player (the result's); runs are taken by due, and a submitter's next run is due
+    // after its latest one queued.
+    SchemaStep{5, R"(
+ALTER TABLE runs ADD COLUMN frames BIGINT;
+ALTER TABLE run_queue ADD COLUMN due BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE run_queue ADD COLUMN network TEXT NOT NULL DEFAULT '';
+ALTER TABLE run_queue ADD COLUMN player TEXT NOT NULL DEFAULT '';
+)",
+               R"(
+ALTER TABLE runs ADD COLUMN frames BIGINT;
+ALTER TABLE run_queue ADD COLUMN due BIGINT NOT NULL DEFAULT 0,
+    ADD COLUMN network TEXT NOT NULL DEFAULT '',
+    ADD COLUMN player TEXT NOT NULL DEFAULT '';
+)",
+               R"(
+UPDATE run_queue SET due = queued * 1000;
+DROP INDEX run_queue_order;
+CREATE INDEX run_queue_due ON run_queue (due, result_id);
+CREATE INDEX run_queue_network ON run_queue (network, due);
+CREATE INDEX run_queue_player ON run_queue (player, due);
+)"},
+    // Version 6: the daily run and the archives of closed periods (docs/daily.md). A result
     // of a daily game (origin 3) keeps its day (the day's start), the day's seed and whether
     // it is its key's ranked attempt of the day; the service records the first daily number
     // of each key each day. Daily games rank on their day's board only: the triggers of each
@@ -379,7 +402,7 @@ INSERT INTO game_numbers (next) VALUES (1);
     // results alone, so that no number of daily results slows them. Each closed period kept
     // as an archive: when it was kept, and the results of its first places (each player's
     // best, among all results and among the verified ones; a day's, the day's board).
-    SchemaStep{5,
+    SchemaStep{6,
                R"(
 ALTER TABLE results ADD COLUMN day BIGINT;
 ALTER TABLE results ADD COLUMN daily_seed BIGINT;
