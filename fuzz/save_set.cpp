@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         W.Game.ShowGameSprites();
         for (int i = 0; i < 3; ++i) {
             played->clock.advance(15);
-            if (UpdateWorld(W) != WorldOutcome::Playing) break;
+            if (UpdateWorld(W, played->clock.nowMs(), 0) != WorldOutcome::Playing) break;
         }
         W.Game.ClearLevel();
     } else if (W.engine.spriteCount() != spritesBefore) {

@@ -13,6 +13,7 @@
 #include "shell/shell.h"
 #include "shell/state_table.h"
 #include "shell/timers.h"
+#include "view/play_actions.h"
 #include "world/hud.h"
 #include "world/last_run.h"
 #include "world/level.h"
@@ -113,7 +114,7 @@ void StartLevelStep(Shell& p) {
 
 void UpdateWorldStep(Shell& p) {
     if (!Has(p, kWorldMoves)) return;
-    switch (UpdateWorld(p)) {
+    switch (UpdateWorld(p, p.engine.ticks(), HeldActions(p.Controls))) {
     case WorldOutcome::Playing:
         break;
     case WorldOutcome::LevelDone:

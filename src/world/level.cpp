@@ -5,7 +5,6 @@
 #include "world/check_hash.h"
 #include "world/hero/hero.h"
 #include "world/hero/hero_control.h"
-#include "world/hero/hero_keys.h"
 #include "world/hud.h"
 #include "world/level_gen.h"
 #include "world/scenery.h"
@@ -13,7 +12,6 @@
 #include "world/world.h"
 
 namespace {
-
 
 using enum LevelStep;
 
@@ -126,13 +124,6 @@ std::span<const LevelStep> LevelStartSteps(bool train) {
     return CitySteps;
 }
 
-uint8_t HeldActions(const TControls& c) {
-    const HeldKeys k = ReadHeldKeys(c);
-    return (k.left ? raLeft : 0) | (k.right ? raRight : 0) | (k.up ? raUp : 0) |
-           (k.down ? raDown : 0) | (k.hold ? raHold : 0) | (k.fire ? raFire : 0) |
-           (k.pad0 ? raCharge : 0);
-}
-
 void BeginRun(World& P) {
     TGame& G = P.Game;
     G.GameSeed = P.TakeGameSeed();
@@ -189,8 +180,10 @@ WorldOutcome FollowHero(World& P, HeroStep step) {
     return WorldOutcome::Playing;
 }
 
-WorldOutcome UpdateWorld(World& P) {
-    const bool hashDue = P.Run.Move(P.engine.ticks(), HeldActions(P.Controls));
+WorldOutcome UpdateWorld(World& P, uint32_t tick, uint8_t actions) {
+    P.Now = tick;
+    P.Actions = actions;
+    const bool hashDue = P.Run.Move(tick, actions);
     const WorldOutcome outcome = PlayFrame(P);
     ShowHudValues(P);
     if (hashDue) P.Run.Hash(WorldCheckHash(P));

@@ -2,7 +2,6 @@
 // of play, which ends in what the shell must do next.
 #pragma once
 
-#include "core/controls.h"
 #include "world/hero/hero_control.h"
 
 #include <cstdint>
@@ -43,9 +42,6 @@ void BeginRun(World& P);
 // each). The loading picture is on screen when it is called.
 void StartLevel(World& P, const std::function<void()>& barStep);
 
-// The play actions held now (RunAction bits), as the rules read them.
-uint8_t HeldActions(const TControls& controls);
-
 // What a frame of play ended in.
 enum class WorldOutcome : uint8_t {
     Playing,   // the level goes on
@@ -54,9 +50,10 @@ enum class WorldOutcome : uint8_t {
     GameOver,  // the hero died with his last life: the world stands still
 };
 
-// One frame of play: the hero, the terrorists, the bonuses, every sprite to its place and
-// the HUD's pictures to the counters.
-WorldOutcome UpdateWorld(World& P);
+// One frame of play at `tick` with the play actions held then (RunAction bits): the hero,
+// the terrorists, the bonuses, every sprite to its place and the HUD's pictures to the
+// counters.
+WorldOutcome UpdateWorld(World& P, uint32_t tick, uint8_t actions);
 
 // What the level makes of the hero's report: at the level's end the level is cleared; once
 // the dying animation has run out, another try at the level or the game's end.

@@ -9,17 +9,6 @@
 
 #include <utility>
 
-namespace {
-
-// The first key of each action stands for it; the second is cleared, so nothing else the
-// engine is told (a watcher's keys) reaches the rules.
-constexpr std::pair<ControlAction, uint8_t> kActions[] = {
-    {caLeft, raLeft}, {caRight, raRight}, {caUp, raUp},         {caDown, raDown},
-    {caHold, raHold}, {caFire, raFire},   {caCharge, raCharge},
-};
-
-} // namespace
-
 std::string RunVerdict::Text() const {
     switch (kind) {
     case Verified:
@@ -48,7 +37,6 @@ WorldConfig ReplayWorldConfig(const RunFile& run, const std::filesystem::path& a
 
 RunReplay::RunReplay(World& world, const RunFile& run) : w_(world), run_(run), cursor_(run) {
     w_.Controls = DefaultControls();
-    for (auto& keys : w_.Controls.Keys) keys[1] = 0;
     if (run.version != KORVANTA_VERSION) {
         Stop({RunVerdict::OtherVersion, 0, {}});
         return;
@@ -69,16 +57,6 @@ bool RunReplay::Stop(RunVerdict verdict) {
     verdict_ = std::move(verdict);
     ended_ = true;
     return false;
-}
-
-void RunReplay::Press(uint8_t actions) {
-    for (const auto& [action, bit] : kActions) {
-        const uint8_t key = w_.Controls.Keys[action][0];
-        if (actions & bit)
-            w_.engine.keyDown(key);
-        else
-            w_.engine.keyUp(key);
-    }
 }
 
 bool RunReplay::Frame() {
@@ -123,8 +101,7 @@ bool RunReplay::Apply(const RunEvent& e) {
         return true;
     case RunEvent::Move:
         if (phase_ != Phase::Playing) return invalid("a frame of play without a level");
-        Press(e.actions);
-        switch (UpdateWorld(w_)) {
+        switch (UpdateWorld(w_, e.tick, e.actions)) {
         case WorldOutcome::Playing:
             break;
         case WorldOutcome::LevelDone:

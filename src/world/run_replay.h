@@ -28,7 +28,7 @@ WorldConfig ReplayWorldConfig(const RunFile& run, const std::filesystem::path& a
 class RunReplay {
   public:
     // `world` is new and prepared (PrepareWorld) on an engine of its own; the replay takes
-    // over its play keys and its clock.
+    // over its clock and hands each frame's recorded actions to the rules.
     RunReplay(World& world, const RunFile& run);
 
     // The operations up to the next frame, and that frame: false once the recording has
@@ -48,7 +48,6 @@ class RunReplay {
     // One operation; false when the replay cannot go on.
     bool Apply(const RunEvent& e);
     bool Stop(RunVerdict verdict);
-    void Press(uint8_t actions);
 
     World& w_;
     const RunFile& run_;

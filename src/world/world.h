@@ -49,6 +49,10 @@ class World {
     TGame Game;
     // The recording of the game being played.
     RunRecorder Run;
+    // The frame being played: its tick on the game's clock and the play actions held in it
+    // (RunAction bits). Whoever runs the rules sets them; the rules read no clock or key.
+    uint32_t Now = 0;
+    uint8_t Actions = 0;
 
     // The seed of the next game begun: the program's own for its first game, and each
     // later one drawn from the one before.

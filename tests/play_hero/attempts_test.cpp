@@ -1,7 +1,7 @@
 // What one attempt at a level leaves to the next: the hero, his shots and his sounds.
 #include "core/keys.h"
-#include "world/hero/hero_damage.h"
 #include "play_fixture.h"
+#include "world/hero/hero_damage.h"
 #include "world/level.h"
 
 #include <algorithm>
@@ -149,7 +149,7 @@ TEST_F(Attempts, NothingOfTheEndingFrameRunsAfterTheLevelEnds) {
     Press(LCtrl);
     for (int i = 0; i < 20 && Playing(); ++i) {
         clock.advance(15);
-        outcome = UpdateWorld(*P);
+        outcome = UpdateWorld(*P, clock.nowMs(), HeldActions(P->Controls));
     }
     ASSERT_EQ(outcome, WorldOutcome::LevelDone);
     EXPECT_EQ(H().ScrollDistance, 0);

@@ -4,6 +4,7 @@
 // hero's step directly, 15 ms apart.
 #pragma once
 
+#include "view/play_actions.h"
 #include "world/actors/bonus.h"
 #include "world/actors/bonuses.h"
 #include "world/actors/enemy.h"
@@ -85,6 +86,7 @@ class PlayHero : public WorldFixture {
     void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) {
             clock.advance(15);
+            P->Actions = HeldActions(P->Controls);
             LevelScroll scroll(*P);
             outcome = FollowHero(*P, UpdateHero(*P, scroll));
             ShowHudValues(*P);

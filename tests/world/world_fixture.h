@@ -4,8 +4,8 @@
 #pragma once
 
 #include "world/actors/props.h"
-#include "world/hero/hero.h"
 #include "world/game.h"
+#include "world/hero/hero.h"
 #include "world/hud.h"
 #include "world/image_cache.h"
 #include "world/scenery.h"
@@ -14,6 +14,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// The manual clock, whose time is also the time of the frame the rules play.
+class FrameClock : public engine::ManualClock {
+  public:
+    void advance(uint32_t ms) {
+        ManualClock::advance(ms);
+        if (world) world->Now = nowMs();
+    }
+    void set(uint32_t ms) {
+        ManualClock::set(ms);
+        if (world) world->Now = nowMs();
+    }
+    World* world = nullptr;
+};
 
 class WorldFixture : public ::testing::Test {
   protected:
@@ -26,6 +40,8 @@ class WorldFixture : public ::testing::Test {
         config.engine.assetRoot = KORVANTA_BUILD_DIR;
         config.engine.clock = &clock;
         P = std::make_unique<World>(config);
+        clock.world = P.get();
+        P->Now = clock.nowMs();
         PrepareWorld(*P);
         ASSERT_GT(P->Assets.SpriteMeshData.Size(), 0);
     }
@@ -88,6 +104,6 @@ class WorldFixture : public ::testing::Test {
         PlaceWorldSprites(*P);
     }
 
-    engine::ManualClock clock;
+    FrameClock clock;
     std::unique_ptr<World> P;
 };

@@ -82,7 +82,7 @@ void UpdateBonus(World& P, TBonus& b) {
     if (b.FlashFrame >= LastFlashFrame) {
         iSpriteHide(b.FlashSprite);
     } else {
-        const uint32_t now = GetTickCount();
+        const uint32_t now = P.Now;
         if (now - b.FlashTick > FlashStepMs) {
             b.FlashTick = now;
             iSpriteTextureSwap(b.FlashSprite, b.FlashTextures[b.FlashFrame]);

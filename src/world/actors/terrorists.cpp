@@ -95,7 +95,7 @@ void TTerrorist::DeathStep() {
         if (Row().vanishes) iSpriteHide(Sprite);
         return;
     }
-    const uint32_t now = GetTickCount();
+    const uint32_t now = P.Now;
     if (now - AnimTick >= Row().deathStepMs) {
         AnimTick = now;
         ShowFrame(FacingRight, Frame + 1);
@@ -113,7 +113,7 @@ void TTerrorist::ShowDead() {
 }
 
 void TTerrorist::TryShot() {
-    const uint32_t now = GetTickCount();
+    const uint32_t now = P.Now;
     const long double d = X - P.Game.Hero->X;
     const bool inFront = (d > 0 && !FacingRight) || (d < 0 && FacingRight);
     if (now - ShotTick <= ShotGapMs || !(d < Sight && d > -Sight) || !inFront) return;
@@ -131,7 +131,7 @@ void TTerrorist::Walk() {
         return;
     }
     X += FacingRight ? Pace : -Pace;
-    const uint32_t now = GetTickCount();
+    const uint32_t now = P.Now;
     if (now - AnimTick > WalkStepMs) {
         AnimTick = now;
         ShowFrame(FacingRight, Frame >= 4 ? 1 : Frame + 1);

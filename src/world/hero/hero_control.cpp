@@ -115,7 +115,7 @@ void WalkingStep(World& P, WorldScroll& scroll, const HeldKeys& k) {
         Shift(H, -2);
         PushMissilesA(H);
     }
-    const uint32_t now = GetTickCount();
+    const uint32_t now = P.Now;
     // In the air (walked off an edge) the legs keep the falling picture.
     if (AirFrame(H) != 0) return;
     if (now - H.PoseTick > LegStepMs && H.LineOffset <= LeftLimitOf(H) + LimitReach &&
@@ -171,7 +171,7 @@ void AirControl(World& P, WorldScroll& scroll, const HeldKeys& k) {
 
 void RisingStep(World& P, WorldScroll& scroll, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
-    H.PoseTick = GetTickCount();
+    H.PoseTick = P.Now;
     if (H.JumpStep >= 20) {
         H.Rising = 0;
         H.Falling = 1;
@@ -194,7 +194,7 @@ void Land(World& P) {
 void FallingStep(World& P, WorldScroll& scroll, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
     H.Rising = 0;
-    H.PoseTick = GetTickCount();
+    H.PoseTick = P.Now;
     --H.JumpStep;
     const long double dy = JumpRise(H.JumpStep);
     AirControl(P, scroll, k);
@@ -284,7 +284,7 @@ void Keys(World& P, const HeldKeys& k) {
         } else {
             if (!k.left && !k.right && !H.Falling && !H.Rising && !H.Lying &&
                 H.StandCooldown == 5) {
-                const uint32_t now = GetTickCount();
+                const uint32_t now = P.Now;
                 if (H.JumpHoldTick == 0) {
                     H.JumpHoldTick = now;
                 } else if (now - H.JumpHoldTick > JumpHoldMs) {
@@ -365,7 +365,7 @@ void ShowCrouch(World& P) {
     H.HideOnFoot();
     iSpriteLocationSet(H.SitSprite, TVector2{static_cast<float>(H.X), static_cast<float>(H.Y - 1)});
     iSpriteShow(H.SitSprite);
-    H.PoseTick = GetTickCount();
+    H.PoseTick = P.Now;
 }
 
 void EndCrouch(World& P) {
@@ -385,13 +385,13 @@ HeroStep UpdateHero(World& P, WorldScroll& scroll) {
     EndRecoil(P);
 
     if (H.JumpCrouch || H.LandCrouch) {
-        if (GetTickCount() - H.PoseTick > CrouchMs) EndCrouchStep(P);
+        if (P.Now - H.PoseTick > CrouchMs) EndCrouchStep(P);
         return HeroStep::Going;
     }
     if (H.StandCooldown < 5) H.StandCooldown = H.StandCooldown <= 0 ? 5 : H.StandCooldown - 1;
 
     CollectPickups(P);
-    const HeldKeys k = ReadHeldKeys(P.Controls);
+    const HeldKeys k = HeldKeysOf(P.Actions);
     Keys(P, k);
 
     const bool fellOff = !H.Falling && !H.Rising && SupportStep(P, scroll);

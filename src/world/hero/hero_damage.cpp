@@ -90,7 +90,7 @@ bool WagonGapTest(World& P) {
 
 bool DyingStep(World& P) {
     THero& H = *P.Game.Hero;
-    const uint32_t now = GetTickCount();
+    const uint32_t now = P.Now;
     if (now - H.DieTick <= 200) return false;
     H.DieTick = now;
     if (H.DieFrame >= 4) return true;

@@ -96,15 +96,15 @@ void StepHeroMissiles(World& P) {
     StepPool(H.MissilesA);
     StepPool(H.MissilesB);
     StepPool(H.MissilesC);
-    if (P.Game.Weapon() == 4 && ReadHeldKeys(P.Controls).fire) FlameThrowerStep(P);
+    if (P.Game.Weapon() == 4 && HeldKeysOf(P.Actions).fire) FlameThrowerStep(P);
     StepPool(H.MissilesE);
     StepPool(H.MissilesS);
 }
 
 void ChargeStep(World& P) {
     THero& H = *P.Game.Hero;
-    const bool held = ActionHeld(P.Controls, caCharge);
-    const uint32_t now = GetTickCount();
+    const bool held = HeldKeysOf(P.Actions).pad0;
+    const uint32_t now = P.Now;
     if (held && now - H.ChargeTick > 300) {
         H.ChargeTick = now;
         H.Charge = H.Charge + 1 > 10 ? 10 : H.Charge + 1;
@@ -124,8 +124,8 @@ void ChargeStep(World& P) {
 void FireStep(World& P) {
     THero& H = *P.Game.Hero;
     const SharedAssets& s = P.Assets;
-    if (!ReadHeldKeys(P.Controls).fire) return;
-    const uint32_t now = GetTickCount();
+    if (!HeldKeysOf(P.Actions).fire) return;
+    const uint32_t now = P.Now;
     if (now - H.FireTick <= 100) return;
     H.FireTick = now;
     const long double theta = AimAngle(H.Aim, H.FacingRight);

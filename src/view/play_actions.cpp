@@ -1,0 +1,16 @@
+#include "view/play_actions.h"
+
+#include "world/run_file.h"
+
+#include <utility>
+
+uint8_t HeldActions(const TControls& c) {
+    static constexpr std::pair<ControlAction, uint8_t> kBits[] = {
+        {caLeft, raLeft}, {caRight, raRight}, {caUp, raUp},         {caDown, raDown},
+        {caHold, raHold}, {caFire, raFire},   {caCharge, raCharge},
+    };
+    uint8_t held = 0;
+    for (const auto& [action, bit] : kBits)
+        if (ActionHeld(c, action)) held |= bit;
+    return held;
+}
