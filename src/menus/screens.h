@@ -17,7 +17,7 @@
 #include "menus/records_menu.h"
 #include "scores/high_scores.h"
 #include "scores/score_client.h"
-#include "world/world.h"
+#include "view/stage.h"
 
 #include <cstdint>
 #include <optional>
@@ -45,7 +45,7 @@ struct ShellDoors {
     void (*interrupt)(Screens& p, int kind);
 };
 
-class Screens : public World {
+class Screens : public Stage {
   public:
     Screens(const ScreensConfig& config, const ShellDoors& doors);
     ~Screens();

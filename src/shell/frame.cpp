@@ -13,10 +13,9 @@
 #include "shell/shell.h"
 #include "shell/state_table.h"
 #include "shell/timers.h"
-#include "view/play_actions.h"
+#include "view/world_ops.h"
 #include "world/hud.h"
 #include "world/last_run.h"
-#include "world/level.h"
 
 #include <string>
 
@@ -114,7 +113,7 @@ void StartLevelStep(Shell& p) {
 
 void UpdateWorldStep(Shell& p) {
     if (!Has(p, kWorldMoves)) return;
-    switch (UpdateWorld(p, p.engine.ticks(), HeldActions(p.Controls))) {
+    switch (UpdateWorld(p)) {
     case WorldOutcome::Playing:
         break;
     case WorldOutcome::LevelDone:

@@ -19,8 +19,8 @@
 #include "shell/layers.h"
 #include "shell/shell.h"
 #include "shell/timers.h"
+#include "view/world_ops.h"
 #include "world/hud.h"
-#include "world/level.h"
 
 #include <array>
 #include <string>
@@ -93,7 +93,7 @@ void BeginGame(Shell& p, uint8_t from) {
     p.engine.letGoOfPictures(p.MainMenuObj.PassiveSprites);
     p.engine.letGoOfPictures(p.MainMenu.ActiveSprites);
     PlayMusic(p, "2");
-    if (p.Game.WorldReady == 0) p.Game.SetUpWorld();
+    if (p.Game.WorldReady == 0) SetUpWorld(p);
     p.InMenus = 0;
     BeginRun(p);
 }
@@ -111,7 +111,7 @@ void SendResult(Shell& p, uint8_t) {
 
 // A level that was about to start starts now.
 void StartPendingLevel(Shell& p) {
-    p.Game.SetUpWorld();
+    SetUpWorld(p);
     StartLevel(p, [&p] { NextBarStep(p); });
     p.ChangeState(gsPlaying);
 }

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/shared_assets.h"
 #include "engine/context.h"
+#include "world/events.h"
 #include "world/game.h"
 #include "world/run_recorder.h"
 
@@ -53,6 +54,8 @@ class World {
     // (RunAction bits). Whoever runs the rules sets them; the rules read no clock or key.
     uint32_t Now = 0;
     uint8_t Actions = 0;
+    // What the rules did for whoever presents the world (none is kept while nobody does).
+    WorldEvents Events;
 
     // The seed of the next game begun: the program's own for its first game, and each
     // later one drawn from the one before.

@@ -3,6 +3,8 @@
 // hand here; the generators and the level start build them in the game.
 #pragma once
 
+#include "view/stage.h"
+#include "view/world_ops.h"
 #include "world/actors/props.h"
 #include "world/game.h"
 #include "world/hero/hero.h"
@@ -39,7 +41,7 @@ class WorldFixture : public ::testing::Test {
         config.engine.backend = engine::Backend::Headless;
         config.engine.assetRoot = KORVANTA_BUILD_DIR;
         config.engine.clock = &clock;
-        P = std::make_unique<World>(config);
+        P = std::make_unique<Stage>(config);
         clock.world = P.get();
         P->Now = clock.nowMs();
         PrepareWorld(*P);
@@ -105,5 +107,5 @@ class WorldFixture : public ::testing::Test {
     }
 
     FrameClock clock;
-    std::unique_ptr<World> P;
+    std::unique_ptr<Stage> P;
 };

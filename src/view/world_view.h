@@ -1,0 +1,10 @@
+// What shows the world: for every object of the rules, the engine objects that draw it and
+// the sounds it makes. DrawWorld brings them up to the world: first what its steps did (the
+// events), then where everything stands now. It may run any number of times in a frame.
+#pragma once
+
+class Stage;
+
+struct WorldView {};
+
+void DrawWorld(Stage& p);

@@ -1,0 +1,35 @@
+// What a step of the rules did that the presentation shows or plays and cannot read from the
+// state alone: a sound started, a flash, sparks, a shot leaving a gun, a pose taken, a level
+// cleared. The rules write them down only while something presents the world (`on`); the
+// rules played alone, as the verifier plays them, write none and never read any back.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+enum class Event : uint8_t {
+    LevelClearing, // the level's objects are about to go: everything of it is hidden
+    LevelCleared,  // the level is empty and the hero back at its start
+};
+
+struct WorldEvent {
+    Event what;
+    int32_t i = 0, j = 0;     // which object, and what of it
+    long double x = 0, y = 0; // a place
+};
+
+class WorldEvents {
+  public:
+    bool on = false;
+
+    void Add(WorldEvent e) {
+        if (on) list_.push_back(e);
+    }
+    // What happened since the last call, in order; the list starts again empty.
+    std::vector<WorldEvent> Take() { return std::exchange(list_, {}); }
+    bool Empty() const { return list_.empty(); }
+
+  private:
+    std::vector<WorldEvent> list_;
+};
