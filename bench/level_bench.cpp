@@ -1,13 +1,14 @@
 // Levels: the level start, one frame of play on the busiest of several generated city levels
 // with every fire burning, and drawing such a frame at 800 x 600 with SDL's software
 // renderer (run with SDL_VIDEODRIVER=dummy for no window and no GPU).
-#include "world/actors/props.h"
 #include "app/form.h"
 #include "app/program.h"
-#include "world/hero/hero.h"
-#include "shell/loading_bar.h"
 #include "shell/engine_init.h"
 #include "shell/frame.h"
+#include "shell/loading_bar.h"
+#include "view/world_ops.h"
+#include "world/actors/props.h"
+#include "world/hero/hero.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -35,7 +36,7 @@ struct Session {
         P = std::make_unique<Program>(config);
         if (!FormCreate(*P)) std::abort();
         Frame();
-        P->Game.SetUpWorld();
+        SetUpWorld(*P);
     }
 
     void Frame() {
@@ -46,7 +47,7 @@ struct Session {
 
     // A new level after `previous`, put into play as the frame dispatch does.
     void Level(int32_t previous) {
-        P->Game.ClearLevel();
+        ClearLevel(*P);
         P->Game.SetLevel(previous);
         P->ChangeState(gsLevelStart);
         Frame();
@@ -85,7 +86,7 @@ void StartLevelBench(benchmark::State& state) {
     int32_t previous = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        s.P->Game.ClearLevel();
+        ClearLevel(*s.P);
         s.P->Game.SetLevel(previous);
         previous = (previous + 1) % 3; // levels 1, 2 and 3: city, city, train
         state.ResumeTiming();

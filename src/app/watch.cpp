@@ -6,6 +6,8 @@
 #include "core/settings_file.h"
 #include "scores/http_fetch.h"
 #include "scores/score_request.h"
+#include "view/shown_replay.h"
+#include "view/stage.h"
 #include "world/hud.h"
 #include "world/image_cache.h"
 #include "world/run_file.h"
@@ -45,7 +47,7 @@ std::optional<std::vector<uint8_t>> Fetch(const std::string& source) {
 // own at the bottom.
 class Watch {
   public:
-    Watch(World& world, const RunFile& run) : w_(world), run_(run) {}
+    Watch(Stage& world, const RunFile& run) : w_(world), run_(run), shown_(world) {}
 
     void Start() {
         iEscEnable(0);
@@ -55,7 +57,7 @@ class Watch {
         w_.Assets.GameMusic = iSoundOggCreate("sound/Game.ogg", 0, 0);
         if (w_.Settings.MusicOn == 1) iSoundPlay(w_.Assets.GameMusic, -1);
         iFrqSet(kRunFrameMs / 1000.0f);
-        replay_.emplace(w_, run_);
+        replay_.emplace(w_, run_, &shown_);
     }
 
     void Step() {
@@ -97,8 +99,9 @@ class Watch {
         iPrintColorSet(1, 1, 1, 1);
     }
 
-    World& w_;
+    Stage& w_;
     const RunFile& run_;
+    ShownReplay shown_;
     std::optional<RunReplay> replay_;
     bool paused_ = false, fast_ = false;
 };
@@ -131,7 +134,7 @@ int WatchRecording(const WatchConfig& c) {
     // Watching writes nothing of the player's.
     config.files = &NoWrites();
     config.seed = read.run->seed;
-    World world(config);
+    Stage world(config);
     if (settings) world.Settings = *settings;
     if (auto controls = ReadControlsFile(c.saveRoot / kControlsFile))
         ApplyVolumes(world.engine, *controls);

@@ -4,7 +4,9 @@
 #include "view/stage.h"
 
 void SetUpWorld(Stage& p) {
+    if (p.Game.WorldReady) return;
     p.Game.SetUpWorld();
+    MakeHitSparks(p);
     DrawWorld(p);
 }
 
@@ -21,11 +23,14 @@ void ClearLevel(Stage& p) {
 void ShowGameSprites(Stage& p) {
     DrawWorld(p);
     p.Game.ShowGameSprites();
+    ShowHitSparks(p);
 }
 
 void HideGameSprites(Stage& p) {
     DrawWorld(p);
+    if (!p.Game.Hero) return; // no world yet: there is nothing on screen to hide
     p.Game.HideGameSprites();
+    HideHitSparks(p);
 }
 
 void RaiseMovingSprites(Stage& p) {
@@ -42,10 +47,15 @@ void StartLevel(Stage& p, const std::function<void()>& barStep) {
     DrawWorld(p);
     StartLevel(static_cast<World&>(p), barStep);
     DrawWorld(p);
+    ShowHitSparks(p);
 }
 
 WorldOutcome UpdateWorld(Stage& p) {
-    const WorldOutcome outcome = UpdateWorld(p, p.engine.ticks(), HeldActions(p.Controls));
+    return UpdateWorld(p, p.engine.ticks(), HeldActions(p.Controls));
+}
+
+WorldOutcome UpdateWorld(Stage& p, uint32_t tick, uint8_t actions) {
+    const WorldOutcome outcome = UpdateWorld(static_cast<World&>(p), tick, actions);
     DrawWorld(p);
     return outcome;
 }
@@ -53,6 +63,13 @@ WorldOutcome UpdateWorld(Stage& p) {
 std::optional<SavedEntry> LoadGame(Stage& p, bool levelCleared) {
     DrawWorld(p);
     auto entry = LoadGame(static_cast<World&>(p), levelCleared);
+    DrawWorld(p);
+    return entry;
+}
+
+std::optional<SavedEntry> LoadGameFrom(Stage& p, const SaveFileSet& files, bool levelCleared) {
+    DrawWorld(p);
+    auto entry = LoadGameFrom(static_cast<World&>(p), files, levelCleared);
     DrawWorld(p);
     return entry;
 }

@@ -24,7 +24,9 @@ void LowerMovingSprites(Stage& p);
 // The level start behind the loading picture (see StartLevel in world/level.h), with the
 // bar moved on by barStep.
 void StartLevel(Stage& p, const std::function<void()>& barStep);
-// A frame of play with the play actions held now.
+// A frame of play with the play actions held now, or at `tick` with `actions` (a replay).
 WorldOutcome UpdateWorld(Stage& p);
+WorldOutcome UpdateWorld(Stage& p, uint32_t tick, uint8_t actions);
 // The saved game read back (see LoadGame in world/savegame.h) and shown.
 std::optional<SavedEntry> LoadGame(Stage& p, bool levelCleared);
+std::optional<SavedEntry> LoadGameFrom(Stage& p, const SaveFileSet& files, bool levelCleared);

@@ -4,10 +4,24 @@
 
 namespace {
 
-void Apply(Stage&, const WorldEvent& e) {
+void Apply(Stage& p, const WorldEvent& e) {
+    if (ShowEffect(p, e)) return;
     switch (e.what) {
     case Event::LevelClearing:
+        HideHitSparks(p);
+        break;
     case Event::LevelCleared:
+        // The fires live in the particle space seen through the camera, which follows the
+        // scroll: it starts again with the level.
+        p.Assets.CameraPos = TVector3{0, 0, -10};
+        iCameraLocationSet(p.Assets.MainCamera, p.Assets.CameraPos);
+        break;
+    case Event::Scrolled:
+        // 0.2 world units are 0.06875 particle units.
+        p.Assets.CameraPos.x += 0.06875f;
+        iCameraLocationSet(p.Assets.MainCamera, p.Assets.CameraPos);
+        break;
+    default:
         break;
     }
 }

@@ -3,8 +3,12 @@
 // events), then where everything stands now. It may run any number of times in a frame.
 #pragma once
 
+#include "view/effects.h"
+
 class Stage;
 
-struct WorldView {};
+struct WorldView {
+    HitSparks Sparks;
+};
 
 void DrawWorld(Stage& p);

@@ -11,7 +11,19 @@
 enum class Event : uint8_t {
     LevelClearing, // the level's objects are about to go: everything of it is hidden
     LevelCleared,  // the level is empty and the hero back at its start
+    Scrolled,      // the world moved one scroll step to the left
+    Sound,         // i: a WorldSound, j: a SoundDone
+    HeroHit,       // the hero took a hit (armor or energy)
+    EnemyHit,      // i: the terrorist a shot landed on
+    ShotImpact,    // a shot met a prop at (x, y); i: how big the shot was, 1..5
+    BonusBurst,    // a bonus was shot out of the sky
 };
+
+// The sounds of the world that are not one object's own.
+enum class WorldSound : uint8_t { Step, ShotGun, ShotLaser, Fire, Hit, HeroDie };
+// What is done with one: played from its start, kept going round unless it goes already,
+// or stopped.
+enum SoundDone : int32_t { kSoundPlay, kSoundLoop, kSoundStop };
 
 struct WorldEvent {
     Event what;

@@ -3,7 +3,6 @@
 
 #include "core/shared_assets.h"
 #include "engine/engine.h"
-#include "world/hit_effects.h"
 
 #include <array>
 #include <cstdint>
@@ -144,6 +143,4 @@ class TGame {
     // The last life is lost: the HUD shows no life left, while the counter keeps the last
     // one for the rules and the saved game.
     uint8_t LastLifeLost = 0;
-    // The sparks of shots meeting props (presentation only).
-    HitSparks Sparks;
 };

@@ -58,7 +58,6 @@ void TGame::SetUpWorld() {
     LoadBuildingImages(P);
     LoadWagonImages(P);
     CreateHudTextures(P);
-    MakeHitSparks(P);
 }
 
 void TGame::RenewHero() {
@@ -87,6 +86,7 @@ void TGame::NewGame() {
 
 void TGame::ClearLevel() {
     if (!Hero) return; // no world yet: nothing was ever built
+    P.Events.Add({Event::LevelClearing});
     HideGameSprites();
 
     for (auto* list : {&Buildings, &Wagons}) {
@@ -125,8 +125,7 @@ void TGame::ClearLevel() {
     // Again at the end: standing up showed the on-foot layers.
     HideGameSprites();
 
-    P.Assets.CameraPos = TVector3{0, 0, -10};
-    iCameraLocationSet(P.Assets.MainCamera, P.Assets.CameraPos);
+    P.Events.Add({Event::LevelCleared});
 }
 
 void TGame::ShowGameSprites() {
@@ -139,7 +138,6 @@ void TGame::ShowGameSprites() {
     if (Hero->OnFoot()) Hero->ShowOnFoot();
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
         iSpriteShow(s);
-    ShowHitSparks(P);
 }
 
 void TGame::HideGameSprites() {
@@ -167,7 +165,6 @@ void TGame::HideGameSprites() {
         iSpriteHide(s);
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
         iSpriteHide(s);
-    HideHitSparks(P);
 }
 
 void TGame::RaiseMovingSprites() {

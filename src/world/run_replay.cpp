@@ -35,7 +35,32 @@ WorldConfig ReplayWorldConfig(const RunFile& run, const std::filesystem::path& a
     return config;
 }
 
-RunReplay::RunReplay(World& world, const RunFile& run) : w_(world), run_(run), cursor_(run) {
+namespace {
+
+// The rules alone, as the verifier plays them.
+class RulesAlone final : public ReplayPlayer {
+  public:
+    explicit RulesAlone(World& w) : w_(w) {}
+    void SetUpWorld() override { w_.Game.SetUpWorld(); }
+    void StartLevel(uint32_t) override {
+        ::StartLevel(w_, [] {});
+    }
+    WorldOutcome Play(uint32_t tick, uint8_t actions) override {
+        return UpdateWorld(w_, tick, actions);
+    }
+    bool Reload(const SaveFileSet& files, bool levelCleared, uint32_t) override {
+        return LoadGameFrom(w_, files, levelCleared).has_value();
+    }
+
+  private:
+    World& w_;
+};
+
+} // namespace
+
+RunReplay::RunReplay(World& world, const RunFile& run, ReplayPlayer* player)
+    : w_(world), run_(run), rules_(player ? nullptr : std::make_unique<RulesAlone>(world)),
+      player_(player ? *player : *rules_), cursor_(run) {
     w_.Controls = DefaultControls();
     if (run.version != KORVANTA_VERSION) {
         Stop({RunVerdict::OtherVersion, 0, {}});
@@ -47,7 +72,7 @@ RunReplay::RunReplay(World& world, const RunFile& run) : w_(world), run_(run), c
     }
     TGame& G = w_.Game;
     w_.engine.holdTicks(run.startTick);
-    G.SetUpWorld();
+    player_.SetUpWorld();
     G.SetLevel(run.firstLevel - 1);
     G.GameSeed = run.seed;
     G.LevelsBuilt = G.Reloads = 0;
@@ -96,12 +121,12 @@ bool RunReplay::Apply(const RunEvent& e) {
     switch (e.kind) {
     case RunEvent::Build:
         if (phase_ != Phase::LevelDue) return invalid("a level built while one was played");
-        StartLevel(w_, [] {});
+        player_.StartLevel(e.tick);
         phase_ = Phase::Playing;
         return true;
     case RunEvent::Move:
         if (phase_ != Phase::Playing) return invalid("a frame of play without a level");
-        switch (UpdateWorld(w_, e.tick, e.actions)) {
+        switch (player_.Play(e.tick, e.actions)) {
         case WorldOutcome::Playing:
             break;
         case WorldOutcome::LevelDone:
@@ -123,7 +148,8 @@ bool RunReplay::Apply(const RunEvent& e) {
         if (phase_ == Phase::Over) return invalid("a saved game read back after the game's end");
         if (++reloads_ > kRunMostReloads) return invalid("too many saved games read back");
         const SaveFileSet files = EncodeSaveFiles(w_, {});
-        if (!LoadGameFrom(w_, files, e.value == 1)) return invalid("the saved game did not read");
+        if (!player_.Reload(files, e.value == 1, e.tick))
+            return invalid("the saved game did not read");
         phase_ = e.value == 1 ? Phase::LevelDue : Phase::Playing;
         return true;
     }

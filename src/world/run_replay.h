@@ -4,11 +4,14 @@
 // ends in is the verdict the score service ranks by.
 #pragma once
 
+#include "world/level.h"
 #include "world/run_file.h"
+#include "world/save_store.h"
 #include "world/world.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 struct RunVerdict {
@@ -25,11 +28,26 @@ struct RunVerdict {
 WorldConfig ReplayWorldConfig(const RunFile& run, const std::filesystem::path& assetRoot,
                               engine::ManualClock& clock);
 
+// What plays the recording's operations on the world: the rules alone (the verifier), or
+// the rules and what shows them (the watcher's window). Each is given the tick the
+// operation was recorded at.
+class ReplayPlayer {
+  public:
+    virtual void SetUpWorld() = 0;
+    virtual void StartLevel(uint32_t tick) = 0;
+    virtual WorldOutcome Play(uint32_t tick, uint8_t actions) = 0;
+    // The saved game read back from its files; false when they did not read.
+    virtual bool Reload(const SaveFileSet& files, bool levelCleared, uint32_t tick) = 0;
+
+    virtual ~ReplayPlayer() = default;
+};
+
 class RunReplay {
   public:
     // `world` is new and prepared (PrepareWorld) on an engine of its own; the replay takes
-    // over its clock and hands each frame's recorded actions to the rules.
-    RunReplay(World& world, const RunFile& run);
+    // over its clock and hands each frame's recorded actions to the rules, through `player`
+    // (the rules alone when null).
+    RunReplay(World& world, const RunFile& run, ReplayPlayer* player = nullptr);
 
     // The operations up to the next frame, and that frame: false once the recording has
     // ended (or cannot go on), and the verdict is known.
@@ -51,6 +69,8 @@ class RunReplay {
 
     World& w_;
     const RunFile& run_;
+    std::unique_ptr<ReplayPlayer> rules_; // the rules alone, when no player was given
+    ReplayPlayer& player_;
     RunCursor cursor_;
     Phase phase_ = Phase::LevelDue;
     uint64_t holdLeft_ = 0; // frames of a Hold still to show

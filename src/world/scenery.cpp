@@ -159,8 +159,7 @@ void ScrollWorld(World& P) {
             e->X -= 0.2L;
             if (e->Popup) e->Popup->X -= 0.2L;
         }
-        P.Assets.CameraPos.x += 0.06875f;
-        iCameraLocationSet(P.Assets.MainCamera, P.Assets.CameraPos);
+        P.Events.Add({Event::Scrolled});
     }
     H.ScrollDistance += 2;
 }

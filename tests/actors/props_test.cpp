@@ -6,7 +6,7 @@ class PropsTest : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        G().SetUpWorld();
+        SetUpWorld(*P);
     }
 };
 
@@ -63,7 +63,7 @@ TEST_F(PropsTest, ABoxTextureIsMadeOnceAndKeptAcrossLevels) {
     AddProp<TBox>(10, -8);
     EXPECT_EQ(E().textureCount(), textures + 1);
     EXPECT_EQ(E().sprite(first.Sprite).texture, texture);
-    G().ClearLevel();
+    ClearLevel(*P);
     EXPECT_EQ(G().BoxTexture, texture);
     EXPECT_TRUE(E().texture(texture).exists);
     TBox& later = AddProp<TBox>(0, -8);
@@ -110,7 +110,7 @@ TEST_F(PropsTest, AFireEmitterStaysWhereItsFirstPlacePutIt) {
     EXPECT_FALSE(E().particle(fire.Particle).visible);
 
     const Handle particle = fire.Particle;
-    G().ClearLevel();
+    ClearLevel(*P);
     EXPECT_FALSE(E().particle(particle).exists);
 }
 

@@ -4,6 +4,7 @@
 #include "shell/core_fixture.h"
 #include "shell/engine_init.h"
 #include "shell/state_table.h"
+#include "view/world_ops.h"
 
 #include <fstream>
 
@@ -31,7 +32,7 @@ TEST_F(Form, CreationOpensTheMainMenuWithTheSettingsFileWritten) {
 }
 
 TEST_F(Form, LevelCaptionEndsAfterTwoSecondsBehindTheLoadingPicture) {
-    P->Game.SetUpWorld();
+    SetUpWorld(*P);
     P->Game.SetLevel(2); // the next level is 3: a train level
     P->ChangeState(gsLevelIntro);
     EXPECT_TRUE(P->Form.Timers[5].Enabled);
@@ -53,7 +54,7 @@ TEST_F(Form, LevelCaptionEndsAfterTwoSecondsBehindTheLoadingPicture) {
 }
 
 TEST_F(Form, DeathWaitLeadsToTheGameOverWaitAndBackToTheMenu) {
-    P->Game.SetUpWorld();
+    SetUpWorld(*P);
     P->Game.SetScore(50); // below the default table's last
     P->InMenus = 0;
     P->ChangeState(gsHeroDead);
@@ -76,7 +77,7 @@ TEST_F(Form, DeathWaitLeadsToTheGameOverWaitAndBackToTheMenu) {
 }
 
 TEST_F(Form, ScoreThatEntersTheTableLeavesTheStateToTheEntryForm) {
-    P->Game.SetUpWorld();
+    SetUpWorld(*P);
     P->Game.SetScore(5000);
     P->ChangeState(gsGameOver);
     Frame(140);

@@ -9,7 +9,7 @@ class HeroTest : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        G().SetUpWorld();
+        SetUpWorld(*P);
         H().GroundY = -8;
     }
     TVector2 At(Handle s) { return E().sprite(s).location; }

@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TrainLevel, ::testing::ValuesIn(Seeds));
 
 TEST_F(LevelFixture, FireOperationsAppendPlacedFiresOfTheirClass) {
     Start();
-    G().SetUpWorld();
+    SetUpWorld(*P);
     TFire& w = AddWindowFire(*P, 3, 4);
     TFire& r = AddRoundFire(*P, -2, 1, FireSizes{{2, 2}, {4, 4}});
     ASSERT_EQ(G().Props.size(), 2u);

@@ -4,19 +4,20 @@
 // timers.
 #pragma once
 
+#include "app/form.h"
+#include "app/program.h"
+#include "shell/engine_init.h"
+#include "shell/loading_bar.h"
 #include "world/actors/bonuses.h"
 #include "world/actors/props.h"
 #include "world/actors/terrorists.h"
-#include "app/form.h"
-#include "app/program.h"
 #include "world/hero/hero.h"
-#include "shell/loading_bar.h"
-#include "shell/engine_init.h"
 #include "world/level.h"
 #include "world/level_gen.h"
 #include "world/scenery.h"
 
 #include "common/program_fixture.h"
+#include "view/world_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,8 @@ class LevelFixture : public ProgramFixture {
 
     // Builds the level after `previous` straight away, without a frame of play after it.
     void BuildLevelAfter(int32_t previous) {
-        if (G().WorldReady == 0) G().SetUpWorld();
-        G().ClearLevel();
+        if (G().WorldReady == 0) SetUpWorld(*P);
+        ClearLevel(*P);
         G().SetLevel(previous);
         StartLevel(*P, [this] { NextBarStep(*P); });
     }

@@ -2,8 +2,8 @@
 
 #include "app/options.h"
 #include "core/keys.h"
-#include "world/hero/hero_damage.h"
 #include "shell/keyboard.h"
+#include "world/hero/hero_damage.h"
 
 #include <algorithm>
 
@@ -24,7 +24,7 @@ struct Drawn {
 
 TEST_P(LevelStartBar, PassesThroughAllTenPicturesInOrderEachDrawn) {
     Start();
-    G().SetUpWorld();
+    SetUpWorld(*P);
     G().SetLevel(GetParam().previous);
     const SharedAssets& s = P->Assets;
     std::vector<Drawn> drawn;
@@ -165,7 +165,7 @@ TEST_F(LevelFlow, LosingALifeOnLevel3ReplaysATrainLevel3WithOneLifeLess) {
     Start();
     NewGame();
     // Level 2 was just left.
-    G().ClearLevel();
+    ClearLevel(*P);
     G().SetLevel(2);
     P->ChangeState(gsLevelIntro);
     P->ChangeState(gsLevelStart);
@@ -215,7 +215,7 @@ TEST_F(LevelFlow, RailwayNoiseOnLevel3OnlyNotOnLevel6) {
     Start();
     NewGame();
     for (int32_t previous : {2, 5}) {
-        G().ClearLevel();
+        ClearLevel(*P);
         G().SetLevel(previous);
         P->ChangeState(gsLevelIntro);
         P->ChangeState(gsLevelStart);

@@ -48,7 +48,7 @@ class ScriptedGeneration : public LevelFixture {
     // A world without a level, its hero on the given ground line.
     void StartWorld(long double ground) {
         Start();
-        G().SetUpWorld();
+        SetUpWorld(*P);
         H().GroundY = ground;
     }
 

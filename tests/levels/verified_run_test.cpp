@@ -5,6 +5,7 @@
 #include "scripted_player.h"
 
 #include "core/files.h"
+#include "view/shown_replay.h"
 #include "world/image_cache.h"
 #include "world/last_run.h"
 #include "world/run_file.h"
@@ -192,12 +193,12 @@ class RecordedDraws : public DrawSource {
 // hero flashing, with sparks in the air.
 struct SeenEffects {
     int shaken = 0, flashing = 0, sparks = 0;
-    void Look(const World& w) {
+    void Look(const Stage& w) {
         const TVector2 d = w.engine.viewShake();
         shaken += d.x != 0 || d.y != 0;
         if (!w.Game.Hero) return;
         flashing += w.engine.sprite(w.Game.Hero->BSprite).flash > 0;
-        sparks += w.engine.particle(w.Game.Sparks.System).alive > 0;
+        sparks += w.engine.particle(w.View.Sparks.System).alive > 0;
     }
 };
 
@@ -242,9 +243,11 @@ TEST_P(ShakenRun, TheRulesPlayTheSameGameWithTheShakeOff) {
     WorldConfig config = ReplayWorldConfig(*read.run, KORVANTA_BUILD_DIR, clock);
     RecordedDraws runDraws(seed);
     config.draws = &runDraws;
-    World world(config);
+    // Shown as a watcher sees it, with the shake off.
+    Stage world(config);
     PrepareWorld(world);
-    RunReplay replay(world, *read.run);
+    ShownReplay shown(world);
+    RunReplay replay(world, *read.run, &shown);
     world.Controls.ScreenShake = 0; // the replay sets the play keys it plays with
     SeenEffects runSeen;
     while (replay.Frame()) runSeen.Look(world);

@@ -13,7 +13,7 @@ class ActorsFixture : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        G().SetUpWorld();
+        SetUpWorld(*P);
         H().GroundY = GroundYOf(false);
         H().X = 0;
         H().Y = H().GroundY;
@@ -57,7 +57,7 @@ class ActorsFixture : public WorldFixture {
         return n;
     }
 
-    int Starts(Handle sound) const { return P->engine.sound(sound).starts; }
-    Handle Shown(Handle sprite) const { return P->engine.sprite(sprite).texture; }
-    bool Visible(Handle sprite) const { return P->engine.sprite(sprite).visible; }
+    int Starts(Handle sound) { return E().sound(sound).starts; }
+    Handle Shown(Handle sprite) { return E().sprite(sprite).texture; }
+    bool Visible(Handle sprite) { return E().sprite(sprite).visible; }
 };

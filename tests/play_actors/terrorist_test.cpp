@@ -212,7 +212,7 @@ TEST_F(TerroristTest, BuildLoadsTheKindsPicturesAndClearingTheLevelReleasesEvery
     for (auto& b : G().Bonuses) sounds.insert(sounds.end(), {b->BonusHitSound, b->TakeSound});
     for (Handle s : sounds) EXPECT_TRUE(E().sound(s).exists);
     EXPECT_GT(E().spriteCount(), sprites);
-    G().ClearLevel();
+    ClearLevel(*P);
     EXPECT_EQ(E().spriteCount(), sprites);
     EXPECT_EQ(E().textureCount(), textures);
     for (Handle s : sounds) EXPECT_FALSE(E().sound(s).exists);

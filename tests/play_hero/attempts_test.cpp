@@ -26,7 +26,7 @@ class Attempts : public PlayHero {
 
   protected:
     void ClearLevelAndStartAgain() {
-        G().ClearLevel();
+        ClearLevel(*P);
         StartLevel(false);
     }
     void ExpectStandingStill() {
@@ -103,7 +103,7 @@ TEST_F(Attempts, TheNextAttemptBeginsStandingStillWhateverTheHeroWasDoing) {
         Release(Up);
         Release(Down);
         Release(Right);
-        G().ClearLevel();
+        ClearLevel(*P);
         ExpectStandingStill();
         // The ground layers stand on the ground again, not a jump's height above it.
         StartLevel(false);
@@ -131,7 +131,7 @@ TEST_F(Attempts, ShotsInFlightEndWithTheLevel) {
     Frame(5);
     Release(LCtrl);
     ASSERT_FALSE(Flying(H().MissilesA).empty());
-    G().ClearLevel();
+    ClearLevel(*P);
     ExpectNoShotInFlight();
     // In the next attempt nothing of the old volley can hit a terrorist.
     StartLevel(false);
@@ -192,7 +192,7 @@ TEST_F(Attempts, NoFootstepsThroughTheDeathOfAWalkingHero) {
 TEST_F(Attempts, TheArmorGlowIsDrawnOverTheHeroInEveryPose) {
     G().SetArmor(3);
     iSpriteShow(H().ArmorSprite);
-    G().LowerMovingSprites();
+    LowerMovingSprites(*P);
     THero& h = H();
     for (Handle pose : {h.BSprite, h.WSprite, h.SSprite, h.BShSprite, h.ShSprite, h.LieSprite,
                         h.SitSprite, h.DieSprite}) {

@@ -28,7 +28,7 @@ class HitEffects : public PlayHero {
         }
         return farthest;
     }
-    int Sparks() { return E().particle(G().Sparks.System).alive; }
+    int Sparks() { return E().particle(P->View.Sparks.System).alive; }
     // A crate standing on the street at x.
     TFirstPlaneThing& Crate(long double x) { return AddProp<TBox>(x, H().GroundY + 1); }
 };
@@ -96,7 +96,7 @@ TEST_F(HitEffects, ShotsMeetingACrateThrowSparksAndTheBallsBurstShakes) {
     for (int i = 0; i < 30 && Sparks() == 0; ++i) Frame();
     const int gunSparks = Sparks();
     EXPECT_GT(gunSparks, 5);
-    const TVector3 at = E().particle(G().Sparks.System).emitterLocation;
+    const TVector3 at = E().particle(P->View.Sparks.System).emitterLocation;
     const TVector3 camera = P->Assets.CameraPos;
     const float x = (at.x - camera.x) * 16 / 5.5f;
     EXPECT_NEAR(x, crate.X - crate.HalfWidth, 0.8) << "at the crate's side";

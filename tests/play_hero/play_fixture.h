@@ -54,7 +54,7 @@ class PlayHero : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        G().SetUpWorld();
+        SetUpWorld(*P);
         SharedAssets& s = P->Assets;
         s.StepSound = iSoundCreate("sound/step.WAV", 0);
         s.ShotGunSound = iSoundCreate("sound/shot_gun.WAV", 0);
@@ -76,7 +76,7 @@ class PlayHero : public WorldFixture {
         H().SupportLift = 0;
         G().SetArmor(0);
         RecreateHud(*P);
-        G().ShowGameSprites();
+        ShowGameSprites(*P);
         outcome = WorldOutcome::Playing;
     }
 
@@ -90,6 +90,7 @@ class PlayHero : public WorldFixture {
             LevelScroll scroll(*P);
             outcome = FollowHero(*P, UpdateHero(*P, scroll));
             ShowHudValues(*P);
+            DrawWorld(*P);
         }
     }
     bool Playing() const { return outcome == WorldOutcome::Playing; }

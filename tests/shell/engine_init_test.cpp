@@ -7,6 +7,7 @@
 #include "scores/result_file.h"
 #include "shell/engine_init.h"
 #include "shell/restart.h"
+#include "view/world_ops.h"
 #include "world/hero/hero.h"
 
 #include <fstream>
@@ -141,7 +142,7 @@ TEST_F(EngineStart, RestartInTheLevelCaptionStartsTheNextLevel) {
     Start();
     P->MainMenuObj.ChooseStart();
     Frame(3);
-    P->Game.ClearLevel();
+    ClearLevel(*P);
     P->Game.SetLevel(2);
     P->ChangeState(gsLevelIntro);
     KeepForRestart(*P, 1);

@@ -1,6 +1,7 @@
 #include "core/keys.h"
 #include "core_fixture.h"
 #include "shell/frame.h"
+#include "view/world_ops.h"
 #include "world/actors/props.h"
 #include "world/hero/hero.h"
 #include "world/hud.h"
@@ -20,7 +21,7 @@ class FrameDispatch : public CoreFixture {
     void SetUp() override {
         CoreFixture::SetUp();
         Start();
-        P->Game.SetUpWorld();
+        SetUpWorld(*P);
     }
 
     Sounds HeroSounds() {

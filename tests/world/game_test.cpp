@@ -116,7 +116,7 @@ TEST_F(GameTest, CountersReadBackButAreNeverStoredInTheClear) {
 }
 
 TEST_F(GameTest, SetUpWorldStartsTheCountersAndBuildsOnce) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     EXPECT_EQ(G().WorldReady, 1);
     EXPECT_EQ(G().GetScore(), 0);
     EXPECT_EQ(G().GetLevel(), 0);
@@ -137,19 +137,19 @@ TEST_F(GameTest, SetUpWorldStartsTheCountersAndBuildsOnce) {
     }
 
     const int sprites = E().spriteCount(), textures = E().textureCount();
-    G().SetUpWorld();
+    SetUpWorld(*P);
     EXPECT_EQ(E().spriteCount(), sprites);
     EXPECT_EQ(E().textureCount(), textures);
 }
 
 TEST_F(GameTest, NewGameBeforeAnyLevelOnlyResetsTheCounters) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     G().SetScore(700);
     G().SetLevel(4);
     G().SetEnergy(1);
     G().SetLives(1);
     const int sprites = E().spriteCount();
-    G().NewGame();
+    NewGame(*P);
     EXPECT_EQ(E().spriteCount(), sprites);
     EXPECT_EQ(G().GetScore(), 0);
     EXPECT_EQ(G().GetLevel(), 0);
@@ -162,8 +162,8 @@ TEST_F(GameTest, NewGameBeforeAnyLevelOnlyResetsTheCounters) {
 TEST_F(GameTest, HidingTheGameBeforeAnyWorldLeavesEverythingAsItWas) {
     ASSERT_EQ(G().Hero, nullptr);
     const int sprites = E().spriteCount();
-    G().HideGameSprites();
-    G().NewGame();
+    HideGameSprites(*P);
+    NewGame(*P);
     EXPECT_EQ(G().Hero, nullptr);
     EXPECT_EQ(E().spriteCount(), sprites);
     EXPECT_EQ(G().GetLives(), 3);
@@ -171,15 +171,15 @@ TEST_F(GameTest, HidingTheGameBeforeAnyWorldLeavesEverythingAsItWas) {
 }
 
 TEST_F(GameTest, TwoNewGamesInARowReuseTheWorld) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     const Handle hero = H().BSprite, tile = G().BackTiles[0].Sprite;
     BuildLevel(false);
     G().SetScore(1234);
-    G().NewGame();
+    NewGame(*P);
     EXPECT_EQ(G().EnergySprite, 0);
     EXPECT_EQ(G().LivesSprite(), 0);
     BuildLevel(false);
-    G().NewGame();
+    NewGame(*P);
     EXPECT_EQ(H().BSprite, hero);
     EXPECT_EQ(G().BackTiles[0].Sprite, tile);
     EXPECT_TRUE(E().sprite(hero).exists);
@@ -190,7 +190,7 @@ TEST_F(GameTest, TwoNewGamesInARowReuseTheWorld) {
 }
 
 TEST_F(GameTest, ClearLevelReleasesTheLevelAndResetsHeroAndCamera) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     RecreateHud(*P);
     const int sprites = E().spriteCount(), textures = E().textureCount();
 
@@ -203,7 +203,7 @@ TEST_F(GameTest, ClearLevelReleasesTheLevelAndResetsHeroAndCamera) {
         H().X = 7;
         H().Retexture({HeroLayer::Die}, [&] { H().DieFrame = 4; });
         H().Dying = 1;
-        G().ClearLevel();
+        ClearLevel(*P);
 
         EXPECT_TRUE(G().Buildings.empty());
         EXPECT_TRUE(G().Wagons.empty());
@@ -238,26 +238,26 @@ TEST_F(GameTest, ClearLevelReleasesTheLevelAndResetsHeroAndCamera) {
 }
 
 TEST_F(GameTest, ClearLevelWithEmptyListsStillResetsHeroAndCamera) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     H().X = 3;
     H().ScrollDistance = 40;
     P->Assets.CameraPos.x = 5;
     iCameraLocationSet(P->Assets.MainCamera, P->Assets.CameraPos);
-    G().ClearLevel();
+    ClearLevel(*P);
     EXPECT_EQ(H().X, 0);
     EXPECT_EQ(H().ScrollDistance, 0);
     EXPECT_EQ(E().cameraLocation().x, 0);
 }
 
 TEST_F(GameTest, ClearLevelStandsALyingHeroUp) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     BuildLevel(false);
     H().HideOnFoot();
     iSpriteShow(H().LieSprite);
     H().Lying = 1;
     H().Crawling = 1;
     H().Retexture({HeroLayer::Lie}, [&] { H().LieFrame = 2; });
-    G().ClearLevel();
+    ClearLevel(*P);
     EXPECT_EQ(H().Lying, 0);
     EXPECT_EQ(H().Crawling, 0);
     EXPECT_EQ(H().LieFrame, 1);
@@ -267,7 +267,7 @@ TEST_F(GameTest, ClearLevelStandsALyingHeroUp) {
 }
 
 TEST_F(GameTest, ShowAndHideTheGame) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     BuildLevel(false);
     G().Hero->Lying = 0;
     for (Handle s :
@@ -278,21 +278,21 @@ TEST_F(GameTest, ShowAndHideTheGame) {
     EXPECT_FALSE(E().sprite(H().LieSprite).visible);
     EXPECT_FALSE(E().sprite(H().MissilesA[0]->MissileSprite).visible);
 
-    G().HideGameSprites();
+    HideGameSprites(*P);
     for (Handle h : E().spriteHandles()) EXPECT_FALSE(E().sprite(h).visible) << h;
 }
 
 TEST_F(GameTest, RaiseAndLowerMoveOnlyTheMovingSprites) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     BuildLevel(false);
     AddActors();
-    G().RaiseMovingSprites();
+    RaiseMovingSprites(*P);
     EXPECT_EQ(E().sprite(H().BSprite).priority, 2);
     EXPECT_EQ(E().sprite(H().MissilesS[4]->MissileSprite).priority, 2);
     EXPECT_EQ(E().sprite(G().Enemies[0]->Missiles[9]->MissileSprite).priority, 2);
     EXPECT_EQ(E().sprite(G().Bonuses[2]->FlashSprite).priority, 2);
     EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);
-    G().LowerMovingSprites();
+    LowerMovingSprites(*P);
     EXPECT_EQ(E().sprite(H().ArmorSprite).priority, 0);
     EXPECT_EQ(E().sprite(G().Enemies[1]->Popup->Sprite).priority, 0);
     EXPECT_EQ(E().sprite(G().BackTiles[0].Sprite).priority, 2);
@@ -302,17 +302,17 @@ TEST_F(GameTest, RaiseAndLowerMoveOnlyTheMovingSprites) {
 // Run under AddressSanitizer, this shows that no object of a level outlives it.
 TEST_F(GameTest, RepeatedCyclesLeakNothing) {
     for (int round = 0; round < 2; ++round) {
-        G().SetUpWorld();
+        SetUpWorld(*P);
         int sprites = -1;
         for (int level = 0; level < 4; ++level) {
             BuildLevel(level % 3 == 2);
             AddActors();
             PlaceWorldSprites(*P);
-            G().ClearLevel();
+            ClearLevel(*P);
             if (sprites < 0) sprites = E().spriteCount();
             EXPECT_EQ(E().spriteCount(), sprites);
         }
-        G().NewGame();
+        NewGame(*P);
         MakeProgram();
     }
 }

@@ -6,7 +6,7 @@ class HudTest : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        G().SetUpWorld();
+        SetUpWorld(*P);
         BuildLevel(false);
     }
     std::string Shows(Handle sprite) { return E().sprite(sprite).texturePath; }

@@ -70,7 +70,7 @@ class PictureTest : public WorldFixture {
 };
 
 TEST_F(PictureTest, TheHeroIsDrawnWhereHeStandsAndNothingElseChangesWithHim) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     BuildLevel(false);
     H().X = -4;
     H().PlaceLayers();
@@ -99,7 +99,7 @@ TEST_F(PictureTest, TheHeroIsDrawnWhereHeStandsAndNothingElseChangesWithHim) {
 }
 
 TEST_F(PictureTest, TheTrainsWagonsStandWhereTheirSpritesAre) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     BuildLevel(true);
     for (int frame = 0; frame < 40; ++frame) PlaceWorldSprites(*P);
     const Picture train = Shoot("train.png");

@@ -9,7 +9,7 @@ class SceneryTest : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        G().SetUpWorld();
+        SetUpWorld(*P);
     }
     static bool OnGrid(float v) {
         const double tenths = static_cast<double>(v) * 10;
@@ -32,7 +32,7 @@ TEST_F(SceneryTest, LayersOfACityAndATrainLevel) {
     EXPECT_FLOAT_EQ(E().sprite(G().BackTiles[1].Sprite).location.y, 3.0f);
     EXPECT_FLOAT_EQ(E().sprite(G().FrontTiles[3].Sprite).location.x, 96);
     EXPECT_FLOAT_EQ(E().sprite(G().FrontTiles[3].Sprite).scale.y, 5);
-    G().ClearLevel();
+    ClearLevel(*P);
 
     BuildLevel(true);
     EXPECT_EQ(E().sprite(G().BackTiles[3].Sprite).texturePath, "data/BackgroundTrain4.png");
@@ -52,11 +52,11 @@ TEST_F(SceneryTest, BuildingsAndWagonsShareOneTexturePerKind) {
     EXPECT_TRUE(E().texture(G().BuildingTextures[3]).loaded);
     EXPECT_EQ(E().sprite(b[0].Sprite).priority, 2);
     EXPECT_FLOAT_EQ(E().sprite(b[0].Sprite).scale.x, 21.15f);
-    G().ClearLevel();
+    ClearLevel(*P);
     BuildLevel(true);
     EXPECT_TRUE(E().texture(G().WagonTextures[4]).loaded);
     const Handle wagon4 = G().WagonTextures[4];
-    G().ClearLevel();
+    ClearLevel(*P);
     BuildLevel(true);
     EXPECT_EQ(G().WagonTextures[4], wagon4); // wagon textures stay for the run
 }

@@ -50,7 +50,11 @@ class WorldFixture : public ::testing::Test {
 
     TGame& G() { return P->Game; }
     THero& H() { return *P->Game.Hero; }
-    engine::Engine& E() { return P->engine; }
+    // The engine, with the world drawn as it stands (what the rules did shown first).
+    engine::Engine& E() {
+        DrawWorld(*P);
+        return P->engine;
+    }
 
     template <class T> T& AddProp(long double x, long double y) {
         auto prop = std::make_unique<T>(*P);
@@ -101,8 +105,8 @@ class WorldFixture : public ::testing::Test {
         }
         H().PlaceLayers();
         RecreateHud(*P);
-        G().LowerMovingSprites();
-        G().ShowGameSprites();
+        LowerMovingSprites(*P);
+        ShowGameSprites(*P);
         PlaceWorldSprites(*P);
     }
 

@@ -149,7 +149,7 @@ bool TTerrorist::BlockedAhead() const {
 
 void TTerrorist::Hit(int32_t damage) {
     Energy -= damage;
-    PlayEffect(P, P.Assets.HitSound);
+    PlaySound(P, WorldSound::Hit);
     ShowTerroristHit(P, *this);
     if (Energy > 0) return;
     PlayEffect(P, DieSound);

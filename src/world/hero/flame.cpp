@@ -55,7 +55,7 @@ void FlameStep(World& P, TFlameThrowlerMissile& f) {
 
 void FlameThrowerStep(World& P) {
     for (auto& f : P.Game.Hero->Flames) {
-        KeepEffectLooping(P, P.Assets.FireSound);
+        LoopSound(P, WorldSound::Fire);
         FlameStep(P, f);
     }
 }

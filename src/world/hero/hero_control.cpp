@@ -83,7 +83,7 @@ void EndCrouchStep(World& P) {
         H.Falling = 0;
         H.Walking = 0;
         // A walk off an edge kept its steps going through the fall; the landing ends them.
-        iSoundStop(P.Assets.StepSound, 0);
+        StopSound(P, WorldSound::Step);
         H.JumpStep = 0;
         H.SetAim(1);
         H.PlaceLayers();
@@ -93,7 +93,7 @@ void EndCrouchStep(World& P) {
 
 void WalkingStep(World& P, WorldScroll& scroll, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
-    KeepEffectLooping(P, P.Assets.StepSound);
+    LoopSound(P, WorldSound::Step);
     if (!k.up && !k.down) H.SetAim(1);
     if (!H.FacingRight) {
         if (!MayStepLeft(H)) {
@@ -333,7 +333,7 @@ void StopWalk(World& P) {
     THero& H = *P.Game.Hero;
     SetLegsFrame(H, 1);
     H.Walking = 0;
-    iSoundStop(P.Assets.StepSound, 0);
+    StopSound(P, WorldSound::Step);
     H.PlaceLayers();
 }
 

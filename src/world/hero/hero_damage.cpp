@@ -14,7 +14,7 @@ void ShowDyingPose(World& P) {
     THero& H = *P.Game.Hero;
     H.Dying = 1;
     H.Walking = 0;
-    iSoundStop(P.Assets.StepSound, 0);
+    StopSound(P, WorldSound::Step);
     H.HideOnFoot();
     iSpriteHide(H.LieSprite);
     iSpriteHide(H.SitSprite);
@@ -53,7 +53,7 @@ void DamageHero(World& P, int32_t amount) {
     THero& H = *G.Hero;
     // A dying hero is out of reach, also one that fell into a wagon gap with energy left.
     if (G.GetEnergy() <= 0 || H.Dying) return;
-    PlayEffect(P, P.Assets.HitSound);
+    PlaySound(P, WorldSound::Hit);
     ShowHeroHit(P);
     if (G.GetArmor() > 0) {
         G.SetArmor(G.GetArmor() - amount);
@@ -65,7 +65,7 @@ void DamageHero(World& P, int32_t amount) {
     }
     int32_t energy = G.GetEnergy() - amount;
     if (energy <= 0) {
-        PlayEffect(P, P.Assets.HeroDieSound);
+        PlaySound(P, WorldSound::HeroDie);
         energy = 0;
         ShowDyingPose(P);
     }

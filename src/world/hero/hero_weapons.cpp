@@ -123,7 +123,6 @@ void ChargeStep(World& P) {
 
 void FireStep(World& P) {
     THero& H = *P.Game.Hero;
-    const SharedAssets& s = P.Assets;
     if (!HeldKeysOf(P.Actions).fire) return;
     const uint32_t now = P.Now;
     if (now - H.FireTick <= 100) return;
@@ -131,13 +130,13 @@ void FireStep(World& P) {
     const long double theta = AimAngle(H.Aim, H.FacingRight);
     switch (P.Game.Weapon()) {
     case 1:
-        KeepEffectLooping(P, s.ShotGunSound);
+        LoopSound(P, WorldSound::ShotGun);
         if (LaunchFrom(P, H.MissilesA, theta, ABMuzzle))
             FlashAndRecoil(P, H.SplashABESprite, theta);
         break;
     case 2:
         for (int k = -1; k <= 1; ++k) {
-            KeepEffectLooping(P, s.ShotGunSound);
+            LoopSound(P, WorldSound::ShotGun);
             const long double angle = theta - 0.35L * k;
             if (LaunchFrom(P, H.MissilesB, angle, ABMuzzle) && k == 0)
                 FlashAndRecoil(P, H.SplashABESprite, theta);
@@ -145,13 +144,13 @@ void FireStep(World& P) {
         break;
     case 3:
         if (TMissile* m = LaunchFrom(P, H.MissilesC, theta, CESMuzzle)) {
-            KeepEffectLooping(P, s.ShotLaserSound);
+            LoopSound(P, WorldSound::ShotLaser);
             iSpriteOrientationSet(m->MissileSprite, Degrees(theta));
             FlashAndRecoil(P, H.SplashCSprite, theta);
         }
         break;
     case 5:
-        KeepEffectLooping(P, s.ShotGunSound);
+        LoopSound(P, WorldSound::ShotGun);
         if (TMissile* m = LaunchFrom(P, H.MissilesE, theta, CESMuzzle)) {
             iSpriteOrientationSet(m->MissileSprite, Degrees(theta));
             FlashAndRecoil(P, H.SplashABESprite, theta);
