@@ -6,7 +6,6 @@
 #include "menus/notice.h"
 #include "menus/sending.h"
 #include "shell/keyboard.h"
-#include "world/actors/props.h"
 
 #include "shell/engine_init.h"
 #include "shell/mouse.h"
@@ -142,9 +141,7 @@ void ShowPauseCaption(Shell& p) {
 }
 
 void EmitFireParticles(Shell& p) {
-    if (!Has(p, kWorldOnScreen)) return;
-    for (auto& prop : p.Game.Props)
-        if (prop->IsFire()) static_cast<TFire&>(*prop).Emit();
+    if (Has(p, kWorldOnScreen)) EmitFires(p);
 }
 
 void FadeMainMenuHighlights(Shell& p) {

@@ -2,10 +2,15 @@
 
 #include "view/play_actions.h"
 #include "view/stage.h"
+#include "world/hero/hero.h"
 
 void SetUpWorld(Stage& p) {
     if (p.Game.WorldReady) return;
+    // The tiles first: behind a dialog the hero's sprites, raised to the scenery's priority,
+    // are drawn in front of them.
+    MakeTileSprites(p);
     p.Game.SetUpWorld();
+    LoadSceneryImages(p);
     MakeHitSparks(p);
     DrawWorld(p);
 }
@@ -22,6 +27,8 @@ void ClearLevel(Stage& p) {
 
 void ShowGameSprites(Stage& p) {
     DrawWorld(p);
+    ShowScenery(p);
+    ShowProps(p);
     p.Game.ShowGameSprites();
     ShowHitSparks(p);
 }
@@ -29,6 +36,8 @@ void ShowGameSprites(Stage& p) {
 void HideGameSprites(Stage& p) {
     DrawWorld(p);
     if (!p.Game.Hero) return; // no world yet: there is nothing on screen to hide
+    HideScenery(p);
+    HideProps(p);
     p.Game.HideGameSprites();
     HideHitSparks(p);
 }
@@ -43,11 +52,72 @@ void LowerMovingSprites(Stage& p) {
     p.Game.LowerMovingSprites();
 }
 
+namespace {
+
+// What the level start shows after each of its steps: the loading bar moves on, a frame is
+// drawn, a tile gets its picture, what a generator made gets its look.
+void ShowLevelStep(Stage& p, LevelStep step, const std::function<void()>& barStep) {
+    const bool train = p.Game.TrainLevel == 1;
+    const int back = static_cast<int>(step) - static_cast<int>(LevelStep::Background1) + 1;
+    const int front = static_cast<int>(step) - static_cast<int>(LevelStep::Foreground1) + 1;
+    switch (step) {
+    case LevelStep::Render:
+        iRender();
+        break;
+    case LevelStep::BarStep:
+        barStep();
+        break;
+    case LevelStep::Background1:
+    case LevelStep::Background2:
+    case LevelStep::Background3:
+    case LevelStep::Background4:
+        SetUpTileLook(p, train, false, back);
+        break;
+    case LevelStep::Foreground1:
+    case LevelStep::Foreground2:
+    case LevelStep::Foreground3:
+    case LevelStep::Foreground4:
+        SetUpTileLook(p, train, true, front);
+        break;
+    default:
+        DrawWorld(p);
+        break;
+    }
+}
+
+// The scenery and the props of a saved game are read back: they get their looks (before the
+// terrorists, as the level start makes them).
+void ShowRestoredScenery(Stage& p) {
+    DrawWorld(p);
+    const bool train = p.Game.TrainLevel == 1;
+    for (bool front : {false, true})
+        for (int tile = 1; tile <= 4; ++tile) SetUpTileLook(p, train, front, tile);
+}
+
+} // namespace
+
 void StartLevel(Stage& p, const std::function<void()>& barStep) {
+    // One time for the whole build, which may run outside a frame (a game kept on exit).
+    engine::TickHold hold(p.engine);
     DrawWorld(p);
-    StartLevel(static_cast<World&>(p), barStep);
+    iRender();
+    StartLevel(static_cast<World&>(p), p.engine.ticks(),
+               [&](LevelStep step) { ShowLevelStep(p, step, barStep); });
     DrawWorld(p);
-    ShowHitSparks(p);
+    const SharedAssets& S = p.Assets;
+    iSpriteHide(p.Game.Hero->ArmorSprite);
+    iSpriteHide(S.CityLoadingSprite);
+    iSpriteHide(S.TrainLoadingSprite);
+    iSpriteHide(S.LoadingBarSprite);
+    // The loading screens and the menus' background wait out the level in the files they
+    // came from: decoded again when next shown.
+    const Handle waiting[] = {S.CityLoadingSprite, S.TrainLoadingSprite, S.LoadingBarSprite,
+                              S.MenuBackgroundSprite};
+    p.engine.letGoOfPictures(waiting);
+    p.engine.letGoOfTextures(S.LoadingBarTextures);
+    iScreenWipe(0, 0, 0);
+    LowerMovingSprites(p);
+    ShowGameSprites(p);
 }
 
 WorldOutcome UpdateWorld(Stage& p) {
@@ -62,14 +132,15 @@ WorldOutcome UpdateWorld(Stage& p, uint32_t tick, uint8_t actions) {
 
 std::optional<SavedEntry> LoadGame(Stage& p, bool levelCleared) {
     DrawWorld(p);
-    auto entry = LoadGame(static_cast<World&>(p), levelCleared);
+    auto entry = LoadGame(static_cast<World&>(p), levelCleared, [&p] { ShowRestoredScenery(p); });
     DrawWorld(p);
     return entry;
 }
 
 std::optional<SavedEntry> LoadGameFrom(Stage& p, const SaveFileSet& files, bool levelCleared) {
     DrawWorld(p);
-    auto entry = LoadGameFrom(static_cast<World&>(p), files, levelCleared);
+    auto entry =
+        LoadGameFrom(static_cast<World&>(p), files, levelCleared, [&p] { ShowRestoredScenery(p); });
     DrawWorld(p);
     return entry;
 }

@@ -8,7 +8,10 @@ void Apply(Stage& p, const WorldEvent& e) {
     if (ShowEffect(p, e)) return;
     switch (e.what) {
     case Event::LevelClearing:
+        HideScenery(p);
+        HideProps(p);
         HideHitSparks(p);
+        ClearSceneryTextures(p);
         break;
     case Event::LevelCleared:
         // The fires live in the particle space seen through the camera, which follows the
@@ -30,4 +33,8 @@ void Apply(Stage& p, const WorldEvent& e) {
 
 void DrawWorld(Stage& p) {
     for (const WorldEvent& e : p.Events.Take()) Apply(p, e);
+    FollowScenery(p);
+    FollowProps(p);
+    PlaceScenery(p);
+    PlaceProps(p);
 }

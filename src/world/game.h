@@ -15,16 +15,14 @@ class TFirstPlaneThing;
 class TEnemy;
 class TBonus;
 
-// One tile of a scenery layer; Pos is the place last given to the engine.
+// One tile of a scenery layer: where it stands.
 struct TTileSprite {
-    Handle Sprite = 0;
     TVector2 Pos;
-    Handle Texture = 0; // the level's picture, released when the next level replaces it
 };
 
 // A building (Kind 1..8) or a wagon (Kind 1..4) of the current level.
 struct TSceneryItem {
-    Handle Sprite = 0;
+    uint32_t Serial = 0; // its number among everything the world made (World::NewSerial)
     TVector2 Pos;
     uint8_t Kind = 0;
 };
@@ -126,14 +124,6 @@ class TGame {
     // What the game's random draws are seeded from (see LevelSeed).
     uint32_t GameSeed = 1, LevelsBuilt = 0, Reloads = 0;
     std::unique_ptr<THero> Hero;
-    // Indexed by kind: entry 0 is unused.
-    std::array<Handle, 9> BuildingTextures{};
-    std::array<TMemFile, 9> BuildingImages;
-    std::array<Handle, 5> WagonTextures{};
-    std::array<TMemFile, 5> WagonImages;
-    Handle BoxTexture = 0, BlackCarTexture = 0, YellowCarTexture = 0, TruckTexture = 0,
-           LowBeamTexture = 0;
-    // Fire particle textures are owned by the particle systems; nothing to share here.
     Handle PanelTexture = 0;
     Handle NoLivesTexture = 0; // the lives figure once the last life is lost
     Handle PanelSprite = 0;

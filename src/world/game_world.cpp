@@ -12,11 +12,6 @@
 
 namespace {
 
-template <class F> void ForEachTile(TGame& G, F f) {
-    for (auto& t : G.BackTiles) f(t.Sprite);
-    for (auto& t : G.FrontTiles) f(t.Sprite);
-}
-
 // Every sprite that moves during play, in the order they are raised and lowered.
 template <class F> void ForEachMovingSprite(TGame& G, F f) {
     for (auto& e : G.Enemies) {
@@ -47,16 +42,9 @@ void TGame::SetUpWorld() {
     SetScore(0);
     SetEnergy(5);
     SetLives(3);
-    for (auto* tiles : {&BackTiles, &FrontTiles})
-        for (auto& t : *tiles) {
-            t.Sprite = iSpriteCreate("data/sprite.x", P.Assets.MainCamera);
-            iSpritePrioritySet(t.Sprite, 2);
-        }
     Hero = std::make_unique<THero>(P);
     Hero->BuildHero();
     WorldReady = 1;
-    LoadBuildingImages(P);
-    LoadWagonImages(P);
     CreateHudTextures(P);
 }
 
@@ -89,14 +77,8 @@ void TGame::ClearLevel() {
     P.Events.Add({Event::LevelClearing});
     HideGameSprites();
 
-    for (auto* list : {&Buildings, &Wagons}) {
-        for (auto& item : *list) iSpriteDestroy(item.Sprite);
-        list->clear();
-    }
-    for (int k = 1; k <= 8; ++k) {
-        iTextureDestroy(BuildingTextures[k]);
-        BuildingTextures[k] = 0;
-    }
+    Buildings.clear();
+    Wagons.clear();
     Props.clear();
     for (auto& e : Enemies) {
         iSpriteDestroy(e->Sprite);
@@ -129,10 +111,6 @@ void TGame::ClearLevel() {
 }
 
 void TGame::ShowGameSprites() {
-    ForEachTile(*this, iSpriteShow);
-    for (auto& b : Buildings) iSpriteShow(b.Sprite);
-    for (auto& w : Wagons) iSpriteShow(w.Sprite);
-    for (auto& p : Props) p->Show();
     for (auto& e : Enemies)
         if (!e->Vanished()) iSpriteShow(e->Sprite);
     if (Hero->OnFoot()) Hero->ShowOnFoot();
@@ -142,10 +120,6 @@ void TGame::ShowGameSprites() {
 
 void TGame::HideGameSprites() {
     if (!Hero) return; // no world yet: there is nothing on screen to hide
-    ForEachTile(*this, iSpriteHide);
-    for (auto& b : Buildings) iSpriteHide(b.Sprite);
-    for (auto& w : Wagons) iSpriteHide(w.Sprite);
-    for (auto& p : Props) p->Hide();
     for (auto& e : Enemies) {
         iSpriteHide(e->Sprite);
         if (e->Popup) iSpriteHide(e->Popup->Sprite);

@@ -28,33 +28,6 @@ bool LoadAssetToMemory(World& P, TMemFile& target, const std::string& relative) 
     return LoadFileToMemory(target, P.AssetPath(relative));
 }
 
-void LoadBuildingImages(World& P) {
-    for (int k = 1; k <= 8; ++k)
-        LoadAssetToMemory(P, P.Game.BuildingImages[k], NumberedName("data/Bld%d.png", k));
-}
-
-void LoadWagonImages(World& P) {
-    for (int k = 1; k <= 4; ++k)
-        LoadAssetToMemory(P, P.Game.WagonImages[k], NumberedName("data/vagon%d.png", k));
-}
-
-namespace {
-Handle CachedTexture(Handle& slot, const TMemFile& image, int id) {
-    if (slot == 0) slot = iTextureCreateFromMemory(image.data(), image.Size(), id);
-    return slot;
-}
-} // namespace
-
-Handle BuildingTexture(World& P, int kind) {
-    return CachedTexture(P.Game.BuildingTextures[kind], P.Game.BuildingImages[kind],
-                         BuildingTextureId(kind));
-}
-
-Handle WagonTexture(World& P, int kind) {
-    return CachedTexture(P.Game.WagonTextures[kind], P.Game.WagonImages[kind],
-                         WagonTextureId(kind));
-}
-
 Handle MeshSprite(World& P, int id) {
     const TMemFile& mesh = P.Assets.SpriteMeshData;
     return iSpriteCreateFromMemory(mesh.data(), mesh.Size(), 0, 0, id, P.Assets.MainCamera);

@@ -15,23 +15,6 @@ bool LoadFileToMemory(TMemFile& target, const std::filesystem::path& file);
 // The same for a path under the program's asset root ("data/sprite.x").
 bool LoadAssetToMemory(World& P, TMemFile& target, const std::string& relative);
 
-void LoadBuildingImages(World& P);
-void LoadWagonImages(World& P);
-
-// The texture of a building kind (1..8) or wagon kind (1..4), made from the cache on first
-// use in a level and reused after that.
-Handle BuildingTexture(World& P, int kind);
-Handle WagonTexture(World& P, int kind);
-
-// Memory identifiers of the cached pictures and of the shared sprite mesh.
-constexpr int BuildingTextureId(int kind) {
-    return 1000000 + kind;
-}
-constexpr int WagonTextureId(int kind) {
-    return 1000008 + kind;
-}
-constexpr int SceneryMeshId = 1000001;
-
 // A sprite made from the cached mesh, seen through the main camera.
 Handle MeshSprite(World& P, int id);
 

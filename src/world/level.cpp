@@ -29,13 +29,10 @@ constexpr LevelStep TrainSteps[] = {
     Foreground3, Bonuses, BarStep, Render,      Foreground4, Train,  BarStep,     Render,
 };
 
-void RunStep(World& P, LevelStep step, bool train, const std::function<void()>& barStep) {
+void RunStep(World& P, LevelStep step, bool train) {
     switch (step) {
     case Render:
-        iRender();
-        break;
     case BarStep:
-        barStep();
         break;
     case Background1:
     case Background2:
@@ -113,6 +110,7 @@ WorldOutcome PlayFrame(World& P) {
     for (size_t i = 0; i < enemies; ++i) G.Enemies[i]->Update(0, 0);
     const size_t bonuses = G.Bonuses.size();
     for (size_t i = 0; i < bonuses; ++i) ActivateOrUpdate(P, *G.Bonuses[i]);
+    MoveScenery(P);
     PlaceWorldSprites(P);
     return WorldOutcome::Playing;
 }
@@ -131,41 +129,29 @@ void BeginRun(World& P) {
     P.Run.Begin(KORVANTA_VERSION, G.GameSeed, G.GetLevel() + 1, P.engine.ticks());
 }
 
-void StartLevel(World& P, const std::function<void()>& barStep) {
+void StartLevel(World& P, uint32_t tick, const LevelShown& shown) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
-    SharedAssets& S = P.Assets;
-    // One time for the whole build, which may run outside a frame (a game kept on exit).
-    engine::TickHold hold(P.engine);
-    P.Run.Build(P.engine.ticks());
+    P.Now = tick;
+    P.Run.Build(tick);
     P.Rng.Seed(LevelSeed(G.GameSeed, G.LevelsBuilt++));
-    iRender();
     G.SetLevel(G.GetLevel() + 1);
     const bool train = IsTrainLevel(G.GetLevel());
     G.TrainLevel = train ? 1 : 0;
     H.GroundY = GroundYOf(train);
-    for (LevelStep step : LevelStartSteps(train)) RunStep(P, step, train, barStep);
+    for (LevelStep step : LevelStartSteps(train)) {
+        RunStep(P, step, train);
+        if (shown) shown(step);
+    }
     H.SupportLift = 0;
     H.Y = H.GroundY;
     H.PlaceLayers();
-    RecreateHud(P, [&barStep] {
-        barStep();
-        iRender();
+    RecreateHud(P, [&shown] {
+        if (!shown) return;
+        shown(BarStep);
+        shown(Render);
     });
     G.SetArmor(0);
-    iSpriteHide(H.ArmorSprite);
-    iSpriteHide(S.CityLoadingSprite);
-    iSpriteHide(S.TrainLoadingSprite);
-    iSpriteHide(S.LoadingBarSprite);
-    // The loading screens and the menus' background wait out the level in the files they
-    // came from: decoded again when next shown.
-    const Handle waiting[] = {S.CityLoadingSprite, S.TrainLoadingSprite, S.LoadingBarSprite,
-                              S.MenuBackgroundSprite};
-    P.engine.letGoOfPictures(waiting);
-    P.engine.letGoOfTextures(S.LoadingBarTextures);
-    iScreenWipe(0, 0, 0);
-    G.LowerMovingSprites();
-    G.ShowGameSprites();
 }
 
 WorldOutcome FollowHero(World& P, HeroStep step) {

@@ -37,10 +37,14 @@ std::span<const LevelStep> LevelStartSteps(bool train);
 // its recording starts.
 void BeginRun(World& P);
 
-// Raises the level number, builds the level, rebuilds the HUD and shows the world; barStep
-// moves the loading bar on by one picture, nine times from its first (a frame is drawn after
-// each). The loading picture is on screen when it is called.
-void StartLevel(World& P, const std::function<void()>& barStep);
+// What shows a level as it is built: called after each step of its start, the work and the
+// bar steps alike (see LevelStartSteps), and once more for the bar's last step, with the
+// HUD.
+using LevelShown = std::function<void(LevelStep)>;
+
+// Raises the level number and builds the level at `tick`: its scenery, its objects, the
+// hero on its ground line with weapon A, no charge and no armor.
+void StartLevel(World& P, uint32_t tick, const LevelShown& shown = {});
 
 // What a frame of play ended in.
 enum class WorldOutcome : uint8_t {

@@ -4,7 +4,6 @@
 #include "world/actors/props.h"
 #include "world/actors/terrorists.h"
 #include "world/hero/hero.h"
-#include "world/image_cache.h"
 #include "world/scenery.h"
 #include "world/world.h"
 
@@ -99,10 +98,8 @@ template <class Fire> TFire& AddFire(World& P, long double x, long double y, Fir
     Fire& fire = AddProp(P, std::make_unique<Fire>(P));
     fire.X = x;
     fire.Y = y;
-    const TVector2 first = sizes.first.x >= 0 ? sizes.first : TVector2{1, 2};
-    const TVector2 second = sizes.second.x >= 0 ? sizes.second : TVector2{2, 4};
-    iParticleEmitterScaleSet(fire.Emitter, first, second);
-    fire.Place();
+    if (sizes.first.x >= 0) fire.SizeFirst = sizes.first;
+    if (sizes.second.x >= 0) fire.SizeSecond = sizes.second;
     return fire;
 }
 
@@ -158,8 +155,6 @@ void GenerateBuildings(World& P) {
             continue;
         }
         const BuildingKind& kind = BuildingKinds[k];
-        if (kind.mipZero) iTextureMipLevelsSet(0);
-        BuildingTexture(P, k);
         const long double centre = cursor + kind.centre;
         const long double y = kind.y;
         cursor += kind.width;
@@ -182,7 +177,6 @@ void GenerateProps(World& P) {
         const long double w = prop.HalfWidth;
         prop.X = cursor + row.shift + w;
         prop.Y = ground + row.lift;
-        prop.Place();
         const long double r = Tenths(P, 100);
         cursor += row.advance + w + r;
         AddFires<TRoundFire>(P, row.fires, prop.X, prop.Y);
@@ -229,7 +223,6 @@ void GenerateTrain(World& P) {
         if (cursor < 0) k = 1;   // the hero starts on an open wagon
         if (cursor > 450) k = 4; // and the train ends with long ones
         const WagonKind& kind = WagonKinds[k];
-        WagonTexture(P, k);
         const long double centre = cursor + kind.centre;
         const long double y = kind.y;
         cursor += kind.width;

@@ -42,9 +42,7 @@ class RulesAlone final : public ReplayPlayer {
   public:
     explicit RulesAlone(World& w) : w_(w) {}
     void SetUpWorld() override { w_.Game.SetUpWorld(); }
-    void StartLevel(uint32_t) override {
-        ::StartLevel(w_, [] {});
-    }
+    void StartLevel(uint32_t tick) override { ::StartLevel(w_, tick); }
     WorldOutcome Play(uint32_t tick, uint8_t actions) override {
         return UpdateWorld(w_, tick, actions);
     }

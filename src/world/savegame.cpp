@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -373,7 +374,6 @@ void RestoreProps(World& P, const std::vector<PropRecord>& props) {
         prop.Y = r.Y;
         prop.HalfHeight = r.HalfHeight;
         prop.HalfWidth = r.HalfWidth;
-        prop.Place();
     }
 }
 
@@ -438,7 +438,8 @@ void RestoreEnemies(World& P, const std::vector<EnemyRecord>& enemies) {
     }
 }
 
-SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared) {
+SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared,
+                   const std::function<void()>& sceneryRead) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
     const GameRecord& g = s.game;
@@ -472,9 +473,7 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared) {
     }
     for (size_t i = 0; i < 4; ++i) {
         G.BackTiles[i].Pos = {s.back[i].X, s.back[i].Y};
-        iSpriteLocationSet(G.BackTiles[i].Sprite, G.BackTiles[i].Pos);
         G.FrontTiles[i].Pos = {s.front[i].X, s.front[i].Y};
-        iSpriteLocationSet(G.FrontTiles[i].Sprite, G.FrontTiles[i].Pos);
     }
 
     // An older saved game kept no armor or charge: the HUD comes back with charge 0.
@@ -503,6 +502,7 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared) {
             AddWagon(P, static_cast<uint8_t>(w.Kind),
                      TVector2{static_cast<float>(w.X), static_cast<float>(w.Y)});
     RestoreProps(P, s.props);
+    if (sceneryRead) sceneryRead();
     RestoreEnemies(P, s.enemies);
     // A city level's bonuses come after its terrorists, as the level start makes them.
     if (!train && s.bonuses) RestoreBonuses(P, *s.bonuses);
@@ -526,8 +526,7 @@ SaveFileSet EncodeSaveFiles(World& P, const SavedEntry& entry, bool recording) {
     files[kHeroDat] = EncodeOne(s.hero);
     files[kKeptDat] = EncodeOne(*s.kept);
     files[kBonusDat] = Encode<BonusRecord>(*s.bonuses);
-    if (recording && P.Run.Has())
-        files[kRunDat] = EncodeRunFile(P.Run.Snapshot(P.Game.GetScore()));
+    if (recording && P.Run.Has()) files[kRunDat] = EncodeRunFile(P.Run.Snapshot(P.Game.GetScore()));
     return files;
 }
 
@@ -543,7 +542,8 @@ bool SavedGameReadable(const SaveFileSet& files) {
     return DecodeSavedGame(files).has_value();
 }
 
-std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared) {
+std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared,
+                                       const std::function<void()>& sceneryRead) {
     if (!P.Game.Hero) return std::nullopt;
     auto saved = DecodeSavedGame(files);
     if (!saved) return std::nullopt;
@@ -568,13 +568,14 @@ std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool 
     G.RenewHero();
     P.Rng.Seed(ReloadSeed(G.GameSeed, G.LevelsBuilt, ++G.Reloads));
     P.Run.Reload(P.engine.ticks(), levelCleared);
-    return Restore(P, *saved, levelCleared);
+    return Restore(P, *saved, levelCleared, sceneryRead);
 }
 
-std::optional<SavedEntry> LoadGame(World& P, bool levelCleared) {
+std::optional<SavedEntry> LoadGame(World& P, bool levelCleared,
+                                   const std::function<void()>& sceneryRead) {
     if (!P.Game.Hero) return std::nullopt;
     auto files = ReadSaveFiles(P);
-    auto entry = files ? LoadGameFrom(P, *files, levelCleared) : std::nullopt;
+    auto entry = files ? LoadGameFrom(P, *files, levelCleared, sceneryRead) : std::nullopt;
     if (!entry)
         Complain(SaveFile(P, kGameDat), "and the other saved-game files are missing or damaged; "
                                         "starting at the main menu");

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class World;
@@ -40,10 +41,14 @@ bool SaveGame(World& P, const SavedEntry& entry);
 // gives back the entry kept with it. Nothing, with the world left as it was, when the saved
 // game is missing or damaged. levelCleared: the game was saved between two levels, whose
 // coming start makes the next level's objects.
-std::optional<SavedEntry> LoadGame(World& P, bool levelCleared);
+// sceneryRead, when given, runs once the scenery and the props are read back, before the
+// terrorists are.
+std::optional<SavedEntry> LoadGame(World& P, bool levelCleared,
+                                   const std::function<void()>& sceneryRead = {});
 
 // LoadGame from file contents instead of the folder (a replay reads its own game back so),
 // and the check alone (for the fuzzers). Whatever level the world holds goes first, and the
 // hero is made anew, as in a new copy of the program; the recording in the files goes on.
-std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared);
+std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared,
+                                       const std::function<void()>& sceneryRead = {});
 bool SavedGameReadable(const SaveFileSet& files);

@@ -40,6 +40,7 @@ class World {
     std::filesystem::path assetRoot_, saveRoot_;
     FileOps* files_;
     uint32_t nextGameSeed_;
+    uint32_t made_ = 0;
 
   public:
     SharedAssets Assets;
@@ -56,6 +57,9 @@ class World {
     uint8_t Actions = 0;
     // What the rules did for whoever presents the world (none is kept while nobody does).
     WorldEvents Events;
+    // A number of its own for everything the world makes (buildings, props, terrorists...),
+    // by which whoever presents the world follows it from frame to frame.
+    uint32_t NewSerial() { return ++made_; }
 
     // The seed of the next game begun: the program's own for its first game, and each
     // later one drawn from the one before.

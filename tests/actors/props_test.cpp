@@ -36,38 +36,38 @@ TEST_F(PropsTest, EveryKindBuildsAndPlacesItsSprite) {
         EXPECT_EQ(prop->HalfHeight, row.halfHeight) << row.texture;
         prop->X = 10;
         prop->Y = -8;
-        prop->Place();
-        const auto view = E().sprite(prop->Sprite);
+        G().Props.push_back(std::move(prop));
+        const Handle sprite = V().Props.Props.back().Sprite;
+        const auto view = E().sprite(sprite);
         EXPECT_EQ(view.texturePath, row.texture);
         EXPECT_EQ(view.priority, 2);
         EXPECT_FLOAT_EQ(view.scale.x, row.scaleX);
         EXPECT_FLOAT_EQ(view.scale.y, row.scaleY);
         EXPECT_FLOAT_EQ(view.location.x, static_cast<float>(10 + row.dx)) << row.texture;
         EXPECT_FLOAT_EQ(view.location.y, static_cast<float>(-8 + row.dy)) << row.texture;
-        prop->Show();
-        EXPECT_TRUE(E().sprite(prop->Sprite).visible);
-        prop->Hide();
-        EXPECT_FALSE(E().sprite(prop->Sprite).visible);
-        const Handle sprite = prop->Sprite;
-        prop.reset();
+        ShowProps(*P);
+        EXPECT_TRUE(E().sprite(sprite).visible);
+        HideProps(*P);
+        EXPECT_FALSE(E().sprite(sprite).visible);
+        G().Props.pop_back();
         EXPECT_FALSE(E().sprite(sprite).exists);
     }
 }
 
 TEST_F(PropsTest, ABoxTextureIsMadeOnceAndKeptAcrossLevels) {
     const int textures = E().textureCount();
-    TBox& first = AddProp<TBox>(0, -8);
-    const Handle texture = G().BoxTexture;
+    AddProp<TBox>(0, -8);
+    const Handle texture = V().Props.KindTextures[static_cast<size_t>(PropKind::Box)];
     EXPECT_NE(texture, 0);
     EXPECT_EQ(E().textureCount(), textures + 1);
     AddProp<TBox>(10, -8);
     EXPECT_EQ(E().textureCount(), textures + 1);
-    EXPECT_EQ(E().sprite(first.Sprite).texture, texture);
+    EXPECT_EQ(E().sprite(V().Props.Props[0].Sprite).texture, texture);
     ClearLevel(*P);
-    EXPECT_EQ(G().BoxTexture, texture);
+    EXPECT_EQ(V().Props.KindTextures[static_cast<size_t>(PropKind::Box)], texture);
     EXPECT_TRUE(E().texture(texture).exists);
-    TBox& later = AddProp<TBox>(0, -8);
-    EXPECT_EQ(E().sprite(later.Sprite).texture, texture);
+    AddProp<TBox>(0, -8);
+    EXPECT_EQ(E().sprite(V().Props.Props[0].Sprite).texture, texture);
 }
 
 TEST_F(PropsTest, AWagonRoofIsAnInvisibleBox) {
@@ -75,10 +75,10 @@ TEST_F(PropsTest, AWagonRoofIsAnInvisibleBox) {
     TVagonRectangle& roof = AddProp<TVagonRectangle>(5, -6);
     EXPECT_EQ(roof.HalfWidth, 26.0L);
     EXPECT_EQ(roof.HalfHeight, 5.6L);
-    roof.Show();
-    roof.Hide();
-    roof.Place();
-    EXPECT_EQ(roof.Sprite, 0);
+    ShowProps(*P);
+    HideProps(*P);
+    EXPECT_EQ(V().Props.Props.back().Sprite, 0);
+    EXPECT_EQ(V().Props.Props.back().Particle, 0);
     EXPECT_EQ(E().spriteCount(), sprites);
     EXPECT_FALSE(roof.IsFire());
 }
@@ -88,12 +88,13 @@ TEST_F(PropsTest, AFireEmitterStaysWhereItsFirstPlacePutIt) {
     EXPECT_TRUE(fire.IsFire());
     EXPECT_EQ(fire.HalfWidth, 2.3L);
     EXPECT_EQ(fire.HalfHeight, 1.6L);
-    auto view = E().particle(fire.Particle);
+    const Handle particle = V().Props.Props.back().Particle;
+    auto view = E().particle(particle);
     EXPECT_NEAR(view.emitterLocation.x, 16 * 5.5 / 16, 1e-5);
     EXPECT_NEAR(view.emitterLocation.y, 3.2 * 5.5 / 16, 1e-5);
     for (int i = 0; i < 50; ++i) ScrollWorld(*P);
-    PlaceWorldSprites(*P);
-    view = E().particle(fire.Particle);
+    EndFrame();
+    view = E().particle(particle);
     EXPECT_NEAR(fire.X, 6, 1e-9);
     EXPECT_NEAR(view.emitterLocation.x, 5.5, 1e-5);
     EXPECT_NEAR(view.gravity.x, 6 * 4.4 / 16, 1e-5);
@@ -102,14 +103,13 @@ TEST_F(PropsTest, AFireEmitterStaysWhereItsFirstPlacePutIt) {
     // The camera went with the scroll, so the flames are seen further left.
     EXPECT_NEAR(E().cameraLocation().x, 50 * 0.06875, 1e-4);
 
-    fire.Show();
-    fire.Emit();
-    EXPECT_TRUE(E().particle(fire.Particle).visible);
-    EXPECT_GT(E().particle(fire.Particle).alive, 0);
-    fire.Hide();
-    EXPECT_FALSE(E().particle(fire.Particle).visible);
+    ShowProps(*P);
+    EmitFires(*P);
+    EXPECT_TRUE(E().particle(particle).visible);
+    EXPECT_GT(E().particle(particle).alive, 0);
+    HideProps(*P);
+    EXPECT_FALSE(E().particle(particle).visible);
 
-    const Handle particle = fire.Particle;
     ClearLevel(*P);
     EXPECT_FALSE(E().particle(particle).exists);
 }
@@ -117,7 +117,7 @@ TEST_F(PropsTest, AFireEmitterStaysWhereItsFirstPlacePutIt) {
 TEST_F(PropsTest, RoundFiresUseTheClotParticle) {
     TRoundFire& fire = AddProp<TRoundFire>(0, 0);
     EXPECT_EQ(fire.Kind(), PropKind::RoundFire);
-    EXPECT_TRUE(E().particle(fire.Particle).exists);
+    EXPECT_TRUE(E().particle(V().Props.Props.back().Particle).exists);
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "app/program.h"
+#include "common/looks.h"
 #include "common/recording_desktop.h"
 #include "common/silent_service.h"
+#include "view/world_view.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +56,16 @@ class ProgramFixture : public ::testing::Test {
         return *P;
     }
 
-    engine::Engine& E() { return P->engine; }
+    // The engine, with the world drawn as it stands (what the rules did shown first).
+    engine::Engine& E() {
+        DrawWorld(*P);
+        return P->engine;
+    }
+    // What shows the world, drawn as it stands.
+    WorldView& V() {
+        DrawWorld(*P);
+        return P->View;
+    }
 
     std::filesystem::path saveRoot;
     engine::ManualClock clock;

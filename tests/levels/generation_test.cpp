@@ -66,7 +66,7 @@ class Generated : public LevelFixture, public ::testing::WithParamInterface<uint
     // A fire sits where its Place put its emitter, in the particle space.
     void ExpectEmitterPlaced(const TFirstPlaneThing& prop) {
         const auto& fire = static_cast<const TFire&>(prop);
-        const auto view = E().particle(fire.Particle);
+        const auto view = E().particle(LookOf(V().Props.Props, fire.Serial).Particle);
         EXPECT_NEAR(view.emitterLocation.x, static_cast<double>(fire.X) * 5.5 / 16, Eps);
         EXPECT_NEAR(view.emitterLocation.y, static_cast<double>(fire.Y) * 5.5 / 16, Eps);
     }
@@ -114,7 +114,7 @@ TEST_P(CityLevel, BuildingsStopAt20UnitGapsFromMinus20AndNoneStartsPast520) {
         EXPECT_TRUE(IsMultipleOf20(start - cursor)) << "gap of " << start - cursor;
         EXPECT_LT(start, 520);
         EXPECT_FLOAT_EQ(b.Pos.y, k.y);
-        const auto view = E().sprite(b.Sprite);
+        const auto view = E().sprite(LookOf(V().Scenery.Buildings, b.Serial).Sprite);
         EXPECT_FLOAT_EQ(view.scale.x, k.scaleX);
         EXPECT_FLOAT_EQ(view.scale.y, k.scaleY);
         cursor = start + k.width;
@@ -301,8 +301,9 @@ TEST_F(LevelFixture, FireOperationsAppendPlacedFiresOfTheirClass) {
     EXPECT_EQ(r.Kind(), PropKind::RoundFire);
     EXPECT_EQ(r.X, -2);
     EXPECT_EQ(r.Y, 1);
-    EXPECT_NEAR(E().particle(w.Particle).emitterLocation.x, 3 * 5.5 / 16, Eps);
-    EXPECT_EQ(w.FirstPlace, 0);
+    const PropLook& look = LookOf(V().Props.Props, w.Serial);
+    EXPECT_NEAR(E().particle(look.Particle).emitterLocation.x, 3 * 5.5 / 16, Eps);
+    EXPECT_TRUE(look.Placed);
 }
 
 } // namespace

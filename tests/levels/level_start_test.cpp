@@ -31,7 +31,7 @@ TEST_P(LevelStartBar, PassesThroughAllTenPicturesInOrderEachDrawn) {
     E().setRenderObserver([&] {
         drawn.push_back({E().sprite(s.LoadingBarSprite).texture, Visible(s.LoadingBarSprite),
                          Visible(s.CityLoadingSprite), Visible(s.TrainLoadingSprite),
-                         Visible(G().BackTiles[0].Sprite)});
+                         Visible(P->View.Scenery.Back[0].Sprite)});
     });
     // The caption's timer brings up the loading picture; the next frame builds the level.
     P->ChangeState(gsLevelIntro);
@@ -100,7 +100,7 @@ TEST_P(LevelKind, EveryThirdLevelIsATrainLevel) {
     EXPECT_EQ(H().GroundY, train ? -6 : -8);
     EXPECT_EQ(G().Wagons.empty(), !train);
     EXPECT_EQ(G().Buildings.empty(), train);
-    const std::string picture = E().sprite(G().BackTiles[0].Sprite).texturePath;
+    const std::string picture = E().sprite(P->View.Scenery.Back[0].Sprite).texturePath;
     EXPECT_NE(picture.find(train ? "BackgroundTrain1" : "BackgroundCity1"), std::string::npos)
         << picture;
 }
@@ -264,7 +264,7 @@ TEST_F(LevelFlow, StartOptionBeginsANewGameOnTheFirstFrame) {
     EXPECT_EQ(G().TrainLevel, 0);
     EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
     EXPECT_FALSE(Visible(P->Assets.CursorSprite));
-    EXPECT_TRUE(Visible(G().BackTiles[0].Sprite));
+    EXPECT_TRUE(Visible(P->View.Scenery.Back[0].Sprite));
     Frame();
     EXPECT_TRUE(Captioned("LEVEL1"));
 }

@@ -1,6 +1,6 @@
 #include "core/keys.h"
-#include "world/hero/hero_damage.h"
 #include "play_fixture.h"
+#include "world/hero/hero_damage.h"
 
 #include <random>
 
@@ -142,7 +142,6 @@ TEST_F(WagonGap, TheStripDependsOnTheNextWagon) {
         {{2, 3}, 1, 3.0L, true},  {{4, 2}, 0, 0.0L, false}, {{1, 2}, 0, 2.0L, true},
     };
     for (const Case& c : cases) {
-        for (auto& w : G().Wagons) iSpriteDestroy(w.Sprite);
         G().Wagons.clear();
         AddWagon(*P, c.kinds[0], TVector2{-20, -6.1f});
         AddWagon(*P, c.kinds[1], TVector2{4.8f, -6.1f});

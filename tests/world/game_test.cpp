@@ -123,8 +123,8 @@ TEST_F(GameTest, SetUpWorldStartsTheCountersAndBuildsOnce) {
     EXPECT_EQ(G().GetEnergy(), 5);
     EXPECT_EQ(G().GetLives(), 3);
     EXPECT_EQ(G().GetArmor(), 0);
-    for (int k = 1; k <= 8; ++k) EXPECT_GT(G().BuildingImages[k].Size(), 0) << k;
-    for (int k = 1; k <= 4; ++k) EXPECT_GT(G().WagonImages[k].Size(), 0) << k;
+    for (int k = 1; k <= 8; ++k) EXPECT_GT(V().Scenery.BuildingImages[k].Size(), 0) << k;
+    for (int k = 1; k <= 4; ++k) EXPECT_GT(V().Scenery.WagonImages[k].Size(), 0) << k;
     EXPECT_EQ(E().texturePath(G().EnergyTexture(0)), "data/energy0.png");
     EXPECT_EQ(E().texturePath(G().LivesTexture(9)), "data/LF9.png");
     EXPECT_EQ(E().texturePath(G().ChargeTexture(10)), "data/sw10.png");
@@ -172,7 +172,7 @@ TEST_F(GameTest, HidingTheGameBeforeAnyWorldLeavesEverythingAsItWas) {
 
 TEST_F(GameTest, TwoNewGamesInARowReuseTheWorld) {
     SetUpWorld(*P);
-    const Handle hero = H().BSprite, tile = G().BackTiles[0].Sprite;
+    const Handle hero = H().BSprite, tile = V().Scenery.Back[0].Sprite;
     BuildLevel(false);
     G().SetScore(1234);
     NewGame(*P);
@@ -181,7 +181,7 @@ TEST_F(GameTest, TwoNewGamesInARowReuseTheWorld) {
     BuildLevel(false);
     NewGame(*P);
     EXPECT_EQ(H().BSprite, hero);
-    EXPECT_EQ(G().BackTiles[0].Sprite, tile);
+    EXPECT_EQ(V().Scenery.Back[0].Sprite, tile);
     EXPECT_TRUE(E().sprite(hero).exists);
     EXPECT_EQ(G().GetScore(), 0);
     EXPECT_EQ(G().GetLevel(), 0);
@@ -210,15 +210,13 @@ TEST_F(GameTest, ClearLevelReleasesTheLevelAndResetsHeroAndCamera) {
         EXPECT_TRUE(G().Props.empty());
         EXPECT_TRUE(G().Enemies.empty());
         EXPECT_TRUE(G().Bonuses.empty());
-        for (int k = 1; k <= 8; ++k) EXPECT_EQ(G().BuildingTextures[k], 0);
+        for (int k = 1; k <= 8; ++k) EXPECT_EQ(V().Scenery.BuildingTextures[k], 0);
         // What stays: the HUD and the hero, and the tiles' pictures of the last level;
         // the wagon and prop textures are made once and kept for the run.
         EXPECT_EQ(E().spriteCount(), sprites);
         int kept = 8;
-        for (Handle t : G().WagonTextures) kept += t != 0;
-        for (Handle t : {G().BoxTexture, G().BlackCarTexture, G().YellowCarTexture,
-                         G().TruckTexture, G().LowBeamTexture})
-            kept += t != 0;
+        for (Handle t : V().Scenery.WagonTextures) kept += t != 0;
+        for (Handle t : V().Props.KindTextures) kept += t != 0;
         EXPECT_EQ(E().textureCount(), textures + kept) << "train " << train;
 
         EXPECT_EQ(H().X, 0);
@@ -271,8 +269,8 @@ TEST_F(GameTest, ShowAndHideTheGame) {
     BuildLevel(false);
     G().Hero->Lying = 0;
     for (Handle s :
-         {G().BackTiles[2].Sprite, G().FrontTiles[3].Sprite, G().Buildings[0].Sprite,
-          G().Props[0]->Sprite, H().BSprite, H().ShSprite, G().PanelSprite, G().EnergySprite,
+         {V().Scenery.Back[2].Sprite, V().Scenery.Front[3].Sprite, V().Scenery.Buildings[0].Sprite,
+          V().Props.Props[0].Sprite, H().BSprite, H().ShSprite, G().PanelSprite, G().EnergySprite,
           G().WeaponSignSprite(), G().ChargeSprite(), G().LivesSprite()})
         EXPECT_TRUE(E().sprite(s).visible) << s;
     EXPECT_FALSE(E().sprite(H().LieSprite).visible);
@@ -295,7 +293,7 @@ TEST_F(GameTest, RaiseAndLowerMoveOnlyTheMovingSprites) {
     LowerMovingSprites(*P);
     EXPECT_EQ(E().sprite(H().ArmorSprite).priority, 0);
     EXPECT_EQ(E().sprite(G().Enemies[1]->Popup->Sprite).priority, 0);
-    EXPECT_EQ(E().sprite(G().BackTiles[0].Sprite).priority, 2);
+    EXPECT_EQ(E().sprite(V().Scenery.Back[0].Sprite).priority, 2);
     EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);
 }
 
@@ -307,7 +305,7 @@ TEST_F(GameTest, RepeatedCyclesLeakNothing) {
         for (int level = 0; level < 4; ++level) {
             BuildLevel(level % 3 == 2);
             AddActors();
-            PlaceWorldSprites(*P);
+            EndFrame();
             ClearLevel(*P);
             if (sprites < 0) sprites = E().spriteCount();
             EXPECT_EQ(E().spriteCount(), sprites);

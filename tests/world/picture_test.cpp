@@ -101,10 +101,10 @@ TEST_F(PictureTest, TheHeroIsDrawnWhereHeStandsAndNothingElseChangesWithHim) {
 TEST_F(PictureTest, TheTrainsWagonsStandWhereTheirSpritesAre) {
     SetUpWorld(*P);
     BuildLevel(true);
-    for (int frame = 0; frame < 40; ++frame) PlaceWorldSprites(*P);
+    for (int frame = 0; frame < 40; ++frame) EndFrame();
     const Picture train = Shoot("train.png");
     ASSERT_FALSE(G().Wagons.empty());
-    for (const TSceneryItem& w : G().Wagons) iSpriteHide(w.Sprite);
+    for (const SceneryLook& w : V().Scenery.Wagons) iSpriteHide(w.Sprite);
     const Picture empty = Shoot("train-without-wagons.png");
     for (const TSceneryItem& w : G().Wagons) {
         if (w.Pos.x < -14 || w.Pos.x > 14) continue; // mostly out of the view

@@ -3,6 +3,7 @@
 // hand here; the generators and the level start build them in the game.
 #pragma once
 
+#include "common/looks.h"
 #include "view/stage.h"
 #include "view/world_ops.h"
 #include "world/actors/props.h"
@@ -55,13 +56,23 @@ class WorldFixture : public ::testing::Test {
         DrawWorld(*P);
         return P->engine;
     }
+    // What shows the world, drawn as it stands.
+    WorldView& V() {
+        DrawWorld(*P);
+        return P->View;
+    }
+    // The end of a frame of play: the landscape moves on, everything is placed and drawn.
+    void EndFrame() {
+        MoveScenery(*P);
+        PlaceWorldSprites(*P);
+        DrawWorld(*P);
+    }
 
     template <class T> T& AddProp(long double x, long double y) {
         auto prop = std::make_unique<T>(*P);
         prop->Build();
         prop->X = x;
         prop->Y = y;
-        prop->Place();
         T& ref = *prop;
         G().Props.push_back(std::move(prop));
         return ref;
@@ -76,6 +87,8 @@ class WorldFixture : public ::testing::Test {
         H().Y = H().GroundY;
         H().SupportLift = 0;
         SetUpLayers(*P, train);
+        for (bool front : {false, true})
+            for (int tile = 1; tile <= 4; ++tile) SetUpTileLook(*P, train, front, tile);
         if (train) {
             float cursor = -20;
             for (uint8_t kind : {2, 1, 4, 3}) {
@@ -103,11 +116,12 @@ class WorldFixture : public ::testing::Test {
             AddProp<TLowBeam>(30, ground + 5);
             AddProp<TWindowFire>(-2, 2);
         }
+        DrawWorld(*P);
         H().PlaceLayers();
         RecreateHud(*P);
         LowerMovingSprites(*P);
         ShowGameSprites(*P);
-        PlaceWorldSprites(*P);
+        EndFrame();
     }
 
     FrameClock clock;
