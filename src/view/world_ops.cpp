@@ -39,17 +39,20 @@ void HideGameSprites(Stage& p) {
     HideScenery(p);
     HideProps(p);
     p.Game.HideGameSprites();
+    HideBonuses(p);
     HideHitSparks(p);
 }
 
 void RaiseMovingSprites(Stage& p) {
     DrawWorld(p);
     p.Game.RaiseMovingSprites();
+    SetBonusPriorities(p, 2);
 }
 
 void LowerMovingSprites(Stage& p) {
     DrawWorld(p);
     p.Game.LowerMovingSprites();
+    SetBonusPriorities(p, 0);
 }
 
 namespace {
@@ -85,13 +88,21 @@ void ShowLevelStep(Stage& p, LevelStep step, const std::function<void()>& barSte
     }
 }
 
-// The scenery and the props of a saved game are read back: they get their looks (before the
-// terrorists, as the level start makes them).
-void ShowRestoredScenery(Stage& p) {
-    DrawWorld(p);
-    const bool train = p.Game.TrainLevel == 1;
-    for (bool front : {false, true})
-        for (int tile = 1; tile <= 4; ++tile) SetUpTileLook(p, train, front, tile);
+// What a saved game read back shows as it is read: a train level's bonuses as they were, the
+// scenery and the props (before the terrorists, as the level start makes them).
+void ShowRestored(Stage& p, RestoreStep step) {
+    switch (step) {
+    case RestoreStep::Bonuses:
+        DrawWorld(p, true);
+        break;
+    case RestoreStep::Scenery: {
+        DrawWorld(p, true);
+        const bool train = p.Game.TrainLevel == 1;
+        for (bool front : {false, true})
+            for (int tile = 1; tile <= 4; ++tile) SetUpTileLook(p, train, front, tile);
+        break;
+    }
+    }
 }
 
 } // namespace
@@ -132,15 +143,16 @@ WorldOutcome UpdateWorld(Stage& p, uint32_t tick, uint8_t actions) {
 
 std::optional<SavedEntry> LoadGame(Stage& p, bool levelCleared) {
     DrawWorld(p);
-    auto entry = LoadGame(static_cast<World&>(p), levelCleared, [&p] { ShowRestoredScenery(p); });
-    DrawWorld(p);
+    auto entry = LoadGame(static_cast<World&>(p), levelCleared,
+                          [&p](RestoreStep step) { ShowRestored(p, step); });
+    DrawWorld(p, true);
     return entry;
 }
 
 std::optional<SavedEntry> LoadGameFrom(Stage& p, const SaveFileSet& files, bool levelCleared) {
     DrawWorld(p);
-    auto entry =
-        LoadGameFrom(static_cast<World&>(p), files, levelCleared, [&p] { ShowRestoredScenery(p); });
-    DrawWorld(p);
+    auto entry = LoadGameFrom(static_cast<World&>(p), files, levelCleared,
+                              [&p](RestoreStep step) { ShowRestored(p, step); });
+    DrawWorld(p, true);
     return entry;
 }

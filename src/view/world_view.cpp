@@ -5,11 +5,12 @@
 namespace {
 
 void Apply(Stage& p, const WorldEvent& e) {
-    if (ShowEffect(p, e)) return;
+    if (ShowEffect(p, e) || ShowBonusEvent(p, e)) return;
     switch (e.what) {
     case Event::LevelClearing:
         HideScenery(p);
         HideProps(p);
+        HideBonuses(p);
         HideHitSparks(p);
         ClearSceneryTextures(p);
         break;
@@ -31,10 +32,19 @@ void Apply(Stage& p, const WorldEvent& e) {
 
 } // namespace
 
-void DrawWorld(Stage& p) {
-    for (const WorldEvent& e : p.Events.Take()) Apply(p, e);
+void DrawWorld(Stage& p, bool restored) {
+    const std::vector<WorldEvent> events = p.Events.Take();
+    // What happened before the level was last cleared happened to the old level's looks;
+    // the objects made since get theirs after it.
+    size_t cleared = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (events[i].what == Event::LevelCleared) cleared = i + 1;
+    for (size_t i = 0; i < cleared; ++i) Apply(p, events[i]);
     FollowScenery(p);
     FollowProps(p);
+    FollowBonuses(p, restored);
+    for (size_t i = cleared; i < events.size(); ++i) Apply(p, events[i]);
     PlaceScenery(p);
     PlaceProps(p);
+    PlaceBonuses(p);
 }

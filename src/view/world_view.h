@@ -1,9 +1,10 @@
 // What shows the world: for every object of the rules, the engine objects that draw it and
-// the sounds it makes. DrawWorld brings them up to the world: first what its steps did (the
-// events), then a look for each object the world made since, then where everything stands
-// now. It may run any number of times in a frame.
+// the sounds it makes. DrawWorld brings them up to the world: a look for each object the
+// world made since (and none for those that went), then what its steps did (the events),
+// then where everything stands now. It may run any number of times in a frame.
 #pragma once
 
+#include "view/bonus_view.h"
 #include "view/effects.h"
 #include "view/prop_view.h"
 #include "view/scenery_view.h"
@@ -13,7 +14,10 @@ class Stage;
 struct WorldView {
     SceneryView Scenery;
     PropsView Props;
+    std::vector<BonusLook> Bonuses;
     HitSparks Sparks;
 };
 
-void DrawWorld(Stage& p);
+// `restored`: the objects made since were read back from a saved game, and show at once as
+// they were.
+void DrawWorld(Stage& p, bool restored = false);

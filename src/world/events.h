@@ -17,6 +17,10 @@ enum class Event : uint8_t {
     EnemyHit,      // i: the terrorist a shot landed on
     ShotImpact,    // a shot met a prop at (x, y); i: how big the shot was, 1..5
     BonusBurst,    // a bonus was shot out of the sky
+    BonusActive,   // i: the bonus (by serial) that comes into play
+    BonusShot,     // i: the bonus shot at (x, y), which bursts and falls
+    BonusBurnt,    // i: the bonus whose burst is over
+    BonusTaken,    // i: the bonus the hero collected
 };
 
 // The sounds of the world that are not one object's own.

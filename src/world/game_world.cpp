@@ -18,10 +18,6 @@ template <class F> void ForEachMovingSprite(TGame& G, F f) {
         f(e->Sprite);
         if (e->Popup) f(e->Popup->Sprite);
     }
-    for (auto& b : G.Bonuses) {
-        f(b->Sprite);
-        f(b->FlashSprite);
-    }
     THero& H = *G.Hero;
     H.ForEachMissile([&](TMissile& m) { f(m.MissileSprite); });
     f(H.SplashABESprite);
@@ -123,10 +119,6 @@ void TGame::HideGameSprites() {
     for (auto& e : Enemies) {
         iSpriteHide(e->Sprite);
         if (e->Popup) iSpriteHide(e->Popup->Sprite);
-    }
-    for (auto& b : Bonuses) {
-        iSpriteHide(b->Sprite);
-        iSpriteHide(b->FlashSprite);
     }
     THero& H = *Hero;
     H.ForEachMissile([](TMissile& m) { iSpriteHide(m.MissileSprite); });

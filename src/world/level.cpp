@@ -69,10 +69,7 @@ void ActivateOrUpdate(World& P, TBonus& b) {
     if (b.Active) {
         UpdateBonus(P, b);
     } else if (b.X < BonusActivationX && !b.Taken) {
-        b.Active = 1;
-        b.Flying = 1;
-        iSpriteLocationSet(b.Sprite, TVector2{static_cast<float>(b.X), static_cast<float>(b.Y)});
-        iSpriteShow(b.Sprite);
+        ActivateBonus(P, b);
     }
 }
 

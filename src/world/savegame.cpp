@@ -395,18 +395,7 @@ void RestoreBonuses(World& P, const std::vector<BonusRecord>& bonuses) {
         b.HalfHeight = r.HalfHeight;
         b.HalfWidth = r.HalfWidth;
         b.Phase = r.Phase;
-        // The burst's picture as its frames left it (Build shows the first).
-        if (r.FlashFrame != b.FlashFrame && r.FlashFrame >= 1) {
-            iSpriteTextureSwap(b.FlashSprite, b.FlashTextures[b.FlashFrame]);
-            iSpriteTextureSwap(b.FlashSprite, b.FlashTextures[r.FlashFrame]);
-        }
         b.FlashFrame = r.FlashFrame;
-        if (b.Falling) iSpriteTextureSet(b.Sprite, b.DownTexture);
-        const TVector2 at{static_cast<float>(b.X), static_cast<float>(b.Y)};
-        iSpriteLocationSet(b.Sprite, at);
-        iSpriteLocationSet(b.FlashSprite, at);
-        if (b.Active && !b.Taken) iSpriteShow(b.Sprite);
-        if (b.Active && b.Falling && !b.Taken && b.FlashFrame < 15) iSpriteShow(b.FlashSprite);
     }
 }
 
@@ -438,8 +427,7 @@ void RestoreEnemies(World& P, const std::vector<EnemyRecord>& enemies) {
     }
 }
 
-SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared,
-                   const std::function<void()>& sceneryRead) {
+SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared, const RestoreShown& shown) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
     const GameRecord& g = s.game;
@@ -468,6 +456,7 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared,
                 RestoreBonuses(P, *s.bonuses);
             else
                 GenerateBonuses(P); // an older saved game kept none
+            if (shown) shown(RestoreStep::Bonuses);
         }
         SetUpLayerTile(P, train, true, i);
     }
@@ -502,7 +491,7 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared,
             AddWagon(P, static_cast<uint8_t>(w.Kind),
                      TVector2{static_cast<float>(w.X), static_cast<float>(w.Y)});
     RestoreProps(P, s.props);
-    if (sceneryRead) sceneryRead();
+    if (shown) shown(RestoreStep::Scenery);
     RestoreEnemies(P, s.enemies);
     // A city level's bonuses come after its terrorists, as the level start makes them.
     if (!train && s.bonuses) RestoreBonuses(P, *s.bonuses);
@@ -543,7 +532,7 @@ bool SavedGameReadable(const SaveFileSet& files) {
 }
 
 std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared,
-                                       const std::function<void()>& sceneryRead) {
+                                       const RestoreShown& shown) {
     if (!P.Game.Hero) return std::nullopt;
     auto saved = DecodeSavedGame(files);
     if (!saved) return std::nullopt;
@@ -568,14 +557,13 @@ std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool 
     G.RenewHero();
     P.Rng.Seed(ReloadSeed(G.GameSeed, G.LevelsBuilt, ++G.Reloads));
     P.Run.Reload(P.engine.ticks(), levelCleared);
-    return Restore(P, *saved, levelCleared, sceneryRead);
+    return Restore(P, *saved, levelCleared, shown);
 }
 
-std::optional<SavedEntry> LoadGame(World& P, bool levelCleared,
-                                   const std::function<void()>& sceneryRead) {
+std::optional<SavedEntry> LoadGame(World& P, bool levelCleared, const RestoreShown& shown) {
     if (!P.Game.Hero) return std::nullopt;
     auto files = ReadSaveFiles(P);
-    auto entry = files ? LoadGameFrom(P, *files, levelCleared, sceneryRead) : std::nullopt;
+    auto entry = files ? LoadGameFrom(P, *files, levelCleared, shown) : std::nullopt;
     if (!entry)
         Complain(SaveFile(P, kGameDat), "and the other saved-game files are missing or damaged; "
                                         "starting at the main menu");

@@ -41,14 +41,16 @@ bool SaveGame(World& P, const SavedEntry& entry);
 // gives back the entry kept with it. Nothing, with the world left as it was, when the saved
 // game is missing or damaged. levelCleared: the game was saved between two levels, whose
 // coming start makes the next level's objects.
-// sceneryRead, when given, runs once the scenery and the props are read back, before the
-// terrorists are.
-std::optional<SavedEntry> LoadGame(World& P, bool levelCleared,
-                                   const std::function<void()>& sceneryRead = {});
+// What shows a saved game as it is read back: told when a train level's bonuses are read,
+// and when the scenery and the props are, before the terrorists.
+enum class RestoreStep : uint8_t { Bonuses, Scenery };
+using RestoreShown = std::function<void(RestoreStep)>;
+
+std::optional<SavedEntry> LoadGame(World& P, bool levelCleared, const RestoreShown& shown = {});
 
 // LoadGame from file contents instead of the folder (a replay reads its own game back so),
 // and the check alone (for the fuzzers). Whatever level the world holds goes first, and the
 // hero is made anew, as in a new copy of the program; the recording in the files goes on.
 std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared,
-                                       const std::function<void()>& sceneryRead = {});
+                                       const RestoreShown& shown = {});
 bool SavedGameReadable(const SaveFileSet& files);

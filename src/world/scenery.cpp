@@ -125,6 +125,4 @@ void PlaceWorldSprites(World& P) {
     for (auto& m : G.Hero->MissilesA)
         iSpriteLocationSet(m->MissileSprite, TVector2{static_cast<float>(m->MissileX),
                                                       static_cast<float>(m->MissileY)});
-    for (auto& b : G.Bonuses)
-        iSpriteLocationSet(b->Sprite, TVector2{static_cast<float>(b->X), static_cast<float>(b->Y)});
 }

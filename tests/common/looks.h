@@ -13,3 +13,11 @@ template <class Look> const Look& LookOf(const std::vector<Look>& looks, uint32_
     static const Look none{};
     return none;
 }
+
+#include "view/world_view.h"
+#include "world/actors/bonus.h"
+
+// The look of a bonus.
+inline const BonusLook& LookOf(WorldView& view, const TBonus& b) {
+    return LookOf(view.Bonuses, b.Serial);
+}

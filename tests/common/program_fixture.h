@@ -66,6 +66,8 @@ class ProgramFixture : public ::testing::Test {
         DrawWorld(*P);
         return P->View;
     }
+    // The look of a thing of the world, drawn as it stands.
+    template <class Thing> const auto& Look(const Thing& thing) { return LookOf(V(), thing); }
 
     std::filesystem::path saveRoot;
     engine::ManualClock clock;

@@ -81,7 +81,7 @@ class Generated : public LevelFixture, public ::testing::WithParamInterface<uint
             EXPECT_GE(b.Y, 4.0L);
             EXPECT_LE(b.Y, 6.9L + Eps);
             EXPECT_EQ(b.Active, 0);
-            EXPECT_FALSE(Visible(b.Sprite));
+            EXPECT_FALSE(Visible(Look(b).Sprite));
             if (i > 0) {
                 const double step = static_cast<double>(b.X - bonuses[i - 1]->X);
                 EXPECT_GE(step, 10 - Eps);

@@ -232,23 +232,23 @@ TEST_F(LevelFlow, ABonusComesIntoPlayOnlyOnceItIsNearerThan17) {
     b.X = 17;
     Frame();
     EXPECT_EQ(b.Active, 0);
-    EXPECT_FALSE(Visible(b.Sprite));
+    EXPECT_FALSE(Visible(Look(b).Sprite));
     b.X = 16.9L;
     Frame();
     EXPECT_EQ(b.Active, 1);
     EXPECT_EQ(b.Flying, 1);
-    EXPECT_TRUE(Visible(b.Sprite));
+    EXPECT_TRUE(Visible(Look(b).Sprite));
     // From the next frame on it flies left.
     Frame();
     EXPECT_NEAR(static_cast<double>(b.X), 16.5, 1e-6);
-    EXPECT_NEAR(E().sprite(b.Sprite).location.x, 16.5, 1e-4);
+    EXPECT_NEAR(E().sprite(Look(b).Sprite).location.x, 16.5, 1e-4);
     // A taken one never comes back.
     TBonus& taken = *G().Bonuses[1];
     taken.X = 0;
     taken.Taken = 1;
     Frame();
     EXPECT_EQ(taken.Active, 0);
-    EXPECT_FALSE(Visible(taken.Sprite));
+    EXPECT_FALSE(Visible(Look(taken).Sprite));
 }
 
 TEST_F(LevelFlow, StartOptionBeginsANewGameOnTheFirstFrame) {

@@ -84,9 +84,9 @@ TEST_F(PickupsTest, BonusDriftsThenBurstsFallsAndRestsOnABox) {
     b.Spawn();
     EXPECT_EQ(b.Flying, 0);
     EXPECT_EQ(b.Collectable, 1);
-    EXPECT_EQ(E().texturePath(Shown(b.Sprite)), "data/wAdown.png");
-    EXPECT_TRUE(Visible(b.FlashSprite));
-    EXPECT_EQ(Starts(b.BonusHitSound), 1);
+    EXPECT_EQ(E().texturePath(Shown(Look(b).Sprite)), "data/wAdown.png");
+    EXPECT_TRUE(Visible(Look(b).FlashSprite));
+    EXPECT_EQ(Starts(Look(b).BonusHitSound), 1);
 
     // The burst shows frames 2..15, the first at once, then a step each more than 20 ms
     // apart, then goes.
@@ -99,12 +99,12 @@ TEST_F(PickupsTest, BonusDriftsThenBurstsFallsAndRestsOnABox) {
         clock.advance(1);
         UpdateBonus(*P, b);
         EXPECT_EQ(b.FlashFrame, step);
-        EXPECT_EQ(Shown(b.FlashSprite), b.FlashTextures[step]);
-        EXPECT_TRUE(Visible(b.FlashSprite));
+        EXPECT_EQ(Shown(Look(b).FlashSprite), Look(b).FlashTextures[step]);
+        EXPECT_TRUE(Visible(Look(b).FlashSprite));
     }
     clock.advance(100);
     UpdateBonus(*P, b);
-    EXPECT_FALSE(Visible(b.FlashSprite));
+    EXPECT_FALSE(Visible(Look(b).FlashSprite));
 
     for (int i = 0; i < 100; ++i) UpdateBonus(*P, b);
     const long double rest = box.Y + box.HalfHeight + b.HalfHeight + 0.05L;
@@ -135,7 +135,7 @@ TEST_F(PickupsTest, CollectingABonusGivesItsEffectAnd50Points) {
         TBonus& b = AddBonus(c.kind, 0, H().Y);
         b.Active = 1;
         b.Spawn();
-        iSpriteShow(b.Sprite);
+        iSpriteShow(Look(b).Sprite);
         CollectBonus(*P, b);
         ShowHudValues(*P); // as the level's frame ends
         EXPECT_EQ(G().GetEnergy(), c.energyAfter);
@@ -144,10 +144,10 @@ TEST_F(PickupsTest, CollectingABonusGivesItsEffectAnd50Points) {
         EXPECT_EQ(Shown(G().WeaponSignSprite()), G().WeaponSignTexture(c.weaponAfter));
         EXPECT_EQ(G().GetArmor(), c.armorAfter);
         EXPECT_EQ(G().GetScore(), 150);
-        EXPECT_EQ(Starts(b.TakeSound), 1);
-        EXPECT_EQ(P->engine.sound(b.TakeSound).path, c.sound);
-        EXPECT_FALSE(Visible(b.Sprite));
-        EXPECT_FALSE(Visible(b.FlashSprite));
+        EXPECT_EQ(Starts(Look(b).TakeSound), 1);
+        EXPECT_EQ(P->engine.sound(Look(b).TakeSound).path, c.sound);
+        EXPECT_FALSE(Visible(Look(b).Sprite));
+        EXPECT_FALSE(Visible(Look(b).FlashSprite));
         EXPECT_EQ(b.Active, 0);
         EXPECT_EQ(b.Collectable, 0);
         EXPECT_EQ(b.Taken, 1);

@@ -209,7 +209,8 @@ TEST_F(TerroristTest, BuildLoadsTheKindsPicturesAndClearingTheLevelReleasesEvery
     std::vector<Handle> sounds;
     for (auto& e : G().Enemies)
         sounds.insert(sounds.end(), {e->DieSound, e->Popup->BonusHitSound, e->Popup->TakeSound});
-    for (auto& b : G().Bonuses) sounds.insert(sounds.end(), {b->BonusHitSound, b->TakeSound});
+    for (auto& b : G().Bonuses)
+        sounds.insert(sounds.end(), {Look(*b).BonusHitSound, Look(*b).TakeSound});
     for (Handle s : sounds) EXPECT_TRUE(E().sound(s).exists);
     EXPECT_GT(E().spriteCount(), sprites);
     ClearLevel(*P);

@@ -1,6 +1,6 @@
 #include "core/keys.h"
-#include "world/actors/popups.h"
 #include "play_fixture.h"
+#include "world/actors/popups.h"
 
 #include <cmath>
 
@@ -289,8 +289,8 @@ TEST_F(PlayHero, BonusesAreTakenOnePerFrameInListOrder) {
     EXPECT_EQ(energy.Taken, 0);
     EXPECT_EQ(G().Weapon(), 3);
     EXPECT_EQ(Shows(G().WeaponSignSprite()), "data/Cwep_sign.png");
-    EXPECT_FALSE(Visible(weapon.Sprite));
-    EXPECT_EQ(E().sound(weapon.TakeSound).starts, 1);
+    EXPECT_FALSE(Visible(Look(weapon).Sprite));
+    EXPECT_EQ(E().sound(Look(weapon).TakeSound).starts, 1);
     Frame();
     EXPECT_EQ(energy.Taken, 1);
     EXPECT_EQ(G().GetEnergy(), 4);
@@ -328,7 +328,7 @@ TEST_F(PlayHero, WithSoundEffectsOffAPickUpIsTakenSilently) {
     Frame();
     EXPECT_EQ(b.Taken, 1);
     EXPECT_EQ(G().Weapon(), 3);
-    EXPECT_EQ(E().sound(b.TakeSound).starts, 0);
+    EXPECT_EQ(E().sound(Look(b).TakeSound).starts, 0);
 }
 
 TEST_F(PlayHero, AFlyingBonusIsNotTaken) {

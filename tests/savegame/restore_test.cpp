@@ -103,7 +103,7 @@ class Restore : public SaveFixture {
             EXPECT_EQ(b.Taken, taken);
             EXPECT_NEAR(double(b.X), double(x), 0.41);
             EXPECT_NEAR(double(b.Y), double(y), 0.21);
-            EXPECT_EQ(E().sprite(b.Sprite).visible, active && !taken);
+            EXPECT_EQ(E().sprite(Look(b).Sprite).visible, active && !taken);
         }
         for (auto& e : G().Enemies)
             if (e->Walking == 0) {

@@ -1,4 +1,5 @@
 #include "world/actors/bonus.h"
+#include "world/actors/bonuses.h"
 #include "world/actors/enemy.h"
 #include "world/world_fixture.h"
 
@@ -51,27 +52,13 @@ class TestEnemy : public TEnemy {
     void Hit(int32_t) override {}
 };
 
-class TestBonus : public TBonus {
-  public:
-    using TBonus::TBonus;
-    void Build() override {
-        Sprite = iSpriteCreate("data/sprite.x", 0);
-        FlashSprite = iSpriteCreate("data/sprite.x", 0);
-        for (int i = 1; i <= 16; ++i)
-            FlashTextures[i] = iTextureCreate("data/be" + std::to_string(i) + ".png");
-        BonusHitSound = iSoundCreate("sound/bonus_hit.wav", 0);
-        TakeSound = iSoundCreate("sound/A_take.wav", 0);
-    }
-    void Spawn() override {}
-};
-
 class GameTest : public WorldFixture {
   protected:
     void AddActors() {
         for (int i = 0; i < 3; ++i) {
             G().Enemies.push_back(std::make_unique<TestEnemy>(*P));
             G().Enemies.back()->Build();
-            G().Bonuses.push_back(std::make_unique<TestBonus>(*P));
+            G().Bonuses.push_back(MakeBonus(*P, 1 + i));
             G().Bonuses.back()->Build();
         }
     }
@@ -288,7 +275,7 @@ TEST_F(GameTest, RaiseAndLowerMoveOnlyTheMovingSprites) {
     EXPECT_EQ(E().sprite(H().BSprite).priority, 2);
     EXPECT_EQ(E().sprite(H().MissilesS[4]->MissileSprite).priority, 2);
     EXPECT_EQ(E().sprite(G().Enemies[0]->Missiles[9]->MissileSprite).priority, 2);
-    EXPECT_EQ(E().sprite(G().Bonuses[2]->FlashSprite).priority, 2);
+    EXPECT_EQ(E().sprite(Look(*G().Bonuses[2]).FlashSprite).priority, 2);
     EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);
     LowerMovingSprites(*P);
     EXPECT_EQ(E().sprite(H().ArmorSprite).priority, 0);

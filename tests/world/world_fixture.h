@@ -61,6 +61,8 @@ class WorldFixture : public ::testing::Test {
         DrawWorld(*P);
         return P->View;
     }
+    // The look of a thing of the world, drawn as it stands.
+    template <class Thing> const auto& Look(const Thing& thing) { return LookOf(V(), thing); }
     // The end of a frame of play: the landscape moves on, everything is placed and drawn.
     void EndFrame() {
         MoveScenery(*P);

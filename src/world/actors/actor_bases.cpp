@@ -1,4 +1,3 @@
-#include "world/actors/bonus.h"
 #include "world/actors/enemy.h"
 #include "world/actors/score.h"
 
@@ -16,12 +15,4 @@ TEnemy::~TEnemy() {
     }
     Popup.reset();
     iSoundDestroy(DieSound);
-}
-
-TBonus::~TBonus() {
-    iSpriteDestroy(Sprite);
-    iSpriteDestroy(FlashSprite);
-    for (Handle t : FlashTextures) iTextureDestroy(t);
-    iSoundDestroy(BonusHitSound);
-    iSoundDestroy(TakeSound);
 }
