@@ -2,7 +2,6 @@
 
 #include "core/asset_names.h"
 #include "view/effects.h"
-#include "view/follow.h"
 #include "view/stage.h"
 #include "world/actors/bonuses.h"
 #include "world/image_cache.h"
@@ -62,7 +61,9 @@ void Picture(Stage& p, BonusLook& look, const TBonus& b) {
     }
 }
 
-BonusLook Make(Stage& p, const TBonus& b, bool restored) {
+} // namespace
+
+BonusLook MakeBonusLook(Stage& p, const TBonus& b, bool restored) {
     BonusLook look;
     look.Serial = b.Serial;
     const int kind = KindOf(b);
@@ -91,13 +92,15 @@ BonusLook Make(Stage& p, const TBonus& b, bool restored) {
     return look;
 }
 
-void Drop(BonusLook& look) {
+void DropBonusLook(BonusLook& look) {
     iSpriteDestroy(look.Sprite);
     iSpriteDestroy(look.FlashSprite);
     for (Handle t : look.FlashTextures) iTextureDestroy(t);
     iSoundDestroy(look.BonusHitSound);
     iSoundDestroy(look.TakeSound);
 }
+
+namespace {
 
 BonusLook* Find(Stage& p, int32_t serial) {
     for (BonusLook& look : p.View.Bonuses)
@@ -106,12 +109,6 @@ BonusLook* Find(Stage& p, int32_t serial) {
 }
 
 } // namespace
-
-void FollowBonuses(Stage& p, bool restored) {
-    Follow(
-        p.View.Bonuses, p.Game.Bonuses,
-        [&p, restored](const std::unique_ptr<TBonus>& b) { return Make(p, *b, restored); }, Drop);
-}
 
 void PlaceBonuses(Stage& p) {
     auto& looks = p.View.Bonuses;

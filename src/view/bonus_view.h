@@ -11,6 +11,7 @@
 #include <vector>
 
 class Stage;
+class TBonus;
 
 struct BonusLook {
     uint32_t Serial = 0;
@@ -21,9 +22,10 @@ struct BonusLook {
     Handle BonusHitSound = 0, TakeSound = 0;
 };
 
-// A look for each bonus the world made since; those that went lose theirs. Bonuses read
-// back from a saved game (`restored`) show at once as they were.
-void FollowBonuses(Stage& p, bool restored = false);
+// The look of a bonus the world made, and its end. One read back from a saved game
+// (`restored`) shows at once as it was.
+BonusLook MakeBonusLook(Stage& p, const TBonus& bonus, bool restored);
+void DropBonusLook(BonusLook& look);
 // Every bonus where it is, with the picture of its state and of its burst.
 void PlaceBonuses(Stage& p);
 void HideBonuses(Stage& p);

@@ -1,7 +1,6 @@
 #include "view/effects.h"
 
 #include "view/stage.h"
-#include "world/actors/enemy.h"
 #include "world/hero/hero.h"
 
 #include <algorithm>
@@ -9,7 +8,7 @@
 namespace {
 
 // Flashes and shakes, in milliseconds of the engine's clock and world units.
-constexpr int kHeroFlashMs = 240, kTerroristFlashMs = 150;
+constexpr int kHeroFlashMs = 240;
 constexpr float kHeroShake = 0.25f, kBonusShake = 0.3f, kBallShakePerSize = 0.12f;
 constexpr int kHeroShakeMs = 220, kBurstShakeMs = 320;
 constexpr int kBigBall = 3; // a ball of this size or more bursts like an explosion
@@ -24,11 +23,6 @@ void ShowHeroHit(Stage& p) {
                      H.SitSprite, H.DieSprite, H.ArmorSprite})
         iSpriteFlash(s, 1, 0.2f, 0.15f, kHeroFlashMs);
     Shake(p, kHeroShake, kHeroShakeMs);
-}
-
-void ShowTerroristHit(Stage& p, size_t i) {
-    if (i < p.Game.Enemies.size())
-        iSpriteFlash(p.Game.Enemies[i]->Sprite, 1, 0.6f, 0.35f, kTerroristFlashMs);
 }
 
 void ShowShotImpact(Stage& p, long double x, long double y, int size) {
@@ -116,9 +110,6 @@ bool ShowEffect(Stage& p, const WorldEvent& e) {
         return true;
     case Event::HeroHit:
         ShowHeroHit(p);
-        return true;
-    case Event::EnemyHit:
-        ShowTerroristHit(p, static_cast<size_t>(e.i));
         return true;
     case Event::ShotImpact:
         ShowShotImpact(p, e.x, e.y, e.i);

@@ -1,6 +1,5 @@
 #include "view/prop_view.h"
 
-#include "view/follow.h"
 #include "view/stage.h"
 #include "world/actors/props.h"
 
@@ -80,28 +79,23 @@ void Place(PropLook& look, const TFirstPlaneThing& prop) {
     }
 }
 
-void Drop(PropLook& look) {
+} // namespace
+
+PropLook MakePropLook(Stage& p, const TFirstPlaneThing& prop) {
+    PropLook look;
+    look.Serial = prop.Serial;
+    if (prop.IsFire())
+        MakeFire(look, static_cast<const TFire&>(prop));
+    else if (const SpritePropLook* row = LookOf(prop.Kind()))
+        look.Sprite = MakeSprite(p, *row);
+    Place(look, prop);
+    return look;
+}
+
+void DropPropLook(PropLook& look) {
     iSpriteDestroy(look.Sprite);
     iParticleEmitterDestroy(look.Emitter);
     iParticleDestroy(look.Particle);
-}
-
-} // namespace
-
-void FollowProps(Stage& p) {
-    Follow(
-        p.View.Props.Props, p.Game.Props,
-        [&p](const std::unique_ptr<TFirstPlaneThing>& prop) {
-            PropLook look;
-            look.Serial = prop->Serial;
-            if (prop->IsFire())
-                MakeFire(look, static_cast<const TFire&>(*prop));
-            else if (const SpritePropLook* row = LookOf(prop->Kind()))
-                look.Sprite = MakeSprite(p, *row);
-            Place(look, *prop);
-            return look;
-        },
-        Drop);
 }
 
 void PlaceProps(Stage& p) {

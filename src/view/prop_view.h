@@ -11,6 +11,7 @@
 #include <vector>
 
 class Stage;
+class TFirstPlaneThing;
 
 struct PropLook {
     uint32_t Serial = 0;
@@ -27,8 +28,9 @@ struct PropsView {
     std::array<Handle, 6> KindTextures{};
 };
 
-// A look for each prop the world made since; those that went lose theirs.
-void FollowProps(Stage& p);
+// The look of a prop the world made, and its end.
+PropLook MakePropLook(Stage& p, const TFirstPlaneThing& prop);
+void DropPropLook(PropLook& look);
 // Every prop where it stands (a fire's flames lean to where it is).
 void PlaceProps(Stage& p);
 void ShowProps(Stage& p);

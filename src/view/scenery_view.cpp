@@ -1,7 +1,6 @@
 #include "view/scenery_view.h"
 
 #include "core/asset_names.h"
-#include "view/follow.h"
 #include "view/stage.h"
 #include "world/image_cache.h"
 
@@ -69,10 +68,6 @@ template <class F> void ForEachTile(Stage& p, F f) {
     for (size_t i = 0; i < 4; ++i) f(v.Front[i], p.Game.FrontTiles[i]);
 }
 
-void Drop(SceneryLook& look) {
-    iSpriteDestroy(look.Sprite);
-}
-
 } // namespace
 
 void MakeTileSprites(Stage& p) {
@@ -122,26 +117,22 @@ Handle WagonTexture(Stage& p, int kind) {
     return CachedTexture(v.WagonTextures[kind], v.WagonImages[kind], WagonTextureId(kind));
 }
 
-void FollowScenery(Stage& p) {
-    SceneryView& v = p.View.Scenery;
-    Follow(
-        v.Buildings, p.Game.Buildings,
-        [&p](const TSceneryItem& b) {
-            const BuildingLook& look = BuildingLooks[b.Kind];
-            if (look.mipZero) iTextureMipLevelsSet(0);
-            const Handle texture = BuildingTexture(p, b.Kind);
-            const SceneryLook made{b.Serial, MakeItemSprite(p, look.scale, b.Pos, texture)};
-            iTextureMipLevelsSet(1);
-            return made;
-        },
-        Drop);
-    Follow(
-        v.Wagons, p.Game.Wagons,
-        [&p](const TSceneryItem& w) {
-            return SceneryLook{
-                w.Serial, MakeItemSprite(p, WagonScales[w.Kind], w.Pos, WagonTexture(p, w.Kind))};
-        },
-        Drop);
+SceneryLook MakeBuildingLook(Stage& p, const TSceneryItem& b) {
+    const BuildingLook& look = BuildingLooks[b.Kind];
+    if (look.mipZero) iTextureMipLevelsSet(0);
+    const Handle texture = BuildingTexture(p, b.Kind);
+    const SceneryLook made{b.Serial, MakeItemSprite(p, look.scale, b.Pos, texture)};
+    iTextureMipLevelsSet(1);
+    return made;
+}
+
+SceneryLook MakeWagonLook(Stage& p, const TSceneryItem& w) {
+    const Handle texture = WagonTexture(p, w.Kind);
+    return SceneryLook{w.Serial, MakeItemSprite(p, WagonScales[w.Kind], w.Pos, texture)};
+}
+
+void DropSceneryLook(SceneryLook& look) {
+    iSpriteDestroy(look.Sprite);
 }
 
 void PlaceScenery(Stage& p) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Stage;
+struct TSceneryItem;
 
 struct TileLook {
     Handle Sprite = 0;
@@ -62,8 +63,10 @@ void SetUpTileLook(Stage& p, bool train, bool foreground, int tile);
 Handle BuildingTexture(Stage& p, int kind);
 Handle WagonTexture(Stage& p, int kind);
 
-// A sprite for each building and wagon the world made since; those that went lose theirs.
-void FollowScenery(Stage& p);
+// The sprite of a building or a wagon the world made, and its end.
+SceneryLook MakeBuildingLook(Stage& p, const TSceneryItem& building);
+SceneryLook MakeWagonLook(Stage& p, const TSceneryItem& wagon);
+void DropSceneryLook(SceneryLook& look);
 // Every tile, building and wagon where it stands.
 void PlaceScenery(Stage& p);
 void ShowScenery(Stage& p);

@@ -29,6 +29,7 @@ void ShowGameSprites(Stage& p) {
     DrawWorld(p);
     ShowScenery(p);
     ShowProps(p);
+    ShowEnemies(p);
     p.Game.ShowGameSprites();
     ShowHitSparks(p);
 }
@@ -38,6 +39,7 @@ void HideGameSprites(Stage& p) {
     if (!p.Game.Hero) return; // no world yet: there is nothing on screen to hide
     HideScenery(p);
     HideProps(p);
+    HideEnemies(p);
     p.Game.HideGameSprites();
     HideBonuses(p);
     HideHitSparks(p);
@@ -46,12 +48,14 @@ void HideGameSprites(Stage& p) {
 void RaiseMovingSprites(Stage& p) {
     DrawWorld(p);
     p.Game.RaiseMovingSprites();
+    SetEnemyPriorities(p, 2);
     SetBonusPriorities(p, 2);
 }
 
 void LowerMovingSprites(Stage& p) {
     DrawWorld(p);
     p.Game.LowerMovingSprites();
+    SetEnemyPriorities(p, 0);
     SetBonusPriorities(p, 0);
 }
 

@@ -1,15 +1,20 @@
 #include "view/world_view.h"
 
+#include "view/follow.h"
 #include "view/stage.h"
+#include "world/actors/bonus.h"
+#include "world/actors/enemy.h"
+#include "world/actors/props.h"
 
 namespace {
 
 void Apply(Stage& p, const WorldEvent& e) {
-    if (ShowEffect(p, e) || ShowBonusEvent(p, e)) return;
+    if (ShowEffect(p, e) || ShowBonusEvent(p, e) || ShowEnemyEvent(p, e)) return;
     switch (e.what) {
     case Event::LevelClearing:
         HideScenery(p);
         HideProps(p);
+        HideEnemies(p);
         HideBonuses(p);
         HideHitSparks(p);
         ClearSceneryTextures(p);
@@ -30,6 +35,30 @@ void Apply(Stage& p, const WorldEvent& e) {
     }
 }
 
+// Every object of the world has its look.
+void FollowWorld(Stage& p, bool restored) {
+    TGame& G = p.Game;
+    WorldView& v = p.View;
+    FollowedList buildings(
+        v.Scenery.Buildings, G.Buildings,
+        [&p](const TSceneryItem& b) { return MakeBuildingLook(p, b); }, DropSceneryLook);
+    FollowedList wagons(
+        v.Scenery.Wagons, G.Wagons, [&p](const TSceneryItem& w) { return MakeWagonLook(p, w); },
+        DropSceneryLook);
+    FollowedList props(
+        v.Props.Props, G.Props,
+        [&p](const std::unique_ptr<TFirstPlaneThing>& t) { return MakePropLook(p, *t); },
+        DropPropLook);
+    FollowedList enemies(
+        v.Enemies, G.Enemies,
+        [&p](const std::unique_ptr<TEnemy>& e) { return MakeEnemyLook(p, *e); }, DropEnemyLook);
+    FollowedList bonuses(
+        v.Bonuses, G.Bonuses,
+        [&p, restored](const std::unique_ptr<TBonus>& b) { return MakeBonusLook(p, *b, restored); },
+        DropBonusLook);
+    FollowAll({&buildings, &wagons, &props, &enemies, &bonuses});
+}
+
 } // namespace
 
 void DrawWorld(Stage& p, bool restored) {
@@ -40,11 +69,10 @@ void DrawWorld(Stage& p, bool restored) {
     for (size_t i = 0; i < events.size(); ++i)
         if (events[i].what == Event::LevelCleared) cleared = i + 1;
     for (size_t i = 0; i < cleared; ++i) Apply(p, events[i]);
-    FollowScenery(p);
-    FollowProps(p);
-    FollowBonuses(p, restored);
+    FollowWorld(p, restored);
     for (size_t i = cleared; i < events.size(); ++i) Apply(p, events[i]);
     PlaceScenery(p);
     PlaceProps(p);
+    PlaceEnemies(p);
     PlaceBonuses(p);
 }

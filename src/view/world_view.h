@@ -6,6 +6,7 @@
 
 #include "view/bonus_view.h"
 #include "view/effects.h"
+#include "view/enemy_view.h"
 #include "view/prop_view.h"
 #include "view/scenery_view.h"
 
@@ -14,6 +15,7 @@ class Stage;
 struct WorldView {
     SceneryView Scenery;
     PropsView Props;
+    std::vector<EnemyLook> Enemies;
     std::vector<BonusLook> Bonuses;
     HitSparks Sparks;
 };

@@ -14,13 +14,20 @@ enum class Event : uint8_t {
     Scrolled,      // the world moved one scroll step to the left
     Sound,         // i: a WorldSound, j: a SoundDone
     HeroHit,       // the hero took a hit (armor or energy)
-    EnemyHit,      // i: the terrorist a shot landed on
+    EnemyHit,      // i: the terrorist (by serial) a shot landed on
     ShotImpact,    // a shot met a prop at (x, y); i: how big the shot was, 1..5
     BonusBurst,    // a bonus was shot out of the sky
     BonusActive,   // i: the bonus (by serial) that comes into play
     BonusShot,     // i: the bonus shot at (x, y), which bursts and falls
     BonusBurnt,    // i: the bonus whose burst is over
     BonusTaken,    // i: the bonus the hero collected
+    EnemyDied,     // i: the terrorist (by serial) that was hit for the last time
+    EnemyGone,     // i: the terrorist whose body has vanished
+    EnemyShot,     // i: the terrorist that fired, j: the missile it fired
+    PopupReleased, // i: the pop-up (by serial) a dying terrorist let go
+    PopupGone,     // i: the pop-up that rose out of reach
+    PopupShot,     // i: the pop-up shot down
+    PopupTaken,    // i: the pop-up the hero collected
 };
 
 // The sounds of the world that are not one object's own.

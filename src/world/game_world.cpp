@@ -14,16 +14,10 @@ namespace {
 
 // Every sprite that moves during play, in the order they are raised and lowered.
 template <class F> void ForEachMovingSprite(TGame& G, F f) {
-    for (auto& e : G.Enemies) {
-        f(e->Sprite);
-        if (e->Popup) f(e->Popup->Sprite);
-    }
     THero& H = *G.Hero;
     H.ForEachMissile([&](TMissile& m) { f(m.MissileSprite); });
     f(H.SplashABESprite);
     f(H.SplashCSprite);
-    for (auto& e : G.Enemies)
-        for (auto& m : e->Missiles) f(m->MissileSprite);
     for (Handle s : {H.BSprite, H.WSprite, H.SSprite, H.BShSprite, H.ShSprite, H.LieSprite,
                      H.SitSprite, H.DieSprite, H.ArmorSprite})
         f(s);
@@ -76,10 +70,6 @@ void TGame::ClearLevel() {
     Buildings.clear();
     Wagons.clear();
     Props.clear();
-    for (auto& e : Enemies) {
-        iSpriteDestroy(e->Sprite);
-        e.reset();
-    }
     Enemies.clear();
     Bonuses.clear();
 
@@ -107,8 +97,6 @@ void TGame::ClearLevel() {
 }
 
 void TGame::ShowGameSprites() {
-    for (auto& e : Enemies)
-        if (!e->Vanished()) iSpriteShow(e->Sprite);
     if (Hero->OnFoot()) Hero->ShowOnFoot();
     for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
         iSpriteShow(s);
@@ -116,16 +104,10 @@ void TGame::ShowGameSprites() {
 
 void TGame::HideGameSprites() {
     if (!Hero) return; // no world yet: there is nothing on screen to hide
-    for (auto& e : Enemies) {
-        iSpriteHide(e->Sprite);
-        if (e->Popup) iSpriteHide(e->Popup->Sprite);
-    }
     THero& H = *Hero;
     H.ForEachMissile([](TMissile& m) { iSpriteHide(m.MissileSprite); });
     iSpriteHide(H.SplashABESprite);
     iSpriteHide(H.SplashCSprite);
-    for (auto& e : Enemies)
-        for (auto& m : e->Missiles) iSpriteHide(m->MissileSprite);
     for (Handle s : {H.BSprite, H.WSprite, H.SSprite, H.BShSprite, H.ShSprite, H.LieSprite,
                      H.SitSprite, H.DieSprite, H.ArmorSprite})
         iSpriteHide(s);

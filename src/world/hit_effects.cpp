@@ -8,10 +8,7 @@ void ShowHeroHit(World& P) {
 }
 
 void ShowTerroristHit(World& P, const TEnemy& terrorist) {
-    if (!P.Events.on) return;
-    const auto& enemies = P.Game.Enemies;
-    for (size_t i = 0; i < enemies.size(); ++i)
-        if (enemies[i].get() == &terrorist) P.Events.Add({Event::EnemyHit, int32_t(i)});
+    P.Events.Add({Event::EnemyHit, static_cast<int32_t>(terrorist.Serial)});
 }
 
 void ShowShotImpact(World& P, long double x, long double y, int size) {

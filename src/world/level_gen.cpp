@@ -126,14 +126,8 @@ TEnemy& AddTerrorist(World& P) {
 // A terrorist that stands on something looks left, toward where the hero comes from, and
 // stays where it is.
 void StandFacingLeft(TEnemy& t) {
-    iSpriteTextureSwap(t.Sprite, t.TexRight[1]);
     t.FacingRight = 0;
-    iSpriteTextureSwap(t.Sprite, t.TexLeft[1]);
     t.Walking = 0;
-}
-
-void LocateSprite(const TEnemy& t) {
-    iSpriteLocationSet(t.Sprite, TVector2{static_cast<float>(t.X), static_cast<float>(t.Y)});
 }
 
 } // namespace
@@ -199,7 +193,6 @@ void GenerateTerrorists(World& P) {
             t.Y = prop.Y + prop.HalfHeight + t.HalfHeight + 0.1L;
             StandFacingLeft(t);
         }
-        LocateSprite(t);
     }
 }
 
@@ -235,7 +228,6 @@ void GenerateTrain(World& P) {
         }
         TEnemy& t = AddTerrorist(P);
         t.X = centre;
-        LocateSprite(t);
         if (kind.roof) {
             t.Y = t.HalfHeight + y + kind.terroristLift;
             StandFacingLeft(t);

@@ -414,14 +414,9 @@ void RestoreEnemies(World& P, const std::vector<EnemyRecord>& enemies) {
         e.Dying = r.Dying;
         e.Walking = r.Walking;
         // One that stood on a prop or a wagon looks left again, as the generators leave it.
-        if (e.Walking == 0) {
-            iSpriteTextureSwap(e.Sprite, e.TexRight[1]);
-            e.FacingRight = 0;
-            iSpriteTextureSwap(e.Sprite, e.TexLeft[1]);
-        }
+        if (e.Walking == 0) e.FacingRight = 0;
         for (size_t i = 0; i < r.Missiles.size() && i < e.Missiles.size(); ++i)
             FromRecord(*e.Missiles[i], r.Missiles[i]);
-        iSpriteLocationSet(e.Sprite, TVector2{static_cast<float>(e.X), static_cast<float>(e.Y)});
         // The death's picture is not kept: one who was dying comes back dead, not standing.
         if (e.Dying) e.ShowDead();
     }

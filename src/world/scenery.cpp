@@ -116,12 +116,6 @@ void MoveScenery(World& P) {
 
 void PlaceWorldSprites(World& P) {
     TGame& G = P.Game;
-    for (auto& e : G.Enemies) {
-        iSpriteLocationSet(e->Sprite, TVector2{static_cast<float>(e->X), static_cast<float>(e->Y)});
-        if (e->Popup)
-            iSpriteLocationSet(e->Popup->Sprite, TVector2{static_cast<float>(e->Popup->X),
-                                                          static_cast<float>(e->Popup->Y)});
-    }
     for (auto& m : G.Hero->MissilesA)
         iSpriteLocationSet(m->MissileSprite, TVector2{static_cast<float>(m->MissileX),
                                                       static_cast<float>(m->MissileY)});

@@ -21,3 +21,17 @@ template <class Look> const Look& LookOf(const std::vector<Look>& looks, uint32_
 inline const BonusLook& LookOf(WorldView& view, const TBonus& b) {
     return LookOf(view.Bonuses, b.Serial);
 }
+
+#include "world/actors/enemy.h"
+
+// The look of a terrorist, and of its pop-up.
+inline const EnemyLook& LookOf(WorldView& view, const TEnemy& e) {
+    return LookOf(view.Enemies, e.Serial);
+}
+inline const PopupLook& LookOf(WorldView& view, const TScore& popup) {
+    for (const EnemyLook& look : view.Enemies)
+        if (look.Popup.Serial == popup.Serial) return look.Popup;
+    ADD_FAILURE() << "no look for the pop-up numbered " << popup.Serial;
+    static const PopupLook none{};
+    return none;
+}

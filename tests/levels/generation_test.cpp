@@ -196,7 +196,7 @@ TEST_P(CityLevel, StreetOpensWithABoxAndEveryPropCarriesItsFiresAndOneTerrorist)
                         static_cast<double>(prop.Y + prop.HalfHeight + t.HalfHeight) + 0.1, Eps);
             EXPECT_EQ(t.FacingRight, 0);
             EXPECT_EQ(t.Walking, 0);
-            EXPECT_EQ(E().sprite(t.Sprite).texture, t.TexLeft[1]);
+            EXPECT_EQ(E().sprite(Look(t).Sprite).texture, Look(t).TexLeft[1]);
         } else {
             EXPECT_NEAR(static_cast<double>(t.X), static_cast<double>(prop.X + prop.HalfWidth) + 2,
                         Eps);
@@ -204,7 +204,7 @@ TEST_P(CityLevel, StreetOpensWithABoxAndEveryPropCarriesItsFiresAndOneTerrorist)
             EXPECT_EQ(t.FacingRight, 1);
             EXPECT_EQ(t.Walking, 1);
         }
-        const auto view = E().sprite(t.Sprite);
+        const auto view = E().sprite(Look(t).Sprite);
         EXPECT_NEAR(view.location.x, static_cast<double>(t.X), Eps);
         EXPECT_NEAR(view.location.y, static_cast<double>(t.Y), Eps);
     }
@@ -276,7 +276,7 @@ TEST_P(TrainLevel, OneTerroristPerWagonOnTheRoofOfKinds2To4) {
                         static_cast<double>(t.HalfHeight) + k.y + k.terroristLift, Eps);
             EXPECT_EQ(t.Walking, 0);
             EXPECT_EQ(t.FacingRight, 0);
-            EXPECT_EQ(E().sprite(t.Sprite).texture, t.TexLeft[1]);
+            EXPECT_EQ(E().sprite(Look(t).Sprite).texture, Look(t).TexLeft[1]);
         }
     }
 }

@@ -26,13 +26,13 @@ TEST_F(PickupsTest, AShotTokenRests005AboveABoxAndIsWorthExactly100) {
     TEnemy& owner = *G().Enemies.back();
     Fall(owner, 30); // rising and fading
     EXPECT_LT(popup.Alpha, 1);
-    EXPECT_LT(P->engine.sprite(popup.Sprite).a, 1);
+    EXPECT_LT(E().sprite(Look(popup).Sprite).a, 1);
 
     popup.Spawn();
-    EXPECT_EQ(Starts(popup.BonusHitSound), 1);
-    EXPECT_EQ(Shown(popup.Sprite), G().PopupTexture(1));
-    EXPECT_EQ(E().texturePath(Shown(popup.Sprite)), "data/100down.png");
-    EXPECT_EQ(P->engine.sprite(popup.Sprite).a, 1);
+    EXPECT_EQ(Starts(Look(popup).BonusHitSound), 1);
+    EXPECT_EQ(Shown(Look(popup).Sprite), G().PopupTexture(1));
+    EXPECT_EQ(E().texturePath(Shown(Look(popup).Sprite)), "data/100down.png");
+    EXPECT_EQ(E().sprite(Look(popup).Sprite).a, 1);
     EXPECT_EQ(popup.Collectable, 1);
 
     Fall(owner, 200);
@@ -43,9 +43,9 @@ TEST_F(PickupsTest, AShotTokenRests005AboveABoxAndIsWorthExactly100) {
     G().SetScore(1234);
     CollectPopup(*P, popup);
     EXPECT_EQ(G().GetScore(), 1334);
-    EXPECT_EQ(Starts(popup.TakeSound), 1);
-    EXPECT_EQ(P->engine.sound(popup.TakeSound).path, "sound/Score_take.wav");
-    EXPECT_FALSE(Visible(popup.Sprite));
+    EXPECT_EQ(Starts(Look(popup).TakeSound), 1);
+    EXPECT_EQ(E().sound(Look(popup).TakeSound).path, "sound/Score_take.wav");
+    EXPECT_FALSE(Visible(Look(popup).Sprite));
     EXPECT_EQ(popup.Active, 0);
     EXPECT_EQ(popup.Collectable, 0);
 }
@@ -68,7 +68,7 @@ TEST_F(PickupsTest, APopupThatRisesAbove15IsGoneForGood) {
     }
     // (15 - start) / 0.1 frames, just over 202 from the city ground.
     EXPECT_NEAR(frames, static_cast<double>((15 - start) / 0.1L), 1.0);
-    EXPECT_FALSE(Visible(popup.Sprite));
+    EXPECT_FALSE(Visible(Look(popup).Sprite));
     EXPECT_EQ(popup.Alpha, 0);
 }
 
@@ -171,7 +171,7 @@ TEST_F(PickupsTest, EffectsAreSilentWithSoundOff) {
     TTerrorist& t = AddTerrorist(3, 30, true, false);
     t.Hit(20);
     EXPECT_EQ(Starts(P->Assets.HitSound), 0);
-    EXPECT_EQ(Starts(t.DieSound), 0);
+    EXPECT_EQ(Starts(Look(t).DieSound), 0);
     EXPECT_EQ(t.Dying, 1);
 }
 

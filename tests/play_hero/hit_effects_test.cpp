@@ -79,9 +79,9 @@ TEST_F(HitEffects, AShotThatLandsMakesTheTerroristFlash) {
     Release(LCtrl);
     for (int i = 0; i < 40 && t.Energy == 20; ++i) Frame();
     ASSERT_EQ(t.Energy, 10);
-    EXPECT_GT(E().sprite(t.Sprite).flash, 0.8f);
+    EXPECT_GT(E().sprite(Look(t).Sprite).flash, 0.8f);
     Frame(12);
-    EXPECT_EQ(E().sprite(t.Sprite).flash, 0);
+    EXPECT_EQ(E().sprite(Look(t).Sprite).flash, 0);
     EXPECT_FALSE(Shaken()) << "a terrorist's hit does not shake the view";
 }
 

@@ -306,7 +306,7 @@ TEST_F(PlayHero, AShotDownTokenUnderTheHeroIsTakenOnceFor100) {
     holder.Dying = 1;
     auto token = std::make_unique<TScore100>(*P);
     token->Build();
-    ReleasePopup(*token, 0, -8);
+    ReleasePopup(*P, *token, 0, -8);
     token->Spawn();
     TScore& ref = *token;
     holder.Popup = std::move(token);
@@ -315,8 +315,8 @@ TEST_F(PlayHero, AShotDownTokenUnderTheHeroIsTakenOnceFor100) {
     EXPECT_EQ(G().GetScore(), 140);
     EXPECT_EQ(ref.Active, 0);
     EXPECT_EQ(ref.Collectable, 0);
-    EXPECT_FALSE(Visible(ref.Sprite));
-    EXPECT_EQ(E().sound(ref.TakeSound).starts, 1);
+    EXPECT_FALSE(Visible(Look(ref).Sprite));
+    EXPECT_EQ(E().sound(Look(ref).TakeSound).starts, 1);
     Frame(3);
     EXPECT_EQ(G().GetScore(), 140);
 }

@@ -108,7 +108,7 @@ class Restore : public SaveFixture {
         for (auto& e : G().Enemies)
             if (e->Walking == 0) {
                 EXPECT_EQ(e->FacingRight, 0);
-                EXPECT_EQ(E().sprite(e->Sprite).texture, e->TexLeft[1]);
+                EXPECT_EQ(E().sprite(Look(*e).Sprite).texture, Look(*e).TexLeft[1]);
             }
         EXPECT_FALSE(std::filesystem::exists(File("data/bld.dat")));
         EXPECT_FALSE(std::filesystem::exists(File("data/vgn.dat")));
@@ -358,7 +358,7 @@ TEST_F(Restore, ARestoredSceneShowsWhatWasOnScreen) {
     };
     std::vector<Seen> before;
     for (auto& e : G().Enemies)
-        before.push_back({Visible(e->Sprite), P->engine.sprite(e->Sprite).texturePath});
+        before.push_back({Visible(Look(*e).Sprite), E().sprite(Look(*e).Sprite).texturePath});
     ASSERT_FALSE(before.empty());
     SaveAndRestart();
     ASSERT_EQ(G().Enemies.size(), before.size());
@@ -366,7 +366,7 @@ TEST_F(Restore, ARestoredSceneShowsWhatWasOnScreen) {
         Frame(frames);
         for (size_t i = 0; i < before.size(); ++i) {
             SCOPED_TRACE(i);
-            const Handle s = G().Enemies[i]->Sprite;
+            const Handle s = Look(*G().Enemies[i]).Sprite;
             EXPECT_EQ(Visible(s), before[i].visible);
             if (before[i].visible) {
                 EXPECT_EQ(P->engine.sprite(s).texturePath, before[i].picture);

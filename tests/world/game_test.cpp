@@ -1,6 +1,7 @@
 #include "world/actors/bonus.h"
 #include "world/actors/bonuses.h"
 #include "world/actors/enemy.h"
+#include "world/actors/terrorists.h"
 #include "world/world_fixture.h"
 
 #include <algorithm>
@@ -9,54 +10,11 @@
 
 namespace {
 
-// Stand-ins for the terrorist and bonus kinds: they make engine objects the way the real
-// kinds do, so that clearing a level can be checked for what it releases.
-class TestMissile : public TMissile {
-  public:
-    using TMissile::TMissile;
-    void Build() override { MissileSprite = iSpriteCreate("data/sprite.x", 0); }
-    void Update() override {}
-};
-
-class TestPopup : public TScore {
-  public:
-    using TScore::TScore;
-    ~TestPopup() override { iSpriteDestroy(Sprite); }
-    void Build() override {
-        Sprite = iSpriteCreate("data/sprite.x", 0);
-        BonusHitSound = iSoundCreate("sound/bonus_hit.wav", 0);
-        TakeSound = iSoundCreate("sound/Score_take.wav", 0);
-    }
-    void Update(int32_t, int32_t) override {}
-    void Spawn() override {}
-};
-
-class TestEnemy : public TEnemy {
-  public:
-    using TEnemy::TEnemy;
-    void Build() override {
-        Sprite = iSpriteCreate("data/sprite.x", 0);
-        for (int i = 1; i <= 8; ++i) {
-            TexLeft[i] = iTextureCreate("data/terr1sl" + std::to_string(i) + ".png");
-            TexRight[i] = iTextureCreate("data/terr1sr" + std::to_string(i) + ".png");
-        }
-        for (int i = 0; i < 10; ++i) {
-            Missiles.push_back(std::make_unique<TestMissile>(P));
-            Missiles.back()->Build();
-        }
-        Popup = std::make_unique<TestPopup>(P);
-        Popup->Build();
-        DieSound = iSoundCreate("sound/terr1_die.wav", 0);
-    }
-    void Update(int32_t, int32_t) override {}
-    void Hit(int32_t) override {}
-};
-
 class GameTest : public WorldFixture {
   protected:
     void AddActors() {
         for (int i = 0; i < 3; ++i) {
-            G().Enemies.push_back(std::make_unique<TestEnemy>(*P));
+            G().Enemies.push_back(MakeTerrorist(*P, 1 + i));
             G().Enemies.back()->Build();
             G().Bonuses.push_back(MakeBonus(*P, 1 + i));
             G().Bonuses.back()->Build();
@@ -274,12 +232,12 @@ TEST_F(GameTest, RaiseAndLowerMoveOnlyTheMovingSprites) {
     RaiseMovingSprites(*P);
     EXPECT_EQ(E().sprite(H().BSprite).priority, 2);
     EXPECT_EQ(E().sprite(H().MissilesS[4]->MissileSprite).priority, 2);
-    EXPECT_EQ(E().sprite(G().Enemies[0]->Missiles[9]->MissileSprite).priority, 2);
+    EXPECT_EQ(E().sprite(Look(*G().Enemies[0]).Missiles[9]).priority, 2);
     EXPECT_EQ(E().sprite(Look(*G().Bonuses[2]).FlashSprite).priority, 2);
     EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);
     LowerMovingSprites(*P);
     EXPECT_EQ(E().sprite(H().ArmorSprite).priority, 0);
-    EXPECT_EQ(E().sprite(G().Enemies[1]->Popup->Sprite).priority, 0);
+    EXPECT_EQ(E().sprite(Look(*G().Enemies[1]->Popup).Sprite).priority, 0);
     EXPECT_EQ(E().sprite(V().Scenery.Back[0].Sprite).priority, 2);
     EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);
 }
