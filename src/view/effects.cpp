@@ -1,28 +1,18 @@
 #include "view/effects.h"
 
 #include "view/stage.h"
-#include "world/hero/hero.h"
 
 #include <algorithm>
 
 namespace {
 
 // Flashes and shakes, in milliseconds of the engine's clock and world units.
-constexpr int kHeroFlashMs = 240;
 constexpr float kHeroShake = 0.25f, kBonusShake = 0.3f, kBallShakePerSize = 0.12f;
 constexpr int kHeroShakeMs = 220, kBurstShakeMs = 320;
 constexpr int kBigBall = 3; // a ball of this size or more bursts like an explosion
 
 void Shake(Stage& p, float units, int ms) {
     if (p.Controls.ScreenShake == 1) iViewShake(units, ms);
-}
-
-void ShowHeroHit(Stage& p) {
-    const THero& H = *p.Game.Hero;
-    for (Handle s : {H.BSprite, H.WSprite, H.SSprite, H.BShSprite, H.ShSprite, H.LieSprite,
-                     H.SitSprite, H.DieSprite, H.ArmorSprite})
-        iSpriteFlash(s, 1, 0.2f, 0.15f, kHeroFlashMs);
-    Shake(p, kHeroShake, kHeroShakeMs);
 }
 
 void ShowShotImpact(Stage& p, long double x, long double y, int size) {
@@ -108,8 +98,8 @@ bool ShowEffect(Stage& p, const WorldEvent& e) {
     case Event::Sound:
         Sound(p, static_cast<WorldSound>(e.i), e.j);
         return true;
-    case Event::HeroHit:
-        ShowHeroHit(p);
+    case Event::HeroHit: // the hero's parts flash too (view/hero_view.cpp)
+        Shake(p, kHeroShake, kHeroShakeMs);
         return true;
     case Event::ShotImpact:
         ShowShotImpact(p, e.x, e.y, e.i);

@@ -10,6 +10,7 @@ void SetUpWorld(Stage& p) {
     // are drawn in front of them.
     MakeTileSprites(p);
     p.Game.SetUpWorld();
+    FollowHero(p);
     LoadSceneryImages(p);
     MakeHitSparks(p);
     DrawWorld(p);
@@ -30,6 +31,7 @@ void ShowGameSprites(Stage& p) {
     ShowScenery(p);
     ShowProps(p);
     ShowEnemies(p);
+    ShowHero(p);
     p.Game.ShowGameSprites();
     ShowHitSparks(p);
 }
@@ -40,6 +42,7 @@ void HideGameSprites(Stage& p) {
     HideScenery(p);
     HideProps(p);
     HideEnemies(p);
+    HideHero(p);
     p.Game.HideGameSprites();
     HideBonuses(p);
     HideHitSparks(p);
@@ -47,16 +50,18 @@ void HideGameSprites(Stage& p) {
 
 void RaiseMovingSprites(Stage& p) {
     DrawWorld(p);
-    p.Game.RaiseMovingSprites();
+    if (!p.Game.Hero) return;
     SetEnemyPriorities(p, 2);
     SetBonusPriorities(p, 2);
+    SetHeroPriorities(p, 2);
 }
 
 void LowerMovingSprites(Stage& p) {
     DrawWorld(p);
-    p.Game.LowerMovingSprites();
+    if (!p.Game.Hero) return;
     SetEnemyPriorities(p, 0);
     SetBonusPriorities(p, 0);
+    SetHeroPriorities(p, 0);
 }
 
 namespace {
@@ -96,6 +101,7 @@ void ShowLevelStep(Stage& p, LevelStep step, const std::function<void()>& barSte
 // scenery and the props (before the terrorists, as the level start makes them).
 void ShowRestored(Stage& p, RestoreStep step) {
     switch (step) {
+    case RestoreStep::Hero:
     case RestoreStep::Bonuses:
         DrawWorld(p, true);
         break;
@@ -120,7 +126,7 @@ void StartLevel(Stage& p, const std::function<void()>& barStep) {
                [&](LevelStep step) { ShowLevelStep(p, step, barStep); });
     DrawWorld(p);
     const SharedAssets& S = p.Assets;
-    iSpriteHide(p.Game.Hero->ArmorSprite);
+    iSpriteHide(p.View.Hero.ArmorSprite);
     iSpriteHide(S.CityLoadingSprite);
     iSpriteHide(S.TrainLoadingSprite);
     iSpriteHide(S.LoadingBarSprite);
@@ -150,6 +156,7 @@ std::optional<SavedEntry> LoadGame(Stage& p, bool levelCleared) {
     auto entry = LoadGame(static_cast<World&>(p), levelCleared,
                           [&p](RestoreStep step) { ShowRestored(p, step); });
     DrawWorld(p, true);
+    if (entry) ShowRestoredHero(p);
     return entry;
 }
 
@@ -158,5 +165,6 @@ std::optional<SavedEntry> LoadGameFrom(Stage& p, const SaveFileSet& files, bool 
     auto entry = LoadGameFrom(static_cast<World&>(p), files, levelCleared,
                               [&p](RestoreStep step) { ShowRestored(p, step); });
     DrawWorld(p, true);
+    if (entry) ShowRestoredHero(p);
     return entry;
 }

@@ -9,17 +9,21 @@
 namespace {
 
 void Apply(Stage& p, const WorldEvent& e) {
-    if (ShowEffect(p, e) || ShowBonusEvent(p, e) || ShowEnemyEvent(p, e)) return;
+    if (ShowHeroEvent(p, e) || ShowEffect(p, e) || ShowBonusEvent(p, e) || ShowEnemyEvent(p, e))
+        return;
     switch (e.what) {
     case Event::LevelClearing:
         HideScenery(p);
         HideProps(p);
         HideEnemies(p);
         HideBonuses(p);
+        HideHero(p);
         HideHitSparks(p);
         ClearSceneryTextures(p);
         break;
     case Event::LevelCleared:
+        // Again at the end: standing up showed the standing parts.
+        HideHero(p);
         // The fires live in the particle space seen through the camera, which follows the
         // scroll: it starts again with the level.
         p.Assets.CameraPos = TVector3{0, 0, -10};
@@ -69,10 +73,12 @@ void DrawWorld(Stage& p, bool restored) {
     for (size_t i = 0; i < events.size(); ++i)
         if (events[i].what == Event::LevelCleared) cleared = i + 1;
     for (size_t i = 0; i < cleared; ++i) Apply(p, events[i]);
+    FollowHero(p);
     FollowWorld(p, restored);
     for (size_t i = cleared; i < events.size(); ++i) Apply(p, events[i]);
     PlaceScenery(p);
     PlaceProps(p);
     PlaceEnemies(p);
     PlaceBonuses(p);
+    PlaceHero(p);
 }

@@ -7,12 +7,14 @@
 #include "view/bonus_view.h"
 #include "view/effects.h"
 #include "view/enemy_view.h"
+#include "view/hero_view.h"
 #include "view/prop_view.h"
 #include "view/scenery_view.h"
 
 class Stage;
 
 struct WorldView {
+    HeroLook Hero;
     SceneryView Scenery;
     PropsView Props;
     std::vector<EnemyLook> Enemies;

@@ -28,6 +28,14 @@ enum class Event : uint8_t {
     PopupGone,     // i: the pop-up that rose out of reach
     PopupShot,     // i: the pop-up shot down
     PopupTaken,    // i: the pop-up the hero collected
+    HeroPlaced,    // the hero's parts were placed at (x, y), facing i, the ground ones at z
+    HeroPose,      // i: a HeroPoseChange, at (x, y) for the crouch
+    HeroShot,      // i: the pool (HeroMissileKind) a missile left from, j: which one
+    MuzzleFlash,   // i: 0 the gun's flash, 1 the laser's, for a shot at angle x
+    RecoilBack,    // the upper body moves a tenth back along angle x
+    RecoilEnded,   // the flashes go; the upper body moves a tenth forward along angle x
+                   // unless the hero lies (j 1)
+    FlameBurnt,    // j: a flame element burnt by the hero at (x, y), i: its scroll distance
 };
 
 // The sounds of the world that are not one object's own.
@@ -38,8 +46,8 @@ enum SoundDone : int32_t { kSoundPlay, kSoundLoop, kSoundStop };
 
 struct WorldEvent {
     Event what;
-    int32_t i = 0, j = 0;     // which object, and what of it
-    long double x = 0, y = 0; // a place
+    int32_t i = 0, j = 0;            // which object, and what of it
+    long double x = 0, y = 0, z = 0; // a place, and a number that goes with it
 };
 
 class WorldEvents {

@@ -95,10 +95,9 @@ class TGame {
     void RenewHero();
     void NewGame();
     void ClearLevel();
+    // The HUD's sprites (the view shows and hides the rest).
     void ShowGameSprites();
     void HideGameSprites();
-    void RaiseMovingSprites();
-    void LowerMovingSprites();
 
   private:
     static constexpr uint32_t Mask = 0x6B3A9D25u;

@@ -108,7 +108,6 @@ WorldOutcome PlayFrame(World& P) {
     const size_t bonuses = G.Bonuses.size();
     for (size_t i = 0; i < bonuses; ++i) ActivateOrUpdate(P, *G.Bonuses[i]);
     MoveScenery(P);
-    PlaceWorldSprites(P);
     return WorldOutcome::Playing;
 }
 

@@ -324,7 +324,7 @@ void FromRecord(THero& h, const HeroRecord& r) {
     h.Y = r.Y;
     h.HalfHeight = r.HalfHeight;
     h.HalfWidth = r.HalfWidth;
-    h.Retexture({HeroLayer::Die}, [&] { h.DieFrame = r.DieFrame; });
+    h.DieFrame = r.DieFrame;
     h.CrawlFrames = r.CrawlFrames;
     h.JumpStep = r.JumpStep;
     h.StandCooldown = r.StandCooldown;
@@ -348,20 +348,6 @@ void FromRecord(THero& h, const HeroRecord& r) {
     FromRecords(h.MissilesC, r.MissilesC);
     FromRecords(h.MissilesE, r.MissilesE);
     FromRecords(h.MissilesS, r.MissilesS);
-}
-
-void ShowHeroPose(World& P) {
-    THero& H = *P.Game.Hero;
-    if (H.Dying)
-        iSpriteShow(H.DieSprite);
-    else if (H.JumpCrouch || H.LandCrouch)
-        iSpriteShow(H.SitSprite);
-    else if (H.Lying)
-        iSpriteShow(H.LieSprite);
-    else
-        for (Handle s : {H.SSprite, H.ShSprite, H.BSprite, H.BShSprite, H.WSprite}) iSpriteShow(s);
-    if (P.Game.GetArmor() != 0) iSpriteShow(H.ArmorSprite);
-    H.PlaceLayers();
 }
 
 void RestoreProps(World& P, const std::vector<PropRecord>& props) {
@@ -462,7 +448,6 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared, const Restor
 
     // An older saved game kept no armor or charge: the HUD comes back with charge 0.
     G.SetArmor(s.kept ? s.kept->Armor : 0);
-    iSpriteHide(H.ArmorSprite);
     RecreateHud(P);
 
     FromRecord(H, s.hero);
@@ -474,7 +459,7 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared, const Restor
         H.ChargeTick = s.kept->ChargeTick;
     }
     ShowHudValues(P);
-    ShowHeroPose(P);
+    H.PlaceLayers();
 
     for (const auto& b : s.buildings)
         if (b.Kind >= 1 && b.Kind <= 8)
@@ -550,6 +535,7 @@ std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool 
     // replay reading its own game back comes to the same world.
     G.ClearLevel();
     G.RenewHero();
+    if (shown) shown(RestoreStep::Hero);
     P.Rng.Seed(ReloadSeed(G.GameSeed, G.LevelsBuilt, ++G.Reloads));
     P.Run.Reload(P.engine.ticks(), levelCleared);
     return Restore(P, *saved, levelCleared, shown);

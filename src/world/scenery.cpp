@@ -113,10 +113,3 @@ void MoveScenery(World& P) {
         if (t.Pos.x < -32.0f) t.Pos.x += 128.0f;
     });
 }
-
-void PlaceWorldSprites(World& P) {
-    TGame& G = P.Game;
-    for (auto& m : G.Hero->MissilesA)
-        iSpriteLocationSet(m->MissileSprite, TVector2{static_cast<float>(m->MissileX),
-                                                      static_cast<float>(m->MissileY)});
-}

@@ -69,5 +69,3 @@ class LevelScroll final : public WorldScroll {
 // The end of every frame of play: on a train level the landscape passes by, and the tiles
 // that left the view go round.
 void MoveScenery(World& P);
-// The places of what still draws itself in the rules: the hero's missiles.
-void PlaceWorldSprites(World& P);

@@ -66,6 +66,11 @@ class ProgramFixture : public ::testing::Test {
         DrawWorld(*P);
         return P->View;
     }
+    // The hero's look, drawn as it stands.
+    const HeroLook& HL() {
+        DrawWorld(*P);
+        return P->View.Hero;
+    }
     // The look of a thing of the world, drawn as it stands.
     template <class Thing> const auto& Look(const Thing& thing) { return LookOf(V(), thing); }
 

@@ -65,7 +65,7 @@ TEST_P(LevelStartBar, PassesThroughAllTenPicturesInOrderEachDrawn) {
     EXPECT_TRUE(Visible(G().PanelSprite));
     EXPECT_EQ(G().GetArmor(), 0);
     EXPECT_EQ(G().Weapon(), 1);
-    EXPECT_FALSE(Visible(H().ArmorSprite));
+    EXPECT_FALSE(Visible(HL().ArmorSprite));
     EXPECT_EQ(H().Y, H().GroundY);
 }
 
@@ -320,16 +320,16 @@ TEST_F(LevelFlow, OnTheTrainLevelAfterAJumpTheHeroWalksOnHisLegs) {
             Frame();
             if (H().Dying) break; // a wagon gap: the dying pose stands for the hero
             if (H().LandCrouch || H().JumpCrouch) continue; // so does the crouch
-            for (Handle layer : {H().SSprite, H().ShSprite}) {
+            for (Handle layer : {HL().SSprite, HL().ShSprite}) {
                 ASSERT_TRUE(Visible(layer)) << "frame " << i;
                 ASSERT_NE(E().sprite(layer).texturePath, "") << "frame " << i;
             }
             if (H().Rising || H().Falling || H().LandCrouch) continue;
-            const float legs = E().sprite(H().SSprite).location.y;
-            const float body = E().sprite(H().BSprite).location.y;
+            const float legs = E().sprite(HL().SSprite).location.y;
+            const float body = E().sprite(HL().BSprite).location.y;
             ASSERT_NEAR(body - legs, 2.1f, 1e-4) << "frame " << i;
             // The shadow is on the support, not a jump's height above it.
-            const float shadow = E().sprite(H().ShSprite).location.y;
+            const float shadow = E().sprite(HL().ShSprite).location.y;
             ASSERT_NEAR(shadow, H().GroundY + H().SupportLift - 1, 1e-4) << "frame " << i;
         }
         E().keyUp(scan::Right);

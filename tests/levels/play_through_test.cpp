@@ -26,7 +26,7 @@ class PlayThrough : public ScriptedPlayer, public ::testing::WithParamInterface<
         EXPECT_TRUE(Visible(G().PanelSprite));
         EXPECT_TRUE(Printed("LEVEL" + std::to_string(level)));
         EXPECT_TRUE(Printed(std::to_string(G().GetScore())));
-        EXPECT_EQ(Visible(H().ArmorSprite), G().GetArmor() > 0);
+        EXPECT_EQ(Visible(HL().ArmorSprite), G().GetArmor() > 0);
     }
 };
 

@@ -199,7 +199,7 @@ struct SeenEffects {
         const TVector2 d = w.engine.viewShake();
         shaken += d.x != 0 || d.y != 0;
         if (!w.Game.Hero) return;
-        flashing += w.engine.sprite(w.Game.Hero->BSprite).flash > 0;
+        flashing += w.engine.sprite(w.View.Hero.BSprite).flash > 0;
         sparks += w.engine.particle(w.View.Sparks.System).alive > 0;
     }
 };

@@ -156,14 +156,14 @@ TEST_F(PickupsTest, CollectingABonusGivesItsEffectAnd50Points) {
 
 TEST_F(PickupsTest, ArmorTwiceAddsTenAndShowsTheArmor) {
     G().SetArmor(0);
-    iSpriteHide(H().ArmorSprite);
+    iSpriteHide(HL().ArmorSprite);
     for (int i = 0; i < 2; ++i) {
         TBonus& b = AddBonus(7, 0, 0);
         b.Spawn();
         CollectBonus(*P, b);
     }
     EXPECT_EQ(G().GetArmor(), 10);
-    EXPECT_TRUE(Visible(H().ArmorSprite));
+    EXPECT_TRUE(Visible(HL().ArmorSprite));
 }
 
 TEST_F(PickupsTest, EffectsAreSilentWithSoundOff) {

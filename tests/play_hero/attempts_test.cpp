@@ -41,16 +41,16 @@ class Attempts : public PlayHero {
         EXPECT_EQ(h.SupportLift, 0);
         EXPECT_EQ(h.Walking + h.Rising + h.Falling + h.Lying + h.Crawling + h.Dying, 0);
         EXPECT_EQ(h.LegsFrame, 1);
-        EXPECT_EQ(Shows(h.SSprite), "data/hsr1.png");
-        EXPECT_EQ(Shows(h.ShSprite), "data/hshr1.png");
+        EXPECT_EQ(Shows(HL().SSprite), "data/hsr1.png");
+        EXPECT_EQ(Shows(HL().ShSprite), "data/hshr1.png");
         EXPECT_EQ(h.LieFrame, 1);
-        EXPECT_FALSE(Visible(h.SitSprite));
+        EXPECT_FALSE(Visible(HL().SitSprite));
     }
     void ExpectNoShotInFlight() {
-        H().ForEachMissile([&](TMissile& m) {
-            EXPECT_EQ(m.MissileFree, 1);
-            EXPECT_FALSE(Visible(m.MissileSprite));
-        });
+        H().ForEachMissile([&](TMissile& m) { EXPECT_EQ(m.MissileFree, 1); });
+        for (const auto* pool :
+             {&HL().MissilesA, &HL().MissilesB, &HL().MissilesC, &HL().MissilesE, &HL().MissilesS})
+            for (Handle m : *pool) EXPECT_FALSE(Visible(m));
     }
 };
 
@@ -107,8 +107,8 @@ TEST_F(Attempts, TheNextAttemptBeginsStandingStillWhateverTheHeroWasDoing) {
         ExpectStandingStill();
         // The ground layers stand on the ground again, not a jump's height above it.
         StartLevel(false);
-        EXPECT_NEAR(E().sprite(H().BShSprite).location.y, H().GroundY - 0.75, 1e-5);
-        EXPECT_NEAR(E().sprite(H().ShSprite).location.y, H().GroundY - 1, 1e-5);
+        EXPECT_NEAR(E().sprite(HL().BShSprite).location.y, H().GroundY - 0.75, 1e-5);
+        EXPECT_NEAR(E().sprite(HL().ShSprite).location.y, H().GroundY - 1, 1e-5);
         Frame(3);
         EXPECT_EQ(H().Rising + H().JumpCrouch, 0) << "the hero jumped by himself";
     }
@@ -157,7 +157,7 @@ TEST_F(Attempts, NothingOfTheEndingFrameRunsAfterTheLevelEnds) {
     EXPECT_EQ(H().Walking, 0);
     EXPECT_FLOAT_EQ(P->Assets.CameraPos.x, 0);
     ExpectNoShotInFlight();
-    EXPECT_FALSE(Visible(H().SplashABESprite));
+    EXPECT_FALSE(Visible(HL().SplashABESprite));
 }
 
 TEST_F(Attempts, NoFootstepsAfterALandingWithRightReleased) {
@@ -191,17 +191,16 @@ TEST_F(Attempts, NoFootstepsThroughTheDeathOfAWalkingHero) {
 
 TEST_F(Attempts, TheArmorGlowIsDrawnOverTheHeroInEveryPose) {
     G().SetArmor(3);
-    iSpriteShow(H().ArmorSprite);
+    iSpriteShow(HL().ArmorSprite);
     LowerMovingSprites(*P);
-    THero& h = H();
-    for (Handle pose : {h.BSprite, h.WSprite, h.SSprite, h.BShSprite, h.ShSprite, h.LieSprite,
-                        h.SitSprite, h.DieSprite}) {
+    for (Handle pose : {HL().BSprite, HL().WSprite, HL().SSprite, HL().BShSprite, HL().ShSprite,
+                        HL().LieSprite, HL().SitSprite, HL().DieSprite}) {
         iSpriteShow(pose);
         const std::vector<Handle> order = E().drawOrder(); // back to front
         const auto at = [&](Handle s) { return std::find(order.begin(), order.end(), s); };
         ASSERT_NE(at(pose), order.end());
-        ASSERT_NE(at(h.ArmorSprite), order.end());
-        EXPECT_LT(at(pose), at(h.ArmorSprite)) << E().sprite(pose).texturePath;
+        ASSERT_NE(at(HL().ArmorSprite), order.end());
+        EXPECT_LT(at(pose), at(HL().ArmorSprite)) << E().sprite(pose).texturePath;
     }
 }
 

@@ -42,7 +42,7 @@ TEST_F(HitEffects, TheHeroFlashesRedAndTheViewShakesWhenHeIsHit) {
         const int32_t energy = G().GetEnergy();
         DamageHero(*P, 1);
         EXPECT_EQ(G().GetEnergy(), energy - 1);
-        for (Handle s : {H().BSprite, H().WSprite, H().SSprite, H().DieSprite}) {
+        for (Handle s : {HL().BSprite, HL().WSprite, HL().SSprite, HL().DieSprite}) {
             const engine::SpriteView v = E().sprite(s);
             EXPECT_FLOAT_EQ(v.flash, 1);
             EXPECT_FLOAT_EQ(v.flashR, 1);
@@ -53,16 +53,16 @@ TEST_F(HitEffects, TheHeroFlashesRedAndTheViewShakesWhenHeIsHit) {
         const float farthest = Shake(10);
         EXPECT_EQ(farthest > 0.1f, shake == 1);
         EXPECT_LE(farthest, 0.3f);
-        EXPECT_GT(E().sprite(H().BSprite).flash, 0);
+        EXPECT_GT(E().sprite(HL().BSprite).flash, 0);
         Frame(10);
-        EXPECT_EQ(E().sprite(H().BSprite).flash, 0);
+        EXPECT_EQ(E().sprite(HL().BSprite).flash, 0);
         EXPECT_FALSE(Shaken());
     }
     // Armor takes the hit: it is a hit all the same.
     G().SetArmor(5);
     DamageHero(*P, 1);
     EXPECT_EQ(G().GetArmor(), 4);
-    EXPECT_GT(E().sprite(H().ArmorSprite).flash, 0);
+    EXPECT_GT(E().sprite(HL().ArmorSprite).flash, 0);
 }
 
 // A shot that lands on a terrorist makes it flash as it loses its energy.

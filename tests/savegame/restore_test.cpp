@@ -92,7 +92,7 @@ class Restore : public SaveFixture {
         // the first frame, as the charge key is not held: see the paused test below).
         EXPECT_EQ(G().Weapon(), s.weapon);
         EXPECT_EQ(G().GetArmor(), s.armor);
-        EXPECT_EQ(E().sprite(H().ArmorSprite).visible, s.armor > 0);
+        EXPECT_EQ(E().sprite(HL().ArmorSprite).visible, s.armor > 0);
         EXPECT_EQ(E().sprite(G().WeaponSignSprite()).texture, G().WeaponSignTexture(s.weapon));
         // The bonuses where they were (those in flight a frame on), shown as they were.
         ASSERT_EQ(G().Bonuses.size(), s.bonuses.size());
@@ -201,7 +201,7 @@ TEST_F(Restore, APausedGameKeepsItsChargeAndArmor) {
     EXPECT_EQ(H().Charge, 6);
     EXPECT_EQ(E().sprite(G().ChargeSprite()).texture, G().ChargeTexture(6));
     EXPECT_EQ(G().GetArmor(), 3);
-    EXPECT_TRUE(E().sprite(H().ArmorSprite).visible);
+    EXPECT_TRUE(E().sprite(HL().ArmorSprite).visible);
     EXPECT_EQ(E().sprite(G().WeaponSignSprite()).texture, G().WeaponSignTexture(4));
 }
 
@@ -291,7 +291,7 @@ TEST_F(Restore, HeroComesBackBitForBit) {
     EXPECT_EQ(r.Falling, 1);
     EXPECT_EQ(r.CrawlReady, 1);
     // The death picture follows the restored frame.
-    EXPECT_EQ(E().sprite(r.DieSprite).texture, r.ShownTexture(HeroLayer::Die));
+    EXPECT_EQ(E().sprite(HL().DieSprite).texture, ShownTexture(HL(), r, HeroLayer::Die));
 }
 
 // The states a restart resumes.
@@ -378,7 +378,7 @@ TEST_F(Restore, ARestoredSceneShowsWhatWasOnScreen) {
         const char* name;
         uint8_t state;
         std::function<void()> take;
-        Handle THero::*shown;
+        Handle HeroLook::*shown;
     };
     const Pose poses[] = {
         {"dying", gsPlaying,
@@ -387,24 +387,24 @@ TEST_F(Restore, ARestoredSceneShowsWhatWasOnScreen) {
              DamageHero(*P, 1);
              Frame(5);
          },
-         &THero::DieSprite},
+         &HeroLook::DieSprite},
         {"crouching", gsPlaying,
          [&] {
              P->engine.keyDown(scan::Up);
              Frame(5);
          },
-         &THero::SitSprite},
+         &HeroLook::SitSprite},
     };
     for (const Pose& pose : poses) {
         SCOPED_TRACE(pose.name);
         Start();
         StartPlaying();
         pose.take();
-        ASSERT_TRUE(Visible(H().*pose.shown));
+        ASSERT_TRUE(Visible(HL().*pose.shown));
         SaveAndRestart(pose.state);
-        EXPECT_TRUE(Visible(H().*pose.shown));
-        for (Handle s :
-             {H().BSprite, H().WSprite, H().SSprite, H().BShSprite, H().ShSprite, H().LieSprite})
+        EXPECT_TRUE(Visible(HL().*pose.shown));
+        for (Handle s : {HL().BSprite, HL().WSprite, HL().SSprite, HL().BShSprite, HL().ShSprite,
+                         HL().LieSprite})
             EXPECT_FALSE(Visible(s));
     }
 }

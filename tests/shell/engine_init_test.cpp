@@ -131,7 +131,7 @@ TEST_F(EngineStart, RestartWhilePausedComesBackPausedWithTheGame) {
     EXPECT_EQ(P->GameState(), gsPaused);
     EXPECT_EQ(P->Game.WorldReady, 1);
     EXPECT_EQ(P->Game.GetScore(), 1234);
-    EXPECT_TRUE(Visible(P->Game.Hero->BSprite));
+    EXPECT_TRUE(Visible(P->View.Hero.BSprite));
     EXPECT_FALSE(Visible(P->Assets.CursorSprite));
     EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
     EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/boss.dat"));
@@ -152,7 +152,7 @@ TEST_F(EngineStart, RestartInTheLevelCaptionStartsTheNextLevel) {
     EXPECT_EQ(P->GameState(), gsPlaying);
     EXPECT_EQ(P->Game.GetLevel(), 3);
     EXPECT_FALSE(P->Game.Wagons.empty()) << "level 3 is a train level";
-    EXPECT_TRUE(Visible(P->Game.Hero->BSprite));
+    EXPECT_TRUE(Visible(P->View.Hero.BSprite));
 }
 
 TEST_F(EngineStart, SavedGameThatCannotBeReadOpensTheMainMenu) {

@@ -113,7 +113,7 @@ TEST_P(Leaving, TheNextStartResumesTheGamePausedOrCarriesItsResultOnOnce) {
         EXPECT_EQ(G().GetLives(), lives);
         EXPECT_EQ(G().GetEnergy(), energy);
         EXPECT_EQ(G().GetScore(), score);
-        EXPECT_TRUE(Visible(H().BSprite)) << "the world is on screen";
+        EXPECT_TRUE(Visible(HL().BSprite)) << "the world is on screen";
         EXPECT_FALSE(Visible(P->ExitMenuObj.FrameSprite));
         break;
     case gsLevelIntro:

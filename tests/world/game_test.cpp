@@ -117,7 +117,7 @@ TEST_F(GameTest, HidingTheGameBeforeAnyWorldLeavesEverythingAsItWas) {
 
 TEST_F(GameTest, TwoNewGamesInARowReuseTheWorld) {
     SetUpWorld(*P);
-    const Handle hero = H().BSprite, tile = V().Scenery.Back[0].Sprite;
+    const Handle hero = HL().BSprite, tile = V().Scenery.Back[0].Sprite;
     BuildLevel(false);
     G().SetScore(1234);
     NewGame(*P);
@@ -125,7 +125,7 @@ TEST_F(GameTest, TwoNewGamesInARowReuseTheWorld) {
     EXPECT_EQ(G().LivesSprite(), 0);
     BuildLevel(false);
     NewGame(*P);
-    EXPECT_EQ(H().BSprite, hero);
+    EXPECT_EQ(HL().BSprite, hero);
     EXPECT_EQ(V().Scenery.Back[0].Sprite, tile);
     EXPECT_TRUE(E().sprite(hero).exists);
     EXPECT_EQ(G().GetScore(), 0);
@@ -146,7 +146,7 @@ TEST_F(GameTest, ClearLevelReleasesTheLevelAndResetsHeroAndCamera) {
         H().SetAim(3);
         H().StartWalk(0);
         H().X = 7;
-        H().Retexture({HeroLayer::Die}, [&] { H().DieFrame = 4; });
+        H().DieFrame = 4;
         H().Dying = 1;
         ClearLevel(*P);
 
@@ -170,12 +170,12 @@ TEST_F(GameTest, ClearLevelReleasesTheLevelAndResetsHeroAndCamera) {
         EXPECT_EQ(H().Aim, 1);
         EXPECT_EQ(H().FacingRight, 1);
         EXPECT_EQ(H().DieFrame, 1);
-        EXPECT_EQ(E().sprite(H().DieSprite).texturePath, "data/hdr1.png");
-        EXPECT_EQ(E().sprite(H().BSprite).texturePath, "data/hbr1.png");
+        EXPECT_EQ(E().sprite(HL().DieSprite).texturePath, "data/hdr1.png");
+        EXPECT_EQ(E().sprite(HL().BSprite).texturePath, "data/hbr1.png");
         EXPECT_FALSE(H().Walking || H().Dying || H().Lying || H().Falling || H().Rising);
         EXPECT_EQ(E().cameraLocation().x, 0);
         EXPECT_EQ(E().cameraLocation().z, -10);
-        EXPECT_FALSE(E().sprite(H().BSprite).visible);
+        EXPECT_FALSE(E().sprite(HL().BSprite).visible);
         EXPECT_FALSE(E().sprite(G().PanelSprite).visible);
     }
 }
@@ -195,16 +195,16 @@ TEST_F(GameTest, ClearLevelWithEmptyListsStillResetsHeroAndCamera) {
 TEST_F(GameTest, ClearLevelStandsALyingHeroUp) {
     SetUpWorld(*P);
     BuildLevel(false);
-    H().HideOnFoot();
-    iSpriteShow(H().LieSprite);
+    H().Pose(kOnFootHidden);
+    iSpriteShow(HL().LieSprite);
     H().Lying = 1;
     H().Crawling = 1;
-    H().Retexture({HeroLayer::Lie}, [&] { H().LieFrame = 2; });
+    H().LieFrame = 2;
     ClearLevel(*P);
     EXPECT_EQ(H().Lying, 0);
     EXPECT_EQ(H().Crawling, 0);
     EXPECT_EQ(H().LieFrame, 1);
-    EXPECT_EQ(E().sprite(H().LieSprite).texturePath, "data/hlr1.png");
+    EXPECT_EQ(E().sprite(HL().LieSprite).texturePath, "data/hlr1.png");
     EXPECT_EQ(H().HalfHeight, 1.9L);
     EXPECT_EQ(H().HalfWidth, 1.5L);
 }
@@ -215,11 +215,11 @@ TEST_F(GameTest, ShowAndHideTheGame) {
     G().Hero->Lying = 0;
     for (Handle s :
          {V().Scenery.Back[2].Sprite, V().Scenery.Front[3].Sprite, V().Scenery.Buildings[0].Sprite,
-          V().Props.Props[0].Sprite, H().BSprite, H().ShSprite, G().PanelSprite, G().EnergySprite,
+          V().Props.Props[0].Sprite, HL().BSprite, HL().ShSprite, G().PanelSprite, G().EnergySprite,
           G().WeaponSignSprite(), G().ChargeSprite(), G().LivesSprite()})
         EXPECT_TRUE(E().sprite(s).visible) << s;
-    EXPECT_FALSE(E().sprite(H().LieSprite).visible);
-    EXPECT_FALSE(E().sprite(H().MissilesA[0]->MissileSprite).visible);
+    EXPECT_FALSE(E().sprite(HL().LieSprite).visible);
+    EXPECT_FALSE(E().sprite(HL().MissilesA[0]).visible);
 
     HideGameSprites(*P);
     for (Handle h : E().spriteHandles()) EXPECT_FALSE(E().sprite(h).visible) << h;
@@ -230,13 +230,13 @@ TEST_F(GameTest, RaiseAndLowerMoveOnlyTheMovingSprites) {
     BuildLevel(false);
     AddActors();
     RaiseMovingSprites(*P);
-    EXPECT_EQ(E().sprite(H().BSprite).priority, 2);
-    EXPECT_EQ(E().sprite(H().MissilesS[4]->MissileSprite).priority, 2);
+    EXPECT_EQ(E().sprite(HL().BSprite).priority, 2);
+    EXPECT_EQ(E().sprite(HL().MissilesS[4]).priority, 2);
     EXPECT_EQ(E().sprite(Look(*G().Enemies[0]).Missiles[9]).priority, 2);
     EXPECT_EQ(E().sprite(Look(*G().Bonuses[2]).FlashSprite).priority, 2);
     EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);
     LowerMovingSprites(*P);
-    EXPECT_EQ(E().sprite(H().ArmorSprite).priority, 0);
+    EXPECT_EQ(E().sprite(HL().ArmorSprite).priority, 0);
     EXPECT_EQ(E().sprite(Look(*G().Enemies[1]->Popup).Sprite).priority, 0);
     EXPECT_EQ(E().sprite(V().Scenery.Back[0].Sprite).priority, 2);
     EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);

@@ -77,7 +77,7 @@ TEST_F(PictureTest, TheHeroIsDrawnWhereHeStandsAndNothingElseChangesWithHim) {
     const Picture with = Shoot("city.png");
     ASSERT_EQ(with.width, 800);
     ASSERT_EQ(with.height, 600);
-    H().HideOnFoot();
+    H().Pose(kOnFootHidden);
     const Picture without = Shoot("city-without-hero.png");
     const PixelBox hero = BoxAround(H().X, H().Y, H().HalfWidth, H().HalfHeight);
     EXPECT_GT(ShareChanged(with, without, hero), 0.25) << "the hero's box shows the hero";
@@ -86,10 +86,10 @@ TEST_F(PictureTest, TheHeroIsDrawnWhereHeStandsAndNothingElseChangesWithHim) {
     EXPECT_EQ(ShareChanged(with, without, {400, 0, 800, 600}), 0);
 
     // Aiming up-diagonally, facing left, in the air: drawn higher up.
-    H().ShowOnFoot();
+    H().Pose(kOnFootShown);
     H().SetAim(2);
     H().Face(0);
-    H().Retexture({HeroLayer::S, HeroLayer::Sh}, [&] { H().LegsFrame = 6; });
+    H().LegsFrame = 6;
     H().JumpStep = 10;
     H().Y = H().GroundY + 3;
     H().PlaceLayers();

@@ -142,7 +142,7 @@ TEST_F(SceneryTest, PastTheEndOfTheLevelTheHeroWalksInstead) {
     EXPECT_NEAR(G().Props[0]->X, 6 - 0.2L, 1e-9);
     EXPECT_EQ(E().cameraLocation().x, camera);
     EXPECT_NEAR(H().X, 0.2L, 1e-12);
-    EXPECT_NEAR(E().sprite(H().BSprite).location.x, 0.2f, 1e-6); // layers placed at once
+    EXPECT_NEAR(E().sprite(HL().BSprite).location.x, 0.2f, 1e-6); // layers placed at once
     EXPECT_EQ(H().ScrollDistance, 4804);
 }
 

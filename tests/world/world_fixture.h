@@ -61,12 +61,16 @@ class WorldFixture : public ::testing::Test {
         DrawWorld(*P);
         return P->View;
     }
+    // The hero's look, drawn as it stands.
+    const HeroLook& HL() {
+        DrawWorld(*P);
+        return P->View.Hero;
+    }
     // The look of a thing of the world, drawn as it stands.
     template <class Thing> const auto& Look(const Thing& thing) { return LookOf(V(), thing); }
     // The end of a frame of play: the landscape moves on, everything is placed and drawn.
     void EndFrame() {
         MoveScenery(*P);
-        PlaceWorldSprites(*P);
         DrawWorld(*P);
     }
 

@@ -86,7 +86,7 @@ void CollectBonus(World& P, TBonus& b) {
             break;
         case BonusEffect::Armor:
             G.SetArmor(G.GetArmor() + 5);
-            iSpriteShow(G.Hero->ArmorSprite);
+            G.Hero->Pose(kArmorShown);
             break;
         case BonusEffect::Weapon:
             G.SetWeapon(row.weapon);

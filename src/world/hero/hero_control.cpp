@@ -53,11 +53,11 @@ void SetAirFacing(THero& H, uint8_t d) {
     const int32_t air = AirFrame(H);
     if (d == H.FacingRight && (air == 0 || H.LegsFrame == air)) return;
     H.Face(d);
-    if (air != 0) H.Retexture({HeroLayer::S, HeroLayer::Sh}, [&] { H.LegsFrame = air; });
+    if (air != 0) H.LegsFrame = air;
 }
 
 void SetLegsFrame(THero& H, int32_t frame) {
-    H.Retexture({HeroLayer::S, HeroLayer::Sh}, [&] { H.LegsFrame = frame; });
+    H.LegsFrame = frame;
 }
 
 // Rise per frame by jump step; the fall runs the table backward and then keeps at 0.4.
@@ -339,8 +339,8 @@ void StopWalk(World& P) {
 
 void LieDown(World& P) {
     THero& H = *P.Game.Hero;
-    H.HideOnFoot();
-    iSpriteShow(H.LieSprite);
+    H.Pose(kOnFootHidden);
+    H.Pose(kLieShown);
     H.Lying = 1;
     H.Y -= 1.5L;
     H.PlaceLayers();
@@ -354,7 +354,7 @@ void StartCrawl(World& P, uint8_t d) {
     THero& H = *P.Game.Hero;
     if (H.Crawling) return;
     H.Face(d);
-    H.Retexture({HeroLayer::Lie}, [&] { H.LieFrame = 2; });
+    H.LieFrame = 2;
     H.CrawlFrames = 0;
     H.PlaceLayers();
     H.Crawling = 1;
@@ -362,16 +362,15 @@ void StartCrawl(World& P, uint8_t d) {
 
 void ShowCrouch(World& P) {
     THero& H = *P.Game.Hero;
-    H.HideOnFoot();
-    iSpriteLocationSet(H.SitSprite, TVector2{static_cast<float>(H.X), static_cast<float>(H.Y - 1)});
-    iSpriteShow(H.SitSprite);
+    H.Pose(kOnFootHidden);
+    H.Pose(kSitShown, H.X, H.Y - 1);
     H.PoseTick = P.Now;
 }
 
 void EndCrouch(World& P) {
     THero& H = *P.Game.Hero;
-    iSpriteHide(H.SitSprite);
-    H.ShowOnFoot();
+    H.Pose(kSitHidden);
+    H.Pose(kOnFootShown);
 }
 
 HeroStep UpdateHero(World& P, WorldScroll& scroll) {

@@ -8,17 +8,14 @@
 
 namespace {
 
-// Every hero sprite but the dying pose goes; the dying pose shows the current facing. A
+// Every part of the hero but the dying pose goes; the dying pose shows the current facing. A
 // dying hero walks no more, so his steps stop.
 void ShowDyingPose(World& P) {
     THero& H = *P.Game.Hero;
     H.Dying = 1;
     H.Walking = 0;
     StopSound(P, WorldSound::Step);
-    H.HideOnFoot();
-    iSpriteHide(H.LieSprite);
-    iSpriteHide(H.SitSprite);
-    iSpriteShow(H.DieSprite);
+    H.Pose(kDieShown);
 }
 
 // The gap behind a wagon, a thin strip at its back end: tall between two tall wagons,
@@ -59,7 +56,7 @@ void DamageHero(World& P, int32_t amount) {
         G.SetArmor(G.GetArmor() - amount);
         if (G.GetArmor() <= 0) {
             G.SetArmor(0);
-            iSpriteHide(H.ArmorSprite);
+            H.Pose(kArmorHidden);
         }
         return;
     }
@@ -94,6 +91,6 @@ bool DyingStep(World& P) {
     if (now - H.DieTick <= 200) return false;
     H.DieTick = now;
     if (H.DieFrame >= 4) return true;
-    H.Retexture({HeroLayer::Die}, [&] { ++H.DieFrame; });
+    ++H.DieFrame;
     return false;
 }

@@ -2,8 +2,6 @@
 // pools built once and recycled through MissileFree; nothing allocates during play.
 #pragma once
 
-#include "engine/engine.h"
-
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,10 +18,9 @@ class TMissile {
     virtual void Build() = 0;
     virtual void Update() = 0;
 
-    // Off from (x, y) at the angle: shown where it starts, no longer free, its flight new.
+    // Off from (x, y) at the angle: no longer free, its flight new.
     void Launch(long double angle, long double x, long double y);
 
-    Handle MissileSprite = 0;
     long double MissileX = 0, MissileY = 0;
     long double MissileHalfHeight = 0, MissileHalfWidth = 0;
     int32_t MissileAge = 0;
