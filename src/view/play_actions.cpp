@@ -12,5 +12,7 @@ uint8_t HeldActions(const TControls& c) {
     uint8_t held = 0;
     for (const auto& [action, bit] : kBits)
         if (ActionHeld(c, action)) held |= bit;
+    // A jump starts on the press, not while the key is held.
+    if (ActionClicked(c, caJump)) held |= raJump;
     return held;
 }

@@ -6,5 +6,5 @@
 
 #include <cstdint>
 
-// The play actions held now (RunAction bits).
+// The play actions held now, and the jump if it went down this frame (RunAction bits).
 uint8_t HeldActions(const TControls& controls);

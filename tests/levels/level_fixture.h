@@ -6,6 +6,7 @@
 
 #include "app/form.h"
 #include "app/program.h"
+#include "core/keys.h"
 #include "shell/engine_init.h"
 #include "shell/loading_bar.h"
 #include "world/actors/bonuses.h"
@@ -57,6 +58,14 @@ class LevelFixture : public ProgramFixture {
         ClearLevel(*P);
         G().SetLevel(previous);
         StartLevel(*P, [this] { NextBarStep(*P); });
+    }
+
+    // Esc, and YES in the question: the game is left for the menus.
+    void LeaveForTheMenus() {
+        E().keyDown(scan::Esc);
+        Frame();
+        E().keyUp(scan::Esc);
+        P->ExitMenuObj.Answer(dcYes);
     }
 
     TGame& G() { return P->Game; }

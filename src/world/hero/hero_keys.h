@@ -8,10 +8,11 @@
 
 struct HeldKeys {
     bool up, down, left, right, hold, fire, pad0;
+    bool jump; // went down this frame: a jump starts on the press, not while it is held
 };
 
 constexpr HeldKeys HeldKeysOf(uint8_t actions) {
-    return HeldKeys{(actions & raUp) != 0,    (actions & raDown) != 0, (actions & raLeft) != 0,
-                    (actions & raRight) != 0, (actions & raHold) != 0, (actions & raFire) != 0,
-                    (actions & raCharge) != 0};
+    return HeldKeys{(actions & raUp) != 0,     (actions & raDown) != 0, (actions & raLeft) != 0,
+                    (actions & raRight) != 0,  (actions & raHold) != 0, (actions & raFire) != 0,
+                    (actions & raCharge) != 0, (actions & raJump) != 0};
 }
