@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     W.Game.ClearLevel();
     const int spritesBefore = W.engine.spriteCount();
     if (LoadGameFrom(W, UnpackSaveFiles({data, size}), false)) {
-        W.Game.ShowGameSprites();
         for (int i = 0; i < 3; ++i) {
             played->clock.advance(15);
             if (UpdateWorld(W, played->clock.nowMs(), 0) != WorldOutcome::Playing) break;

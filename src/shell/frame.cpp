@@ -12,8 +12,8 @@
 #include "shell/shell.h"
 #include "shell/state_table.h"
 #include "shell/timers.h"
+#include "view/hud.h"
 #include "view/world_ops.h"
-#include "world/hud.h"
 #include "world/last_run.h"
 
 #include <string>

@@ -19,8 +19,8 @@
 #include "shell/layers.h"
 #include "shell/shell.h"
 #include "shell/timers.h"
+#include "view/hud.h"
 #include "view/world_ops.h"
-#include "world/hud.h"
 
 #include <array>
 #include <string>

@@ -39,7 +39,7 @@ int KindOf(const TBonus& b) {
 Handle PictureOf(Stage& p, const TBonus& b) {
     const int kind = KindOf(b);
     if (kind == 0) return 0;
-    return p.Game.PopupTexture(BonusLookRows[kind].flySlot + (b.Falling ? 1 : 0));
+    return p.View.Hud.PopupTexture(BonusLookRows[kind].flySlot + (b.Falling ? 1 : 0));
 }
 
 void MoveTo(Handle sprite, long double x, long double y) {
@@ -77,7 +77,7 @@ BonusLook MakeBonusLook(Stage& p, const TBonus& b, bool restored) {
         look.FlashTextures[i] = iTextureCreate(NumberedName("data/be%d.png", i));
     iSpriteTextureSwap(look.FlashSprite, look.FlashTextures[1]);
     look.FlashShown = 1;
-    look.Shown = p.Game.PopupTexture(row.flySlot);
+    look.Shown = p.View.Hud.PopupTexture(row.flySlot);
     iSpriteTextureSet(look.Sprite, look.Shown);
     look.BonusHitSound = iSoundCreate("sound/bonus_hit.wav", 0);
     look.TakeSound = iSoundCreate(row.takeSound, 0);

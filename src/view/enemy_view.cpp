@@ -30,7 +30,7 @@ PopupLook MakePopupLook(Stage& p, const TScore& popup) {
     if (!dynamic_cast<const TScore100*>(&popup)) return look;
     look.Sprite = MeshSprite(p, PopupMeshId);
     iSpriteScaleSet(look.Sprite, TVector2{3.375f, 2.025f});
-    look.Shown = p.Game.PopupTexture(PopupFlySlot);
+    look.Shown = p.View.Hud.PopupTexture(PopupFlySlot);
     iSpriteTextureSet(look.Sprite, look.Shown);
     look.BonusHitSound = iSoundCreate("sound/bonus_hit.wav", 0);
     look.TakeSound = iSoundCreate("sound/Score_take.wav", 0);
@@ -75,7 +75,7 @@ void Place(Stage& p, EnemyLook& look, const TEnemy& e) {
     }
     if (look.Popup.Sprite && e.Popup) {
         const TScore& s = *e.Popup;
-        const Handle shown = p.Game.PopupTexture(s.Falling ? PopupDownSlot : PopupFlySlot);
+        const Handle shown = p.View.Hud.PopupTexture(s.Falling ? PopupDownSlot : PopupFlySlot);
         if (shown != look.Popup.Shown) {
             iSpriteTextureSet(look.Popup.Sprite, shown);
             look.Popup.Shown = shown;
@@ -148,7 +148,7 @@ EnemyLook MakeEnemyLook(Stage& p, const TEnemy& e) {
     iSpriteTextureSwap(look.Sprite, look.Shown);
     for (size_t i = 0; i < e.Missiles.size(); ++i) {
         const Handle m = MeshSprite(p, FirstMissileMeshId + kind);
-        iSpriteTextureSet(m, p.Game.TerrMissileTexture(kind));
+        iSpriteTextureSet(m, p.View.Hud.TerrMissileTexture(kind));
         const long double half = e.Missiles[i]->MissileHalfWidth;
         iSpriteScaleSet(m, TVector2{static_cast<float>(half * 0.625L * 2),
                                     static_cast<float>(half * 0.625L * 2)});

@@ -12,12 +12,16 @@ void SetUpWorld(Stage& p) {
     p.Game.SetUpWorld();
     FollowHero(p);
     LoadSceneryImages(p);
+    CreateHudTextures(p);
     MakeHitSparks(p);
     DrawWorld(p);
 }
 
 void NewGame(Stage& p) {
     p.Game.NewGame();
+    DestroyEnergySprite(p);
+    DestroyLivesSprite(p);
+    p.View.Hud.LastLifeLost = false;
     DrawWorld(p);
 }
 
@@ -32,7 +36,7 @@ void ShowGameSprites(Stage& p) {
     ShowProps(p);
     ShowEnemies(p);
     ShowHero(p);
-    p.Game.ShowGameSprites();
+    ShowHud(p);
     ShowHitSparks(p);
 }
 
@@ -43,7 +47,7 @@ void HideGameSprites(Stage& p) {
     HideProps(p);
     HideEnemies(p);
     HideHero(p);
-    p.Game.HideGameSprites();
+    HideHud(p);
     HideBonuses(p);
     HideHitSparks(p);
 }
@@ -97,22 +101,15 @@ void ShowLevelStep(Stage& p, LevelStep step, const std::function<void()>& barSte
     }
 }
 
-// What a saved game read back shows as it is read: a train level's bonuses as they were, the
-// scenery and the props (before the terrorists, as the level start makes them).
+// What a saved game read back shows as it is read: the hero made anew, then the tiles, a
+// train level's bonuses as they were and the HUD, as the level start makes them.
 void ShowRestored(Stage& p, RestoreStep step) {
-    switch (step) {
-    case RestoreStep::Hero:
-    case RestoreStep::Bonuses:
-        DrawWorld(p, true);
-        break;
-    case RestoreStep::Scenery: {
-        DrawWorld(p, true);
-        const bool train = p.Game.TrainLevel == 1;
-        for (bool front : {false, true})
-            for (int tile = 1; tile <= 4; ++tile) SetUpTileLook(p, train, front, tile);
-        break;
-    }
-    }
+    DrawWorld(p, true);
+    if (step != RestoreStep::Hud) return;
+    const bool train = p.Game.TrainLevel == 1;
+    for (bool front : {false, true})
+        for (int tile = 1; tile <= 4; ++tile) SetUpTileLook(p, train, front, tile);
+    RecreateHud(p);
 }
 
 } // namespace
@@ -125,6 +122,11 @@ void StartLevel(Stage& p, const std::function<void()>& barStep) {
     StartLevel(static_cast<World&>(p), p.engine.ticks(),
                [&](LevelStep step) { ShowLevelStep(p, step, barStep); });
     DrawWorld(p);
+    // The bar's last step comes with the HUD.
+    RecreateHud(p, [&barStep] {
+        barStep();
+        iRender();
+    });
     const SharedAssets& S = p.Assets;
     iSpriteHide(p.View.Hero.ArmorSprite);
     iSpriteHide(S.CityLoadingSprite);

@@ -18,16 +18,25 @@ void Apply(Stage& p, const WorldEvent& e) {
         HideEnemies(p);
         HideBonuses(p);
         HideHero(p);
+        HideHud(p);
         HideHitSparks(p);
         ClearSceneryTextures(p);
         break;
     case Event::LevelCleared:
         // Again at the end: standing up showed the standing parts.
         HideHero(p);
+        HideHud(p);
         // The fires live in the particle space seen through the camera, which follows the
         // scroll: it starts again with the level.
         p.Assets.CameraPos = TVector3{0, 0, -10};
         iCameraLocationSet(p.Assets.MainCamera, p.Assets.CameraPos);
+        break;
+    case Event::LifeLost:
+        iSpriteHide(p.View.Hud.LivesSprite);
+        DestroyLivesSprite(p);
+        break;
+    case Event::LastLifeLost:
+        ShowLastLifeLost(p);
         break;
     case Event::Scrolled:
         // 0.2 world units are 0.06875 particle units.
@@ -81,4 +90,5 @@ void DrawWorld(Stage& p, bool restored) {
     PlaceEnemies(p);
     PlaceBonuses(p);
     PlaceHero(p);
+    ShowHudValues(p);
 }

@@ -8,6 +8,7 @@
 #include "view/effects.h"
 #include "view/enemy_view.h"
 #include "view/hero_view.h"
+#include "view/hud.h"
 #include "view/prop_view.h"
 #include "view/scenery_view.h"
 
@@ -20,6 +21,7 @@ struct WorldView {
     std::vector<EnemyLook> Enemies;
     std::vector<BonusLook> Bonuses;
     HitSparks Sparks;
+    HudView Hud;
 };
 
 // `restored`: the objects made since were read back from a saved game, and show at once as

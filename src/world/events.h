@@ -11,6 +11,8 @@
 enum class Event : uint8_t {
     LevelClearing, // the level's objects are about to go: everything of it is hidden
     LevelCleared,  // the level is empty and the hero back at its start
+    LifeLost,      // the hero died with a life left: the lives figure goes until the level
+    LastLifeLost,  // the hero died with his last life
     Scrolled,      // the world moved one scroll step to the left
     Sound,         // i: a WorldSound, j: a SoundDone
     HeroHit,       // the hero took a hit (armor or energy)

@@ -6,8 +6,6 @@
 #include "world/actors/enemy.h"
 #include "world/actors/props.h"
 #include "world/hero/hero.h"
-#include "world/hud.h"
-#include "world/image_cache.h"
 #include "world/world.h"
 
 void TGame::SetUpWorld() {
@@ -20,7 +18,6 @@ void TGame::SetUpWorld() {
     Hero = std::make_unique<THero>(P);
     Hero->BuildHero();
     WorldReady = 1;
-    CreateHudTextures(P);
 }
 
 void TGame::RenewHero() {
@@ -33,9 +30,6 @@ void TGame::NewGame() {
     LevelsBuilt = Reloads = 0;
     ClearLevel();
     if (Hero) Hero->StartAfresh();
-    DestroyEnergySprite(P);
-    DestroyLivesSprite(P);
-    LastLifeLost = 0;
     SetLives(3);
     SetEnergy(5);
     SetLevel(0);
@@ -45,7 +39,6 @@ void TGame::NewGame() {
 void TGame::ClearLevel() {
     if (!Hero) return; // no world yet: nothing was ever built
     P.Events.Add({Event::LevelClearing});
-    HideGameSprites();
 
     Buildings.clear();
     Wagons.clear();
@@ -70,18 +63,5 @@ void TGame::ClearLevel() {
     H.ResetMotion();
     // Shots still in flight belong to the old level.
     H.FreeMissiles();
-    // Again at the end: standing up showed the on-foot parts.
-    HideGameSprites();
     P.Events.Add({Event::LevelCleared});
-}
-
-void TGame::ShowGameSprites() {
-    for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
-        iSpriteShow(s);
-}
-
-void TGame::HideGameSprites() {
-    if (!Hero) return; // no world yet: there is nothing on screen to hide
-    for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
-        iSpriteHide(s);
 }

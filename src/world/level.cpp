@@ -5,7 +5,6 @@
 #include "world/check_hash.h"
 #include "world/hero/hero.h"
 #include "world/hero/hero_control.h"
-#include "world/hud.h"
 #include "world/level_gen.h"
 #include "world/scenery.h"
 #include "world/seeds.h"
@@ -83,14 +82,13 @@ WorldOutcome EndLevel(World& P) {
 WorldOutcome EndOfDeath(World& P) {
     TGame& G = P.Game;
     if (G.GetLives() <= 1) {
-        ShowLastLifeLost(P);
+        P.Events.Add({Event::LastLifeLost});
         return WorldOutcome::GameOver;
     }
     // The level start counts the level up again, so the same level is played once more.
     G.SetLevel(G.GetLevel() - 1);
-    ChangeEnergy(P, 5);
-    if (Handle lives = G.LivesSprite()) iSpriteHide(lives);
-    DestroyLivesSprite(P);
+    G.SetEnergy(5);
+    P.Events.Add({Event::LifeLost});
     G.SetLives(G.GetLives() - 1);
     G.ClearLevel();
     return WorldOutcome::LifeLost;
@@ -142,11 +140,9 @@ void StartLevel(World& P, uint32_t tick, const LevelShown& shown) {
     H.SupportLift = 0;
     H.Y = H.GroundY;
     H.PlaceLayers();
-    RecreateHud(P, [&shown] {
-        if (!shown) return;
-        shown(BarStep);
-        shown(Render);
-    });
+    // Each level begins with weapon A, no charge and no armor.
+    G.SetWeapon(1);
+    H.Charge = 0;
     G.SetArmor(0);
 }
 
@@ -167,7 +163,6 @@ WorldOutcome UpdateWorld(World& P, uint32_t tick, uint8_t actions) {
     P.Actions = actions;
     const bool hashDue = P.Run.Move(tick, actions);
     const WorldOutcome outcome = PlayFrame(P);
-    ShowHudValues(P);
     if (hashDue) P.Run.Hash(WorldCheckHash(P));
     if (outcome == WorldOutcome::GameOver) P.Run.End(RunEnd::GameOver, P.Game.GetScore());
     return outcome;

@@ -38,8 +38,7 @@ std::span<const LevelStep> LevelStartSteps(bool train);
 void BeginRun(World& P);
 
 // What shows a level as it is built: called after each step of its start, the work and the
-// bar steps alike (see LevelStartSteps), and once more for the bar's last step, with the
-// HUD.
+// bar steps alike (see LevelStartSteps).
 using LevelShown = std::function<void(LevelStep)>;
 
 // Raises the level number and builds the level at `tick`: its scenery, its objects, the

@@ -6,7 +6,6 @@
 #include "world/actors/props.h"
 #include "world/actors/terrorists.h"
 #include "world/hero/hero.h"
-#include "world/hud.h"
 #include "world/level_gen.h"
 #include "world/run_file.h"
 #include "world/save_records.h"
@@ -437,7 +436,6 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared, const Restor
                 RestoreBonuses(P, *s.bonuses);
             else
                 GenerateBonuses(P); // an older saved game kept none
-            if (shown) shown(RestoreStep::Bonuses);
         }
         SetUpLayerTile(P, train, true, i);
     }
@@ -448,17 +446,12 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared, const Restor
 
     // An older saved game kept no armor or charge: the HUD comes back with charge 0.
     G.SetArmor(s.kept ? s.kept->Armor : 0);
-    RecreateHud(P);
+    if (shown) shown(RestoreStep::Hud);
 
     FromRecord(H, s.hero);
-    // The level start's HUD begins with weapon A and no charge; a game read back keeps its
-    // own.
-    G.SetWeapon(g.Weapon);
-    if (s.kept) {
-        H.Charge = s.kept->Charge;
-        H.ChargeTick = s.kept->ChargeTick;
-    }
-    ShowHudValues(P);
+    // A level begins with no charge; a game read back keeps its own.
+    H.Charge = s.kept ? s.kept->Charge : 0;
+    if (s.kept) H.ChargeTick = s.kept->ChargeTick;
     H.PlaceLayers();
 
     for (const auto& b : s.buildings)
@@ -471,7 +464,6 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared, const Restor
             AddWagon(P, static_cast<uint8_t>(w.Kind),
                      TVector2{static_cast<float>(w.X), static_cast<float>(w.Y)});
     RestoreProps(P, s.props);
-    if (shown) shown(RestoreStep::Scenery);
     RestoreEnemies(P, s.enemies);
     // A city level's bonuses come after its terrorists, as the level start makes them.
     if (!train && s.bonuses) RestoreBonuses(P, *s.bonuses);

@@ -41,10 +41,9 @@ bool SaveGame(World& P, const SavedEntry& entry);
 // gives back the entry kept with it. Nothing, with the world left as it was, when the saved
 // game is missing or damaged. levelCleared: the game was saved between two levels, whose
 // coming start makes the next level's objects.
-// What shows a saved game as it is read back: told when the hero is made anew, when a
-// train level's bonuses are read, and when the scenery and the props are, before the
-// terrorists.
-enum class RestoreStep : uint8_t { Hero, Bonuses, Scenery };
+// What shows a saved game as it is read back: told when the hero is made anew, and where
+// the level start makes the HUD (after a train level's bonuses, before the rest).
+enum class RestoreStep : uint8_t { Hero, Hud };
 using RestoreShown = std::function<void(RestoreStep)>;
 
 std::optional<SavedEntry> LoadGame(World& P, bool levelCleared, const RestoreShown& shown = {});

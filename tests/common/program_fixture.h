@@ -66,6 +66,11 @@ class ProgramFixture : public ::testing::Test {
         DrawWorld(*P);
         return P->View;
     }
+    // The HUD, drawn as the world stands.
+    const HudView& HUD() {
+        DrawWorld(*P);
+        return P->View.Hud;
+    }
     // The hero's look, drawn as it stands.
     const HeroLook& HL() {
         DrawWorld(*P);

@@ -62,7 +62,7 @@ TEST_P(LevelStartBar, PassesThroughAllTenPicturesInOrderEachDrawn) {
     EXPECT_FALSE(last.barShown);
     EXPECT_FALSE(last.cityShown || last.trainShown);
     EXPECT_TRUE(last.tilesShown);
-    EXPECT_TRUE(Visible(G().PanelSprite));
+    EXPECT_TRUE(Visible(HUD().PanelSprite));
     EXPECT_EQ(G().GetArmor(), 0);
     EXPECT_EQ(G().Weapon(), 1);
     EXPECT_FALSE(Visible(HL().ArmorSprite));
@@ -151,7 +151,7 @@ TEST_F(LevelFlow, NewGameStartsCityLevel1AndTheLevelEndCaptionsLevel2) {
     EXPECT_TRUE(G().Enemies.empty());
     Frame();
     EXPECT_TRUE(Captioned("Level 2"));
-    EXPECT_FALSE(Visible(G().PanelSprite));
+    EXPECT_FALSE(Visible(HUD().PanelSprite));
     WaitForNextLevel();
     EXPECT_EQ(G().GetLevel(), 2);
     EXPECT_EQ(G().TrainLevel, 0);
@@ -194,9 +194,9 @@ TEST_F(LevelFlow, LosingALifeOnLevel3ReplaysATrainLevel3WithOneLifeLess) {
     EXPECT_EQ(G().TrainLevel, 1);
     EXPECT_FALSE(G().Wagons.empty());
     EXPECT_EQ(G().GetLives(), 2);
-    EXPECT_EQ(E().sprite(G().LivesSprite()).texture, G().LivesTexture(2));
-    EXPECT_TRUE(Visible(G().LivesSprite()));
-    EXPECT_EQ(E().sprite(G().EnergySprite).texture, G().EnergyTexture(5));
+    EXPECT_EQ(E().sprite(HUD().LivesSprite).texture, HUD().LivesTexture(2));
+    EXPECT_TRUE(Visible(HUD().LivesSprite));
+    EXPECT_EQ(E().sprite(HUD().EnergySprite).texture, HUD().EnergyTexture(5));
     Frame();
     EXPECT_TRUE(E().sound(P->Assets.RailwaySound).playing);
 }

@@ -19,6 +19,9 @@ class ActorsFixture : public WorldFixture {
         H().Y = H().GroundY;
         H().HalfWidth = 1.5L;
         H().HalfHeight = 1.9L;
+        // A level starts with gun A and no charge; the HUD shows what the rules hold.
+        G().SetWeapon(1);
+        H().Charge = 0;
         RecreateHud(*P);
         // The engine start makes the shared sounds; terrorists play this one when hit.
         P->Assets.HitSound = iSoundCreate("sound/hit.WAV", 0);

@@ -1,5 +1,5 @@
 #include "play_actors/actors_fixture.h"
-#include "world/hud.h"
+#include "view/hud.h"
 
 #include <cmath>
 
@@ -30,7 +30,7 @@ TEST_F(PickupsTest, AShotTokenRests005AboveABoxAndIsWorthExactly100) {
 
     popup.Spawn();
     EXPECT_EQ(Starts(Look(popup).BonusHitSound), 1);
-    EXPECT_EQ(Shown(Look(popup).Sprite), G().PopupTexture(1));
+    EXPECT_EQ(Shown(Look(popup).Sprite), HUD().PopupTexture(1));
     EXPECT_EQ(E().texturePath(Shown(Look(popup).Sprite)), "data/100down.png");
     EXPECT_EQ(E().sprite(Look(popup).Sprite).a, 1);
     EXPECT_EQ(popup.Collectable, 1);
@@ -139,9 +139,9 @@ TEST_F(PickupsTest, CollectingABonusGivesItsEffectAnd50Points) {
         CollectBonus(*P, b);
         ShowHudValues(*P); // as the level's frame ends
         EXPECT_EQ(G().GetEnergy(), c.energyAfter);
-        EXPECT_EQ(Shown(G().EnergySprite), G().EnergyTexture(c.energyAfter));
+        EXPECT_EQ(Shown(HUD().EnergySprite), HUD().EnergyTexture(c.energyAfter));
         EXPECT_EQ(G().Weapon(), c.weaponAfter);
-        EXPECT_EQ(Shown(G().WeaponSignSprite()), G().WeaponSignTexture(c.weaponAfter));
+        EXPECT_EQ(Shown(HUD().WeaponSignSprite), HUD().WeaponSignTexture(c.weaponAfter));
         EXPECT_EQ(G().GetArmor(), c.armorAfter);
         EXPECT_EQ(G().GetScore(), 150);
         EXPECT_EQ(Starts(Look(b).TakeSound), 1);

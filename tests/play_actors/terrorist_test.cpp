@@ -199,7 +199,7 @@ TEST_F(TerroristTest, BuildLoadsTheKindsPicturesAndClearingTheLevelReleasesEvery
         EXPECT_EQ(t.Energy, 20);
         EXPECT_EQ(t.Missiles.size(), 10u);
         for (auto& m : t.Missiles) EXPECT_EQ(m->MissileFree, 1);
-        for (Handle m : Look(t).Missiles) EXPECT_EQ(Shown(m), G().TerrMissileTexture(kind));
+        for (Handle m : Look(t).Missiles) EXPECT_EQ(Shown(m), HUD().TerrMissileTexture(kind));
         EXPECT_NEAR(static_cast<double>(t.Y), static_cast<double>(H().GroundY) - 0.2, 1e-12);
     }
     AddBonus(3, 20, 5);

@@ -20,7 +20,7 @@ TEST_F(PlayHero, ArmorTakesHitsWholeThenEnergyFalls) {
     }
     EXPECT_EQ(E().sound(P->Assets.HitSound).starts, 5);
     ShowHudValues(*P); // as the level's frame ends
-    EXPECT_EQ(Shows(G().EnergySprite), "data/energy3.png");
+    EXPECT_EQ(Shows(HUD().EnergySprite), "data/energy3.png");
     // A big hit on a little armor is still absorbed whole.
     G().SetArmor(1);
     DamageHero(*P, 4);
@@ -35,7 +35,7 @@ TEST_F(PlayHero, TheLastPointOfEnergyStartsTheDeath) {
     EXPECT_EQ(H().Dying, 1);
     EXPECT_EQ(E().sound(P->Assets.HeroDieSound).starts, 1);
     ShowHudValues(*P);
-    EXPECT_EQ(Shows(G().EnergySprite), "data/energy0.png");
+    EXPECT_EQ(Shows(HUD().EnergySprite), "data/energy0.png");
     for (Handle s : {HL().BSprite, HL().WSprite, HL().SSprite, HL().BShSprite, HL().ShSprite,
                      HL().LieSprite, HL().SitSprite})
         EXPECT_FALSE(Visible(s));
@@ -63,7 +63,7 @@ TEST_F(PlayHero, ADeathWithLivesLeftReplaysTheLevel) {
     EXPECT_EQ(G().GetLives(), 1);
     EXPECT_EQ(G().GetLevel(), 3); // the level start counts it up to 4 again
     EXPECT_EQ(G().GetEnergy(), 5);
-    EXPECT_EQ(G().LivesSprite(), 0);
+    EXPECT_EQ(HUD().LivesSprite, 0);
     EXPECT_EQ(H().Dying, 0);
     EXPECT_EQ(H().DieFrame, 1);
     EXPECT_FALSE(Visible(HL().DieSprite));

@@ -66,7 +66,7 @@ TEST_F(PlayHero, NearTheEndTheHeroWalksOnAndTheLevelEnds) {
     Frame();
     EXPECT_EQ(outcome, WorldOutcome::LevelDone);
     EXPECT_EQ(H().X, 0); // reset to the scroll line, where Right still held walks on
-    EXPECT_FALSE(Visible(G().EnergySprite));
+    EXPECT_FALSE(Visible(HUD().EnergySprite));
 }
 
 // Up held a little over 50 ms shows the crouch; after 100 ms more the hero rises 5.8 and
@@ -288,13 +288,13 @@ TEST_F(PlayHero, BonusesAreTakenOnePerFrameInListOrder) {
     EXPECT_EQ(weapon.Taken, 1);
     EXPECT_EQ(energy.Taken, 0);
     EXPECT_EQ(G().Weapon(), 3);
-    EXPECT_EQ(Shows(G().WeaponSignSprite()), "data/Cwep_sign.png");
+    EXPECT_EQ(Shows(HUD().WeaponSignSprite), "data/Cwep_sign.png");
     EXPECT_FALSE(Visible(Look(weapon).Sprite));
     EXPECT_EQ(E().sound(Look(weapon).TakeSound).starts, 1);
     Frame();
     EXPECT_EQ(energy.Taken, 1);
     EXPECT_EQ(G().GetEnergy(), 4);
-    EXPECT_EQ(Shows(G().EnergySprite), "data/energy4.png");
+    EXPECT_EQ(Shows(HUD().EnergySprite), "data/energy4.png");
     Frame();
     EXPECT_EQ(G().GetArmor(), 5);
     EXPECT_TRUE(Visible(HL().ArmorSprite));

@@ -75,6 +75,9 @@ class PlayHero : public WorldFixture {
         H().Y = H().GroundY;
         H().SupportLift = 0;
         G().SetArmor(0);
+        // A level starts with gun A and no charge; the HUD shows what the rules hold.
+        G().SetWeapon(1);
+        H().Charge = 0;
         RecreateHud(*P);
         ShowGameSprites(*P);
         outcome = WorldOutcome::Playing;

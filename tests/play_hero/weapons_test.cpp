@@ -252,7 +252,7 @@ TEST_F(Weapons, TheBallGrowsWithTheCharge) {
             Frame();
             ++frames;
         }
-        EXPECT_EQ(Shows(G().ChargeSprite()), "data/sw" + std::to_string(c.charge) + ".png");
+        EXPECT_EQ(Shows(HUD().ChargeSprite), "data/sw" + std::to_string(c.charge) + ".png");
         Release(Pad0);
         Frame();
         TMissile& ball = *H().MissilesS[4];
@@ -261,7 +261,7 @@ TEST_F(Weapons, TheBallGrowsWithTheCharge) {
         EXPECT_EQ(ball.MissileHalfHeight, c.half);
         EXPECT_EQ(Shows(HL().MissilesS[4]), c.picture);
         EXPECT_EQ(H().Charge, 0);
-        EXPECT_EQ(Shows(G().ChargeSprite()), "data/sw0.png");
+        EXPECT_EQ(Shows(HUD().ChargeSprite), "data/sw0.png");
         clock.advance(400);
     }
     // Ten more frames of holding charge only to the top.

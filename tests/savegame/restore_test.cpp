@@ -4,11 +4,11 @@
 #include "core/keys.h"
 #include "engine/engine.h"
 #include "shell/keyboard.h"
+#include "view/hud.h"
 #include "world/actors/bonus.h"
 #include "world/actors/terrorists.h"
 #include "world/hero/hero_control.h"
 #include "world/hero/hero_damage.h"
-#include "world/hud.h"
 #include "world/save_bytes.h"
 #include "world/scenery.h"
 
@@ -93,7 +93,7 @@ class Restore : public SaveFixture {
         EXPECT_EQ(G().Weapon(), s.weapon);
         EXPECT_EQ(G().GetArmor(), s.armor);
         EXPECT_EQ(E().sprite(HL().ArmorSprite).visible, s.armor > 0);
-        EXPECT_EQ(E().sprite(G().WeaponSignSprite()).texture, G().WeaponSignTexture(s.weapon));
+        EXPECT_EQ(E().sprite(HUD().WeaponSignSprite).texture, HUD().WeaponSignTexture(s.weapon));
         // The bonuses where they were (those in flight a frame on), shown as they were.
         ASSERT_EQ(G().Bonuses.size(), s.bonuses.size());
         for (size_t i = 0; i < s.bonuses.size(); ++i) {
@@ -199,10 +199,10 @@ TEST_F(Restore, APausedGameKeepsItsChargeAndArmor) {
     SaveAndRestart(gsPaused);
     ASSERT_EQ(P->GameState(), gsPaused);
     EXPECT_EQ(H().Charge, 6);
-    EXPECT_EQ(E().sprite(G().ChargeSprite()).texture, G().ChargeTexture(6));
+    EXPECT_EQ(E().sprite(HUD().ChargeSprite).texture, HUD().ChargeTexture(6));
     EXPECT_EQ(G().GetArmor(), 3);
     EXPECT_TRUE(E().sprite(HL().ArmorSprite).visible);
-    EXPECT_EQ(E().sprite(G().WeaponSignSprite()).texture, G().WeaponSignTexture(4));
+    EXPECT_EQ(E().sprite(HUD().WeaponSignSprite).texture, HUD().WeaponSignTexture(4));
 }
 
 TEST_F(Restore, CitySaveThenTrainSaveRestoresNoBuildings) {

@@ -173,7 +173,7 @@ TEST_F(EngineStart, RestartInTheEntryFormShowsTheFormOverTheWorld) {
     Start();
     EXPECT_EQ(P->GameState(), gsEntryName);
     EXPECT_TRUE(Visible(P->RecordInputMenuObj.FrameSprite));
-    EXPECT_TRUE(Visible(P->Game.EnergySprite));
+    EXPECT_TRUE(Visible(HUD().EnergySprite));
     EXPECT_TRUE(Visible(P->Assets.CursorSprite));
     EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
 }

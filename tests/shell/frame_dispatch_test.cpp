@@ -1,10 +1,10 @@
 #include "core/keys.h"
 #include "core_fixture.h"
 #include "shell/frame.h"
+#include "view/hud.h"
 #include "view/world_ops.h"
 #include "world/actors/props.h"
 #include "world/hero/hero.h"
-#include "world/hud.h"
 
 #include <functional>
 #include <optional>
@@ -210,6 +210,8 @@ TEST_F(FrameDispatch, LevelCaptionNamesTheLevelAboutToStart) {
 
 TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
     // A hero with the gun in hand and fire held would shoot in any frame of play.
+    P->Game.SetWeapon(1);
+    P->Game.Hero->Charge = 0;
     RecreateHud(*P);
     E().keyDown(scan::LCtrl);
     P->Game.Props.push_back(std::make_unique<TBox>(*P));

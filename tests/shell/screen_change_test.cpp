@@ -96,13 +96,13 @@ TEST_F(ScreenChange, GameOverPictureCoversTheHudAndShowsTheFinalScore) {
         SCOPED_TRACE(int(state));
         EXPECT_TRUE(Printed("4321"));
         EXPECT_TRUE(Printed("LEVEL" + std::to_string(G().GetLevel())));
-        EXPECT_EQ(E().sprite(G().LivesSprite()).texturePath, "data/LF0.png");
+        EXPECT_EQ(E().sprite(HUD().LivesSprite).texturePath, "data/LF0.png");
     }
     // A new game counts its lives again.
     P->ChangeState(gsMainMenu);
     StartPlaying();
     Frame();
-    EXPECT_EQ(E().sprite(G().LivesSprite()).texturePath, "data/LF3.png");
+    EXPECT_EQ(E().sprite(HUD().LivesSprite).texturePath, "data/LF3.png");
 }
 
 struct RestoredScreen {

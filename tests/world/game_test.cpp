@@ -57,7 +57,6 @@ TEST_F(GameTest, CountersReadBackButAreNeverStoredInTheClear) {
     }
     g.SetWeapon(3);
     EXPECT_EQ(g.Weapon(), 3);
-    EXPECT_EQ(g.HudSlots[hud::Weapon], 3);
 }
 
 TEST_F(GameTest, SetUpWorldStartsTheCountersAndBuildsOnce) {
@@ -70,16 +69,22 @@ TEST_F(GameTest, SetUpWorldStartsTheCountersAndBuildsOnce) {
     EXPECT_EQ(G().GetArmor(), 0);
     for (int k = 1; k <= 8; ++k) EXPECT_GT(V().Scenery.BuildingImages[k].Size(), 0) << k;
     for (int k = 1; k <= 4; ++k) EXPECT_GT(V().Scenery.WagonImages[k].Size(), 0) << k;
-    EXPECT_EQ(E().texturePath(G().EnergyTexture(0)), "data/energy0.png");
-    EXPECT_EQ(E().texturePath(G().LivesTexture(9)), "data/LF9.png");
-    EXPECT_EQ(E().texturePath(G().ChargeTexture(10)), "data/sw10.png");
-    EXPECT_EQ(E().texturePath(G().WeaponSignTexture(5)), "data/Ewep_sign.png");
-    EXPECT_EQ(E().texturePath(G().TerrMissileTexture(7)), "data/terr7m.png");
-    EXPECT_EQ(E().texturePath(G().PopupTexture(15)), "data/wEdown.png");
-    for (int i = 0; i < hud::Weapon; ++i) {
-        if (i == hud::WeaponSignSprite || i == hud::LivesSprite || i == hud::ChargeSprite) continue;
-        EXPECT_TRUE(E().texture(G().HudSlots[i]).loaded) << "slot " << i;
-    }
+    EXPECT_EQ(E().texturePath(HUD().EnergyTexture(0)), "data/energy0.png");
+    EXPECT_EQ(E().texturePath(HUD().LivesTexture(9)), "data/LF9.png");
+    EXPECT_EQ(E().texturePath(HUD().ChargeTexture(10)), "data/sw10.png");
+    EXPECT_EQ(E().texturePath(HUD().WeaponSignTexture(5)), "data/Ewep_sign.png");
+    EXPECT_EQ(E().texturePath(HUD().TerrMissileTexture(7)), "data/terr7m.png");
+    EXPECT_EQ(E().texturePath(HUD().PopupTexture(15)), "data/wEdown.png");
+    const HudView& hud = HUD();
+    for (const auto* table : {&hud.EnergyTextures, &hud.WeaponSignTextures})
+        for (size_t i = table == &hud.EnergyTextures ? 0 : 1; i < table->size(); ++i)
+            EXPECT_TRUE(E().texture((*table)[i]).loaded) << i;
+    for (size_t i = 1; i < hud.LivesTextures.size(); ++i)
+        EXPECT_TRUE(E().texture(hud.LivesTextures[i]).loaded) << "lives " << i;
+    for (Handle t : hud.ChargeTextures) EXPECT_TRUE(E().texture(t).loaded);
+    for (size_t i = 1; i < hud.TerrMissileTextures.size(); ++i)
+        EXPECT_TRUE(E().texture(hud.TerrMissileTextures[i]).loaded) << "missile " << i;
+    for (Handle t : hud.PopupTextures) EXPECT_TRUE(E().texture(t).loaded);
 
     const int sprites = E().spriteCount(), textures = E().textureCount();
     SetUpWorld(*P);
@@ -121,8 +126,8 @@ TEST_F(GameTest, TwoNewGamesInARowReuseTheWorld) {
     BuildLevel(false);
     G().SetScore(1234);
     NewGame(*P);
-    EXPECT_EQ(G().EnergySprite, 0);
-    EXPECT_EQ(G().LivesSprite(), 0);
+    EXPECT_EQ(HUD().EnergySprite, 0);
+    EXPECT_EQ(HUD().LivesSprite, 0);
     BuildLevel(false);
     NewGame(*P);
     EXPECT_EQ(HL().BSprite, hero);
@@ -136,6 +141,9 @@ TEST_F(GameTest, TwoNewGamesInARowReuseTheWorld) {
 
 TEST_F(GameTest, ClearLevelReleasesTheLevelAndResetsHeroAndCamera) {
     SetUpWorld(*P);
+    // A level starts with gun A and no charge; the HUD shows what the rules hold.
+    G().SetWeapon(1);
+    H().Charge = 0;
     RecreateHud(*P);
     const int sprites = E().spriteCount(), textures = E().textureCount();
 
@@ -176,7 +184,7 @@ TEST_F(GameTest, ClearLevelReleasesTheLevelAndResetsHeroAndCamera) {
         EXPECT_EQ(E().cameraLocation().x, 0);
         EXPECT_EQ(E().cameraLocation().z, -10);
         EXPECT_FALSE(E().sprite(HL().BSprite).visible);
-        EXPECT_FALSE(E().sprite(G().PanelSprite).visible);
+        EXPECT_FALSE(E().sprite(HUD().PanelSprite).visible);
     }
 }
 
@@ -215,8 +223,8 @@ TEST_F(GameTest, ShowAndHideTheGame) {
     G().Hero->Lying = 0;
     for (Handle s :
          {V().Scenery.Back[2].Sprite, V().Scenery.Front[3].Sprite, V().Scenery.Buildings[0].Sprite,
-          V().Props.Props[0].Sprite, HL().BSprite, HL().ShSprite, G().PanelSprite, G().EnergySprite,
-          G().WeaponSignSprite(), G().ChargeSprite(), G().LivesSprite()})
+          V().Props.Props[0].Sprite, HL().BSprite, HL().ShSprite, HUD().PanelSprite,
+          HUD().EnergySprite, HUD().WeaponSignSprite, HUD().ChargeSprite, HUD().LivesSprite})
         EXPECT_TRUE(E().sprite(s).visible) << s;
     EXPECT_FALSE(E().sprite(HL().LieSprite).visible);
     EXPECT_FALSE(E().sprite(HL().MissilesA[0]).visible);
@@ -234,12 +242,12 @@ TEST_F(GameTest, RaiseAndLowerMoveOnlyTheMovingSprites) {
     EXPECT_EQ(E().sprite(HL().MissilesS[4]).priority, 2);
     EXPECT_EQ(E().sprite(Look(*G().Enemies[0]).Missiles[9]).priority, 2);
     EXPECT_EQ(E().sprite(Look(*G().Bonuses[2]).FlashSprite).priority, 2);
-    EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);
+    EXPECT_EQ(E().sprite(HUD().PanelSprite).priority, 1);
     LowerMovingSprites(*P);
     EXPECT_EQ(E().sprite(HL().ArmorSprite).priority, 0);
     EXPECT_EQ(E().sprite(Look(*G().Enemies[1]->Popup).Sprite).priority, 0);
     EXPECT_EQ(E().sprite(V().Scenery.Back[0].Sprite).priority, 2);
-    EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);
+    EXPECT_EQ(E().sprite(HUD().PanelSprite).priority, 1);
 }
 
 // Run under AddressSanitizer, this shows that no object of a level outlives it.

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "common/looks.h"
+#include "view/hud.h"
 #include "view/stage.h"
 #include "view/world_ops.h"
 #include "world/actors/props.h"
 #include "world/game.h"
 #include "world/hero/hero.h"
-#include "world/hud.h"
 #include "world/image_cache.h"
 #include "world/scenery.h"
 #include "world/world.h"
@@ -60,6 +60,11 @@ class WorldFixture : public ::testing::Test {
     WorldView& V() {
         DrawWorld(*P);
         return P->View;
+    }
+    // The HUD, drawn as the world stands.
+    const HudView& HUD() {
+        DrawWorld(*P);
+        return P->View.Hud;
     }
     // The hero's look, drawn as it stands.
     const HeroLook& HL() {
@@ -124,6 +129,9 @@ class WorldFixture : public ::testing::Test {
         }
         DrawWorld(*P);
         H().PlaceLayers();
+        // A level starts with gun A and no charge; the HUD shows what the rules hold.
+        G().SetWeapon(1);
+        H().Charge = 0;
         RecreateHud(*P);
         LowerMovingSprites(*P);
         ShowGameSprites(*P);
