@@ -10,7 +10,7 @@ bash scripts/deps.sh libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
   libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libpq-dev libssl-dev postgresql postgresql-client \
   nginx chromium \
   desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev curl openssl python3 openbox \
-  x11-utils xdotool
+  x11-utils xdotool strace
 
 bash scripts/build.sh build -DKORVANTA_WERROR=ON -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON \
   -DKORVANTA_BENCH=ON

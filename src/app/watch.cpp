@@ -3,13 +3,14 @@
 #include "core/controls.h"
 #include "core/files.h"
 #include "core/keys.h"
+#include "core/play_keys.h"
 #include "core/settings_file.h"
 #include "scores/http_fetch.h"
 #include "scores/score_request.h"
 #include "view/hud.h"
+#include "view/image_cache.h"
 #include "view/shown_replay.h"
 #include "view/stage.h"
-#include "world/image_cache.h"
 #include "world/run_file.h"
 #include "world/run_replay.h"
 #include "world/world.h"
@@ -124,7 +125,7 @@ int WatchRecording(const WatchConfig& c) {
     }
     const std::optional<TSettings> settings = ReadSettingsFile(c.saveRoot / "data/settings.dat");
     engine::ManualClock stepped;
-    WorldConfig config;
+    StageConfig config;
     config.engine.backend = c.backend;
     config.engine.assetRoot = c.assetRoot;
     config.engine.title = "Korvanta - replay";

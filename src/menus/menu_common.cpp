@@ -1,6 +1,6 @@
 #include "menus/menu_common.h"
 
-#include "world/world.h"
+#include "view/stage.h"
 
 Handle MakeImageSprite(const std::string& meshFile, const std::string& imageFile, float sx,
                        float sy) {
@@ -28,7 +28,7 @@ void HideSprites(std::span<const Handle> sprites) {
     for (Handle s : sprites) iSpriteHide(s);
 }
 
-void PlayChangeSound(World& p) {
+void PlayChangeSound(Stage& p) {
     if (p.Settings.SoundOn == 1) iSoundPlayNow(p.Assets.MenuChangeSound, 0);
 }
 

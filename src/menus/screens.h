@@ -24,7 +24,7 @@
 #include <string>
 
 struct ScreensConfig {
-    WorldConfig world;
+    StageConfig world;
     // The score service's address (scheme, host, port).
     std::string scoreService;
     Desktop* desktop = nullptr; // not owned; the real desktop when null

@@ -10,8 +10,8 @@
 #include "shell/loading_bar.h"
 #include "shell/shell.h"
 #include "shell/state_table.h"
+#include "view/image_cache.h"
 #include "view/world_ops.h"
-#include "world/image_cache.h"
 #include "world/scenery.h"
 
 #include <string>

@@ -2,6 +2,7 @@
 #include "shell/loading_bar.h"
 
 #include "core/controls.h"
+#include "core/play_keys.h"
 #include "menus/music.h"
 #include "menus/notice.h"
 #include "menus/sending.h"

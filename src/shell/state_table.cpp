@@ -95,7 +95,7 @@ void BeginGame(Shell& p, uint8_t from) {
     PlayMusic(p, "2");
     if (p.Game.WorldReady == 0) SetUpWorld(p);
     p.InMenus = 0;
-    BeginRun(p);
+    BeginRun(p, p.engine.ticks());
 }
 // A line opens for typing: keys held as it opens type nothing until they are let go.
 void OpenCountryField(Shell& p, uint8_t) {

@@ -8,13 +8,11 @@
 // "issued" only for a game of a player (origin "issued" or "offline"); "played_ms" is
 // every frame the recording claims, played or standing still, at the fixed step.
 // Exit status: 0 verified, 1 any other verdict, 2 a file that cannot be read or bad usage.
-// It links the engine, the shared vocabulary and the simulation only.
-//   korvanta-verify [--data DIR] FILE
-#include "core/desktop.h"
+// It links the shared vocabulary and the simulation only: no engine and no SDL, and it opens
+// nothing but the recording (no picture, mesh or sound).
+//   korvanta-verify FILE
 #include "core/files.h"
 #include "core/hex.h"
-#include "engine/context.h"
-#include "world/image_cache.h"
 #include "world/run_file.h"
 #include "world/run_replay.h"
 #include "world/world.h"
@@ -31,22 +29,8 @@ constexpr int kNotVerified = 1;
 constexpr int kBadUsage = 2;
 
 int Usage(const std::string& message) {
-    std::cerr << "korvanta-verify: " << message << "\nUsage: korvanta-verify [--data DIR] FILE\n";
+    std::cerr << "korvanta-verify: " << message << "\nUsage: korvanta-verify FILE\n";
     return kBadUsage;
-}
-
-std::filesystem::path ProgramFolder() {
-    const auto exe = OwnExecutable();
-    std::error_code ec;
-    return exe.empty() ? std::filesystem::current_path(ec) : exe.parent_path();
-}
-
-// The pictures and sounds beside the program, or those of the install it belongs to.
-std::filesystem::path DataFolder() {
-    const auto folder = ProgramFolder();
-    std::error_code ec;
-    if (std::filesystem::exists(folder / "data", ec)) return folder;
-    return folder.parent_path() / "share" / "korvanta";
 }
 
 // A JSON string of text the program made or checked (the version is printable ASCII).
@@ -62,13 +46,10 @@ std::string Quoted(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path file, data = DataFolder();
+    std::filesystem::path file;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--data") {
-            if (i + 1 >= argc) return Usage("--data needs a folder");
-            data = argv[++i];
-        } else if (arg.starts_with("--") || !file.empty()) {
+        if (arg.starts_with("--") || !file.empty()) {
             return Usage("unknown argument " + arg);
         } else {
             file = arg;
@@ -83,9 +64,7 @@ int main(int argc, char** argv) {
     std::optional<std::pair<int32_t, int32_t>> reached; // score and level, of a replay that ran
     uint64_t frames = 0;
     if (read.run) {
-        engine::ManualClock clock;
-        World world(ReplayWorldConfig(*read.run, data, clock));
-        PrepareWorld(world);
+        World world(ReplayWorldConfig(*read.run));
         RunReplay replay(world, *read.run);
         verdict = replay.Run();
         if (replay.Started()) reached = {world.Game.GetScore(), world.Game.GetLevel()};

@@ -2,9 +2,9 @@
 
 #include "core/asset_names.h"
 #include "view/effects.h"
+#include "view/image_cache.h"
 #include "view/stage.h"
 #include "world/actors/bonuses.h"
-#include "world/image_cache.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "core/asset_names.h"
 #include "view/effects.h"
+#include "view/image_cache.h"
 #include "view/stage.h"
 #include "world/actors/popups.h"
 #include "world/actors/terrorists.h"
-#include "world/image_cache.h"
 
 namespace {
 

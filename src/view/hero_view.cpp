@@ -2,10 +2,10 @@
 
 #include "core/asset_names.h"
 #include "view/effects.h"
+#include "view/image_cache.h"
 #include "view/stage.h"
 #include "world/hero/hero_missiles.h"
 #include "world/hero/hero_weapons.h"
-#include "world/image_cache.h"
 
 #include <cmath>
 #include <numbers>

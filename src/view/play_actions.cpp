@@ -1,5 +1,6 @@
 #include "view/play_actions.h"
 
+#include "core/play_keys.h"
 #include "world/run_file.h"
 
 #include <utility>

@@ -1,8 +1,8 @@
 #include "view/scenery_view.h"
 
 #include "core/asset_names.h"
+#include "view/image_cache.h"
 #include "view/stage.h"
-#include "world/image_cache.h"
 
 const BuildingLook BuildingLooks[9] = {
     {},

@@ -1,7 +1,20 @@
 #include "view/shown_replay.h"
 
-#include "view/stage.h"
 #include "view/world_ops.h"
+
+StageConfig ShownReplayConfig(const RunFile& run, const std::filesystem::path& assetRoot,
+                              engine::ManualClock& clock) {
+    StageConfig config;
+    static_cast<WorldConfig&>(config) = ReplayWorldConfig(run);
+    config.engine.backend = engine::Backend::Headless;
+    config.engine.assetRoot = assetRoot;
+    config.engine.clock = &clock;
+    return config;
+}
+
+void ShownReplay::At(uint32_t tick) {
+    p_.engine.holdTicks(tick);
+}
 
 void ShownReplay::SetUpWorld() {
     ::SetUpWorld(p_);

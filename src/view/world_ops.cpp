@@ -154,8 +154,10 @@ WorldOutcome UpdateWorld(Stage& p, uint32_t tick, uint8_t actions) {
 }
 
 std::optional<SavedEntry> LoadGame(Stage& p, bool levelCleared) {
+    // One time for the whole reading, which may run outside a frame (the program's start).
+    engine::TickHold hold(p.engine);
     DrawWorld(p);
-    auto entry = LoadGame(static_cast<World&>(p), levelCleared,
+    auto entry = LoadGame(static_cast<World&>(p), levelCleared, p.engine.ticks(),
                           [&p](RestoreStep step) { ShowRestored(p, step); });
     DrawWorld(p, true);
     if (entry) ShowRestoredHero(p);
@@ -163,8 +165,9 @@ std::optional<SavedEntry> LoadGame(Stage& p, bool levelCleared) {
 }
 
 std::optional<SavedEntry> LoadGameFrom(Stage& p, const SaveFileSet& files, bool levelCleared) {
+    engine::TickHold hold(p.engine);
     DrawWorld(p);
-    auto entry = LoadGameFrom(static_cast<World&>(p), files, levelCleared,
+    auto entry = LoadGameFrom(static_cast<World&>(p), files, levelCleared, p.engine.ticks(),
                               [&p](RestoreStep step) { ShowRestored(p, step); });
     DrawWorld(p, true);
     if (entry) ShowRestoredHero(p);

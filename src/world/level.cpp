@@ -116,11 +116,11 @@ std::span<const LevelStep> LevelStartSteps(bool train) {
     return CitySteps;
 }
 
-void BeginRun(World& P) {
+void BeginRun(World& P, uint32_t tick) {
     TGame& G = P.Game;
     G.GameSeed = P.TakeGameSeed();
     G.LevelsBuilt = G.Reloads = 0;
-    P.Run.Begin(KORVANTA_VERSION, G.GameSeed, G.GetLevel() + 1, P.engine.ticks());
+    P.Run.Begin(KORVANTA_VERSION, G.GameSeed, G.GetLevel() + 1, tick);
 }
 
 void StartLevel(World& P, uint32_t tick, const LevelShown& shown) {

@@ -34,8 +34,8 @@ enum class LevelStep : uint8_t {
 std::span<const LevelStep> LevelStartSteps(bool train);
 
 // A new game begins, at the level after the one the world stands at: its seed is drawn and
-// its recording starts.
-void BeginRun(World& P);
+// its recording starts, at `tick` on the game's clock.
+void BeginRun(World& P, uint32_t tick);
 
 // What shows a level as it is built: called after each step of its start, the work and the
 // bar steps alike (see LevelStartSteps).

@@ -23,12 +23,8 @@ std::string RunVerdict::Text() const {
     return "invalid: " + why;
 }
 
-WorldConfig ReplayWorldConfig(const RunFile& run, const std::filesystem::path& assetRoot,
-                              engine::ManualClock& clock) {
+WorldConfig ReplayWorldConfig(const RunFile& run) {
     WorldConfig config;
-    config.engine.backend = engine::Backend::Headless;
-    config.engine.assetRoot = assetRoot;
-    config.engine.clock = &clock;
     // A replay has no business on the disk.
     config.files = &NoWrites();
     config.seed = run.seed;
@@ -46,8 +42,8 @@ class RulesAlone final : public ReplayPlayer {
     WorldOutcome Play(uint32_t tick, uint8_t actions) override {
         return UpdateWorld(w_, tick, actions);
     }
-    bool Reload(const SaveFileSet& files, bool levelCleared, uint32_t) override {
-        return LoadGameFrom(w_, files, levelCleared).has_value();
+    bool Reload(const SaveFileSet& files, bool levelCleared, uint32_t tick) override {
+        return LoadGameFrom(w_, files, levelCleared, tick).has_value();
     }
 
   private:
@@ -59,7 +55,6 @@ class RulesAlone final : public ReplayPlayer {
 RunReplay::RunReplay(World& world, const RunFile& run, ReplayPlayer* player)
     : w_(world), run_(run), rules_(player ? nullptr : std::make_unique<RulesAlone>(world)),
       player_(player ? *player : *rules_), cursor_(run) {
-    w_.Controls = DefaultControls();
     if (run.version != KORVANTA_VERSION) {
         Stop({RunVerdict::OtherVersion, 0, {}});
         return;
@@ -76,7 +71,7 @@ RunReplay::RunReplay(World& world, const RunFile& run, ReplayPlayer* player)
     }
     started_ = true;
     TGame& G = w_.Game;
-    w_.engine.holdTicks(run.startTick);
+    player_.At(run.startTick);
     player_.SetUpWorld();
     G.SetLevel(run.firstLevel - 1);
     G.GameSeed = run.seed;
@@ -122,7 +117,7 @@ bool RunReplay::Apply(const RunEvent& e) {
         return Stop({RunVerdict::Invalid, 0,
                      std::move(why) + " at frame " + std::to_string(cursor_.Frames())});
     };
-    w_.engine.holdTicks(e.tick);
+    player_.At(e.tick);
     switch (e.kind) {
     case RunEvent::Build:
         if (phase_ != Phase::LevelDue) return invalid("a level built while one was played");

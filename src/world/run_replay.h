@@ -23,16 +23,17 @@ struct RunVerdict {
     std::string Text() const;
 };
 
-// The world a replay plays on: headless, on `clock`, writing nothing, seeded as the run;
-// `assetRoot` holds data/ and sound/.
-WorldConfig ReplayWorldConfig(const RunFile& run, const std::filesystem::path& assetRoot,
-                              engine::ManualClock& clock);
+// The world a replay plays on: writing nothing, seeded as the run.
+WorldConfig ReplayWorldConfig(const RunFile& run);
 
 // What plays the recording's operations on the world: the rules alone (the verifier), or
 // the rules and what shows them (the watcher's window). Each is given the tick the
 // operation was recorded at.
 class ReplayPlayer {
   public:
+    // The time on the game's clock from now until the next operation: the recording's start,
+    // then each operation's tick before the operation is played.
+    virtual void At(uint32_t) {}
     virtual void SetUpWorld() = 0;
     virtual void StartLevel(uint32_t tick) = 0;
     virtual WorldOutcome Play(uint32_t tick, uint8_t actions) = 0;
@@ -44,9 +45,8 @@ class ReplayPlayer {
 
 class RunReplay {
   public:
-    // `world` is new and prepared (PrepareWorld) on an engine of its own; the replay takes
-    // over its clock and hands each frame's recorded actions to the rules, through `player`
-    // (the rules alone when null).
+    // `world` is new; the replay hands each operation, at its recorded tick, and each
+    // frame's recorded actions to the rules, through `player` (the rules alone when null).
     RunReplay(World& world, const RunFile& run, ReplayPlayer* player = nullptr);
 
     // The operations up to the next frame, and that frame: false once the recording has

@@ -504,11 +504,10 @@ bool SavedGameReadable(const SaveFileSet& files) {
 }
 
 std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared,
-                                       const RestoreShown& shown) {
+                                       uint32_t tick, const RestoreShown& shown) {
     if (!P.Game.Hero) return std::nullopt;
     auto saved = DecodeSavedGame(files);
     if (!saved) return std::nullopt;
-    engine::TickHold hold(P.engine);
     TGame& G = P.Game;
     if (files[kRunDat]) {
         // The game's seed and its counts of levels built and games read back come with its
@@ -529,14 +528,15 @@ std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool 
     G.RenewHero();
     if (shown) shown(RestoreStep::Hero);
     P.Rng.Seed(ReloadSeed(G.GameSeed, G.LevelsBuilt, ++G.Reloads));
-    P.Run.Reload(P.engine.ticks(), levelCleared);
+    P.Run.Reload(tick, levelCleared);
     return Restore(P, *saved, levelCleared, shown);
 }
 
-std::optional<SavedEntry> LoadGame(World& P, bool levelCleared, const RestoreShown& shown) {
+std::optional<SavedEntry> LoadGame(World& P, bool levelCleared, uint32_t tick,
+                                   const RestoreShown& shown) {
     if (!P.Game.Hero) return std::nullopt;
     auto files = ReadSaveFiles(P);
-    auto entry = files ? LoadGameFrom(P, *files, levelCleared, shown) : std::nullopt;
+    auto entry = files ? LoadGameFrom(P, *files, levelCleared, tick, shown) : std::nullopt;
     if (!entry)
         Complain(SaveFile(P, kGameDat), "and the other saved-game files are missing or damaged; "
                                         "starting at the main menu");

@@ -40,17 +40,19 @@ bool SaveGame(World& P, const SavedEntry& entry);
 // Rebuilds the level from the save files into the empty world that SetUpWorld made, and
 // gives back the entry kept with it. Nothing, with the world left as it was, when the saved
 // game is missing or damaged. levelCleared: the game was saved between two levels, whose
-// coming start makes the next level's objects.
+// coming start makes the next level's objects. `tick` is the time on the game's clock the
+// game is read back at (its recording notes it).
 // What shows a saved game as it is read back: told when the hero is made anew, and where
 // the level start makes the HUD (after a train level's bonuses, before the rest).
 enum class RestoreStep : uint8_t { Hero, Hud };
 using RestoreShown = std::function<void(RestoreStep)>;
 
-std::optional<SavedEntry> LoadGame(World& P, bool levelCleared, const RestoreShown& shown = {});
+std::optional<SavedEntry> LoadGame(World& P, bool levelCleared, uint32_t tick,
+                                   const RestoreShown& shown = {});
 
 // LoadGame from file contents instead of the folder (a replay reads its own game back so),
 // and the check alone (for the fuzzers). Whatever level the world holds goes first, and the
 // hero is made anew, as in a new copy of the program; the recording in the files goes on.
 std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared,
-                                       const RestoreShown& shown = {});
+                                       uint32_t tick, const RestoreShown& shown = {});
 bool SavedGameReadable(const SaveFileSet& files);

@@ -5,8 +5,9 @@
 #include "scripted_player.h"
 
 #include "core/files.h"
+#include "view/image_cache.h"
 #include "view/shown_replay.h"
-#include "world/image_cache.h"
+#include "view/stage.h"
 #include "world/last_run.h"
 #include "world/run_file.h"
 #include "world/run_replay.h"
@@ -25,9 +26,7 @@ struct Replayed {
     int32_t score = 0;
 };
 Replayed Replay(const RunFile& run) {
-    engine::ManualClock clock;
-    World world(ReplayWorldConfig(run, KORVANTA_BUILD_DIR, clock));
-    PrepareWorld(world);
+    World world(ReplayWorldConfig(run));
     RunReplay replay(world, run);
     const RunVerdict verdict = replay.Run();
     return {verdict, world.Game.GetScore()};
@@ -241,7 +240,7 @@ TEST_P(ShakenRun, TheRulesPlayTheSameGameWithTheShakeOff) {
     EXPECT_GT(seen.sparks, 0);
 
     engine::ManualClock clock;
-    WorldConfig config = ReplayWorldConfig(run, KORVANTA_BUILD_DIR, clock);
+    StageConfig config = ShownReplayConfig(run, KORVANTA_BUILD_DIR, clock);
     RecordedDraws runDraws(seed);
     config.draws = &runDraws;
     // Shown as a watcher sees it, with the shake off.
@@ -249,7 +248,7 @@ TEST_P(ShakenRun, TheRulesPlayTheSameGameWithTheShakeOff) {
     PrepareWorld(world);
     ShownReplay shown(world);
     RunReplay replay(world, run, &shown);
-    world.Controls.ScreenShake = 0; // the replay sets the play keys it plays with
+    world.Controls.ScreenShake = 0;
     SeenEffects runSeen;
     while (replay.Frame()) runSeen.Look(world);
     EXPECT_EQ(replay.Verdict().Text(), "verified");

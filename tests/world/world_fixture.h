@@ -5,12 +5,12 @@
 
 #include "common/looks.h"
 #include "view/hud.h"
+#include "view/image_cache.h"
 #include "view/stage.h"
 #include "view/world_ops.h"
 #include "world/actors/props.h"
 #include "world/game.h"
 #include "world/hero/hero.h"
-#include "world/image_cache.h"
 #include "world/scenery.h"
 #include "world/world.h"
 
@@ -38,7 +38,7 @@ class WorldFixture : public ::testing::Test {
 
     void MakeProgram() {
         P.reset();
-        WorldConfig config;
+        StageConfig config;
         config.engine.backend = engine::Backend::Headless;
         config.engine.assetRoot = KORVANTA_BUILD_DIR;
         config.engine.clock = &clock;

@@ -19,7 +19,3 @@ void LoopSound(World& P, WorldSound sound) {
 void StopSound(World& P, WorldSound sound) {
     Tell(P, sound, kSoundStop);
 }
-
-void PlayEffect(World& P, Handle sound, int loops) {
-    if (P.Settings.SoundOn == 1) iSoundPlayNow(sound, loops);
-}

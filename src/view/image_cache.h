@@ -7,20 +7,20 @@
 #include <filesystem>
 #include <string>
 
-class World;
+class Stage;
 
 // Reads a whole file into target. When the file cannot be opened or read, target keeps what
 // it held and false is returned.
 bool LoadFileToMemory(TMemFile& target, const std::filesystem::path& file);
 // The same for a path under the program's asset root ("data/sprite.x").
-bool LoadAssetToMemory(World& P, TMemFile& target, const std::string& relative);
+bool LoadAssetToMemory(Stage& P, TMemFile& target, const std::string& relative);
 
 // A sprite made from the cached mesh, seen through the main camera.
-Handle MeshSprite(World& P, int id);
+Handle MeshSprite(Stage& P, int id);
 
 // The shared sound effects, each from its file.
-void LoadSounds(World& P);
+void LoadSounds(Stage& P);
 
 // What the world needs of every engine start before anything of it is made: the camera it
 // is seen through, at its place, and the sprite mesh read into memory.
-void PrepareWorld(World& P);
+void PrepareWorld(Stage& P);
