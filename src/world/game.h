@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/types.h"
+#include "world/actors/prop_index.h"
 
 #include <array>
 #include <cstdint>
@@ -70,6 +71,9 @@ class TGame {
     std::array<TTileSprite, 4> BackTiles{}, FrontTiles{};
     std::vector<TSceneryItem> Buildings, Wagons;
     std::vector<std::unique_ptr<TFirstPlaneThing>> Props;
+    // The solid props by x, for the collision tests (FirstSolidProp): not part of the game,
+    // made again from Props when asked after PropsByX.Moved() or a change of the list.
+    mutable PropIndex PropsByX;
     std::vector<std::unique_ptr<TEnemy>> Enemies;
     std::vector<std::unique_ptr<TBonus>> Bonuses;
     uint8_t WorldReady = 0;

@@ -43,6 +43,7 @@ void TGame::ClearLevel() {
     Buildings.clear();
     Wagons.clear();
     Props.clear();
+    PropsByX.Moved();
     Enemies.clear();
     Bonuses.clear();
 

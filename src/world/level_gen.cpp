@@ -91,6 +91,8 @@ template <class T> T& AddProp(World& P, std::unique_ptr<T> owned) {
     T& prop = *owned;
     P.Game.Props.push_back(std::move(owned));
     prop.Build();
+    // Made again at the next question, once the caller has placed it.
+    P.Game.PropsByX.Moved();
     return prop;
 }
 

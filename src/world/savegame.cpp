@@ -360,6 +360,7 @@ void RestoreProps(World& P, const std::vector<PropRecord>& props) {
         prop.HalfHeight = r.HalfHeight;
         prop.HalfWidth = r.HalfWidth;
     }
+    P.Game.PropsByX.Moved();
 }
 
 void RestoreBonuses(World& P, const std::vector<BonusRecord>& bonuses) {

@@ -96,6 +96,7 @@ void ScrollWorld(World& P) {
         for (auto& b : G.Buildings) b.Pos.x -= 0.2f;
         for (auto& w : G.Wagons) w.Pos.x -= 0.2f;
         for (auto& p : G.Props) p->X -= 0.2L;
+        G.PropsByX.Moved();
         for (auto& b : G.Bonuses) b->X -= 0.2L;
         for (auto& e : G.Enemies) {
             e->X -= 0.2L;

@@ -29,5 +29,6 @@ bool RectsIntersect(THitRect a, THitRect b);
 
 // The first solid prop of the game's list (fires never block) whose box meets `box`, or
 // null. `raiseTop` lifts each prop's top edge first: the hero standing on a prop stays
-// on it while its feet are a little above it.
+// on it while its feet are a little above it. Whatever moves a prop tells the game's index
+// (TGame::PropsByX).
 TFirstPlaneThing* FirstSolidProp(const TGame& game, const THitRect& box, double raiseTop = 0);
