@@ -23,8 +23,9 @@ void TTerrMissile::Build() {
 
 void TTerrMissile::Update() {
     TGame& G = P.Game;
-    MissileX += std::cos(MissileAngle) * Speed;
-    MissileY += std::sin(MissileAngle) * Speed;
+    const CosSin::Pair& turn = turn_.Of(MissileAngle);
+    MissileX += turn.cos * Speed;
+    MissileY += turn.sin * Speed;
     // The last frame of range still counts: the checks below run in it.
     if (++MissileAge > Range) MissileFree = 1;
 

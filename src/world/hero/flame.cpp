@@ -34,7 +34,7 @@ void FlameStep(World& P, TFlameThrowlerMissile& f) {
     else
         a += a < target ? f.TurnRate : -f.TurnRate;
 
-    const long double ca = std::cos(a), sa = std::sin(a);
+    const auto [ca, sa] = f.Turn.Of(a);
     if (P.Events.on) {
         const int32_t element = static_cast<int32_t>(&f - H.Flames.data());
         P.Events.Add({Event::FlameBurnt, H.ScrollDistance, element, H.X, H.Y});

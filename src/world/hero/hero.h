@@ -22,6 +22,7 @@ struct TFlameThrowlerMissile {
     long double FlameX = 0, FlameY = 0;
     long double FlameHalfHeight = 0, FlameHalfWidth = 0;
     long double FlameAngle = 0;
+    CosSin Turn; // of FlameAngle
 };
 
 // The hero's parts in the order the view keeps them (see view/hero_view.cpp).

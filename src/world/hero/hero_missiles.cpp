@@ -50,8 +50,9 @@ void THeroMissile::Build() {
 
 void THeroMissile::Update() {
     if (Kind == HeroMissileKind::E) EFrame = EFrame == 1 ? 2 : 1;
-    MissileX += std::cos(MissileAngle) * 0.5L;
-    MissileY += std::sin(MissileAngle) * 0.5L;
+    const CosSin::Pair& turn = turn_.Of(MissileAngle);
+    MissileX += turn.cos * 0.5L;
+    MissileY += turn.sin * 0.5L;
     if (++MissileAge > 80) MissileFree = 1;
     const THitRect box = MakeHitRect(MissileX, MissileY, MissileHalfWidth, MissileHalfHeight);
 

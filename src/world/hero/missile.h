@@ -2,6 +2,8 @@
 // pools built once and recycled through MissileFree; nothing allocates during play.
 #pragma once
 
+#include "world/actors/cos_sin.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,6 +32,7 @@ class TMissile {
 
   protected:
     World& P;
+    CosSin turn_; // of MissileAngle
 };
 
 // Firing takes the free missile with the highest index; null when the pool is all in flight.
