@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -56,6 +57,26 @@ TEST(Extended, EveryKindOfValueComesBackBitForBit) {
         EXPECT_TRUE(SameBits(DecodeExtended(bytes), v)) << static_cast<double>(v);
     }
     EXPECT_TRUE(std::isnan(DecodeExtended(EncodeExtended(std::nanl("")))));
+}
+
+TEST(Extended, RandomValuesOfEveryRangeComeBackAsTheirBytes) {
+    // Bytes as a value is written: a normal value's integer bit set, a denormal's clear with
+    // the least exponent; either sign.
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t bits = rng();
+        const uint16_t exponent = static_cast<uint16_t>(i % 7 == 0 ? 0 : 1 + rng() % 0x7FFE);
+        const uint64_t sig = exponent == 0 ? bits >> 1 : bits | (1ull << 63);
+        std::array<uint8_t, 10> b{};
+        for (int k = 0; k < 8; ++k) b[k] = static_cast<uint8_t>(sig >> (8 * k));
+        const uint16_t top = static_cast<uint16_t>(exponent | (i % 2 ? 0x8000 : 0));
+        b[8] = static_cast<uint8_t>(top & 0xFF);
+        b[9] = static_cast<uint8_t>(top >> 8);
+        ASSERT_EQ(EncodeExtended(DecodeExtended(b)), b) << "pattern " << i;
+    }
+    // Every NaN is the one quiet NaN, its sign kept.
+    const std::array<uint8_t, 10> quiet{0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0xFF};
+    EXPECT_EQ(EncodeExtended(-std::nanl("")), quiet);
 }
 
 TEST(Records, GameRecordHasItsGoldenBytes) {
