@@ -79,25 +79,6 @@ long double DecodeExtended(std::span<const uint8_t, 10> b) {
     return negative ? -v : v;
 }
 
-void RecordWriter::I32(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-void RecordWriter::F32(float v) {
-    U32(std::bit_cast<uint32_t>(v));
-}
-
-void RecordWriter::Ext(long double v) {
-    const auto b = EncodeExtended(v);
-    bytes_.insert(bytes_.end(), b.begin(), b.end());
-}
-
-void RecordWriter::Short(uint8_t length, std::span<const char, 10> chars) {
-    U8(length);
-    for (char c : chars) U8(static_cast<uint8_t>(c));
-}
-
 std::span<const uint8_t> RecordReader::Take(size_t n) {
     if (!ok_ || bytes_.size() - pos_ < n) {
         ok_ = false;

@@ -12,6 +12,7 @@
 // that cannot be read whole builds nothing.
 #pragma once
 
+#include "world/save_bytes.h"
 #include "world/save_store.h"
 
 #include <array>
@@ -32,6 +33,9 @@ struct SavedEntry {
 // The save files as the world would be written now, in memory; with `recording`, the run
 // recording too (packing it is the dearest part).
 SaveFileSet EncodeSaveFiles(World& P, const SavedEntry& entry, bool recording = true);
+// The bytes of those files, the recording left out, in the set's order, taken into a
+// digest: made straight from the world, with no file put together.
+void DigestSavedGame(World& P, HashWriter& digest);
 
 // Writes the world to the save files. False (with a line on standard error) when they
 // could not be committed; then no saved game is left to be restored by mistake.

@@ -11,7 +11,25 @@
 
 class World;
 
-class TEnemy {
+// What a saved game keeps of a terrorist and a game read back takes again
+// (world/save_fields.h): its place and box, its energy, its death and its walk.
+struct EnemyKept {
+    long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0;
+    int32_t Energy = 0;
+    uint8_t Dying = 0;
+    uint8_t Walking = 0;
+};
+
+// What the saved game writes of a terrorist for its readers, but a game read back takes
+// from the terrorist made anew: the facing, the picture and the clocks.
+struct EnemyShown {
+    uint8_t FacingRight = 0;
+    uint32_t AnimTick = 0;
+    int32_t Frame = 0; // the picture it shows of its kind, 1..10
+    uint32_t ShotTick = 0;
+};
+
+class TEnemy : public EnemyKept, public EnemyShown {
   public:
     explicit TEnemy(World& program);
     virtual ~TEnemy() = default;
@@ -27,14 +45,6 @@ class TEnemy {
     virtual void ShowDead() {}
 
     const uint32_t Serial; // see World::NewSerial
-    uint8_t FacingRight = 0;
-    uint32_t AnimTick = 0;
-    int32_t Frame = 0; // the picture it shows of its kind, 1..10
-    long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0;
-    int32_t Energy = 0;
-    uint8_t Dying = 0;
-    uint8_t Walking = 0;
-    uint32_t ShotTick = 0;
     std::vector<std::unique_ptr<TMissile>> Missiles;
     std::unique_ptr<TScore> Popup;
 

@@ -22,7 +22,13 @@ enum class PropKind : uint8_t {
     RoundFire = 8,
 };
 
-class TFirstPlaneThing {
+// What a saved game keeps of a prop besides its kind, all of which a game read back takes
+// again (world/save_fields.h): its place and box.
+struct PropState {
+    long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0;
+};
+
+class TFirstPlaneThing : public PropState {
   public:
     explicit TFirstPlaneThing(World& program, bool fire = false);
     virtual ~TFirstPlaneThing() = default;
@@ -36,7 +42,6 @@ class TFirstPlaneThing {
     bool IsFire() const { return fire_; }
 
     const uint32_t Serial; // see World::NewSerial
-    long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0;
 
   protected:
     World& P;

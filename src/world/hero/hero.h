@@ -41,7 +41,37 @@ enum HeroPoseChange : int32_t {
     kArmorHidden,
 };
 
-class THero {
+// What a saved game keeps of the hero and a game read back takes again (world/save_fields.h
+// lays both parts out in hero.dat): its place and box, the counters of its motion, its
+// clocks and the ground under it.
+struct HeroKept {
+    long double X = 0, Y = 0;
+    long double HalfHeight = 0, HalfWidth = 0;
+    int32_t DieFrame = 0;
+    int32_t CrawlFrames = 0;
+    int32_t JumpStep = 0;
+    int32_t StandCooldown = 0;
+    uint32_t PoseTick = 0, DieTick = 0, FireTick = 0, JumpHoldTick = 0;
+    int32_t ScrollDistance = 0; // tenths of a unit scrolled in this level
+    int32_t LineOffset = 0;     // tenths of a unit left of the scroll line
+    uint8_t Dying = 0, Falling = 0, Rising = 0, Lying = 0, CrawlReady = 0, JumpCrouch = 0,
+            LandCrouch = 0;
+    long double GroundY = 0;
+    long double SupportLift = 0;
+};
+
+// What the saved game writes of the hero for its readers, but a game read back takes from
+// the hero made anew: the parts' frames, the aim, the facing and the walk.
+struct HeroShown {
+    int32_t LegsFrame = 0;
+    int32_t Aim = 0;
+    int32_t WFrame = 0;
+    int32_t LieFrame = 0;
+    uint8_t FacingRight = 0;
+    uint8_t Walking = 0, Crawling = 0;
+};
+
+class THero : public HeroKept, public HeroShown {
   public:
     explicit THero(World& program);
     THero(const THero&) = delete;
@@ -91,24 +121,6 @@ class THero {
     uint8_t RecoilAim = 0;
     uint32_t ChargeTick = 0;
     int32_t Charge = 0;
-    long double X = 0, Y = 0;
-    long double HalfHeight = 0, HalfWidth = 0;
-    int32_t LegsFrame = 0;
-    int32_t Aim = 0;
-    int32_t DieFrame = 0;
-    int32_t WFrame = 0;
-    int32_t LieFrame = 0;
-    int32_t CrawlFrames = 0;
-    int32_t JumpStep = 0;
-    int32_t StandCooldown = 0;
-    uint8_t FacingRight = 0;
-    uint32_t PoseTick = 0, DieTick = 0, FireTick = 0, JumpHoldTick = 0;
-    int32_t ScrollDistance = 0; // tenths of a unit scrolled in this level
-    int32_t LineOffset = 0;     // tenths of a unit left of the scroll line
-    uint8_t Walking = 0, Dying = 0, Crawling = 0, Falling = 0, Rising = 0, Lying = 0,
-            CrawlReady = 0, JumpCrouch = 0, LandCrouch = 0;
-    long double GroundY = 0;
-    long double SupportLift = 0;
 
     // Every missile of the five pools, in the order A, B, C, E, S (flames are particles).
     template <class F> void ForEachMissile(F f) {

@@ -10,7 +10,16 @@
 
 class World;
 
-class TMissile {
+// A missile's flight: what a saved game keeps of it (world/save_fields.h), in the order the
+// records hold it.
+struct MissileState {
+    long double MissileX = 0, MissileY = 0;
+    int32_t MissileAge = 0;
+    long double MissileAngle = 0; // radians: 0 right, pi/2 up
+    uint8_t MissileFree = 0;
+};
+
+class TMissile : public MissileState {
   public:
     explicit TMissile(World& program) : P(program) {}
     virtual ~TMissile() = default;
@@ -23,11 +32,7 @@ class TMissile {
     // Off from (x, y) at the angle: no longer free, its flight new.
     void Launch(long double angle, long double x, long double y);
 
-    long double MissileX = 0, MissileY = 0;
     long double MissileHalfHeight = 0, MissileHalfWidth = 0;
-    int32_t MissileAge = 0;
-    long double MissileAngle = 0; // radians: 0 right, pi/2 up
-    uint8_t MissileFree = 0;
     uint8_t BuiltFacing = 0; // the hero's facing when Build ran
 
   protected:
