@@ -20,7 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t head = size < kControlsSize ? size : kControlsSize;
     auto read = DecodeControls({data, head});
     if (read) {
-        if (std::memcmp(EncodeControls(*read).data(), data, kControlsSize) != 0) std::abort();
+        // A record of this version encodes back to its own bytes; an older, shorter one is
+        // read into this version's, which must round-trip.
+        if (head == kControlsSize &&
+            std::memcmp(EncodeControls(*read).data(), data, kControlsSize) != 0)
+            std::abort();
         MustRoundTrip(*read);
     }
     TControls c = read ? *read : DefaultControls();

@@ -6,6 +6,7 @@
 #include "core/play_keys.h"
 #include "core/settings_file.h"
 #include "menus/player_files.h"
+#include "menus/player_games.h"
 #include "menus/table_ops.h"
 
 #include <algorithm>
@@ -98,6 +99,7 @@ void LoadStartupFiles(Program& p) {
     LoadControls(p);
     LoadHighScores(p);
     LoadRestartRecord(p);
+    LoadPlayer(p);
 }
 
 void SaveWindowSize(Program& p) {

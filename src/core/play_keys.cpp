@@ -6,6 +6,30 @@
 #include <algorithm>
 #include <tuple>
 
+namespace {
+
+bool EitherDown(int a, int b) {
+    return iKeyDown(a) || iKeyDown(b);
+}
+
+} // namespace
+
+int ModifierSet() {
+    return (EitherDown(scan::LShift, scan::RShift) ? modShift : 0) |
+           (EitherDown(scan::LAlt, scan::RAlt) ? modAlt : 0) |
+           (EitherDown(scan::LCtrl, scan::RCtrl) ? modCtrl : 0);
+}
+
+int LowestClickedKey() {
+    for (int code = 1; code <= 255; ++code)
+        if (iKeyClick(code)) return code;
+    return 0;
+}
+
+bool EitherClicked(int a, int b) {
+    return iKeyClick(a) || iKeyClick(b);
+}
+
 bool ActionHeld(const TControls& c, ControlAction action) {
     return std::ranges::any_of(c.Keys[action], [](uint8_t k) { return k && iKeyDown(k); });
 }

@@ -106,6 +106,12 @@ struct PrintView {
     float left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// A picture as it was drawn: rows top to bottom, 0xAARRGGBB.
+struct PixelsView {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+};
+
 struct TextureView {
     bool exists = false;
     bool loaded = false; // false when the file was missing or could not be decoded
@@ -235,10 +241,7 @@ class Engine {
     bool fullscreen() const;
     // The window's size (in the desktop's units) when it is neither maximized nor full
     // screen: set before open() to open it so, read after to keep the player's choice.
-    struct WindowSize {
-        int width = 800, height = 600;
-        bool operator==(const WindowSize&) const = default;
-    };
+    using WindowSize = engine::WindowSize;
     void setWindowSize(WindowSize size);
     WindowSize windowSize() const;
 
@@ -287,6 +290,11 @@ class Engine {
     void decodeAhead(const std::vector<std::string>& files);
     // Writes the current scene as an 800 x 600 PNG (software render); works headless.
     bool screenshot(const std::filesystem::path& file);
+    // Draws the scene into the window as a frame does, with no step (a benchmark's drawing).
+    void drawFrame();
+    // The window's picture as last drawn, at the renderer's own pixels: right after a
+    // drawing (a GPU's picture is gone once shown). Empty headless.
+    PixelsView windowPixels() const;
 
     struct Impl;
 

@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "menus/music.h"
 #include "shell/layers.h"
+#include "shell/restart.h"
 #include "shell/shell.h"
 #include "shell/state_table.h"
 #include "view/world_ops.h"
@@ -40,4 +41,5 @@ void Shell::EnterState(uint8_t next) {
     FollowWorldBehind(*this, from, next);
     if (!HasStateFlag(from, kMenus) && HasStateFlag(next, kMenus)) BackToMenus(*this);
     StateRowOf(next).enter(*this, from);
+    FollowResumedGame(*this, next);
 }

@@ -3,6 +3,7 @@
 #include "world/actors/bonuses.h"
 #include "world/actors/enemy.h"
 #include "world/check_hash.h"
+#include "world/game_origin.h"
 #include "world/hero/hero.h"
 #include "world/hero/hero_control.h"
 #include "world/level_gen.h"
@@ -116,11 +117,12 @@ std::span<const LevelStep> LevelStartSteps(bool train) {
     return CitySteps;
 }
 
-void BeginRun(World& P, uint32_t tick) {
+void BeginRun(World& P, uint32_t tick, const GameOrigin& origin) {
     TGame& G = P.Game;
-    G.GameSeed = P.TakeGameSeed();
+    G.GameSeed = origin.origin == RunOrigin::None ? P.TakeGameSeed()
+                                                  : GameSeedOf(origin.player, origin.number);
     G.LevelsBuilt = G.Reloads = 0;
-    P.Run.Begin(KORVANTA_VERSION, G.GameSeed, G.GetLevel() + 1, tick);
+    P.Run.Begin(KORVANTA_VERSION, G.GameSeed, G.GetLevel() + 1, tick, origin);
 }
 
 void StartLevel(World& P, uint32_t tick, const LevelShown& shown) {

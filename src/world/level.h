@@ -2,6 +2,7 @@
 // of play, which ends in what the shell must do next.
 #pragma once
 
+#include "core/game_number.h"
 #include "world/hero/hero_control.h"
 
 #include <cstdint>
@@ -33,9 +34,10 @@ enum class LevelStep : uint8_t {
 // and the player's ground line and HUD.
 std::span<const LevelStep> LevelStartSteps(bool train);
 
-// A new game begins, at the level after the one the world stands at: its seed is drawn and
+// A new game begins, at the level after the one the world stands at: its seed is derived
+// from a player's game number (world/game_origin.h), or for a game of no player drawn, and
 // its recording starts, at `tick` on the game's clock.
-void BeginRun(World& P, uint32_t tick);
+void BeginRun(World& P, uint32_t tick, const GameOrigin& origin = {});
 
 // What shows a level as it is built: called after each step of its start, the work and the
 // bar steps alike (see LevelStartSteps).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "world/level.h"
+#include "world/run_clock.h"
 #include "world/run_file.h"
 #include "world/save_store.h"
 #include "world/world.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct RunVerdict {
@@ -68,6 +70,8 @@ class RunReplay {
     enum class Phase : uint8_t { LevelDue, Playing, Over };
     // One operation; false when the replay cannot go on.
     bool Apply(const RunEvent& e);
+    // Why the engine's clock cannot have given the operation its time, or nothing.
+    std::optional<std::string> TimeRefused(const RunEvent& e);
     bool Stop(RunVerdict verdict);
 
     World& w_;
@@ -75,6 +79,7 @@ class RunReplay {
     std::unique_ptr<ReplayPlayer> rules_; // the rules alone, when no player was given
     ReplayPlayer& player_;
     RunCursor cursor_;
+    RunClockCheck clock_;
     Phase phase_ = Phase::LevelDue;
     uint64_t holdLeft_ = 0; // frames of a Hold still to show
     uint32_t reloads_ = 0;

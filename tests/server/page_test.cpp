@@ -80,7 +80,9 @@ TEST_F(PageTest, PeriodsAndCountryNarrowTheTable) {
 
 TEST_F(PageTest, JsonCarriesTheSameTableEscaped) {
     std::string json = Page("&format=json&period=week");
-    EXPECT_EQ(json.rfind("{\"period\":\"week\",\"country\":\"\",\"results\":[{", 0), 0u) << json;
+    EXPECT_EQ(
+        json.rfind("{\"period\":\"week\",\"view\":\"best\",\"country\":\"\",\"results\":[{", 0), 0u)
+        << json;
     EXPECT_NE(json.find("{\"rank\":1,\"name\":\"Best\",\"country\":\"Chile\",\"score\":900,"
                         "\"date\":\"2027-01-12\",\"check\":\"no run\"}"),
               std::string::npos)
