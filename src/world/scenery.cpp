@@ -46,8 +46,11 @@ TSceneryItem& AddItem(World& P, std::vector<TSceneryItem>& list, uint8_t kind, T
     return list.back();
 }
 
+// Rounded to the nearest, ties to even, as the game's rounding mode has it: std::rint is
+// nearbyint's value without keeping the floating-point flags untouched, which costs the
+// library more than the rounding.
 float OnGrid(long double tenths) {
-    return static_cast<float>(std::nearbyint(tenths / 10.0L * 10000.0L) / 10000.0L);
+    return static_cast<float>(std::rint(tenths / 10.0L * 10000.0L) / 10000.0L);
 }
 
 template <class F> void ForEachTile(TGame& G, F f) {
@@ -79,8 +82,8 @@ TSceneryItem& AddWagon(World& P, uint8_t kind, TVector2 pos) {
 }
 
 void StepTile(TTileSprite& tile, int n) {
-    const long double i = std::nearbyint(10.0L * tile.Pos.x) - n;
-    const long double j = std::nearbyint(10.0L * tile.Pos.y);
+    const long double i = std::rint(10.0L * tile.Pos.x) - n;
+    const long double j = std::rint(10.0L * tile.Pos.y);
     tile.Pos = TVector2{OnGrid(i), OnGrid(j)};
 }
 

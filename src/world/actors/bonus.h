@@ -1,6 +1,8 @@
 // The bonus base: drifts in the sky, bursts when shot, falls, and is collected by the hero.
 #pragma once
 
+#include "world/actors/cos_sin.h"
+
 #include <cstdint>
 
 class World;
@@ -26,6 +28,7 @@ class TBonus : public BonusState {
     virtual void Spawn() = 0;
 
     const uint32_t Serial; // see World::NewSerial
+    Sine Wave;             // of Phase
 
   protected:
     World& P;

@@ -61,9 +61,9 @@ void UpdateBonus(World& P, TBonus& b) {
     if (b.Flying) {
         b.X -= 0.4L;
         // Remove the old wave offset and add the new one, so Y stays centred on the start.
-        b.Y -= std::sin(b.Phase);
+        b.Y -= b.Wave.Of(b.Phase);
         b.Phase += 0.1L;
-        b.Y += std::sin(b.Phase);
+        b.Y += b.Wave.Of(b.Phase);
     }
     if (!b.Falling) return;
     if (b.FlashFrame >= LastFlashFrame) {

@@ -26,3 +26,21 @@ class CosSin {
     Pair pair_{1, 0};
     bool made_ = false;
 };
+
+// The sine alone, kept the same way: a bonus's wave asks for the sine of the phase it
+// left in the frame before.
+class Sine {
+  public:
+    long double Of(long double angle) {
+        if (!made_ || !(angle == angle_ && std::signbit(angle) == std::signbit(angle_))) {
+            angle_ = angle;
+            sin_ = std::sin(angle);
+            made_ = true;
+        }
+        return sin_;
+    }
+
+  private:
+    long double angle_ = 0, sin_ = 0;
+    bool made_ = false;
+};

@@ -14,17 +14,6 @@ double RightOf(const TFirstPlaneThing& p) {
     return static_cast<double>(p.X + p.HalfWidth);
 }
 
-// The one test of a prop, as a scan of every prop makes it: a prop whose x range misses
-// the box's cannot meet it (no edge of either lies across the other).
-bool Meets(const TFirstPlaneThing& p, const THitRect& box, double raiseTop) {
-    const double left = LeftOf(p), right = RightOf(p);
-    const bool boxOrdered = box.Left <= box.Right;
-    if (boxOrdered && left <= right && (box.Right < left || box.Left > right)) return false;
-    THitRect r = BoxOf(p);
-    r.Top += raiseTop;
-    return RectsIntersect(box, r);
-}
-
 } // namespace
 
 void PropIndex::Make(const Props& props) {
@@ -63,7 +52,7 @@ TFirstPlaneThing* PropIndex::FirstSolid(const Props& props, const THitRect& box,
     if (!(box.Left <= box.Right)) {
         // A box that is not an interval across: every prop is tested.
         for (const auto& prop : props)
-            if (!prop->IsFire() && Meets(*prop, box, raiseTop)) return prop.get();
+            if (!prop->IsFire() && Meets(box, *prop, raiseTop)) return prop.get();
         return nullptr;
     }
     if (!made_ || !(madeOf_ == Of(props))) Make(props);
@@ -81,6 +70,6 @@ TFirstPlaneThing* PropIndex::FirstSolid(const Props& props, const THitRect& box,
     // The list's order decides which prop is first.
     std::sort(met_.begin(), met_.end());
     for (uint32_t at : met_)
-        if (Meets(*props[at], box, raiseTop)) return props[at].get();
+        if (Meets(box, *props[at], raiseTop)) return props[at].get();
     return nullptr;
 }

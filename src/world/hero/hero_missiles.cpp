@@ -14,7 +14,7 @@ ShotMet StrikeFirst(World& P, const THitRect& box, bool props) {
     TGame& G = P.Game;
     for (auto& e : G.Enemies) {
         if (e->Dying) continue;
-        if (RectsIntersect(box, BoxOf(*e))) {
+        if (Meets(box, *e)) {
             e->Hit(10);
             return ShotMet::Terrorist;
         }
@@ -23,14 +23,14 @@ ShotMet StrikeFirst(World& P, const THitRect& box, bool props) {
     for (auto& e : G.Enemies) {
         TScore* s = e->Popup.get();
         if (!s || !s->Active || s->Falling) continue;
-        if (RectsIntersect(box, BoxOf(*s))) {
+        if (Meets(box, *s)) {
             s->Spawn();
             return ShotMet::Popup;
         }
     }
     for (auto& b : G.Bonuses) {
         if (!b->Active || b->Falling) continue;
-        if (RectsIntersect(box, BoxOf(*b))) {
+        if (Meets(box, *b)) {
             b->Spawn();
             return ShotMet::Bonus;
         }
