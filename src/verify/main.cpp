@@ -12,8 +12,9 @@
 // Exit status: 0 verified, 1 any other verdict, 2 a file that cannot be read, bad usage, or a
 // machine whose arithmetic is not the game's (core/arithmetic.h), where it gives no verdict.
 // It links the shared vocabulary and the simulation only: no engine and no SDL, and it opens
-// nothing but the recording (no picture, mesh or sound).
-//   korvanta-verify FILE
+// nothing but the recording (no picture, mesh or sound). --data is still taken, for callers
+// that pass the game's folder, and nothing is read from it.
+//   korvanta-verify [--data DIR] FILE     (FILE "-": the recording comes on standard input)
 #include "core/arithmetic.h"
 #include "core/files.h"
 #include "core/hex.h"
@@ -33,7 +34,7 @@ constexpr int kNotVerified = 1;
 constexpr int kBadUsage = 2;
 
 int Usage(const std::string& message) {
-    std::cerr << "korvanta-verify: " << message << "\nUsage: korvanta-verify FILE\n";
+    std::cerr << "korvanta-verify: " << message << "\nUsage: korvanta-verify [--data DIR] FILE|-\n";
     return kBadUsage;
 }
 
@@ -58,15 +59,19 @@ int main(int argc, char** argv) {
     std::filesystem::path file;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.starts_with("--") || !file.empty()) {
+        if (arg == "--data") {
+            if (i + 1 >= argc) return Usage("--data needs a folder");
+            ++i;
+        } else if (arg.starts_with("--") || !file.empty()) {
             return Usage("unknown argument " + arg);
         } else {
             file = arg;
         }
     }
     if (file.empty()) return Usage("a recording is needed");
-    const auto bytes = ReadFileBytes(file, kRunMostFileBytes);
-    if (!bytes) return Usage("cannot read " + file.string());
+    const auto bytes = file == "-" ? ReadStreamBytes(stdin, kRunMostFileBytes)
+                                   : ReadFileBytes(file, kRunMostFileBytes);
+    if (!bytes) return Usage("cannot read " + (file == "-" ? "standard input" : file.string()));
 
     const RunFileRead read = DecodeRunFile(*bytes);
     RunVerdict verdict{RunVerdict::Invalid, 0, read.error};
