@@ -3,11 +3,14 @@
 #include "core/controls.h"
 #include "core/files.h"
 #include "core/keys.h"
+#include "core/play_keys.h"
 #include "core/settings_file.h"
 #include "scores/http_fetch.h"
 #include "scores/score_request.h"
-#include "world/hud.h"
-#include "world/image_cache.h"
+#include "view/hud.h"
+#include "view/image_cache.h"
+#include "view/shown_replay.h"
+#include "view/stage.h"
 #include "world/run_file.h"
 #include "world/run_replay.h"
 #include "world/world.h"
@@ -45,7 +48,7 @@ std::optional<std::vector<uint8_t>> Fetch(const std::string& source) {
 // own at the bottom.
 class Watch {
   public:
-    Watch(World& world, const RunFile& run) : w_(world), run_(run) {}
+    Watch(Stage& world, const RunFile& run) : w_(world), run_(run), shown_(world) {}
 
     void Start() {
         iEscEnable(0);
@@ -55,7 +58,7 @@ class Watch {
         w_.Assets.GameMusic = iSoundOggCreate("sound/Game.ogg", 0, 0);
         if (w_.Settings.MusicOn == 1) iSoundPlay(w_.Assets.GameMusic, -1);
         iFrqSet(kRunFrameMs / 1000.0f);
-        replay_.emplace(w_, run_);
+        replay_.emplace(w_, run_, &shown_);
     }
 
     void Step() {
@@ -97,8 +100,9 @@ class Watch {
         iPrintColorSet(1, 1, 1, 1);
     }
 
-    World& w_;
+    Stage& w_;
     const RunFile& run_;
+    ShownReplay shown_;
     std::optional<RunReplay> replay_;
     bool paused_ = false, fast_ = false;
 };
@@ -121,7 +125,7 @@ int WatchRecording(const WatchConfig& c) {
     }
     const std::optional<TSettings> settings = ReadSettingsFile(c.saveRoot / "data/settings.dat");
     engine::ManualClock stepped;
-    WorldConfig config;
+    StageConfig config;
     config.engine.backend = c.backend;
     config.engine.assetRoot = c.assetRoot;
     config.engine.title = "Korvanta - replay";
@@ -131,7 +135,7 @@ int WatchRecording(const WatchConfig& c) {
     // Watching writes nothing of the player's.
     config.files = &NoWrites();
     config.seed = read.run->seed;
-    World world(config);
+    Stage world(config);
     if (settings) world.Settings = *settings;
     if (auto controls = ReadControlsFile(c.saveRoot / kControlsFile))
         ApplyVolumes(world.engine, *controls);

@@ -127,15 +127,10 @@ bool IsDailyPractice(const Screens& p) {
     return kept && !kept->game.ranked;
 }
 
-void PrintDailyMark(Screens& p) {
+std::string DailyMark(const Screens& p) {
     // Over a game and its end, not over a run watched.
     const uint8_t state = p.GameState();
-    if (!(HasStateFlag(state, kInGame) || HasStateFlag(state, kGameEnd)) || !IsDailyGame(p)) return;
-    const std::string text = IsDailyPractice(p) ? "DAILY RUN - PRACTICE" : "DAILY RUN";
-    // In the HUD's panel, between the weapon's sign and the score's box.
-    const TVector2 scale{0.35f, 0.35f};
-    const float width = iTextWidth(text, scale, 0.1f, p.Assets.MainFont);
-    iPrintColorSet(1, 0.82f, 0.29f, 1);
-    iPrint(text, {2.2f - width / 2, 9.9f}, scale, 0.1f, p.Assets.MainFont);
-    iPrintColorSet(1, 1, 1, 1);
+    if (!(HasStateFlag(state, kInGame) || HasStateFlag(state, kGameEnd)) || !IsDailyGame(p))
+        return "";
+    return IsDailyPractice(p) ? "DAILY RUN - PRACTICE" : "DAILY RUN";
 }

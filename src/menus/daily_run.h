@@ -43,5 +43,6 @@ std::optional<scores::DailySeal> DailySealOf(const RunFile& run);
 bool IsDailyGame(const Screens& p);
 bool IsDailyPractice(const Screens& p);
 
-// The HUD's word on a daily game: "DAILY RUN", or "DAILY RUN - PRACTICE".
-void PrintDailyMark(Screens& p);
+// The HUD's word on the game: "DAILY RUN", or "DAILY RUN - PRACTICE", over a daily game
+// and its end; "" otherwise.
+std::string DailyMark(const Screens& p);

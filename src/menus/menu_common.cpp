@@ -1,6 +1,6 @@
 #include "menus/menu_common.h"
 
-#include "world/world.h"
+#include "view/stage.h"
 
 Handle MakeImageSprite(const std::string& meshFile, const std::string& imageFile, float sx,
                        float sy) {
@@ -34,7 +34,7 @@ void PrintWithin(const std::string& text, TVector2 at, float scale, float widest
     iPrint(text, at, {scale, scale}, 0.1f, font);
 }
 
-void PlayChangeSound(World& p) {
+void PlayChangeSound(Stage& p) {
     if (p.Settings.SoundOn == 1) iSoundPlayNow(p.Assets.MenuChangeSound, 0);
 }
 

@@ -1,5 +1,6 @@
 // Keys of the high-score table and the entry form.
 #include "core/keys.h"
+#include "core/play_keys.h"
 #include "menus/menu_common.h"
 #include "menus/menu_input.h"
 #include "menus/name_taken.h"

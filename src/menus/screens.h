@@ -19,14 +19,14 @@
 #include "menus/world_scores.h"
 #include "scores/high_scores.h"
 #include "scores/score_client.h"
-#include "world/world.h"
+#include "view/stage.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 struct ScreensConfig {
-    WorldConfig world;
+    StageConfig world;
     // The score service's address (scheme, host, port).
     std::string scoreService;
     Desktop* desktop = nullptr; // not owned; the real desktop when null
@@ -50,7 +50,7 @@ struct ShellDoors {
     void (*interrupt)(Screens& p, int kind);
 };
 
-class Screens : public World {
+class Screens : public Stage {
   public:
     Screens(const ScreensConfig& config, const ShellDoors& doors);
     ~Screens();

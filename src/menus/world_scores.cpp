@@ -2,6 +2,7 @@
 
 #include "menus/menu_common.h"
 #include "menus/screens.h"
+#include "view/world_ops.h"
 #include "world/run_file.h"
 
 #include <algorithm>
@@ -105,7 +106,7 @@ void TWorldScoresMenu::TakeNews() {
     if (!WatchRefusal.empty()) return;
     P.WatchedRun = std::move(*read.run);
     // The watch shows the world, made once as a game makes it.
-    if (P.Game.WorldReady == 0) P.Game.SetUpWorld();
+    SetUpWorld(P);
     P.ChangeState(gsWatchingRun);
 }
 

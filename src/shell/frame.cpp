@@ -2,13 +2,13 @@
 #include "shell/loading_bar.h"
 
 #include "core/controls.h"
+#include "core/play_keys.h"
 #include "menus/daily_run.h"
 #include "menus/music.h"
 #include "menus/notice.h"
 #include "menus/player_games.h"
 #include "menus/sending.h"
 #include "shell/keyboard.h"
-#include "world/actors/props.h"
 
 #include "shell/engine_init.h"
 #include "shell/mouse.h"
@@ -16,9 +16,9 @@
 #include "shell/shell.h"
 #include "shell/state_table.h"
 #include "shell/timers.h"
-#include "world/hud.h"
+#include "view/hud.h"
+#include "view/world_ops.h"
 #include "world/last_run.h"
-#include "world/level.h"
 
 #include <string>
 
@@ -145,9 +145,7 @@ void ShowPauseCaption(Shell& p) {
 }
 
 void EmitFireParticles(Shell& p) {
-    if (!Has(p, kWorldOnScreen)) return;
-    for (auto& prop : p.Game.Props)
-        if (prop->IsFire()) static_cast<TFire&>(*prop).Emit();
+    if (Has(p, kWorldOnScreen)) EmitFires(p);
 }
 
 void FadeMainMenuHighlights(Shell& p) {
@@ -170,7 +168,7 @@ void PrintHudStep(Shell& p) {
     // A finished game's screens that came back without their world have no HUD.
     if (!Has(p, kHudLines) || !p.Game.WorldReady) return;
     PrintHudLines(p);
-    PrintDailyMark(p);
+    PrintHudMark(p, DailyMark(p));
 }
 
 void UndoSelfMinimize(Shell& p) {

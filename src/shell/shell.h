@@ -6,16 +6,17 @@
 #include "menus/screens.h"
 #include "shell/form_state.h"
 #include "shell/mouse.h"
+#include "view/shown_replay.h"
 #include "world/run_replay.h"
 
 #include <cstdint>
 #include <optional>
 
-// A run of the world view being watched (shell/watch_run.h): its replay, the player's play
-// keys it took over, and the watcher's pause and speed.
+// A run of the world view being watched (shell/watch_run.h): its replay shown on the
+// program's world, and the watcher's pause and speed.
 struct RunWatch {
+    std::optional<ShownReplay> shown;
     std::optional<RunReplay> replay;
-    TControls controls;
     bool paused = false, fast = false;
 };
 

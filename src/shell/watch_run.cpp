@@ -1,8 +1,10 @@
 #include "shell/watch_run.h"
 
 #include "core/keys.h"
+#include "core/play_keys.h"
 #include "menus/music.h"
 #include "shell/shell.h"
+#include "view/world_ops.h"
 
 #include <string>
 
@@ -10,15 +12,11 @@ namespace {
 
 constexpr int kFastFrames = 4;
 
-// The watch is over: the player's play keys and the clock come back, no key of the
-// recording stays held, and the view shows the boards it had.
+// The watch is over: the clock runs again, and the view shows the boards it had.
 void Leave(Shell& p) {
     RunWatch& w = p.Watching;
     w.replay.reset();
-    for (const auto& keys : p.Controls.Keys)
-        for (const uint8_t key : keys)
-            if (key) p.engine.keyUp(key);
-    p.Controls = w.controls;
+    w.shown.reset();
     p.engine.holdTicks(std::nullopt);
     p.WatchedRun.reset();
     iPrintsHide();
@@ -30,14 +28,13 @@ void Leave(Shell& p) {
 void BeginWatchingRun(Shell& p, uint8_t) {
     RunWatch& w = p.Watching;
     if (!p.WatchedRun) return BackToWorldScores(p);
-    w.controls = p.Controls;
     w.paused = w.fast = false;
-    // A world as a new copy of the program starts a game on.
-    if (p.Game.WorldReady) p.Game.NewGame();
-    p.Game.RenewHero();
+    // A world as a new game begins on, as the recording's did.
+    if (p.Game.WorldReady) NewGame(p);
     PlayMusic(p, "2");
     p.InMenus = 0;
-    w.replay.emplace(p, *p.WatchedRun);
+    w.shown.emplace(p);
+    w.replay.emplace(p, *p.WatchedRun, &*w.shown);
 }
 
 void WatchingRunKeys(Shell& p) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "app/program.h"
+#include "common/looks.h"
 #include "common/recording_desktop.h"
 #include "common/silent_service.h"
+#include "view/world_view.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +57,28 @@ class ProgramFixture : public ::testing::Test {
         return *P;
     }
 
-    engine::Engine& E() { return P->engine; }
+    // The engine, with the world drawn as it stands (what the rules did shown first).
+    engine::Engine& E() {
+        DrawWorld(*P);
+        return P->engine;
+    }
+    // What shows the world, drawn as it stands.
+    WorldView& V() {
+        DrawWorld(*P);
+        return P->View;
+    }
+    // The HUD, drawn as the world stands.
+    const HudView& HUD() {
+        DrawWorld(*P);
+        return P->View.Hud;
+    }
+    // The hero's look, drawn as it stands.
+    const HeroLook& HL() {
+        DrawWorld(*P);
+        return P->View.Hero;
+    }
+    // The look of a thing of the world, drawn as it stands.
+    template <class Thing> const auto& Look(const Thing& thing) { return LookOf(V(), thing); }
 
     std::filesystem::path saveRoot;
     engine::ManualClock clock;

@@ -1,8 +1,9 @@
 #!/bin/bash
-# korvanta-verify (which links the engine, the shared vocabulary and the simulation alone)
-# plays the recordings the real program leaves: a game played headless to its end is
-# verified at the score the game reached, and a recording changed by one byte, or one with
-# a made-up score, is not. Bad arguments are refused with a reason.
+# korvanta-verify (which links the shared vocabulary and the simulation alone) plays the
+# recordings the real program leaves: a game played headless to its end is verified at the
+# score the game reached, and a recording changed by one byte, or one with a made-up score,
+# is not. Bad arguments are refused with a reason. It links no SDL, and it opens nothing but
+# the recording and its libraries: no picture, mesh or sound.
 # Usage: verify_e2e.sh KORVANTA KORVANTA-VERIFY
 set -u
 game=$1
@@ -41,6 +42,16 @@ for seed in 1 22; do
     run=$save/data/last.krun
     [ -f "$run" ] || fail "the game left no recording (seed $seed)"
     "$verify" "$run" >"$work/verdict.json" || fail "not verified (seed $seed): $(cat "$work/verdict.json")"
+    if command -v strace >/dev/null; then
+        strace -f -o "$work/opened.txt" -e trace=open,openat "$verify" "$run" >/dev/null ||
+            fail "not verified under strace (seed $seed)"
+        # Whatever it opens beyond its libraries is the recording alone.
+        others=$(grep -E 'open(at)?\(' "$work/opened.txt" | grep -v -e '/etc/ld\.so' -e '\.so[.0-9]*"' |
+            grep -v -F "\"$run\"" || true)
+        [ -z "$others" ] || fail "the verifier opened more than the recording: $others"
+    else
+        echo "verify_e2e: no strace here; what the verifier opens is not checked"
+    fi
     python3 - "$work/verdict.json" "$seed" <<'PY' || exit 1
 import json, sys
 v, seed = json.load(open(sys.argv[1])), sys.argv[2]
@@ -80,6 +91,9 @@ PY
     done
     grep -q '"verdict":"other version"' "$work/other.json" || fail "other: $(cat "$work/other.json")"
 done
+
+# The rules alone: nothing of SDL is linked.
+if ldd "$verify" | grep -i sdl; then fail "the verifier links SDL"; fi
 
 "$verify" >/dev/null 2>"$work/usage.txt"
 [ $? -eq 2 ] && grep -q "a recording is needed" "$work/usage.txt" || fail "no file: $(cat "$work/usage.txt")"

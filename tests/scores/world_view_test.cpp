@@ -151,7 +151,6 @@ TEST_F(WorldView, WatchPlaysARunToItsEndAndComesBackToTheList) {
     Frame();
     EXPECT_TRUE(Shows("Ada")) << "the list as it was, not asked for again";
     EXPECT_TRUE(E().sprite(World().PanelSprite).visible);
-    EXPECT_EQ(P->Controls, P->Watching.controls) << "the player's keys back";
     EXPECT_FALSE(P->engine.heldTicks()) << "the clock goes on again";
 
     // Esc leaves a watch at once too.
@@ -202,8 +201,7 @@ TEST_F(WorldView, ThePointerAndThePadWorkAsOnTheOtherScreens) {
 
     // The pad's d-pad and A stand for the arrows and Enter.
     E().padAdded(1);
-    for (auto button : {engine::PadInput::Down, engine::PadInput::Down,
-                        engine::PadInput::A}) {
+    for (auto button : {engine::PadInput::Down, engine::PadInput::Down, engine::PadInput::A}) {
         E().padButton(1, button, true);
         Frame();
         E().padButton(1, button, false);

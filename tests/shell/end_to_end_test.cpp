@@ -131,8 +131,8 @@ TEST_F(EndToEnd, ASecondCopyOnTheSameSaveFolderExitsAndAKilledCopyLeavesItFree) 
     const fs::path exe = fs::current_path() / "korvanta";
     ASSERT_TRUE(fs::exists(exe)) << "build the korvanta program first";
     auto spawn = [&](const std::string& frames, const fs::path& err) {
-        std::vector<std::string> args = {exe.string(), "--headless", "--frames", frames,
-                                         "--data",     root.string()};
+        std::vector<std::string> args = {exe.string(), "--headless", "--frames",
+                                         frames,       "--data",     root.string()};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
