@@ -39,6 +39,10 @@ void RunStepped(Program& p, const RunControl& c) {
         BetweenFrames(p, running ? p.FrameTick : tick);
         if (c.pace)
             std::this_thread::sleep_until(start + std::chrono::milliseconds(kFrameMs * (step + 1)));
+        else if (p.GameState() == gsDailyWait)
+            // The service answers in real time: the wait takes the frames it would in play,
+            // not a budget of frames spent in a moment.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kFrameMs));
     }
 }
 

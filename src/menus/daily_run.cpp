@@ -67,7 +67,12 @@ void ChooseDailyRun(Screens& p) {
     p.DailyRefusal.clear();
     if (!DailyRunOffered(p)) {
         p.DailyRefusal = "the daily run needs the player's key";
-        if (p.GameState() != gsStartChoice) p.ChangeState(gsStartChoice);
+        if (p.DailyLaunch) {
+            p.DailyFailure = p.DailyRefusal;
+            p.Interrupt(3);
+        } else if (p.GameState() != gsStartChoice) {
+            p.ChangeState(gsStartChoice);
+        }
         return;
     }
     if (OnHandToday(p)) return BeginDailyGame(p);
@@ -87,13 +92,13 @@ void TakeDailyNews(Screens& p) {
         return;
     }
     if (!waiting) return;
-    std::cerr << "korvanta: no daily run: " << answer->reason << "\n";
     p.DailyRefusal = answer->reason;
     if (p.DailyLaunch) {
         p.DailyFailure = answer->reason;
         p.Interrupt(3);
         return;
     }
+    std::cerr << "korvanta: no daily run: " << answer->reason << "\n";
     p.ChangeState(gsStartChoice);
 }
 
