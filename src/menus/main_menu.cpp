@@ -95,7 +95,9 @@ void TMainMenu::MoveSelection(bool up) {
 }
 
 void TMainMenu::ChooseStart() {
-    if (!DailyRunOffered(P)) return StartGame();
+    // A program of no player's games (a chosen seed) has no daily run to offer; one without
+    // the player's key offers the choice, and DAILY says why it cannot be.
+    if (!P.PlayerGames) return StartGame();
     P.DailyRefusal.clear();
     P.StartChoiceObj.Selected = scGame;
     P.ChangeState(gsStartChoice);

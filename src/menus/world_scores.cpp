@@ -225,10 +225,13 @@ void TWorldScoresMenu::DrawScreen() {
         menus::PrintWithin(WatchRefusal, {-15, kLegendY}, 0.42f, 17.5f, font);
     } else {
         menus::PrintGrey();
-        PrintCentred("ENTER watches   LEFT RIGHT the other board   ESC back", kMiddleX, kLegendY,
-                     0.4f, font);
+        PrintCentred(Status == Boards::Offline
+                         ? "ENTER tries again   ESC back"
+                         : "ENTER watches   LEFT RIGHT the other board   ESC back",
+                     kMiddleX, kLegendY, 0.4f, font);
     }
     menus::PrintWhite();
-    menus::FadeLight(LocalLight, Row == 0);
+    // Offline, Enter tries again: LOCAL SCORES is not the one it would follow.
+    menus::FadeLight(LocalLight, Row == 0 && Status != Boards::Offline);
     menus::SetLight(LocalLitSprite, LocalLight);
 }

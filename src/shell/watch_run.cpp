@@ -12,6 +12,23 @@ namespace {
 
 constexpr int kFastFrames = 4;
 
+struct Colour {
+    float r, g, b;
+};
+constexpr Colour kGold{1, 0.85f, 0.3f}, kRed{1, 0.35f, 0.3f}, kWhite{1, 1, 1};
+
+// A line centred across the screen at `y`, over a dark copy of itself a little below and to
+// the right: it reads on the sky and on the pavement alike.
+void Shadowed(const std::string& text, float y, float scale, Colour c, Handle font) {
+    const TVector2 size{scale, scale};
+    const float x = -iTextWidth(text, size, 0.1f, font) / 2;
+    const float off = 0.05f + 0.05f * scale;
+    iPrintColorSet(0, 0, 0, 0.85f);
+    iPrint(text, {x + off, y - off}, size, 0.1f, font);
+    iPrintColorSet(c.r, c.g, c.b, 1);
+    iPrint(text, {x, y}, size, 0.1f, font);
+}
+
 // The watch is over: the clock runs again, and the view shows the boards it had.
 void Leave(Shell& p) {
     RunWatch& w = p.Watching;
@@ -52,21 +69,20 @@ void DrawWatchingRun(Shell& p) {
     for (int i = 0; i < (w.fast ? kFastFrames : 1) && !w.paused && !w.replay->Ended(); ++i)
         w.replay->Frame();
     const Handle font = p.Assets.MainFont;
-    iPrintColorSet(1, 0.85f, 0.3f, 1);
     if (w.replay->Ended()) {
-        iPrintCentered("Replay over: " + w.replay->Verdict().Text(), {0, 1}, {0.6f, 0.6f}, 0.1f,
-                       font, 0);
-        iPrintCentered("Score " + std::to_string(p.Game.GetScore()) + "   -   ENTER goes back",
-                       {0, -0.5f}, {0.45f, 0.45f}, 0.1f, font, 0);
+        const bool verified = w.replay->Verdict().kind == RunVerdict::Verified;
+        Shadowed("Replay over: " + w.replay->Verdict().Text(), 1.6f, 0.9f, verified ? kGold : kRed,
+                 font);
+        Shadowed("Score " + std::to_string(p.Game.GetScore()), 0.3f, 0.7f, kWhite, font);
+        Shadowed("ENTER or ESC goes back to the world's scores", -0.9f, 0.5f, kWhite, font);
     } else if (w.replay->LevelDue()) {
-        iPrintCentered("Level " + std::to_string(p.Game.GetLevel() + 1), {0, 0}, {1, 1}, 0.1f, font,
-                       0);
+        Shadowed("Level " + std::to_string(p.Game.GetLevel() + 1), 0.5f, 1, kGold, font);
     }
     std::string line = "REPLAY";
     if (w.paused) line += "  -  PAUSED";
     if (w.fast) line += "  -  x4";
     line += "     P pause   F faster   ESC back to the world's scores";
-    iPrint(line, {-14.5f, -10.4f}, {0.42f, 0.42f}, 0.1f, font);
+    Shadowed(line, -10.6f, 0.45f, kGold, font);
     iPrintColorSet(1, 1, 1, 1);
 }
 
