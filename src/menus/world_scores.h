@@ -34,6 +34,9 @@ class TWorldScoresMenu {
     // A row's recording on its way, and why the last one could not be watched.
     bool Fetching = false;
     std::string WatchRefusal;
+    // How the last run watched from the view ended: its verdict, "left" when Esc left it
+    // first ("" before any).
+    std::string LastWatched;
 
     Handle PanelSprite = 0, TitleSprite = 0, RowSprite = 0, TabSprite = 0, LocalSprite = 0,
            LocalLitSprite = 0;

@@ -32,6 +32,7 @@ void Shadowed(const std::string& text, float y, float scale, Colour c, Handle fo
 // The watch is over: the clock runs again, and the view shows the boards it had.
 void Leave(Shell& p) {
     RunWatch& w = p.Watching;
+    p.WorldScoresObj.LastWatched = w.replay->Ended() ? w.replay->Verdict().Text() : "left";
     w.replay.reset();
     w.shown.reset();
     p.engine.holdTicks(std::nullopt);
