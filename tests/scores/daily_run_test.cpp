@@ -34,14 +34,6 @@ class DailyRun : public GameEndFixture {
         Restart(service.Url());
     }
 
-    bool FramesUntil(const std::function<bool()>& done, int limit = 500) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            Frame();
-            std::this_thread::sleep_for(2ms);
-        }
-        return done();
-    }
-
     // START, then DAILY.
     void ChooseDaily() {
         P->MainMenuObj.Select(miStart);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -66,6 +67,15 @@ class GameEndFixture : public ProgramFixture {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return P->GameState() == state;
+    }
+
+    // Frames, a little apart for the online client's thread, until `done` (at most `limit`).
+    bool FramesUntil(const std::function<bool()>& done, int limit = 500) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
     }
 
     // Starts a game and plays it to its end: the last life's energy is shot away.

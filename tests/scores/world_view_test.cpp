@@ -29,14 +29,6 @@ class WorldView : public GameEndFixture {
         Restart(service.Url());
     }
 
-    bool FramesUntil(const std::function<bool()>& done, int limit = 500) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            Frame();
-            std::this_thread::sleep_for(2ms);
-        }
-        return done();
-    }
-
     TWorldScoresMenu& World() { return P->WorldScoresObj; }
 
     // HIGH SCORES, Down onto WORLD SCORES, Enter.
