@@ -96,12 +96,11 @@ TEST(WorldPageInBrowser, ChromiumRendersAWeeksWinners) {
             live.SubmitAs(players[result.name], result.name, result.score, result.country, run);
         ASSERT_EQ(sent.reply->body.substr(0, 2), "OK") << sent.reply->body;
         ASSERT_EQ(live.Upload(sent.p, run)->body, "OK");
-        live.now += 600;
-    }
-    {
+        // Judged as it comes: the queue takes in no run while its oldest waits too long.
         auto queue = live.storage->OpenRunQueue();
         while (auto job = queue->Take())
             queue->Finish(*job, {scoreserver::CheckState::Verified, "{}", live.now});
+        live.now += 600;
     }
     live.now = scoreserver::PeriodEnd(scoreserver::Period::Week, week) + 2 * 86400;
 

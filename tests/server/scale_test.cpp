@@ -211,11 +211,12 @@ TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
                         body;
             }
         }
-        std::printf("daily boards and archives (%s): most %.2f ms\n",
-                    verifiedOnly ? "verified only" : "keeping them",
-                    *std::max_element(costs.begin() + static_cast<std::ptrdiff_t>(seasonsFrom),
-                                      costs.end()) *
-                        1000);
+        std::vector<double> seasons(costs.begin() + static_cast<std::ptrdiff_t>(seasonsFrom),
+                                    costs.end());
+        std::sort(seasons.begin(), seasons.end());
+        std::printf("%zu daily boards and archives (%s): median %.2f ms, most %.2f ms\n",
+                    seasons.size(), verifiedOnly ? "verified only" : "keeping them",
+                    seasons[seasons.size() / 2] * 1000, seasons.back() * 1000);
     }
     // The busy day's board: its first hundred verified ranked attempts, best first.
     ASSERT_EQ(boards.size(), 2u);
