@@ -133,7 +133,7 @@ std::string UtcDay(uint64_t unixSeconds) {
     const int64_t mp = (5 * doy + 2) / 153;
     const int64_t day = doy - (153 * mp + 2) / 5 + 1, month = mp < 10 ? mp + 3 : mp - 9;
     const int64_t year = yoe + era * 400 + (month <= 2);
-    char text[16];
+    char text[32]; // room for any int the compiler cannot rule out
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(year % 10000),
                   static_cast<int>(month), static_cast<int>(day));
     return text;
