@@ -25,9 +25,13 @@ fail() {
     exit 1
 }
 
+# A sanitized verifier reserves terabytes of address space: no memory limit will do.
+extra=()
+[ -n "${KORVANTA_SANITIZED:-}" ] && extra=(--verify-memory 0)
+
 for attempt in 1 2 3 4 5 6 7 8; do
     port=$((20000 + RANDOM % 30000))
-    "$server" --listen "127.0.0.1:$port" --db "$work/scores.sqlite" --workers 2 \
+    "$server" --listen "127.0.0.1:$port" --db "$work/scores.sqlite" --workers 2 "${extra[@]}" \
         2>"$work/server.log" &
     server_pid=$!
     for _ in $(seq 50); do
