@@ -66,7 +66,7 @@ void LoadDailyGame(Screens& p) {
 void ChooseDailyRun(Screens& p) {
     p.DailyRefusal.clear();
     if (!DailyRunOffered(p)) {
-        p.DailyRefusal = "the daily run needs the player's key";
+        p.DailyRefusal = "the player's key could not be kept";
         if (p.DailyLaunch) {
             p.DailyFailure = p.DailyRefusal;
             p.Interrupt(3);
