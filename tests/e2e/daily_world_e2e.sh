@@ -78,7 +78,8 @@ done
 
 # A game of Cy's whose score enters the table, sent with its recording (seed 22 plays the
 # same every time): fire held, walking right in short stretches, each ending in a jump; then
-# Esc, YES, the name "Cy", down past the country to OK, Enter, and YES to send.
+# Esc, the pointer onto YES and Enter, the name "Cy", down past the country to OK, Enter,
+# and YES to send.
 keys() { # FILE, then "FRAME down|up|text CODE" lines on standard input
     cat >"$1"
 }
@@ -91,7 +92,13 @@ keys() { # FILE, then "FRAME down|up|text CODE" lines on standard input
     done
     echo "$f up 29"
     f=$((f + 10))
-    for key in 1 28 46:C 21:y 28 208 208 28 28; do
+    for key in 1 mouse 28 46:C 21:y 28 208 208 28 28; do
+        if [ "$key" = mouse ]; then
+            # The pointer onto YES of "Exit To Menu?", whichever button it opens on.
+            echo "$f mouse 0.453 0.610"
+            f=$((f + 4))
+            continue
+        fi
         code=${key%%:*}
         echo "$f down $code"
         [ "$key" != "$code" ] && echo "$f text ${key#*:}"
