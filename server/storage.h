@@ -190,7 +190,7 @@ struct RunJob {
     std::int64_t submitted = 0; // when the result was stored
     std::int64_t day = 0;       // a daily game's day (its start) and the day's seed
     std::int64_t dailySeed = 0;
-    std::int64_t frames = -1;   // what its header says it plays; -1: not known (an older run)
+    std::int64_t frames = -1; // what its header says it plays; -1: not known (an older run)
     std::int64_t due = 0;
 };
 
