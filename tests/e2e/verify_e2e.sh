@@ -45,11 +45,14 @@ for seed in 1 22; do
     if command -v strace >/dev/null; then
         # An empty folder as --data (which callers may still pass): verified all the same.
         mkdir -p "$work/no-data"
-        strace -f -o "$work/opened.txt" -e trace=open,openat "$verify" --data "$work/no-data" \
+        # The leak check cannot run under ptrace (the runs above made it); a sanitizer's
+        # runtime reads /proc/self, which holds nothing of the game.
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+            strace -f -o "$work/opened.txt" -e trace=open,openat "$verify" --data "$work/no-data" \
             "$run" >/dev/null || fail "not verified under strace (seed $seed)"
         # Whatever it opens beyond its libraries is the recording alone.
         others=$(grep -E 'open(at)?\(' "$work/opened.txt" | grep -v -e '/etc/ld\.so' -e '\.so[.0-9]*"' |
-            grep -v -F "\"$run\"" || true)
+            grep -v -e '"/proc/self/' | grep -v -F "\"$run\"" || true)
         [ -z "$others" ] || fail "the verifier opened more than the recording: $others"
     else
         echo "verify_e2e: no strace here; what the verifier opens is not checked"
