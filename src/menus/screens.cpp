@@ -1,8 +1,8 @@
 #include "menus/screens.h"
 
-Screens::Screens(const ScreensConfig& config, const ShellDoors& doors)
+Screens::Screens(const ScreensConfig& config, ShellDoor& door)
     : Stage(config.world), WindowedOverride(config.windowedOverride),
-      ScoreService(config.scoreService), PlayerGames(config.playerGames), doors_(doors),
+      ScoreService(config.scoreService), PlayerGames(config.playerGames), door_(door),
       desktop_(config.desktop) {}
 
 Screens::~Screens() = default;

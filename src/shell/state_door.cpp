@@ -28,10 +28,7 @@ void FollowWorldBehind(Shell& p, uint8_t from, uint8_t to) {
 
 } // namespace
 
-Shell::Shell(const ScreensConfig& config)
-    : Screens(config,
-              {[](Screens& s, uint8_t next) { static_cast<Shell&>(s).EnterState(next); },
-               [](Screens& s, int kind) { static_cast<Shell&>(s).StopForInterrupt(kind); }}) {}
+Shell::Shell(const ScreensConfig& config) : Screens(config, *this) {}
 
 void Shell::EnterState(uint8_t next) {
     const uint8_t from = GameState();

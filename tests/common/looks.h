@@ -35,3 +35,29 @@ inline const PopupLook& LookOf(WorldView& view, const TScore& popup) {
     static const PopupLook none{};
     return none;
 }
+
+#include "view/stage.h"
+
+// What shows the world, each handed out drawn as the world stands (what the rules did shown
+// first), for a fixture that says which stage it plays on.
+class DrawnStage {
+  public:
+    virtual ~DrawnStage() = default;
+
+    engine::Engine& E() { return StageDrawn().engine; }
+    WorldView& V() { return StageDrawn().View; }
+    const HudView& HUD() { return StageDrawn().View.Hud; }
+    const HeroLook& HL() { return StageDrawn().View.Hero; }
+    // The look of a thing of the world.
+    template <class Thing> const auto& Look(const Thing& thing) { return LookOf(V(), thing); }
+
+  protected:
+    virtual Stage& TheStage() = 0;
+
+  private:
+    Stage& StageDrawn() {
+        Stage& stage = TheStage();
+        DrawWorld(stage);
+        return stage;
+    }
+};

@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-class ProgramFixture : public ::testing::Test {
+class ProgramFixture : public ::testing::Test, public DrawnStage {
   protected:
     // `folder` names the save folder after the suite, so parallel test programs never share.
     explicit ProgramFixture(std::string folder) : folder_(std::move(folder)) {}
@@ -57,28 +57,7 @@ class ProgramFixture : public ::testing::Test {
         return *P;
     }
 
-    // The engine, with the world drawn as it stands (what the rules did shown first).
-    engine::Engine& E() {
-        DrawWorld(*P);
-        return P->engine;
-    }
-    // What shows the world, drawn as it stands.
-    WorldView& V() {
-        DrawWorld(*P);
-        return P->View;
-    }
-    // The HUD, drawn as the world stands.
-    const HudView& HUD() {
-        DrawWorld(*P);
-        return P->View.Hud;
-    }
-    // The hero's look, drawn as it stands.
-    const HeroLook& HL() {
-        DrawWorld(*P);
-        return P->View.Hero;
-    }
-    // The look of a thing of the world, drawn as it stands.
-    template <class Thing> const auto& Look(const Thing& thing) { return LookOf(V(), thing); }
+    Stage& TheStage() override { return *P; }
 
     std::filesystem::path saveRoot;
     engine::ManualClock clock;

@@ -32,7 +32,7 @@ class FrameClock : public engine::ManualClock {
     World* world = nullptr;
 };
 
-class WorldFixture : public ::testing::Test {
+class WorldFixture : public ::testing::Test, public DrawnStage {
   protected:
     void SetUp() override { MakeProgram(); }
 
@@ -51,28 +51,7 @@ class WorldFixture : public ::testing::Test {
 
     TGame& G() { return P->Game; }
     THero& H() { return *P->Game.Hero; }
-    // The engine, with the world drawn as it stands (what the rules did shown first).
-    engine::Engine& E() {
-        DrawWorld(*P);
-        return P->engine;
-    }
-    // What shows the world, drawn as it stands.
-    WorldView& V() {
-        DrawWorld(*P);
-        return P->View;
-    }
-    // The HUD, drawn as the world stands.
-    const HudView& HUD() {
-        DrawWorld(*P);
-        return P->View.Hud;
-    }
-    // The hero's look, drawn as it stands.
-    const HeroLook& HL() {
-        DrawWorld(*P);
-        return P->View.Hero;
-    }
-    // The look of a thing of the world, drawn as it stands.
-    template <class Thing> const auto& Look(const Thing& thing) { return LookOf(V(), thing); }
+    Stage& TheStage() override { return *P; }
     // The end of a frame of play: the landscape moves on, everything is placed and drawn.
     void EndFrame() {
         MoveScenery(*P);
