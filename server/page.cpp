@@ -1,5 +1,6 @@
 #include "page.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -44,7 +45,12 @@ std::string DateText(std::int64_t at) {
 std::string ViewLink(Period period, std::string_view country) {
     std::string link = "?prg=Korvanta&amp;show&amp;type=0&amp;period=";
     link += RowOf(period).key;
-    if (!country.empty()) link += "&amp;country=" + HtmlEscape(country);
+    // A country holds letters and single spaces: a space is the query's '+'.
+    if (!country.empty()) {
+        std::string value(country);
+        std::replace(value.begin(), value.end(), ' ', '+');
+        link += "&amp;country=" + HtmlEscape(value);
+    }
     return link;
 }
 

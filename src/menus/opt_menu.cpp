@@ -239,6 +239,7 @@ void TOptMenu::MoveSelection(bool up) {
 }
 
 void TOptMenu::ApplyOptions() {
+    EndField({P.OptSettings.CountryLength, P.OptSettings.Country});
     WriteSettings(P, P.OptSettings);
     if (P.OptSettings.MusicOn == 0) {
         StopMusic(P, "1");
