@@ -98,8 +98,10 @@ void ShowLevelCaption(Shell& p) {
     if (Has(p, kDispatchPrints)) iPrintsHide();
     if (!Has(p, kLevelCaption)) return;
     iPrintColorSet(1, 1, 1, 1);
-    iPrint("Level " + std::to_string(p.Game.GetLevel() + 1), {-4, 0}, {1, 1}, 0.1f,
-           p.Assets.MainFont);
+    // Across the middle of the view, whatever the number's width.
+    const std::string caption = "Level " + std::to_string(p.Game.GetLevel() + 1);
+    const float width = iTextWidth(caption, {1, 1}, 0.1f, p.Assets.MainFont);
+    iPrint(caption, {-width / 2, 0}, {1, 1}, 0.1f, p.Assets.MainFont);
     iPrintColorSet(1, 1, 1, 1);
 }
 
