@@ -49,10 +49,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korvanta.invalid/")
 # The library packages the program links, worked out from the binary itself, and those it
 # loads by name: SDL_image and SDL_mixer while the window opens, and libcurl, which the
-# score client loads only when it sends (7.85 for the protocol list it sets).
+# score client loads only when it sends (7.85 for the protocol list it sets); and
+# libsodium, which the game and the verifier link (the player's key, the games' seeds).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsdl2-image-2.0-0 (>= 2.0.5), libsdl2-mixer-2.0-0 (>= 2.6.0), libcurl4 (>= 7.85.0)")
+    "libsdl2-image-2.0-0 (>= 2.0.5), libsdl2-mixer-2.0-0 (>= 2.6.0), libcurl4 (>= 7.85.0), libsodium23")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 # Pictures and sounds are compressed already: xz would only take time.

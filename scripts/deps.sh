@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libcurl4-openssl-dev zlib1g-dev
+  libsodium-dev
   libcairo2-dev libvorbis-dev libogg-dev libstb-dev fonts-dejavu-core fonts-dejavu-extra
   xdg-utils
   "$@"

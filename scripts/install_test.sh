@@ -69,6 +69,7 @@ for f in ./usr/bin/korvanta ./usr/bin/korvanta-verify ./usr/share/korvanta/data/
 done
 ! grep -E '\.(dat|tmp|bad)$' "$work/contents" || fail "the .deb carries a player's file"
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the .deb does not depend on SDL2"
+dpkg-deb -f "$deb" Depends | grep -q libsodium23 || fail "the .deb does not depend on libsodium23"
 # SDL_image, SDL_mixer and libcurl are loaded by name, so no link records them: the package
 # must name them.
 for lib in libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libcurl4; do

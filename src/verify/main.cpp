@@ -1,23 +1,29 @@
 // korvanta-verify: plays a run recording (.krun) again by the rules alone, headless, with
 // no window, no sound and no file written, and prints what it found as one line of JSON:
 //   {"verdict":"verified","claimed_score":4350,"score":4350,"level":3,"frames":41233,
-//    "version":"1.4.0"}
+//    "version":"1.4.0","origin":"issued","pk":"3f1c...","game":907,"issued":1767225600,
+//    "played_ms":618495}
 // The verdict is "verified", "diverged at frame N", "invalid: why" or "other version".
+// "score" and "level" are those of the replay, given only when one ran; "pk", "game" and
+// "issued" only for a game of a player (origin "issued" or "offline"); "played_ms" is
+// every frame the recording claims, played or standing still, at the fixed step.
 // Exit status: 0 verified, 1 any other verdict, 2 a file that cannot be read or bad usage.
 // It links the engine, the shared vocabulary and the simulation only.
 //   korvanta-verify [--data DIR] FILE
 #include "core/desktop.h"
 #include "core/files.h"
+#include "core/hex.h"
 #include "engine/context.h"
 #include "world/image_cache.h"
 #include "world/run_file.h"
 #include "world/run_replay.h"
 #include "world/world.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -74,7 +80,7 @@ int main(int argc, char** argv) {
 
     const RunFileRead read = DecodeRunFile(*bytes);
     RunVerdict verdict{RunVerdict::Invalid, 0, read.error};
-    int32_t score = 0, level = 0;
+    std::optional<std::pair<int32_t, int32_t>> reached; // score and level, of a replay that ran
     uint64_t frames = 0;
     if (read.run) {
         engine::ManualClock clock;
@@ -82,14 +88,22 @@ int main(int argc, char** argv) {
         PrepareWorld(world);
         RunReplay replay(world, *read.run);
         verdict = replay.Run();
-        score = world.Game.GetScore();
-        level = world.Game.GetLevel();
+        if (replay.Started()) reached = {world.Game.GetScore(), world.Game.GetLevel()};
         frames = replay.Frames();
     }
     const RunFile& run = read.run ? *read.run : RunFile{};
-    std::printf("{\"verdict\":%s,\"claimed_score\":%d,\"score\":%d,\"level\":%d,\"frames\":%llu,"
-                "\"version\":%s}\n",
-                Quoted(verdict.Text()).c_str(), run.claimedScore, score, level,
-                static_cast<unsigned long long>(frames), Quoted(run.version).c_str());
+    std::string line = "{\"verdict\":" + Quoted(verdict.Text()) +
+                       ",\"claimed_score\":" + std::to_string(run.claimedScore);
+    if (reached)
+        line += ",\"score\":" + std::to_string(reached->first) +
+                ",\"level\":" + std::to_string(reached->second);
+    line += ",\"frames\":" + std::to_string(frames) + ",\"version\":" + Quoted(run.version) +
+            ",\"origin\":" + Quoted(OriginName(run.origin.origin));
+    if (run.origin.origin != RunOrigin::None)
+        line += ",\"pk\":" + Quoted(HexOf(run.origin.player)) +
+                ",\"game\":" + std::to_string(run.origin.number.number) +
+                ",\"issued\":" + std::to_string(run.origin.number.issued);
+    line += ",\"played_ms\":" + std::to_string(uint64_t{run.frames} * kRunFrameMs) + "}";
+    std::cout << line << std::endl;
     return verdict.kind == RunVerdict::Verified ? 0 : kNotVerified;
 }

@@ -9,8 +9,42 @@
 namespace {
 
 constexpr uint8_t kMagic[4] = {'K', 'R', 'U', 'N'};
-constexpr uint8_t kFormat = 1;
+constexpr uint8_t kFormat = 2;
+// Recordings made before games had an origin.
+constexpr uint8_t kFormatWithoutOrigin = 1;
 constexpr size_t kMostVersionChars = 32;
+
+void WriteU64(RecordWriter& w, uint64_t v) {
+    w.U32(static_cast<uint32_t>(v));
+    w.U32(static_cast<uint32_t>(v >> 32));
+}
+
+uint64_t ReadU64(RecordReader& r) {
+    const uint64_t lo = r.U32();
+    return lo | static_cast<uint64_t>(r.U32()) << 32;
+}
+
+void WriteOrigin(RecordWriter& w, const GameOrigin& o) {
+    w.U8(static_cast<uint8_t>(o.origin));
+    if (o.origin == RunOrigin::None) return;
+    for (uint8_t b : o.player) w.U8(b);
+    WriteU64(w, o.number.number);
+    WriteU64(w, o.number.issued);
+    for (uint8_t b : o.number.service) w.U8(b);
+}
+
+// False for an origin the format does not know.
+bool ReadOrigin(RecordReader& r, GameOrigin& o) {
+    const uint8_t origin = r.U8();
+    if (origin > static_cast<uint8_t>(RunOrigin::Offline)) return false;
+    o.origin = static_cast<RunOrigin>(origin);
+    if (o.origin == RunOrigin::None) return true;
+    for (uint8_t& b : o.player) b = r.U8();
+    o.number.number = ReadU64(r);
+    o.number.issued = ReadU64(r);
+    for (uint8_t& b : o.number.service) b = r.U8();
+    return true;
+}
 
 } // namespace
 
@@ -27,6 +61,7 @@ std::vector<uint8_t> EncodeRunFile(const RunFile& run) {
     w.I32(run.claimedScore);
     w.U32(run.frames);
     w.U8(static_cast<uint8_t>(run.end));
+    WriteOrigin(w, run.origin);
     uLongf packedSize = compressBound(run.ops.size());
     std::vector<uint8_t> packed(packedSize);
     if (compress2(packed.data(), &packedSize, run.ops.data(), run.ops.size(), 9) != Z_OK)
@@ -49,7 +84,8 @@ RunFileRead DecodeRunFile(std::span<const uint8_t> bytes) {
     RecordReader r(body);
     for (uint8_t c : kMagic)
         if (r.U8() != c || !r.Ok()) return fail("not a run recording");
-    if (const uint8_t format = r.U8(); format != kFormat)
+    const uint8_t format = r.U8();
+    if (format != kFormat && format != kFormatWithoutOrigin)
         return fail("recording format " + std::to_string(format) + " is not known");
     RunFile run;
     const uint8_t chars = r.U8();
@@ -65,6 +101,7 @@ RunFileRead DecodeRunFile(std::span<const uint8_t> bytes) {
     run.claimedScore = r.I32();
     run.frames = r.U32();
     const uint8_t end = r.U8();
+    if (format != kFormatWithoutOrigin && !ReadOrigin(r, run.origin)) return fail("unknown origin");
     const uint32_t opBytes = r.U32(), packedBytes = r.U32();
     if (!r.Ok()) return fail("cut short");
     if (end > static_cast<uint8_t>(RunEnd::Left)) return fail("unknown end");

@@ -4,9 +4,13 @@
 //
 // The file: "KRUN", the format byte, the game's version (a length byte and its characters),
 // the game's seed, its first level, the tick of its first frame, the score claimed at its
-// end, its frames, how it ended, then the operations' length unpacked and packed, the
-// operations packed with zlib, and the CRC-32 of everything before it. Numbers are
-// little-endian, 32 bits.
+// end, its frames, how it ended, the game's origin (below), then the operations' length
+// unpacked and packed, the operations packed with zlib, and the CRC-32 of everything before
+// it. Numbers are little-endian, 32 bits unless said.
+//
+// The origin (docs/players.md): a byte (RunOrigin), and for a game of a player (issued or
+// offline) the player's public key (32 bytes), the game number G and its time T (64 bits
+// each) and the service's signature S (64 bytes). Format 1 files have no origin: none.
 //
 // The operations, one after another, each at the game's clock (GetTickCount) as it stood:
 //   0x00..0x7F  a frame of play; the low seven bits are the play actions held (RunAction)
@@ -19,6 +23,8 @@
 // A frame moves the clock on by the fixed step first; the other operations keep it. n and d
 // are LEB128 numbers.
 #pragma once
+
+#include "world/game_origin.h"
 
 #include <cstdint>
 #include <optional>
@@ -71,6 +77,7 @@ struct RunFile {
     uint32_t frames = 0;
     RunEnd end = RunEnd::Going;
     std::vector<uint8_t> ops;
+    GameOrigin origin;
     bool operator==(const RunFile&) const = default;
 };
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 void RunRecorder::Begin(const std::string& version, uint32_t seed, int32_t firstLevel,
-                        uint32_t tick) {
-    run_ = RunFile{version, seed, firstLevel, tick, 0, 0, RunEnd::Going, {}};
+                        uint32_t tick, const GameOrigin& origin) {
+    run_ = RunFile{version, seed, firstLevel, tick, 0, 0, RunEnd::Going, {}, origin};
     recording_ = has_ = true;
     moved_ = false;
     // The first frame is at `tick`: the clock stands one step before it.

@@ -16,7 +16,8 @@ struct RunTally {
 class RunRecorder {
   public:
     // A new game's recording; the one before is dropped.
-    void Begin(const std::string& version, uint32_t seed, int32_t firstLevel, uint32_t tick);
+    void Begin(const std::string& version, uint32_t seed, int32_t firstLevel, uint32_t tick,
+               const GameOrigin& origin = {});
     // Goes on with a recording of a game in progress (a restarted copy's saved game).
     RunTally Resume(RunFile run);
     // Nothing is being recorded any more (a game given up).

@@ -57,6 +57,13 @@ RunReplay::RunReplay(World& world, const RunFile& run) : w_(world), run_(run), c
         Stop({RunVerdict::Invalid, 0, "begins at level " + std::to_string(run.firstLevel)});
         return;
     }
+    // A game of a player plays the levels of its own number and key, no others.
+    if (run.origin.origin != RunOrigin::None &&
+        GameSeedOf(run.origin.player, run.origin.number) != run.seed) {
+        Stop({RunVerdict::Invalid, 0, "the seed is not this game's"});
+        return;
+    }
+    started_ = true;
     TGame& G = w_.Game;
     w_.engine.holdTicks(run.startTick);
     G.SetUpWorld();

@@ -38,6 +38,9 @@ class RunReplay {
     RunVerdict Run();
 
     bool Ended() const { return ended_; }
+    // The world was set up and the recording played (a recording refused before it, for
+    // its version, its first level or its seed, leaves the world as it was made).
+    bool Started() const { return started_; }
     const RunVerdict& Verdict() const { return verdict_; }
     uint64_t Frames() const { return cursor_.Frames(); }
     // Between two levels: the last one ended and the next is not built yet.
@@ -56,7 +59,7 @@ class RunReplay {
     Phase phase_ = Phase::LevelDue;
     uint64_t holdLeft_ = 0; // frames of a Hold still to show
     uint32_t reloads_ = 0;
-    bool ended_ = false;
+    bool ended_ = false, started_ = false;
     RunVerdict verdict_;
 };
 

@@ -42,6 +42,9 @@ import json, sys
 v, seed = json.load(open(sys.argv[1])), sys.argv[2]
 if v["verdict"] != "verified" or v["score"] != v["claimed_score"] or v["frames"] < 2000:
     sys.exit(f"verify_e2e: seed {seed}: {v}")
+# A game started with --seed is a game of no player; every frame counts at the fixed step.
+if v["origin"] != "none" or "pk" in v or v["played_ms"] != 15 * v["frames"]:
+    sys.exit(f"verify_e2e: seed {seed}: origin or played time: {v}")
 print(f"seed {seed}: verified at score {v['score']}, level {v['level']}, {v['frames']} frames")
 PY
     # One byte changed in the middle: refused, and the status says not verified.
@@ -54,6 +57,24 @@ PY
     "$verify" "$work/changed.krun" >"$work/changed.json"
     [ $? -eq 1 ] || fail "a changed recording was not refused: $(cat "$work/changed.json")"
     grep -q '"verdict":"invalid: ' "$work/changed.json" || fail "changed: $(cat "$work/changed.json")"
+    # Refused before any replay (unreadable, or of another version): no score or level is
+    # made up from a world that was never set up.
+    python3 - "$run" "$work/other.krun" <<'PY'
+import sys, zlib
+b = bytearray(open(sys.argv[1], "rb").read()[:-4])
+b[6] = ord("9")  # the version's first character
+open(sys.argv[2], "wb").write(b + zlib.crc32(b).to_bytes(4, "little"))
+PY
+    "$verify" "$work/other.krun" >"$work/other.json"
+    for f in changed other; do
+        python3 - "$work/$f.json" <<'PY' || exit 1
+import json, sys
+v = json.load(open(sys.argv[1]))
+if "score" in v or "level" in v or v["verdict"] == "verified":
+    sys.exit(f"verify_e2e: a recording refused before its replay: {v}")
+PY
+    done
+    grep -q '"verdict":"other version"' "$work/other.json" || fail "other: $(cat "$work/other.json")"
 done
 
 "$verify" >/dev/null 2>"$work/usage.txt"

@@ -10,6 +10,8 @@
 #include "world/run_file.h"
 #include "world/run_replay.h"
 
+#include <zlib.h>
+
 #include <random>
 #include <vector>
 
@@ -260,9 +262,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ShakenRun, ::testing::Values(3u, 8u));
 // One game's recording, changed as a cheat or a fault would change it.
 class ChangedRuns : public LevelFixture {
   protected:
-    // A game of 1500 frames from seed 5, left for the menus.
-    RunFile Played() {
-        Start(5, true);
+    // A game of 1500 frames from the seed, left for the menus.
+    RunFile Played(uint32_t seed = 5) {
+        Start(seed, true);
         Frame(1500);
         E().keyDown(scan::Esc);
         Frame();
@@ -353,6 +355,72 @@ TEST_F(ChangedRuns, BadFilesAreRefusedWithAReason) {
         EXPECT_EQ(read.error, c.error) << c.what;
     }
     EXPECT_EQ(DecodeRunFile(good).run, played);
+}
+
+// A player's game: its seed is the digest of its key, its game number, the number's time
+// and the service's signature, so the recording replays under those and no others.
+TEST_F(ChangedRuns, AGameOfAPlayerIsVerifiedOnlyWithItsOwnKeyAndNumber) {
+    GameOrigin origin{RunOrigin::Issued, {}, {907, 1767225600, {}}};
+    for (uint8_t i = 0; i < 32; ++i) origin.player[i] = i;
+    for (uint8_t i = 0; i < 64; ++i) origin.number.service[i] = static_cast<uint8_t>(i * 7 + 1);
+    // SHA-256 of the same bytes, worked out apart from the game.
+    const uint32_t seed = GameSeedOf(origin.player, origin.number);
+    ASSERT_EQ(seed, 2565508588u);
+    RunFile run = Played(seed);
+    run.origin = origin;
+    ASSERT_EQ(DecodeRunFile(EncodeRunFile(run)).run, run);
+    EXPECT_EQ(Replay(run).verdict.Text(), "verified");
+    RunFile offline = run;
+    offline.origin.origin = RunOrigin::Offline;
+    EXPECT_EQ(Replay(offline).verdict.Text(), "verified") << "the seed does not hang on the mark";
+
+    const struct {
+        const char* change;
+        void (*apply)(GameOrigin&);
+    } cases[] = {
+        {"another player's key", [](GameOrigin& o) { o.player[31] ^= 1; }},
+        {"another game number", [](GameOrigin& o) { ++o.number.number; }},
+        {"another time of issue", [](GameOrigin& o) { o.number.issued += 86400; }},
+        {"another signature", [](GameOrigin& o) { o.number.service[5] ^= 0x40; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        RunFile changed = run;
+        c.apply(changed.origin);
+        const auto read = DecodeRunFile(EncodeRunFile(changed));
+        ASSERT_TRUE(read.run) << read.error;
+        EXPECT_EQ(Replay(*read.run).verdict.Text(), "invalid: the seed is not this game's");
+    }
+}
+
+// Recordings of the first format, made before games had an origin, read as before: a game
+// of no player. An origin the format does not know is refused.
+TEST_F(ChangedRuns, RecordingsOfTheFirstFormatStillReadAndUnknownOriginsDoNot) {
+    const RunFile played = Played();
+    ASSERT_EQ(played.origin.origin, RunOrigin::None);
+    const auto withCheckSum = [](std::vector<uint8_t> body) {
+        const auto crc = static_cast<uint32_t>(crc32(0, body.data(), uInt(body.size())));
+        for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+        return body;
+    };
+    std::vector<uint8_t> body = EncodeRunFile(played);
+    body.resize(body.size() - 4);
+    // Magic, format, the version's length and characters, five numbers and the end.
+    const size_t originAt = 4 + 1 + 1 + played.version.size() + 5 * 4 + 1;
+    ASSERT_EQ(body[4], 2);
+    ASSERT_EQ(body[originAt], 0);
+
+    std::vector<uint8_t> first = body;
+    first[4] = 1;
+    first.erase(first.begin() + static_cast<ptrdiff_t>(originAt));
+    const auto read = DecodeRunFile(withCheckSum(first));
+    ASSERT_TRUE(read.run) << read.error;
+    EXPECT_EQ(*read.run, played);
+    EXPECT_EQ(Replay(*read.run).verdict.Text(), "verified");
+
+    std::vector<uint8_t> unknown = body;
+    unknown[originAt] = 3;
+    EXPECT_EQ(DecodeRunFile(withCheckSum(unknown)).error, "unknown origin");
 }
 
 } // namespace
