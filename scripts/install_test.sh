@@ -37,7 +37,7 @@ grep -q 'type="application/x-korvanta-run"' "$prefix/share/mime/packages/korvant
   || fail "no file type for recordings"
 # A game's recording, replayed by the installed verifier and watched by the installed game.
 HOME=$home SDL_AUDIODRIVER=dummy "$prefix/bin/korvanta" --headless --start --seed 4 \
-  --save-dir "$work/played" --frames 400 --replay <(printf '300 down 1\n301 up 1\n305 down 28\n306 up 28\n')
+  --save-dir "$work/played" --frames 400 --replay <(printf '300 down 1\n301 up 1\n303 down 203\n304 up 203\n305 down 28\n306 up 28\n')
 run=$work/played/data/last.krun
 [ -f "$run" ] || fail "the installed game left no recording"
 "$prefix/bin/korvanta-verify" "$run" | grep -q '"verdict":"verified"' || fail "the installed verifier did not verify"

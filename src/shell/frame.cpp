@@ -2,6 +2,7 @@
 #include "shell/loading_bar.h"
 
 #include "core/controls.h"
+#include "menus/menu_common.h"
 #include "menus/music.h"
 #include "menus/notice.h"
 #include "menus/sending.h"
@@ -133,14 +134,8 @@ void ShowPauseCaption(Shell& p) {
     if (!Has(p, kPauseCaption)) return;
     // Texts are drawn over every sprite; a dark rim round the letters shows the caption in
     // front of the world where a building's colours would swallow them.
-    static constexpr TVector2 kRim[] = {{-3, 0},  {3, 0},  {0, -3}, {0, 3},
-                                        {-2, -2}, {2, -2}, {-2, 2}, {2, 2}};
-    iPrintColorSet(0.08f, 0.04f, 0.1f, 0.9f);
-    for (const TVector2 d : kRim)
-        iPrintCentered("P A U S E", {2 + d.x, d.y}, {2, 2}, 1.0f, p.Assets.MainFont, 0);
-    iPrintColorSet(0.65f, 0.2f, 0.6f, 1);
-    iPrintCentered("P A U S E", {2, 0}, {2, 2}, 1.0f, p.Assets.MainFont, 0);
-    iPrintColorSet(1, 1, 1, 1);
+    menus::PrintCenteredOverRim("P A U S E", {2, 0}, {2, 2}, 1.0f, p.Assets.MainFont,
+                                {0.65f, 0.2f, 0.6f}, 3);
 }
 
 void EmitFireParticles(Shell& p) {
