@@ -16,6 +16,11 @@ void NoticeFor(Screens& p, const std::string& text) {
     p.Notice = {text, false, (GetTickCount() + kNoticeMs) | 1u};
 }
 
+void WarnFor(Screens& p, const std::string& text) {
+    NoticeFor(p, text);
+    p.Notice.warning = true;
+}
+
 void WarnUntilReplaced(Screens& p, const std::string& text) {
     p.Notice = {text, true, 0};
 }

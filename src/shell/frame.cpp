@@ -5,6 +5,7 @@
 #include "menus/menu_common.h"
 #include "menus/music.h"
 #include "menus/notice.h"
+#include "menus/player_files.h"
 #include "menus/sending.h"
 #include "shell/keyboard.h"
 #include "world/actors/props.h"
@@ -183,6 +184,7 @@ void EngineRun(Shell& p) {
     // The online client's thread only reports; what its run's end does to the screens
     // happens here, on the frame thread, before anything else of the frame.
     CarryOutSendOutcome(p);
+    FollowPageOpening(p);
     HandleKeys(p);
     TrackPointer(p);
     HandleClicks(p);
