@@ -149,7 +149,8 @@ std::string UsageText() {
            "  --data DIR         read data/ and sound/ from DIR\n"
            "  --save-dir DIR     keep the settings, high scores and saved game in DIR/data\n"
            "  --watch FILE|URL   watch a game's run recording (.krun): P pauses, F plays it\n"
-           "                     four times faster, Esc leaves; nothing of yours is written\n"
+           "                     four times faster, Esc leaves; at its end Enter watches it\n"
+           "                     again; nothing of yours is written\n"
            "  --score-service URL\n"
            "                     send results to the score service at URL (http:// or https://)\n"
            "                     this time instead of " +

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +80,36 @@ TEST(CommandLine, ScoreServiceIsTakenForThisRunAndListedInTheHelp) {
     EXPECT_EQ(Parse({"--score-service=http://127.0.0.1:9000"}).options.scoreService,
               "http://127.0.0.1:9000");
     EXPECT_NE(UsageText().find("--score-service URL"), std::string::npos);
+}
+
+// The options a text names: "--name" at the start of its lines (--help) or anywhere in it.
+std::set<std::string> OptionsIn(const std::string& text, const std::string& before) {
+    std::set<std::string> found;
+    const std::regex option(before + "(--[a-z][a-z-]*)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+         it != std::sregex_iterator(); ++it)
+        found.insert((*it)[1]);
+    return found;
+}
+
+// korvanta(6) tells every option --help lists, and none that is gone.
+TEST(ManPage, TellsEveryOptionOfHelp) {
+    const char* source = std::getenv("KORVANTA_SOURCE_DIR");
+    const auto root =
+        source ? std::filesystem::path(source)
+               : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    std::ifstream in(root / "packaging/korvanta.6");
+    ASSERT_TRUE(in) << root / "packaging/korvanta.6";
+    std::stringstream page;
+    page << in.rdbuf();
+    std::string man = page.str();
+    // Its options section, with the page's escaped hyphens as hyphens.
+    const size_t start = man.find(".SH OPTIONS"), end = man.find(".SH", start + 1);
+    ASSERT_NE(start, std::string::npos);
+    man = std::regex_replace(man.substr(start, end - start), std::regex(R"(\\-)"), "-");
+    const std::set<std::string> help = OptionsIn(UsageText(), "\n  ");
+    ASSERT_GE(help.size(), 15u) << UsageText();
+    EXPECT_EQ(OptionsIn(man, ""), help);
 }
 
 } // namespace
