@@ -43,7 +43,8 @@ inline GameRun PlayedGame(int seed) {
     std::filesystem::path folder = mkdtemp(pattern);
     std::filesystem::create_directories(folder / "save" / "data");
     {
-        // Fire held; walk right in stretches, each ending in a jump; then Esc, Enter.
+        // Fire held; walk right in stretches, each ending in a jump; then Esc, Left onto YES
+        // ("Exit To Menu?" opens on NO), Enter.
         std::ofstream keys(folder / "keys.rec");
         keys << "5 down 29\n";
         int frame = 10;
@@ -54,6 +55,8 @@ inline GameRun PlayedGame(int seed) {
                  << frame + 30 << " up 200\n";
         keys << frame << " down 1\n"
              << frame + 1 << " up 1\n"
+             << frame + 3 << " down 203\n"
+             << frame + 4 << " up 203\n"
              << frame + 5 << " down 28\n"
              << frame + 6 << " up 28\n";
     }
