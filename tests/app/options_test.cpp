@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -82,13 +81,17 @@ TEST(CommandLine, ScoreServiceIsTakenForThisRunAndListedInTheHelp) {
     EXPECT_NE(UsageText().find("--score-service URL"), std::string::npos);
 }
 
-// The options a text names: "--name" at the start of its lines (--help) or anywhere in it.
+// The options a text names, "--name", each where `before` stands in front of it.
 std::set<std::string> OptionsIn(const std::string& text, const std::string& before) {
     std::set<std::string> found;
-    const std::regex option(before + "(--[a-z][a-z-]*)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
-         it != std::sregex_iterator(); ++it)
-        found.insert((*it)[1]);
+    const std::string start = before + "--";
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        size_t end = at + start.size();
+        while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '-'))
+            ++end;
+        if (end > at + start.size())
+            found.insert(text.substr(at + before.size(), end - at - before.size()));
+    }
     return found;
 }
 
@@ -106,7 +109,9 @@ TEST(ManPage, TellsEveryOptionOfHelp) {
     // Its options section, with the page's escaped hyphens as hyphens.
     const size_t start = man.find(".SH OPTIONS"), end = man.find(".SH", start + 1);
     ASSERT_NE(start, std::string::npos);
-    man = std::regex_replace(man.substr(start, end - start), std::regex(R"(\\-)"), "-");
+    man = man.substr(start, end - start);
+    for (size_t at = man.find("\\-"); at != std::string::npos; at = man.find("\\-", at))
+        man.erase(at, 1);
     const std::set<std::string> help = OptionsIn(UsageText(), "\n  ");
     ASSERT_GE(help.size(), 15u) << UsageText();
     EXPECT_EQ(OptionsIn(man, ""), help);
