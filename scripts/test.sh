@@ -41,6 +41,11 @@ w=$(( (b[0]<<24) | (b[1]<<16) | (b[2]<<8) | b[3] )); h=$(( (b[4]<<24) | (b[5]<<1
 echo "SDL smoke run: 800 x 600 screenshot written"
 rm -f "$shot"
 
+# The play keys through the real window's events: the jump key's and Up's take-off times
+# from the key going down.
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+  env -u SDL_VIDEODRIVER ./build/test_window
+
 # Maximize under a real window manager: the player's restarts in full screen, the manager's
 # own does not.
 bash scripts/wm_test.sh build

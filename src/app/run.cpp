@@ -6,6 +6,7 @@
 #include "world/hero/hero.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <unistd.h>
 
@@ -64,12 +65,21 @@ std::string StateJson(const Program& p) {
     bool world = g.WorldReady != 0;
     auto counter = [&](int32_t v) { return world ? std::to_string(v) : std::string("null"); };
     std::string scroll = g.Hero ? std::to_string(g.Hero->ScrollDistance) : "null";
+    // Where the rules hold the hero: the centre of its box, y upward.
+    std::string hero = "null";
+    if (g.Hero) {
+        char text[96];
+        std::snprintf(text, sizeof text, "{\"x\": %.4f, \"y\": %.4f}",
+                      static_cast<double>(g.Hero->X), static_cast<double>(g.Hero->Y));
+        hero = text;
+    }
     return "{\"state\": " + std::to_string(p.GameState()) +
            ", \"in_menus\": " + std::to_string(p.InMenus) +
            ", \"level\": " + counter(g.GetLevel()) + ", \"score\": " + counter(g.GetScore()) +
            ", \"energy\": " + counter(g.GetEnergy()) + ", \"lives\": " + counter(g.GetLives()) +
            ", \"armor\": " + counter(g.GetArmor()) + ", \"weapon\": " + counter(g.Weapon()) +
-           ", \"scroll_distance\": " + scroll + ", \"frames\": " + std::to_string(p.Frames) +
+           ", \"scroll_distance\": " + scroll + ", \"hero\": " + hero +
+           ", \"frames\": " + std::to_string(p.Frames) +
            ", \"seed\": " + std::to_string(p.config.seed) +
            ", \"windowed\": " + std::to_string(p.Settings.Windowed) +
            ", \"restarted\": " + std::to_string(p.RestartRecord.Restarted) +

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,25 @@ bool KeysSound(const TControls& c) {
     return true;
 }
 
+bool Holds(const TControls& c, uint8_t key) {
+    for (const auto& keys : c.Keys)
+        for (uint8_t k : keys)
+            if (k == key) return true;
+    return false;
+}
+
+// The jump's key for keys chosen before there was a jump: Space, unless another action
+// holds it; then the first letter key in keyboard order that none holds (eight actions
+// hold at most sixteen keys, so one is always left).
+uint8_t FreeJumpKey(const TControls& c) {
+    if (!Holds(c, scan::Space)) return scan::Space;
+    constexpr std::pair<uint8_t, uint8_t> kLetterRows[] = {{16, 25}, {30, 38}, {44, 50}};
+    for (const auto& [first, last] : kLetterRows)
+        for (uint8_t k = first; k <= last; ++k)
+            if (!Holds(c, k)) return k;
+    return 0;
+}
+
 } // namespace
 
 TControls DefaultControls() {
@@ -36,6 +56,7 @@ TControls DefaultControls() {
     c.Keys[caLeft] = {scan::Left, 0};
     c.Keys[caRight] = {scan::Right, 0};
     c.Keys[caUp] = {scan::Up, 0};
+    c.Keys[caJump] = {scan::Space, 0};
     c.Keys[caDown] = {scan::Down, 0};
     c.Keys[caHold] = {scan::Z, 0};
     c.Keys[caFire] = {scan::LCtrl, scan::RCtrl};
@@ -86,16 +107,26 @@ std::optional<TControls> DecodeControls(std::span<const uint8_t> b) {
         return std::nullopt;
     const uint8_t version = b[4];
     if (!(version == 1 && b.size() == kControlsV1Size) &&
-        !(version == 2 && b.size() == kControlsSize))
+        !(version == 2 && b.size() == kControlsV2Size) &&
+        !(version == 3 && b.size() == kControlsSize))
         return std::nullopt;
     TControls c;
     size_t at = 5;
     c.SoundLevel = b[at++];
     c.MusicLevel = b[at++];
     if (version >= 2) c.ScreenShake = b[at++];
-    if (b[at++] != caCount) return std::nullopt;
-    for (auto& keys : c.Keys)
-        for (uint8_t& k : keys) k = b[at++];
+    if (version >= 3) {
+        if (b[at++] != caCount) return std::nullopt;
+        for (auto& keys : c.Keys)
+            for (uint8_t& k : keys) k = b[at++];
+    } else {
+        if (b[at++] != kControlsV2Actions) return std::nullopt;
+        for (int a = 0; a < caCount; ++a) {
+            if (a == caJump) continue;
+            for (uint8_t& k : c.Keys[size_t(a)]) k = b[at++];
+        }
+        c.Keys[caJump] = {FreeJumpKey(c), 0};
+    }
     if (!IsLevel(c.SoundLevel) || !IsLevel(c.MusicLevel) || c.ScreenShake > 1 || !KeysSound(c))
         return std::nullopt;
     return c;
@@ -126,7 +157,7 @@ void ApplyPadKeys(engine::Engine& e, const TControls& c, bool play) {
     }
     set(PadInput::Back, scan::Esc);
     if (play) {
-        set(PadInput::A, up);
+        set(PadInput::A, first(caJump));
         set(PadInput::B, down);
         set(PadInput::X, first(caFire));
         set(PadInput::RightTrigger, first(caFire));

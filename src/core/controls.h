@@ -19,7 +19,8 @@ class Engine;
 enum ControlAction : uint8_t {
     caLeft,
     caRight,
-    caUp,   // jump
+    caUp,   // aim up; held alone, jump
+    caJump, // jump at once, standing or walking
     caDown, // lie
     caHold, // stay in place while aiming
     caFire,
@@ -41,8 +42,8 @@ struct TControls {
     bool operator==(const TControls&) const = default;
 };
 
-// The hero's keys of the original game, with X as a second key for the charge: most
-// laptops have no keypad.
+// The hero's keys of the original game, with X as a second key for the charge (most
+// laptops have no keypad) and Space for the jump.
 TControls DefaultControls();
 
 // Binds key to the action's slot. When another slot already holds the key, that slot
@@ -55,11 +56,15 @@ bool ActionHeld(const TControls& c, ControlAction action);
 bool ActionClicked(const TControls& c, ControlAction action);
 
 // data/controls.dat: "KCTL", format version, the two levels, the screen shake (from
-// version 2 on), the action count, then two key bytes per action. Version 1, without the
-// shake, is still read (with the shake on).
-constexpr uint8_t kControlsVersion = 2;
-constexpr size_t kControlsV1Size = 4 + 1 + 2 + 1 + caCount * kKeysPerAction;
-constexpr size_t kControlsSize = kControlsV1Size + 1;
+// version 2 on), the action count, then two key bytes per action in ControlAction order.
+// Versions 1 (without the shake: on) and 2 are still read; their eight actions have no
+// jump, which gets its default keys (or, where another action holds Space, the first
+// letter key none holds).
+constexpr uint8_t kControlsVersion = 3;
+constexpr uint8_t kControlsV2Actions = caCount - 1;
+constexpr size_t kControlsV1Size = 4 + 1 + 2 + 1 + kControlsV2Actions * kKeysPerAction;
+constexpr size_t kControlsV2Size = kControlsV1Size + 1;
+constexpr size_t kControlsSize = 4 + 1 + 2 + 1 + 1 + caCount * kKeysPerAction;
 // Always the current version.
 std::vector<uint8_t> EncodeControls(const TControls& c);
 // Nothing for bytes that are not exactly one record of a known version with sound values.

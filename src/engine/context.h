@@ -195,6 +195,9 @@ class Engine {
     void keyUp(int scanCode);
     // The system repeats a held key (no stroke; the text it types for it is dropped).
     void keyRepeat(int scanCode);
+    // A replayed frame says whether the key went down in it: iKeyClick answers so until the
+    // next frame reads the input, whatever came in meanwhile.
+    void setKeyClicked(int scanCode, bool clicked);
     // Text the system typed (UTF-8): the text of the key that went down just before, or a
     // stroke of its own.
     void textInput(const std::string& text);

@@ -138,6 +138,11 @@ void Engine::keyUp(int scanCode) {
     impl_->input.setKey(size_t(scanCode), false);
 }
 
+void Engine::setKeyClicked(int scanCode, bool clicked) {
+    if (scanCode <= 0 || scanCode >= kKeyCount) return;
+    impl_->input.clicked[size_t(scanCode)] = clicked;
+}
+
 void Engine::keyRepeat(int scanCode) {
     if (scanCode <= 0 || scanCode >= kKeyCount) return;
     impl_->input.repeatKey();

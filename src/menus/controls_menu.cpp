@@ -13,10 +13,15 @@ struct ActionRow {
 };
 
 constexpr ActionRow kRows[caCount] = {
-    {"LEFT", "D-PAD / STICK"}, {"RIGHT", "D-PAD / STICK"},
-    {"JUMP", "A / D-PAD UP"},  {"LIE DOWN", "B / D-PAD DOWN"},
-    {"HOLD TO AIM", "LT"},     {"FIRE", "X / RT"},
-    {"CHARGE S", "RB"},        {"PAUSE", "START"},
+    {"LEFT", "D-PAD / STICK"},
+    {"RIGHT", "D-PAD / STICK"},
+    {"AIM UP, JUMP", "D-PAD UP"},
+    {"JUMP", "A"},
+    {"LIE DOWN", "B / D-PAD DOWN"},
+    {"HOLD TO AIM", "LT"},
+    {"FIRE", "X / RT"},
+    {"CHARGE S", "RB"},
+    {"PAUSE", "START"},
 };
 
 constexpr TVector2 kTextScale{0.4f, 0.4f};

@@ -17,7 +17,7 @@ const char* ActionPadButtons(ControlAction action);
 // The action's keys as the help page lists them: "CTRL, RCTRL".
 std::string ActionKeysText(const TControls& c, ControlAction action);
 
-// Lines 1..8 are the actions in ControlAction order, then Defaults.
+// Lines 1..9 are the actions in ControlAction order, then Defaults.
 constexpr uint8_t kControlsDefaultsLine = caCount + 1;
 
 class TControlsMenu {

@@ -25,9 +25,13 @@ constexpr HitArea kOptionsLines[] = {
 constexpr double kControlsTop = 3.3, kControlsStep = 1.05;
 constexpr HitArea kControlsSlots[] = {{-10.8, -7.6, 0, 0}, {-7.6, -4.4, 0, 0}};
 constexpr HitArea kControlsLine = {-15.5, 0, 0, 0};
-constexpr HitArea kControlsDefaults = {-15.5, -11, -6.2, -5.0};
+// Defaults is printed a little below where a line after the actions would be.
+constexpr double kControlsDefaultsTop =
+    kControlsTop - kControlsStep * (kControlsDefaultsLine - 1) - 0.4;
+constexpr HitArea kControlsDefaults = {-15.5, -11, kControlsDefaultsTop - 0.7,
+                                       kControlsDefaultsTop + 0.5};
 
-// The action line (1..8) under the pointer, 0 when none.
+// The action line (1..9) under the pointer, 0 when none.
 int ControlsLineAt(double x, double y) {
     for (int line = 1; line <= caCount; ++line) {
         const double top = kControlsTop - kControlsStep * (line - 1);

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 using enum LevelStep;
 
 // The bar moves from 1 to 9 while the level is made; its last step comes with the HUD.
@@ -130,7 +129,7 @@ uint8_t HeldActions(const TControls& c) {
     const HeldKeys k = ReadHeldKeys(c);
     return (k.left ? raLeft : 0) | (k.right ? raRight : 0) | (k.up ? raUp : 0) |
            (k.down ? raDown : 0) | (k.hold ? raHold : 0) | (k.fire ? raFire : 0) |
-           (k.pad0 ? raCharge : 0);
+           (k.pad0 ? raCharge : 0) | (k.jump ? raJump : 0);
 }
 
 void BeginRun(World& P) {

@@ -43,7 +43,8 @@ void BeginRun(World& P);
 // each). The loading picture is on screen when it is called.
 void StartLevel(World& P, const std::function<void()>& barStep);
 
-// The play actions held now (RunAction bits), as the rules read them.
+// The play actions held now, and the jump if it went down this frame (RunAction bits), as
+// the rules read them.
 uint8_t HeldActions(const TControls& controls);
 
 // What a frame of play ended in.

@@ -118,8 +118,12 @@ long double Tenths(World& P, int n) {
     return P.Rng.Random(n) / 10.0L;
 }
 
-TEnemy& AddTerrorist(World& P) {
-    auto owned = MakeTerrorist(P, P.Rng.Random(7) + 1);
+int DrawTerroristKind(World& P) {
+    return P.Rng.Random(7) + 1;
+}
+
+TEnemy& AddTerrorist(World& P, int kind) {
+    auto owned = MakeTerrorist(P, kind);
     TEnemy& t = *owned;
     P.Game.Enemies.push_back(std::move(owned));
     t.Build();
@@ -197,7 +201,7 @@ void GenerateTerrorists(World& P) {
         if (prop.IsFire()) continue;
         int place = P.Rng.Random(2) + 1;
         if (prop.Kind() == PropKind::LowBeam) place = 2; // nobody walks under a beam
-        TEnemy& t = AddTerrorist(P);
+        TEnemy& t = AddTerrorist(P, DrawTerroristKind(P));
         if (place == 1) {
             t.X = prop.X + prop.HalfWidth + 2;
         } else {
@@ -223,6 +227,9 @@ void GenerateBonuses(World& P) {
 }
 
 void GenerateTrain(World& P) {
+    const long double heroX = P.Game.Hero->X;
+    // A roof box stands between the hero's start and the wagons from here on.
+    bool fenced = false;
     long double cursor = -20;
     while (cursor < LevelLength) {
         int k = P.Rng.Random(3) + 1;
@@ -232,6 +239,9 @@ void GenerateTrain(World& P) {
         WagonTexture(P, k);
         const long double centre = cursor + kind.centre;
         const long double y = kind.y;
+        // The hero starts on this wagon: a terrorist there would shoot before the player
+        // could act.
+        const bool heroStartsHere = cursor <= heroX && heroX < cursor + kind.width;
         cursor += kind.width;
         if (kind.roof) {
             TVagonRectangle& roof = AddProp(P, std::make_unique<TVagonRectangle>(P));
@@ -240,13 +250,22 @@ void GenerateTrain(World& P) {
             roof.HalfHeight = kind.roofHalfHeight;
             roof.HalfWidth = kind.roofHalfWidth;
         }
-        TEnemy& t = AddTerrorist(P);
-        t.X = centre;
-        LocateSprite(t);
-        if (kind.roof) {
-            t.Y = t.HalfHeight + y + kind.terroristLift;
-            StandFacingLeft(t);
+        // The kind is drawn all the same, so the rest of the level comes out as ever.
+        const int terrorist = DrawTerroristKind(P);
+        if (!heroStartsHere) {
+            TEnemy& t = AddTerrorist(P, terrorist);
+            t.X = centre;
+            LocateSprite(t);
+            if (kind.roof) {
+                t.Y = t.HalfHeight + y + kind.terroristLift;
+                StandFacingLeft(t);
+            } else if (!fenced && centre > heroX) {
+                // Nothing would turn it before the start: it would patrol back over the
+                // hero. It keeps guard where it stands, out of sight until the hero moves.
+                StandFacingLeft(t);
+            }
         }
+        if (kind.roof && centre > heroX) fenced = true;
         AddWagon(P, static_cast<uint8_t>(k),
                  TVector2{static_cast<float>(centre), static_cast<float>(y)});
     }

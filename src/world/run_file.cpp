@@ -9,8 +9,10 @@
 namespace {
 
 constexpr uint8_t kMagic[4] = {'K', 'R', 'U', 'N'};
-constexpr uint8_t kFormat = 2;
-// Recordings made before games had an origin.
+// Format 3 brought the wide frame (0x86), format 2 the game's origin. The formats before
+// read as ever: the game's version, not the format, tells whether these rules can play it.
+constexpr uint8_t kFormat = 3;
+// Recordings made before games had an origin: the first format.
 constexpr uint8_t kFormatWithoutOrigin = 1;
 constexpr size_t kMostVersionChars = 32;
 
@@ -85,7 +87,7 @@ RunFileRead DecodeRunFile(std::span<const uint8_t> bytes) {
     for (uint8_t c : kMagic)
         if (r.U8() != c || !r.Ok()) return fail("not a run recording");
     const uint8_t format = r.U8();
-    if (format != kFormat && format != kFormatWithoutOrigin)
+    if (format < kFormatWithoutOrigin || format > kFormat)
         return fail("recording format " + std::to_string(format) + " is not known");
     RunFile run;
     const uint8_t chars = r.U8();
@@ -128,13 +130,14 @@ std::optional<RunEvent> RunCursor::Fail(std::string why) {
 
 std::optional<RunEvent> RunCursor::Next() {
     uint32_t shift = 0;
+    const auto move = [&](uint8_t actions) {
+        tick_ += kRunFrameMs + shift;
+        ++frames_;
+        return RunEvent{RunEvent::Move, tick_, actions, 0};
+    };
     while (at_ < ops_.size()) {
         const uint8_t op = ops_[at_++];
-        if (op < 0x80) {
-            tick_ += kRunFrameMs + shift;
-            ++frames_;
-            return RunEvent{RunEvent::Move, tick_, op, 0};
-        }
+        if (op < 0x80) return move(op);
         if (op == kOpShift) {
             const auto d = ReadNumber(ops_, at_);
             if (!d || *d > Zigzag(INT32_MIN)) return Fail("bad clock shift");
@@ -142,6 +145,10 @@ std::optional<RunEvent> RunCursor::Next() {
             continue;
         }
         switch (op) {
+        case kOpWideMove:
+            // Each frame has one way of being written.
+            if (at_ >= ops_.size() || ops_[at_] < 0x80) return Fail("bad wide frame");
+            return move(ops_[at_++]);
         case kOpHold: {
             const auto n = ReadNumber(ops_, at_);
             if (!n || *n == 0 || *n > kRunMostFrames) return Fail("bad standing frames");

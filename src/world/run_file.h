@@ -14,6 +14,7 @@
 //
 // The operations, one after another, each at the game's clock (GetTickCount) as it stood:
 //   0x00..0x7F  a frame of play; the low seven bits are the play actions held (RunAction)
+//   0x86 a      a frame of play whose actions do not fit in seven bits (a: all eight)
 //   0x80 n      n frames in which the world stood still (paused, a dialog, a caption)
 //   0x81 d      the next operation's tick is d away from where it would be (zigzag)
 //   0x82        a level is built
@@ -40,6 +41,7 @@ enum RunAction : uint8_t {
     raHold = 1 << 4,
     raFire = 1 << 5,
     raCharge = 1 << 6,
+    raJump = 1 << 7, // went down in this frame
 };
 
 enum class RunEnd : uint8_t {
@@ -55,6 +57,7 @@ enum RunOp : uint8_t {
     kOpReload = 0x83,
     kOpHash = 0x84,
     kOpEnd = 0x85,
+    kOpWideMove = 0x86,
 };
 
 // The fixed step between two frames, in milliseconds.

@@ -72,7 +72,12 @@ bool RunRecorder::Move(uint32_t tick, uint8_t actions) {
     }
     FlushHolds();
     At(tick, kRunFrameMs);
-    run_.ops.push_back(actions & 0x7f);
+    if (actions < 0x80) {
+        run_.ops.push_back(actions);
+    } else {
+        run_.ops.push_back(kOpWideMove);
+        run_.ops.push_back(actions);
+    }
     ++run_.frames;
     moved_ = true;
     return ++sinceHash_ >= kRunHashEvery;

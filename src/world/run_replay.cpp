@@ -86,6 +86,8 @@ void RunReplay::Press(uint8_t actions) {
         else
             w_.engine.keyUp(key);
     }
+    // The jump counts as it goes down, which the frame says outright.
+    w_.engine.setKeyClicked(w_.Controls.Keys[caJump][0], (actions & raJump) != 0);
 }
 
 bool RunReplay::Frame() {

@@ -4,6 +4,7 @@
 #include "shell/core_fixture.h"
 #include "shell/engine_init.h"
 #include "shell/state_table.h"
+#include "world/hero/hero.h"
 
 #include <fstream>
 
@@ -140,6 +141,19 @@ TEST_F(Form, HeadlessRunEndsAfterItsFramesWithAFullSizePicture) {
     EXPECT_NE(json.find("\"state\": 3"), std::string::npos) << json;
     EXPECT_NE(json.find("\"level\": null"), std::string::npos) << json;
     EXPECT_NE(json.find("\"frames\": " + std::to_string(P->Frames)), std::string::npos);
+}
+
+TEST_F(Form, StateDumpGivesTheHeroWhereTheRulesHoldItWithYUp) {
+    EXPECT_NE(StateJson(*P).find("\"hero\": null"), std::string::npos) << "no world yet";
+    P->MainMenuObj.ChooseStart(); // level 1, in the city: the ground is at -8
+    Frame(3);
+    ASSERT_EQ(P->GameState(), gsPlaying);
+    EXPECT_NE(StateJson(*P).find("\"hero\": {\"x\": 0.0000, \"y\": -8.0000}"), std::string::npos)
+        << StateJson(*P);
+    P->Game.Hero->X = -1.25L;
+    P->Game.Hero->Y = 2.5L;
+    EXPECT_NE(StateJson(*P).find("\"hero\": {\"x\": -1.2500, \"y\": 2.5000}"), std::string::npos)
+        << StateJson(*P);
 }
 
 TEST_F(Form, QuittingEndsTheRunAfterTheCloseTimer) {

@@ -16,12 +16,16 @@ fail() {
 
 python3 - "$work/keys.rec" <<'PY'
 import sys
-# Fire held; walk right in stretches, each ending in a jump; now and then a pause; then
-# "Exit To Menu?", Left onto YES and Enter, which ends the game.
+# Fire held; walk right in stretches, each ending in a jump, by Up from a stand or by the
+# jump key (Space) on the run; now and then a pause; then "Exit To Menu?", Left onto YES and
+# Enter, which ends the game.
 ev = ["5 down 29"]
 f = 10
 for i in range(60):
-    ev += [f"{f} down 205", f"{f + 25} up 205", f"{f + 26} down 200", f"{f + 30} up 200"]
+    if i % 2:
+        ev += [f"{f} down 205", f"{f + 18} down 57", f"{f + 20} up 57", f"{f + 30} up 205"]
+    else:
+        ev += [f"{f} down 205", f"{f + 25} up 205", f"{f + 26} down 200", f"{f + 30} up 200"]
     if i % 37 == 36:
         ev += [f"{f + 31} down 197", f"{f + 32} up 197", f"{f + 60} down 197", f"{f + 61} up 197"]
     f += 64 if i % 37 == 36 else 34

@@ -256,27 +256,35 @@ TEST_P(TrainLevel, WagonsRunFromMinus20WithAnOpenOneFirstAndLongOnesPast450) {
     }
 }
 
-TEST_P(TrainLevel, OneTerroristPerWagonOnTheRoofOfKinds2To4) {
+// Every wagon but the one the hero starts on (the first, reaching over x = 0) carries one
+// terrorist, in wagon order. Open wagons between the start and the first roof keep guard
+// facing left: nothing would turn them before they patrolled back over the hero.
+TEST_P(TrainLevel, OneTerroristPerWagonButTheStartOneOnTheRoofOfKinds2To4) {
     Start(GetParam());
     BuildLevelAfter(2);
     const auto& wagons = G().Wagons;
     const auto& enemies = G().Enemies;
-    ASSERT_EQ(enemies.size(), wagons.size());
-    for (size_t i = 0; i < wagons.size(); ++i) {
+    ASSERT_GE(wagons.size(), 2u);
+    const double startEnd = -20 + ExpectedWagons[wagons.front().Kind].width;
+    ASSERT_GT(startEnd, 0);
+    ASSERT_EQ(enemies.size(), wagons.size() - 1);
+    bool fenced = false;
+    for (size_t i = 1; i < wagons.size(); ++i) {
         const TSceneryItem& w = wagons[i];
         const ExpectedWagon& k = ExpectedWagons[w.Kind];
-        const TEnemy& t = *enemies[i];
+        const TEnemy& t = *enemies[i - 1];
         EXPECT_NEAR(static_cast<double>(t.X), w.Pos.x, Eps);
         if (w.Kind == 1) {
             EXPECT_NEAR(static_cast<double>(t.Y), -6.2, Eps);
-            EXPECT_EQ(t.Walking, 1);
-            EXPECT_EQ(t.FacingRight, 1);
+            EXPECT_EQ(t.Walking, fenced ? 1 : 0) << "wagon " << i;
+            EXPECT_EQ(t.FacingRight, fenced ? 1 : 0) << "wagon " << i;
         } else {
             EXPECT_NEAR(static_cast<double>(t.Y),
                         static_cast<double>(t.HalfHeight) + k.y + k.terroristLift, Eps);
             EXPECT_EQ(t.Walking, 0);
             EXPECT_EQ(t.FacingRight, 0);
             EXPECT_EQ(E().sprite(t.Sprite).texture, t.TexLeft[1]);
+            fenced = true;
         }
     }
 }

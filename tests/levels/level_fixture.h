@@ -4,14 +4,15 @@
 // timers.
 #pragma once
 
+#include "app/form.h"
+#include "app/program.h"
+#include "core/keys.h"
+#include "shell/engine_init.h"
+#include "shell/loading_bar.h"
 #include "world/actors/bonuses.h"
 #include "world/actors/props.h"
 #include "world/actors/terrorists.h"
-#include "app/form.h"
-#include "app/program.h"
 #include "world/hero/hero.h"
-#include "shell/loading_bar.h"
-#include "shell/engine_init.h"
 #include "world/level.h"
 #include "world/level_gen.h"
 #include "world/scenery.h"
@@ -56,6 +57,14 @@ class LevelFixture : public ProgramFixture {
         G().ClearLevel();
         G().SetLevel(previous);
         StartLevel(*P, [this] { NextBarStep(*P); });
+    }
+
+    // Esc, and YES in the question: the game is left for the menus.
+    void LeaveForTheMenus() {
+        E().keyDown(scan::Esc);
+        Frame();
+        E().keyUp(scan::Esc);
+        P->ExitMenuObj.Answer(dcYes);
     }
 
     TGame& G() { return P->Game; }

@@ -163,6 +163,12 @@ const WagonCase WagonCases[] = {
       {2, 166},   {2, 190.8}, {2, 215.6}, {2, 240.4}, {2, 265.2}, {2, 290},   {2, 314.8},
       {2, 339.6}, {2, 364.4}, {2, 389.2}, {2, 414},   {2, 438.8}, {4, 474.2}, {4, 520.2}},
      std::vector<int>(21, 2)},
+    {"open wagons up to the first roof keep guard, those past it patrol",
+     {0, 6, 0, 1, 0, 2, 1, 3, 0, 4},
+     {{1, -7.6},  {1, 17.2},  {1, 42},    {2, 66.8},  {1, 91.6},  {1, 116.4}, {1, 141.2},
+      {1, 166},   {1, 190.8}, {1, 215.6}, {1, 240.4}, {1, 265.2}, {1, 290},   {1, 314.8},
+      {1, 339.6}, {1, 364.4}, {1, 389.2}, {1, 414},   {1, 438.8}, {4, 474.2}, {4, 520.2}},
+     {7, 2, 3, 4, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
 };
 
 // The terrorist kinds by number.
@@ -177,27 +183,32 @@ TEST_F(ScriptedGeneration, WagonsTakeTheirDrawsInOrderAndCarryTheirRoofsAndTerro
         StartWorld(-6);
         Script(c.draws);
         GenerateTrain(*P);
-        // A kind, then the wagon's terrorist, for every wagon.
+        // A kind, then the wagon's terrorist, for every wagon: the hero's start wagon (the
+        // first) draws one too and carries none.
         EXPECT_EQ(ranges, Repeat({3, 7}, c.wagons.size()));
 
         const auto& wagons = G().Wagons;
         const auto& enemies = G().Enemies;
         ASSERT_EQ(wagons.size(), c.wagons.size());
-        ASSERT_EQ(enemies.size(), c.wagons.size());
+        ASSERT_EQ(enemies.size(), c.wagons.size() - 1);
         size_t roof = 0;
+        bool fenced = false; // a roof stands between the start and this wagon
         for (size_t i = 0; i < wagons.size(); ++i) {
             SCOPED_TRACE(::testing::Message() << "wagon " << i);
             const ExpectedWagon& k = ExpectedWagons[c.wagons[i].kind];
             ExpectItem(wagons[i], c.wagons[i], k);
+            if (i == 0) continue;
 
-            const TEnemy& t = *enemies[i];
+            const TEnemy& t = *enemies[i - 1];
             EXPECT_TRUE(typeid(t) == *TerroristKinds[c.terrorists[i]]);
             EXPECT_NEAR(static_cast<double>(t.X), c.wagons[i].x, Eps);
             if (!k.roof) {
                 EXPECT_NEAR(static_cast<double>(t.Y), -6.2, Eps);
-                EXPECT_EQ(t.Walking, 1);
+                EXPECT_EQ(t.Walking, fenced ? 1 : 0);
+                EXPECT_EQ(t.FacingRight, fenced ? 1 : 0);
                 continue;
             }
+            fenced = true;
             EXPECT_NEAR(static_cast<double>(t.Y),
                         static_cast<double>(t.HalfHeight) + k.y + k.terroristLift, Eps);
             EXPECT_EQ(t.Walking, 0);

@@ -12,6 +12,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -29,6 +30,16 @@ Replayed Replay(const RunFile& run) {
     RunReplay replay(world, run);
     const RunVerdict verdict = replay.Run();
     return {verdict, world.Game.GetScore()};
+}
+
+// The recording of the last game that ended, as the program left it.
+RunFile LastRunIn(const std::filesystem::path& saveRoot) {
+    const auto bytes = ReadFileBytes(saveRoot / kLastRunFile, kRunMostFileBytes);
+    EXPECT_TRUE(bytes) << "the game left no recording";
+    if (!bytes) return {};
+    auto read = DecodeRunFile(*bytes);
+    EXPECT_TRUE(read.run) << read.error;
+    return read.run ? *read.run : RunFile{};
 }
 
 class VerifiedRun : public ScriptedPlayer, public ::testing::WithParamInterface<uint32_t> {
@@ -58,8 +69,8 @@ class VerifiedRun : public ScriptedPlayer, public ::testing::WithParamInterface<
     void Play(int frames) {
         std::mt19937 random(GetParam());
         const auto chance = [&random](int in) { return random() % in == 0; };
-        constexpr int kPlayKeys[] = {scan::Left,  scan::Right, scan::Up,   scan::Down,
-                                     scan::LCtrl, Z,           scan::Pad0, scan::X};
+        constexpr int kPlayKeys[] = {scan::Left, scan::Right, scan::Up, scan::Down, scan::LCtrl,
+                                     Z,          scan::Pad0,  scan::X,  scan::Space};
         const int restarts[] = {frames / 3 + int(random() % 500), 2 * frames / 3};
         int mashing = 0, restart = 0;
         for (int i = 0; i < frames && P->GameState() != gsHeroDead; ++i) {
@@ -68,10 +79,12 @@ class VerifiedRun : public ScriptedPlayer, public ::testing::WithParamInterface<
                 AltEnter();
                 if (P->GameState() != gsPlaying) return;
             }
-            if (chance(400)) {
+            // A pause from play, which the player ends again (a press between levels would
+            // pause the next one for good).
+            if (chance(400) && P->GameState() == gsPlaying) {
                 Tap(scan::Pause);
                 Frame(int(random() % 40));
-                Tap(scan::Pause);
+                if (P->GameState() == gsPaused) Tap(scan::Pause);
             }
             if (chance(300)) {
                 if (E().padCount() == 0) E().padAdded(1);
@@ -106,14 +119,7 @@ class VerifiedRun : public ScriptedPlayer, public ::testing::WithParamInterface<
         return G().GetScore();
     }
 
-    RunFile LastRun() {
-        const auto bytes = ReadFileBytes(saveRoot / kLastRunFile, kRunMostFileBytes);
-        EXPECT_TRUE(bytes) << "the game left no recording";
-        if (!bytes) return {};
-        auto read = DecodeRunFile(*bytes);
-        EXPECT_TRUE(read.run) << read.error;
-        return read.run ? *read.run : RunFile{};
-    }
+    RunFile LastRun() { return LastRunIn(saveRoot); }
 };
 
 TEST_P(VerifiedRun, TheRulesAlonePlayTheRecordedGameToItsEnd) {
@@ -226,27 +232,20 @@ TEST_P(ShakenRun, TheRulesPlayTheSameGameWithTheShakeOff) {
     ASSERT_TRUE(G().GetLevel() > 1 || G().GetLives() < 3)
         << "the test wants a level change or a life lost";
     const int32_t score = G().GetScore();
-    if (P->GameState() == gsPlaying) {
-        E().keyDown(scan::Esc);
-        Frame();
-        E().keyUp(scan::Esc);
-        P->ExitMenuObj.Answer(dcYes);
-    }
-    const auto bytes = ReadFileBytes(saveRoot / kLastRunFile, kRunMostFileBytes);
-    ASSERT_TRUE(bytes);
-    const auto read = DecodeRunFile(*bytes);
-    ASSERT_TRUE(read.run) << read.error;
+    if (P->GameState() == gsPlaying) LeaveForTheMenus();
+    const RunFile run = LastRunIn(saveRoot);
+    ASSERT_FALSE(run.ops.empty());
     EXPECT_GT(seen.shaken, 0);
     EXPECT_GT(seen.flashing, 0);
     EXPECT_GT(seen.sparks, 0);
 
     engine::ManualClock clock;
-    WorldConfig config = ReplayWorldConfig(*read.run, KORVANTA_BUILD_DIR, clock);
+    WorldConfig config = ReplayWorldConfig(run, KORVANTA_BUILD_DIR, clock);
     RecordedDraws runDraws(seed);
     config.draws = &runDraws;
     World world(config);
     PrepareWorld(world);
-    RunReplay replay(world, *read.run);
+    RunReplay replay(world, run);
     world.Controls.ScreenShake = 0; // the replay sets the play keys it plays with
     SeenEffects runSeen;
     while (replay.Frame()) runSeen.Look(world);
@@ -259,6 +258,65 @@ TEST_P(ShakenRun, TheRulesPlayTheSameGameWithTheShakeOff) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ShakenRun, ::testing::Values(3u, 8u));
 
+// A jump by the jump key, from a walk and from a stand, as the player made it and as the
+// rules alone play it again: off the ground within the crouch's nine frames, going on to
+// the right from a walk, and verified only with the press in its frame.
+struct JumpCase {
+    const char* name;
+    bool walking;
+};
+
+class JumpRun : public LevelFixture, public ::testing::WithParamInterface<JumpCase> {};
+
+TEST_P(JumpRun, LeavesTheGroundInTheCrouchsNineFramesAndIsVerifiedByTheRulesAlone) {
+    Start(4, true);
+    ASSERT_EQ(P->GameState(), gsPlaying);
+    const THero& h = H();
+    const long double ground = h.Y;
+    const auto progress = [&h] { return h.ScrollDistance - h.LineOffset; };
+    if (GetParam().walking) E().keyDown(scan::Right);
+    Frame(10);
+    E().keyDown(scan::Space);
+    Frame();
+    E().keyUp(scan::Space);
+    EXPECT_EQ(h.JumpCrouch, 1);
+    int frames = 1;
+    for (; h.Y == ground && frames < 20; ++frames) Frame();
+    EXPECT_LE(frames, 9);
+    // The street's first box stands in the way a while: the hero goes up past it.
+    const int32_t tookOff = progress();
+    int32_t last = tookOff;
+    for (int i = 0; i < 30; ++i) {
+        Frame();
+        EXPECT_GE(progress(), last) << "air frame " << i;
+        last = progress();
+    }
+    if (GetParam().walking)
+        EXPECT_GE(last - tookOff, 60) << "going on to the right";
+    else
+        EXPECT_EQ(last, tookOff);
+    EXPECT_GT(h.Y, ground);
+    E().keyUp(scan::Right);
+    Frame(300); // past a check hash
+    LeaveForTheMenus();
+    const RunFile run = LastRunIn(saveRoot);
+    EXPECT_EQ(Replay(run).verdict.Text(), "verified");
+    // The press travels in a wide frame; without it the rules play another game.
+    RunFile unpressed = run;
+    auto& ops = unpressed.ops;
+    const auto wide = std::find(ops.begin(), ops.end(), uint8_t{kOpWideMove});
+    ASSERT_NE(wide, ops.end());
+    ASSERT_TRUE(wide[1] & raJump);
+    wide[1] &= ~raJump;
+    ops.erase(wide);
+    EXPECT_TRUE(Replay(unpressed).verdict.Text().starts_with("diverged"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, JumpRun,
+                         ::testing::Values(JumpCase{"FromAWalk", true},
+                                           JumpCase{"FromAStand", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // One game's recording, changed as a cheat or a fault would change it.
 class ChangedRuns : public LevelFixture {
   protected:
@@ -266,15 +324,8 @@ class ChangedRuns : public LevelFixture {
     RunFile Played(uint32_t seed = 5) {
         Start(seed, true);
         Frame(1500);
-        E().keyDown(scan::Esc);
-        Frame();
-        E().keyUp(scan::Esc);
-        P->ExitMenuObj.Answer(dcYes);
-        const auto bytes = ReadFileBytes(saveRoot / kLastRunFile, kRunMostFileBytes);
-        EXPECT_TRUE(bytes);
-        auto read = bytes ? DecodeRunFile(*bytes) : RunFileRead{};
-        EXPECT_TRUE(read.run) << read.error;
-        return read.run ? *read.run : RunFile{};
+        LeaveForTheMenus();
+        return LastRunIn(saveRoot);
     }
 };
 
@@ -302,6 +353,12 @@ TEST_F(ChangedRuns, AreNeverVerified) {
          ""},
         {"an unknown operation", [](RunFile& r) { r.ops.insert(r.ops.begin() + 3, 0x90); },
          "invalid: unknown operation"},
+        {"a wide frame that fits in seven bits",
+         [](RunFile& r) {
+             const uint8_t wide[] = {kOpWideMove, raRight};
+             r.ops.insert(r.ops.begin() + 3, std::begin(wide), std::end(wide));
+         },
+         "invalid: bad wide frame"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
@@ -393,9 +450,11 @@ TEST_F(ChangedRuns, AGameOfAPlayerIsVerifiedOnlyWithItsOwnKeyAndNumber) {
     }
 }
 
-// Recordings of the first format, made before games had an origin, read as before: a game
-// of no player. An origin the format does not know is refused.
-TEST_F(ChangedRuns, RecordingsOfTheFirstFormatStillReadAndUnknownOriginsDoNot) {
+// Recordings of the earlier formats read as before: the first, made before games had an
+// origin, as a game of no player; the second, made before the jump key's wide frames, as it
+// was. Made by this version they are verified; by the version before, they are another
+// version's. An origin the format does not know is refused, and so is a later format.
+TEST_F(ChangedRuns, RecordingsOfEarlierFormatsStillReadAndUnknownOriginsDoNot) {
     const RunFile played = Played();
     ASSERT_EQ(played.origin.origin, RunOrigin::None);
     const auto withCheckSum = [](std::vector<uint8_t> body) {
@@ -403,20 +462,35 @@ TEST_F(ChangedRuns, RecordingsOfTheFirstFormatStillReadAndUnknownOriginsDoNot) {
         for (int i = 0; i < 4; ++i) body.push_back(static_cast<uint8_t>(crc >> (8 * i)));
         return body;
     };
-    std::vector<uint8_t> body = EncodeRunFile(played);
-    body.resize(body.size() - 4);
     // Magic, format, the version's length and characters, five numbers and the end.
+    const auto bodyOf = [](const RunFile& run) {
+        std::vector<uint8_t> body = EncodeRunFile(run);
+        body.resize(body.size() - 4);
+        return body;
+    };
     const size_t originAt = 4 + 1 + 1 + played.version.size() + 5 * 4 + 1;
-    ASSERT_EQ(body[4], 2);
+    const std::vector<uint8_t> body = bodyOf(played);
+    ASSERT_EQ(body[4], 3);
     ASSERT_EQ(body[originAt], 0);
-
-    std::vector<uint8_t> first = body;
-    first[4] = 1;
-    first.erase(first.begin() + static_cast<ptrdiff_t>(originAt));
-    const auto read = DecodeRunFile(withCheckSum(first));
-    ASSERT_TRUE(read.run) << read.error;
-    EXPECT_EQ(*read.run, played);
-    EXPECT_EQ(Replay(*read.run).verdict.Text(), "verified");
+    const auto inFormat = [&](std::vector<uint8_t> b, uint8_t format) {
+        b[4] = format;
+        if (format == 1) b.erase(b.begin() + static_cast<ptrdiff_t>(originAt));
+        return withCheckSum(b);
+    };
+    RunFile older = played;
+    older.version = "0.1.0"; // as long as this version's name: the origin stays in place
+    ASSERT_EQ(older.version.size(), played.version.size());
+    for (uint8_t format : {1, 2}) {
+        SCOPED_TRACE(int(format));
+        const auto read = DecodeRunFile(inFormat(body, format));
+        ASSERT_TRUE(read.run) << read.error;
+        EXPECT_EQ(*read.run, played);
+        EXPECT_EQ(Replay(*read.run).verdict.Text(), "verified");
+        const auto before = DecodeRunFile(inFormat(bodyOf(older), format));
+        ASSERT_TRUE(before.run) << before.error;
+        EXPECT_EQ(Replay(*before.run).verdict.Text(), "other version");
+    }
+    EXPECT_EQ(DecodeRunFile(inFormat(body, 4)).error, "recording format 4 is not known");
 
     std::vector<uint8_t> unknown = body;
     unknown[originAt] = 3;

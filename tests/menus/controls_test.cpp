@@ -86,14 +86,16 @@ TEST_F(ControlsTest, BindingSwapsAKeyUsedByAnotherActionAndIsStored) {
     OpenControls();
     BindOnScreen(caFire, 0, F);
     EXPECT_EQ(P->Controls.Keys[caFire][0], F);
-    // Z belongs to hold-to-aim: bound to jump's first column, jump's Up goes to aim.
+    // Z belongs to hold-to-aim: bound to aim up's first column, aim up's Up goes to hold.
     BindOnScreen(caUp, 0, 44);
     EXPECT_EQ(P->Controls.Keys[caUp][0], 44);
     EXPECT_EQ(P->Controls.Keys[caHold][0], 200);
-    // The arrows, Enter and Esc still run the menus.
+    // The arrows, Enter and Esc still run the menus: the jump's line comes next.
     EXPECT_EQ(P->ControlsMenuObj.Selected, caUp + 1);
     Press(scan::Down);
-    EXPECT_EQ(P->ControlsMenuObj.Selected, caDown + 1);
+    EXPECT_EQ(P->ControlsMenuObj.Selected, caJump + 1);
+    BindOnScreen(caJump, 1, G);
+    EXPECT_EQ(P->Controls.Keys[caJump], (std::array<uint8_t, 2>{scan::Space, G}));
     ASSERT_TRUE(ControlsFile());
     EXPECT_EQ(*ControlsFile(), P->Controls);
     // A fresh start reads them back.
@@ -149,14 +151,15 @@ TEST_F(ControlsTest, DefaultsRestoreTheKeysButKeepTheLevels) {
 
 TEST_F(ControlsTest, ClicksChooseAColumnAndDefaults) {
     OpenControls();
-    // Fire's second column (line 6, y 3.3 - 5 x 1.05).
-    ClickAt(-6, 3.3 - 5 * 1.05 - 0.2);
+    // Fire's second column (line 7, y 3.3 - 6 x 1.05).
+    ClickAt(-6, 3.3 - 6 * 1.05 - 0.2);
     EXPECT_EQ(State(), gsControlsKeyWait);
     EXPECT_EQ(P->ControlsMenuObj.Selected, caFire + 1);
     EXPECT_EQ(P->ControlsMenuObj.Slot, 1);
     Press(G);
     EXPECT_EQ(P->Controls.Keys[caFire][1], G);
-    ClickAt(-13, -5.6);
+    // Defaults, printed below the ninth line (y 3.3 - 9 x 1.05 - 0.4).
+    ClickAt(-13, 3.3 - 9 * 1.05 - 0.6);
     EXPECT_EQ(P->Controls, DefaultControls());
 }
 
@@ -235,13 +238,14 @@ TEST_F(ControlsTest, ADamagedFileGoesAsideAndTheDefaultsAreUsed) {
              b.push_back(0);
              return b;
          }()},
-        {"unknown version", with(4, 3)},
-        {"version 1 of the length of 2", with(4, 1)},
+        {"unknown version", with(4, 4)},
+        {"version 1 of the length of 3", with(4, 1)},
+        {"version 2 of the length of 3", with(4, 2)},
         {"level past ten", with(5, 11)},
         {"shake neither on nor off", with(7, 2)},
         {"a key twice", with(10, 203)},
         {"an action without a key", with(9, 0)},
-        {"wrong count", with(8, 9)},
+        {"wrong count", with(8, caCount - 1)},
     };
     for (const Case& c : cases) {
         {
@@ -256,14 +260,16 @@ TEST_F(ControlsTest, ADamagedFileGoesAsideAndTheDefaultsAreUsed) {
     }
 }
 
-// A file of the first version, which had no screen shake, keeps its keys and levels, with
-// the shake on; the next change writes the current version.
-TEST_F(ControlsTest, AFileOfTheFirstVersionIsReadWithTheShakeOn) {
+// A file of the first version, which had no screen shake and no jump, keeps its keys and
+// levels, with the shake on and the jump on Space; the next change writes the current
+// version.
+TEST_F(ControlsTest, AFileOfTheFirstVersionIsReadWithTheShakeOnAndTheJumpOnSpace) {
     const auto file = saveRoot / "data/controls.dat";
-    std::vector<uint8_t> v1 = {'K', 'C', 'T', 'L', 1, 7, 3, caCount};
+    std::vector<uint8_t> v1 = {'K', 'C', 'T', 'L', 1, 7, 3, kControlsV2Actions};
     TControls keys = DefaultControls();
     ASSERT_TRUE(BindKey(keys, caFire, 0, F));
-    for (const auto& k : keys.Keys) v1.insert(v1.end(), k.begin(), k.end());
+    for (int a = 0; a < caCount; ++a)
+        if (a != caJump) v1.insert(v1.end(), keys.Keys[a].begin(), keys.Keys[a].end());
     ASSERT_EQ(v1.size(), kControlsV1Size);
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -287,6 +293,23 @@ TEST_F(ControlsTest, AFileOfTheFirstVersionIsReadWithTheShakeOn) {
     EXPECT_EQ(stored->SoundLevel, 7);
 }
 
+// Keys of the second version that gave Space to another action leave the jump the first
+// letter key none of them holds.
+TEST_F(ControlsTest, AFileOfTheSecondVersionWithSpaceTakenGivesTheJumpAFreeLetter) {
+    std::vector<uint8_t> v2 = {'K', 'C', 'T', 'L', 2, 10, 10, 0, kControlsV2Actions};
+    TControls keys = DefaultControls();
+    keys.Keys[caFire] = {scan::Space, 16}; // Space and Q
+    keys.Keys[caCharge] = {17, 0};         // W
+    for (int a = 0; a < caCount; ++a)
+        if (a != caJump) v2.insert(v2.end(), keys.Keys[a].begin(), keys.Keys[a].end());
+    ASSERT_EQ(v2.size(), kControlsV2Size);
+    const auto read = DecodeControls(v2);
+    ASSERT_TRUE(read);
+    keys.Keys[caJump] = {18, 0}; // E
+    EXPECT_EQ(read->Keys, keys.Keys);
+    EXPECT_EQ(read->ScreenShake, 0);
+}
+
 // The first help page lists the keys in use and the pad buttons; the list goes with it.
 TEST_F(ControlsTest, TheFirstHelpPageListsTheKeysInUse) {
     ASSERT_TRUE(BindKey(P->Controls, caFire, 1, F));
@@ -295,7 +318,9 @@ TEST_F(ControlsTest, TheFirstHelpPageListsTheKeysInUse) {
     ASSERT_EQ(State(), gsHelp);
     EXPECT_EQ(Printed("CTRL, F").text, "CTRL, F");
     EXPECT_EQ(Printed("PAD 0, X").text, "PAD 0, X");
-    EXPECT_EQ(Printed("A / D-PAD UP").text, "A / D-PAD UP");
+    EXPECT_EQ(Printed("AIM UP, JUMP").text, "AIM UP, JUMP");
+    EXPECT_EQ(Printed("D-PAD UP").text, "D-PAD UP");
+    EXPECT_EQ(Printed("SPACE").text, "SPACE");
     Press(scan::Enter); // Next
     EXPECT_TRUE(PrintedTexts().empty());
     Press(scan::Left); // Previous

@@ -1,6 +1,6 @@
 // The hero played with a game controller and with keys of the player's choosing.
-#include "core/keys.h"
 #include "core/controls.h"
+#include "core/keys.h"
 #include "play_fixture.h"
 
 #include <algorithm>
@@ -47,16 +47,24 @@ class ControlsPlay : public PlayHero {
     }
 };
 
-// A pad plugged in during play: its A jumps exactly as Up does, frame by frame.
-TEST_F(ControlsPlay, APadPluggedInDuringPlayJumpsWithAExactlyAsUp) {
+// A pad plugged in during play: its A jumps exactly as the jump key does and its d-pad's up
+// exactly as Up does, frame by frame.
+TEST_F(ControlsPlay, APadPluggedInDuringPlayJumpsWithAAsTheJumpKeyAndWithUpAsUp) {
     const long double ground = H().Y;
-    auto byKey = JumpHeights([&](bool down) { down ? Press(Up) : Release(Up); });
-    ASSERT_GT(*std::max_element(byKey.begin(), byKey.end()), ground + 5);
-    ASSERT_EQ(H().Y, ground);
+    const struct {
+        int key;
+        PadInput input;
+    } cases[] = {{Space, PadInput::A}, {Up, PadInput::Up}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto byKey = JumpHeights([&](bool down) { down ? Press(c.key) : Release(c.key); });
+        ASSERT_GT(*std::max_element(byKey.begin(), byKey.end()), ground + 5);
+        ASSERT_EQ(H().Y, ground);
 
-    E().padAdded(kPad);
-    auto byPad = JumpHeights([&](bool down) { E().padButton(kPad, PadInput::A, down); });
-    EXPECT_EQ(byPad, byKey);
+        E().padAdded(kPad);
+        auto byPad = JumpHeights([&](bool down) { E().padButton(kPad, c.input, down); });
+        EXPECT_EQ(byPad, byKey);
+    }
 }
 
 TEST_F(ControlsPlay, TheStickInsideItsDeadZoneDoesNothing) {

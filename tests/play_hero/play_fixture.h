@@ -1,7 +1,7 @@
 // A hand-built level to play the hero on: a fresh program on the headless engine with the
 // manual clock, the world set up, the shell's sounds and pictures the hero uses, and a
 // city or train level with no scenery but what a test places. Frames are run by calling the
-// hero's step directly, 15 ms apart.
+// hero's step directly, 15 ms apart, each after the engine has read the input.
 #pragma once
 
 #include "world/actors/bonus.h"
@@ -85,6 +85,9 @@ class PlayHero : public WorldFixture {
     void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) {
             clock.advance(15);
+            // The engine's step reads the input (what went down since the last frame); this
+            // world gave it nothing else to do.
+            E().frame();
             LevelScroll scroll(*P);
             outcome = FollowHero(*P, UpdateHero(*P, scroll));
             ShowHudValues(*P);

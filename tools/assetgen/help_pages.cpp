@@ -20,7 +20,7 @@ const std::vector<Page> kPages = {
     // The game prints the keys in use and the pad's buttons in the gap (help_menu.cpp).
     {"CONTROLS",
      {"Keys in use, and the pad: change them in Options, CONTROLS.", "", "", "", "", "", "",
-      "Hold JUMP a moment to jump; lying, LEFT / RIGHT lunge."}},
+      "JUMP, or UP held a moment, jumps; lying, LEFT / RIGHT lunge."}},
     {"AIMING AND FIRING",
      {"CTRL|fire the selected weapon", "Z|stay in place while aiming", "Z + UP|aim up",
       "Z + UP + LEFT/RIGHT|aim diagonally up", "Z + DOWN|aim down",

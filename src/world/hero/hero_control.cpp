@@ -297,6 +297,14 @@ void Keys(World& P, const HeldKeys& k) {
             if (H.Lying) H.StandUp();
         }
     }
+    if (k.jump && onFoot && H.StandCooldown == 5 && !H.JumpCrouch) {
+        // The take-off crouch at once, from a stand or a walk; in the air Left and Right
+        // steer as ever, so a jump from a walk goes on the way it went.
+        if (H.Walking) StopWalk(P);
+        H.JumpHoldTick = 0;
+        H.JumpCrouch = 1;
+        ShowCrouch(P);
+    }
     if (k.down) {
         if (k.hold) {
             H.SetAim(k.left || k.right ? 4 : 5);
