@@ -20,7 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t head = size < kControlsSize ? size : kControlsSize;
     auto read = DecodeControls({data, head});
     if (read) {
-        if (std::memcmp(EncodeControls(*read).data(), data, kControlsSize) != 0) std::abort();
+        // A record of this version is written back byte for byte; an older one, shorter,
+        // is read into this version's form.
+        if (head == kControlsSize && data[4] == kControlsVersion &&
+            std::memcmp(EncodeControls(*read).data(), data, kControlsSize) != 0)
+            std::abort();
         MustRoundTrip(*read);
     }
     TControls c = read ? *read : DefaultControls();
