@@ -2,7 +2,9 @@
 # Ten minutes (or SECONDS) of mixed load on korvanta-scores with the attacks running, and its
 # resident memory sampled every ten seconds: honest players checking and submitting, world
 # pages and JSON for ever new countries, slowloris and idle keep-alive connections, header
-# floods, range requests, check floods from many networks and forged log lines. Every client
+# floods, range requests, check floods from many networks, forged log lines, and players
+# uploading the recordings of their runs for the verifiers (real ones, made by the game
+# beforehand with bench/make_recordings.sh). Every client
 # is on this machine's loopback address; the players' own addresses travel in
 # X-Forwarded-For through the trusted loopback proxy. Not part of CI.
 #   bench/score_load.sh BUILD_DIR [SECONDS]   (PostgreSQL when KORVANTA_TEST_PG_URL is set)
@@ -17,8 +19,18 @@ cleanup() {
 }
 trap cleanup EXIT
 db=${KORVANTA_TEST_PG_URL:-$work/scores.sqlite}
-port=$((20000 + RANDOM % 30000))
-"$build/korvanta-scores" --listen "127.0.0.1:$port" --db "$db" --trusted-proxy 127.0.0.1/32 \
+# Below the ephemeral ports, which the load's own client connections take.
+port=$((20000 + RANDOM % 12000))
+runs=$work/runs
+if [ -x "$build/korvanta" ]; then
+    bash "$(dirname "$0")/make_recordings.sh" "$build" "$runs" 16 4000
+else
+    mkdir -p "$runs"
+    echo "score_load: no game in $build, so no recordings are uploaded" >&2
+fi
+# KORVANTA_LOAD_WRAPPER runs the server under a tool (say, heaptrack); the memory sampled is
+# then the tool's.
+${KORVANTA_LOAD_WRAPPER:-} "$build/korvanta-scores" --listen "127.0.0.1:$port" --db "$db" --trusted-proxy 127.0.0.1/32 \
     --rate-limit 30 2>"$work/server.log" &
 server_pid=$!
 for _ in $(seq 100); do
@@ -26,10 +38,12 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 echo "score_load: korvanta-scores (pid $server_pid) on port $port, ${db%%\?*}" >&2
-python3 - "$port" "$seconds" "$server_pid" <<'PY'
-import random, socket, string, sys, threading, time, urllib.request
+python3 - "$port" "$seconds" "$server_pid" "$runs" <<'PY'
+import glob, random, socket, string, sys, threading, time, urllib.request
 
-port, seconds, pid = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+port, seconds, pid, runs = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+recordings = [(open(f, "rb").read(), int(open(f[:-5] + ".score").read()))
+              for f in sorted(glob.glob(runs + "/*.krun"))]
 end = time.time() + seconds
 base = f"http://127.0.0.1:{port}/cgi/version.pl"
 alphabet = "Q7mZk2XpR9cVt4LwN8bHs3JfY6dGe5Ua"
@@ -45,8 +59,8 @@ def encode(text):
     bits = "0" * (-len(bits) % 5) + bits
     return "".join(alphabet[int(bits[i:i + 5], 2)] for i in range(0, len(bits), 5))
 
-def get(url, xff=None, headers=None):
-    request = urllib.request.Request(url, headers=headers or {})
+def get(url, xff=None, headers=None, data=None):
+    request = urllib.request.Request(url, headers=headers or {}, data=data)
     if xff: request.add_header("X-Forwarded-For", xff)
     try:
         with urllib.request.urlopen(request, timeout=10) as reply:
@@ -68,6 +82,25 @@ def player():
             status, body = get(base + "?hs&prg=Korvanta&inf=" + encode(text), xff)
             count("submit %d" % status)
         time.sleep(0.01)
+
+def uploader():
+    # About four a second, as many players as that ending their games.
+    while recordings and time.time() < end:
+        xff = f"198.19.{random.randrange(256)}.{random.randrange(1, 255)}"
+        recording, score = random.choice(recordings)
+        status, body = get(base + "?version&prg=Korvanta", xff)
+        if status != 200:
+            continue
+        p = body.split("|")[4]
+        name = "Run" + "".join(random.choice(string.ascii_letters) for _ in range(6))
+        text = f"type=0|name={name}|score={score}|key=K|p={p}|add=Chile|z="
+        text += "0" * (-len(text) % 5)
+        status, _ = get(base + "?hs&prg=Korvanta&inf=" + encode(text), xff)
+        if status == 200:
+            status, _ = get(base + f"?run&prg=Korvanta&p={p}", xff, data=recording,
+                            headers={"Content-Type": "application/x-korvanta-run"})
+            count("upload %d" % status)
+        time.sleep(0.25)
 
 def viewer():
     while time.time() < end:
@@ -140,6 +173,7 @@ threads += [threading.Thread(target=viewer) for _ in range(2)]
 threads += [threading.Thread(target=slowloris, args=(i,)) for i in range(40)]
 threads += [threading.Thread(target=idle, args=(i,)) for i in range(40)]
 threads += [threading.Thread(target=hostile) for _ in range(3)]
+threads += [threading.Thread(target=uploader)]
 for t in threads: t.daemon = True; t.start()
 start = time.time()
 print("seconds resident_KiB")

@@ -21,8 +21,14 @@ struct HttpLimits {
     std::size_t maxHeaders = 64;
     std::size_t connectionMemory = 16384; // per connection: request line and headers fit in it
     int timeoutSeconds = 10;              // a connection that sends nothing for this long closes
-    int connectionsPerAddress = 32;       // trusted proxies are not counted
+    // A request's line and headers must be in within this long of the connection's opening
+    // or of the previous reply, however the client trickles them.
+    int headerTimeoutSeconds = 10;
+    int connectionsPerAddress = 32; // trusted proxies are not counted
     int maxConnections = 4096;
+    // Kept free for new clients: above maxConnections - reserve the connections that waited
+    // longest for a whole request are closed, until twice the reserve is free.
+    int Reserve() const { return maxConnections / 16 > 16 ? maxConnections / 16 : 16; }
     // Run recordings: the largest body, how many may be received at once in all and from
     // one address, and the longest an upload may take.
     std::size_t maxUploadBytes = 256 * 1024;
@@ -32,6 +38,13 @@ struct HttpLimits {
     std::vector<Cidr> trustedProxies;
     bool logJson = false;
 };
+
+// Raises this process's soft limit of open descriptors to the hard one; the limit it has then.
+std::size_t RaiseDescriptorLimit();
+// The connections a process may hold with `descriptors` open descriptors, keeping `kept` for
+// its database connections, verifiers and files; at most kMostConnections.
+inline constexpr int kMostConnections = 65536;
+int ConnectionsFor(std::size_t descriptors, std::size_t kept);
 
 // The reply to a request over the limits (414, 431), or nullopt.
 std::optional<Reply> RefuseOverLimits(const HttpLimits& limits, std::size_t targetSize,

@@ -1,5 +1,6 @@
 #include "http_server.h"
 
+#include "connection_table.h"
 #include "page.h"
 #include "request_log.h"
 #include "worker_pool.h"
@@ -85,8 +86,10 @@ std::pair<int, int> ListenOn(const std::string& host, int port) {
     int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // A wide backlog: while many clients connect at once, the loop takes them as fast as it
+    // closes the slowest.
     bool bound =
-        fd >= 0 && ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 1024) == 0;
+        fd >= 0 && ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 4096) == 0;
     freeaddrinfo(found);
     if (!bound) {
         if (fd >= 0) ::close(fd);
@@ -124,13 +127,15 @@ struct RequestState {
     Reply reply;
     int status = 0; // what was sent
     MHD_Connection* connection = nullptr;
+    ConnectionEntry* entry = nullptr; // its connection's, in the table
 };
 
 // Answers /health from one thread of its own: requests that come while a probe runs wait
-// for its answer, so a stalled database costs one probe at a time, never a worker.
+// for its answer, so a stalled database costs one probe at a time, never a worker. Between
+// requests it reads the verifiers' queue every few seconds for /metrics.
 class HealthProbe {
   public:
-    explicit HealthProbe(ScoreService& service) : service_(service) {
+    HealthProbe(ScoreService& service, Metrics& metrics) : service_(service), metrics_(metrics) {
         thread_ = std::thread([this] { Work(); });
     }
     ~HealthProbe() { Stop(); }
@@ -164,13 +169,19 @@ class HealthProbe {
             std::vector<std::function<void(Reply)>> answers;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+                wake_.wait_for(lock, kQueueReading,
+                               [this] { return stopping_ || !waiting_.empty(); });
                 if (stopping_) return;
                 answers.swap(waiting_);
             }
-            Reply reply = Plain(200, "OK\n");
+            Reply reply;
             try {
                 service_.Ping();
+                ScoreService::QueueWait queue = service_.Queue();
+                metrics_.Queue(queue.length, queue.oldestSeconds);
+                reply = Plain(200, "OK\nqueued runs: " + std::to_string(queue.length) +
+                                       ", the oldest waiting " +
+                                       std::to_string(queue.oldestSeconds) + " s\n");
             } catch (const std::exception& error) {
                 reply = Plain(503, "ERR|database unavailable\n");
                 reply.logNote = error.what();
@@ -180,7 +191,9 @@ class HealthProbe {
         }
     }
 
+    static constexpr std::chrono::seconds kQueueReading{5};
     ScoreService& service_;
+    Metrics& metrics_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<std::function<void(Reply)>> waiting_;
@@ -191,7 +204,10 @@ class HealthProbe {
 struct HttpServer::Impl {
     Impl(ScoreService& service, HttpLimits limits, LogSink log, Metrics& metrics)
         : service(service), limits(std::move(limits)), log(std::move(log)), metrics(metrics),
-          workers(this->limits.workers, this->limits.waiting), health(service) {
+          workers(this->limits.workers, this->limits.waiting), health(service, metrics),
+          connections(static_cast<std::size_t>(this->limits.maxConnections),
+                      static_cast<std::size_t>(this->limits.Reserve()),
+                      std::chrono::seconds(this->limits.headerTimeoutSeconds)) {
         if (!this->log)
             this->log = [](const std::string& line) { std::fputs((line + "\n").c_str(), stderr); };
     }
@@ -202,6 +218,8 @@ struct HttpServer::Impl {
         auto* state = new RequestState;
         state->rawTarget = uri ? uri : "";
         state->connection = connection;
+        const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        state->entry = info ? static_cast<ConnectionEntry*>(info->socket_context) : nullptr;
         return state;
     }
 
@@ -216,6 +234,7 @@ struct HttpServer::Impl {
         // and resumed) before the request has been read whole.
         if (!state->started) {
             state->started = true;
+            if (state->entry) state->entry->Busy();
             state->method = method ? method : "";
             self->Start(*state, connection);
             // Refused before its body is read: the connection closes after the reply.
@@ -245,6 +264,9 @@ struct HttpServer::Impl {
         auto* state = static_cast<RequestState*>(*context);
         if (!state) return;
         *context = nullptr;
+        // A connection kept open waits for its next request from here.
+        if (state->entry && code == MHD_REQUEST_TERMINATED_COMPLETED_OK)
+            state->entry->Waiting(Clock::now());
         self->EndUpload(*state);
         self->Finish(*state, code);
         delete state;
@@ -265,6 +287,8 @@ struct HttpServer::Impl {
         return MHD_YES;
     }
 
+    // Every connection has an entry in the table from its opening to its end, which MHD
+    // tells before it closes the descriptor.
     static void NotifyConnection(void* cls, MHD_Connection* connection, void** socketContext,
                                  MHD_ConnectionNotificationCode code) {
         auto* self = static_cast<Impl*>(cls);
@@ -272,17 +296,35 @@ struct HttpServer::Impl {
             const auto* info =
                 MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
             IpAddress peer = PeerOf(info ? info->client_addr : nullptr);
-            if (!IsTrusted(peer, self->limits.trustedProxies))
-                *socketContext = new std::string(ClientKey(peer));
-        } else if (auto* key = static_cast<std::string*>(*socketContext)) {
-            {
+            const auto* fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            bool trusted = IsTrusted(peer, self->limits.trustedProxies);
+            *socketContext = self->connections.Add(fd ? fd->connect_fd : -1,
+                                                   trusted ? std::string() : ClientKey(peer),
+                                                   trusted, Clock::now());
+            if (self->connections.Crowded()) self->sweepWake.notify_one();
+        } else if (auto* entry = static_cast<ConnectionEntry*>(*socketContext)) {
+            if (!entry->trusted) {
                 std::lock_guard lock(self->addressesMutex);
-                auto found = self->addresses.find(*key);
+                auto found = self->addresses.find(entry->addressKey);
                 if (found != self->addresses.end() && --found->second <= 0)
                     self->addresses.erase(found);
             }
-            delete key;
+            self->connections.Remove(entry);
             *socketContext = nullptr;
+        }
+    }
+
+    // Closes the connections past their header deadline, and the ones that waited longest
+    // when too many are open; at once when a new connection crowds the table.
+    void Sweep() {
+        std::unique_lock lock(sweepMutex);
+        while (!sweepStop) {
+            sweepWake.wait_for(lock, std::chrono::milliseconds(100));
+            if (sweepStop) break;
+            lock.unlock();
+            SweepCounts counts = connections.Sweep(Clock::now());
+            metrics.Connections(counts.open, counts.pastDeadline, counts.madeRoom);
+            lock.lock();
         }
     }
 
@@ -499,9 +541,12 @@ struct HttpServer::Impl {
             record.queryKind = QueryKind(parsed);
             record.method = "-";
         }
+        CloseReason closedFor = state.entry ? state.entry->ClosedFor() : CloseReason::None;
         if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK && record.note.empty())
-            record.note = code == MHD_REQUEST_TERMINATED_TIMEOUT_REACHED ? "timed out"
-                          : code == MHD_REQUEST_TERMINATED_CLIENT_ABORT  ? "client left"
+            record.note = closedFor == CloseReason::HeaderDeadline ? "headers past their deadline"
+                          : closedFor == CloseReason::MakeRoom     ? "closed to make room"
+                          : code == MHD_REQUEST_TERMINATED_TIMEOUT_REACHED ? "timed out"
+                          : code == MHD_REQUEST_TERMINATED_CLIENT_ABORT    ? "client left"
                           : code == MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN
                               ? "server stopping"
                               : "closed: request over the limits or unreadable";
@@ -522,8 +567,22 @@ struct HttpServer::Impl {
     std::mutex uploadsMutex;
     int uploadsInFlight = 0;
     std::unordered_map<std::string, int> uploads;
+    ConnectionTable connections;
+    std::mutex sweepMutex;
+    std::condition_variable sweepWake;
+    bool sweepStop = false;
+    std::thread sweeper;
     int listenFd = -1;
     MHD_Daemon* daemon = nullptr;
+
+    void StopSweeper() {
+        {
+            std::lock_guard lock(sweepMutex);
+            sweepStop = true;
+        }
+        sweepWake.notify_all();
+        if (sweeper.joinable()) sweeper.join();
+    }
 
     std::mutex runMutex;
     std::condition_variable stopRequested;
@@ -537,6 +596,7 @@ HttpServer::~HttpServer() {
     Stop();
     impl_->workers.Stop();
     impl_->health.Stop();
+    impl_->StopSweeper();
     if (impl_->daemon) MHD_stop_daemon(impl_->daemon);
     if (impl_->listenFd >= 0) ::close(impl_->listenFd);
 }
@@ -564,6 +624,7 @@ void HttpServer::Run() {
         &Impl::UriLog, &impl, MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed, &impl,
         MHD_OPTION_NOTIFY_CONNECTION, &Impl::NotifyConnection, &impl, MHD_OPTION_END);
     if (!impl.daemon) throw std::runtime_error("the HTTP server did not start");
+    impl.sweeper = std::thread([&impl] { impl.Sweep(); });
     {
         std::unique_lock lock(impl.runMutex);
         impl.stopRequested.wait(lock, [&] { return impl.stop; });
@@ -580,6 +641,7 @@ void HttpServer::Run() {
     while (impl.suspended.load() > 0 && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    impl.StopSweeper();
     MHD_stop_daemon(impl.daemon);
     impl.daemon = nullptr;
     if (impl.listenFd >= 0) ::close(impl.listenFd);

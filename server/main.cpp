@@ -6,6 +6,7 @@
 #include "storage.h"
 #include "verifiers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -112,6 +113,22 @@ int Serve(const Options& options) {
     HttpLimits limits;
     limits.workers = options.workers;
     limits.timeoutSeconds = options.clientTimeoutSeconds;
+    limits.headerTimeoutSeconds = options.headerTimeoutSeconds;
+    // Each connection costs a descriptor: take all the system allows, and keep some for the
+    // database connections, the verifiers' pipes and the files.
+    std::size_t descriptors = RaiseDescriptorLimit();
+    std::size_t kept = 64 + std::size_t(options.workers) + 8 * std::size_t(options.verifyWorkers);
+    int fits = ConnectionsFor(descriptors, kept);
+    limits.maxConnections = options.maxConnections ? std::min(options.maxConnections, fits) : fits;
+    std::fprintf(stderr,
+                 "korvanta-scores: up to %d connections (%zu descriptors allowed), %d of them kept "
+                 "for new clients; a request's headers within %d s\n",
+                 limits.maxConnections, descriptors, limits.Reserve(), limits.headerTimeoutSeconds);
+    if (options.maxConnections > fits)
+        std::fprintf(stderr,
+                     "korvanta-scores: --max-connections %d is more than the descriptor limit "
+                     "allows (raise LimitNOFILE)\n",
+                     options.maxConnections);
     limits.connectionsPerAddress = options.connectionsPerAddress;
     limits.trustedProxies = options.trustedProxies;
     limits.logJson = options.logJson;

@@ -54,6 +54,19 @@ void Metrics::DatabaseError() {
     ++databaseErrors_;
 }
 
+void Metrics::Connections(std::size_t open, std::size_t pastDeadline, std::size_t madeRoom) {
+    std::lock_guard lock(mutex_);
+    connectionsOpen_ = open;
+    if (pastDeadline) connectionsClosed_["header deadline"] += pastDeadline;
+    if (madeRoom) connectionsClosed_["make room"] += madeRoom;
+}
+
+void Metrics::Queue(std::int64_t length, std::int64_t oldestSeconds) {
+    std::lock_guard lock(mutex_);
+    queueLength_ = length;
+    queueOldestSeconds_ = oldestSeconds;
+}
+
 std::string Metrics::Text() const {
     std::lock_guard lock(mutex_);
     std::string text = "# HELP korvanta_requests_total Requests answered, by route and status "
@@ -86,6 +99,20 @@ std::string Metrics::Text() const {
     text += "# HELP korvanta_database_errors_total Requests the database failed.\n"
             "# TYPE korvanta_database_errors_total counter\nkorvanta_database_errors_total " +
             std::to_string(databaseErrors_) + "\n";
+    text += "# HELP korvanta_connections_open Connections open.\n"
+            "# TYPE korvanta_connections_open gauge\nkorvanta_connections_open " +
+            std::to_string(connectionsOpen_) + "\n";
+    AppendCounter(text, "korvanta_connections_closed_total",
+                  "Connections the server closed: their request's line and headers past the "
+                  "deadline, or waiting longest when connections ran short.",
+                  "reason", connectionsClosed_);
+    text += "# HELP korvanta_run_queue_length Runs waiting for a verifier (read every few "
+            "seconds).\n# TYPE korvanta_run_queue_length gauge\nkorvanta_run_queue_length " +
+            std::to_string(queueLength_) +
+            "\n# HELP korvanta_run_queue_oldest_seconds How long the run waiting longest has "
+            "waited.\n# TYPE korvanta_run_queue_oldest_seconds gauge\n"
+            "korvanta_run_queue_oldest_seconds " +
+            std::to_string(queueOldestSeconds_) + "\n";
     return text;
 }
 

@@ -20,6 +20,11 @@ class Metrics {
     // A verifier's judgement ("verified", "refused", "not checked") and what it took.
     void Verification(const std::string& state, double seconds);
     void DatabaseError();
+    // The connections open after a sweep of the table, and how many it closed: past their
+    // header deadline, or to make room for new clients.
+    void Connections(std::size_t open, std::size_t pastDeadline, std::size_t madeRoom);
+    // The verifiers' queue as last read: runs waiting, and the longest wait in seconds.
+    void Queue(std::int64_t length, std::int64_t oldestSeconds);
     std::string Text() const;
 
   private:
@@ -35,6 +40,10 @@ class Metrics {
     std::map<std::string, std::uint64_t> verifications_;
     double verifySeconds_ = 0;
     std::uint64_t databaseErrors_ = 0;
+    std::size_t connectionsOpen_ = 0;
+    std::int64_t queueLength_ = 0;
+    std::int64_t queueOldestSeconds_ = 0;
+    std::map<std::string, std::uint64_t> connectionsClosed_;
 };
 
 } // namespace scoreserver

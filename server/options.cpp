@@ -64,6 +64,8 @@ const std::map<std::string, Setter>& ValueOptions() {
         {"--check-block", IntSetter(&Options::checkBlockSeconds, 1, 86400 * 30)},
         {"--check-quota", IntSetter(&Options::checkQuota, 1, 1'000'000)},
         {"--client-timeout", IntSetter(&Options::clientTimeoutSeconds, 1, 3600)},
+        {"--header-timeout", IntSetter(&Options::headerTimeoutSeconds, 1, 3600)},
+        {"--max-connections", IntSetter(&Options::maxConnections, 16, 10'000'000)},
         {"--connections-per-address", IntSetter(&Options::connectionsPerAddress, 1, 100'000)},
         {"--statement-timeout", IntSetter(&Options::statementTimeoutMs, 100, 600'000)},
         {"--connect-timeout", IntSetter(&Options::connectTimeoutSeconds, 2, 600)},
@@ -167,7 +169,7 @@ std::string UsageText() {
            "  --check-block SECONDS  (default 60)\n"
            "  --check-quota N        open check values one network (IPv4 /24, IPv6 /48) may\n"
            "                         hold (default 1000)\n"
-           "  --open-checks N        SQLite: open check values kept in memory (default 200000;\n"
+           "  --open-checks N        SQLite: open check values kept in memory (default 50000;\n"
            "                         when full, the network holding most gives up its oldest)\n"
            "  --sqlite-sync full|normal  SQLite: sync every commit (default), or only the\n"
            "                         log's checkpoints (faster; a power loss may lose the\n"
@@ -175,6 +177,12 @@ std::string UsageText() {
            "  --trusted-proxy CIDR   a proxy whose X-Forwarded-For or Forwarded header names\n"
            "                         the client (repeatable; e.g. 127.0.0.1/32)\n"
            "  --client-timeout SECONDS  close a connection silent this long (default 10)\n"
+           "  --header-timeout SECONDS  close a connection whose request line and headers\n"
+           "                         are not in this long after it opened or after the\n"
+           "                         previous reply, however they trickle in (default 10)\n"
+           "  --max-connections N    connections held at once (default: as many as the\n"
+           "                         descriptor limit allows, at most 65536); when few are\n"
+           "                         left, those waiting longest for a request are closed\n"
            "  --connections-per-address N  open connections one address may hold (default 32)\n"
            "  --statement-timeout MS PostgreSQL: longest statement (default 5000)\n"
            "  --connect-timeout SECONDS  PostgreSQL: longest wait to connect (default 5)\n"

@@ -29,10 +29,12 @@ struct Options {
     int checkBlockSeconds = 60;
     int checkQuota = 1000;
     int clientTimeoutSeconds = 10;
+    int headerTimeoutSeconds = 10;
+    int maxConnections = 0; // 0: as many as the descriptor limit allows
     int connectionsPerAddress = 32;
     int statementTimeoutMs = 5000;
     int connectTimeoutSeconds = 5;
-    int openChecks = 200000;
+    int openChecks = 50000; // about 250 bytes each
     bool sqliteFullSync = true;
     std::vector<Cidr> trustedProxies;
     bool logJson = false;

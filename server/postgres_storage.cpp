@@ -175,7 +175,7 @@ const std::vector<Prepared>& Statements() {
             {"postpone_run", "UPDATE run_queue SET queued = $2::bigint, tries = tries + 1"
                              " WHERE result_id = $1::bigint"},
             {"state_counts", "SELECT check_state, count(*) FROM results GROUP BY check_state"},
-            {"queue_length", "SELECT count(*) FROM run_queue"},
+            {"queue_status", "SELECT count(*), coalesce(min(queued), 0) FROM run_queue"},
             {"latest_runs",
              "SELECT runs.result_id, r.check_state, length(runs.recording), runs.uploaded,"
              " runs.checked, runs.verifications, (q.result_id IS NOT NULL)::int, runs.verdict"
@@ -645,7 +645,10 @@ class PostgresStorage final : public Storage {
         return counts;
     }
 
-    std::int64_t QueueLength() override { return Borrow()->Run("queue_length", {}).Int(0, 0); }
+    RunQueueStatus QueueStatus() override {
+        Result row = Borrow()->Run("queue_status", {});
+        return {row.Int(0, 0), row.Int(0, 1)};
+    }
 
     std::vector<RunInfo> LatestRuns(int limit) override {
         Result rows = Borrow()->Run("latest_runs", {std::to_string(limit)});

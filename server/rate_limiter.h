@@ -1,5 +1,7 @@
 // Counts submissions per client address in a fixed window; a client that goes over the
-// limit is refused for a while. Memory stays bounded: idle clients are forgotten first.
+// limit is refused for a while. Memory follows the clients of the last window: once a window
+// has passed, the clients idle since (and not refused) are forgotten, and when more than
+// maxClients come within one, idle clients are forgotten first.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +24,8 @@ class RateLimiter {
     explicit RateLimiter(RateLimits limits) : limits_(limits) {}
     // Counts one attempt by `client` at `now`; false while the client is refused.
     bool Allow(const std::string& client, std::int64_t now);
+    // The clients remembered now.
+    std::size_t Clients();
 
   private:
     struct Client {
@@ -34,6 +38,7 @@ class RateLimiter {
     RateLimits limits_;
     std::mutex mutex_;
     std::unordered_map<std::string, Client> clients_;
+    std::int64_t forgotten_ = 0; // when idle clients were last forgotten
 };
 
 } // namespace scoreserver

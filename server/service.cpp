@@ -127,6 +127,12 @@ std::string NewCheckValue() {
 ScoreService::ScoreService(Storage& storage, ServiceSettings settings)
     : storage_(storage), settings_(std::move(settings)) {}
 
+ScoreService::QueueWait ScoreService::Queue() {
+    RunQueueStatus status = storage_.QueueStatus();
+    if (status.length == 0) return {};
+    return {status.length, std::max<std::int64_t>(0, Now() - status.oldestQueued)};
+}
+
 std::int64_t ScoreService::Now() const {
     return settings_.clock ? settings_.clock() : UnixNow();
 }

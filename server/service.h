@@ -82,6 +82,13 @@ class ScoreService {
     Reply Recording(std::string_view path);
     // Throws unless the database answers within a short time (GET /health).
     void Ping() { storage_.Ping(); }
+    // The runs waiting for a verifier (of any process on the database), and how long the one
+    // waiting longest has waited, in seconds.
+    struct QueueWait {
+        std::int64_t length = 0;
+        std::int64_t oldestSeconds = 0;
+    };
+    QueueWait Queue();
 
   private:
     Reply Check(const IpAddress& client);

@@ -233,7 +233,7 @@ struct Statements {
                                 " ON r.id = runs.result_id WHERE runs.result_id = ?1"
                                 " AND r.check_state = 'verified'"),
           stateCounts(db, "SELECT check_state, count(*) FROM results GROUP BY check_state"),
-          queueLength(db, "SELECT count(*) FROM run_queue"),
+          queueStatus(db, "SELECT count(*), coalesce(min(queued), 0) FROM run_queue"),
           latestRuns(db, "SELECT runs.result_id, r.check_state, length(runs.recording),"
                          " runs.uploaded, runs.checked, runs.verifications,"
                          " q.result_id IS NOT NULL, runs.verdict FROM runs"
@@ -256,7 +256,7 @@ struct Statements {
     Statement begin, commit, rollback, savepoint, release, rollbackTo;
     Statement runOf, keepRun, queueRun, setState, queued, job, postpone, judge, unqueue;
     Statement verifiedRecording;
-    Statement stateCounts, queueLength, latestRuns, hasRun;
+    Statement stateCounts, queueStatus, latestRuns, hasRun;
     std::map<bool, std::unique_ptr<Statement>> rank;
     std::map<std::tuple<Period, bool, bool>, std::unique_ptr<Statement>> best;
 };
@@ -557,7 +557,14 @@ class SqliteStorage final : public Storage {
         return counts;
     }
 
-    std::int64_t QueueLength() override { return readers_.Borrow()->sql.queueLength.Value(); }
+    RunQueueStatus QueueStatus() override {
+        auto read = readers_.Borrow();
+        Statement& statement = read->sql.queueStatus;
+        RunQueueStatus status;
+        if (statement.Step()) status = {statement.Int(0), statement.Int(1)};
+        statement.Reset();
+        return status;
+    }
 
     std::vector<RunInfo> LatestRuns(int limit) override {
         auto read = readers_.Borrow();

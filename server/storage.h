@@ -108,6 +108,12 @@ struct RunVerdict {
     std::int64_t at = 0;
 };
 
+// The runs waiting in the queue, and when the one waiting longest went in (0: none waits).
+struct RunQueueStatus {
+    std::int64_t length = 0;
+    std::int64_t oldestQueued = 0;
+};
+
 // One verifier's hold on the queue. A run it took is taken by no other (on PostgreSQL, by
 // no other process either) until Finish or Release; when the process dies the run goes
 // back to the queue, since the hold dies with its database connection.
@@ -214,7 +220,8 @@ class Storage {
     virtual void LogAdminAction(const std::string& action, std::int64_t now) = 0;
     // How many results are in each state, and how many runs wait in the queue.
     virtual std::vector<std::pair<CheckState, std::int64_t>> StateCounts() = 0;
-    virtual std::int64_t QueueLength() = 0;
+    virtual RunQueueStatus QueueStatus() = 0;
+    std::int64_t QueueLength() { return QueueStatus().length; }
     // The latest runs, newest first.
     virtual std::vector<RunInfo> LatestRuns(int limit) = 0;
     // Queues a result's run again (its state pending until judged); false without one.
@@ -230,7 +237,7 @@ struct StorageSettings {
     int pingTimeoutMs = 1000;
     // SQLite: open check values kept in memory at most, and whether this is the serving
     // process (which holds the file's server lock) or an operator's tool.
-    std::size_t maxOpenChecks = 200000;
+    std::size_t maxOpenChecks = 50000;
     bool server = true;
     // SQLite: every commit synced (an acknowledged result survives a power loss), or only
     // the write-ahead log's checkpoints (faster; a power loss may take the last results).

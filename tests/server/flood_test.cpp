@@ -86,9 +86,12 @@ TEST_P(FloodTest, AnIpv6Slash64IsOneClient) {
     auto spoofed = other.Get(kCheck, {{"X-Forwarded-For", "2001:db8:1:3::1"}});
     ASSERT_TRUE(spoofed);
     EXPECT_EQ(spoofed->status, 200);
-    direct.Fetch("/health");
-    EXPECT_NE(direct.Log().find(" 127.0.0.1 GET /cgi/version.pl?version 200"), std::string::npos)
-        << direct.Log();
+    // A request is logged once its reply has gone out, which may be just after the client
+    // read it.
+    const char* logged = " 127.0.0.1 GET /cgi/version.pl?version 200";
+    for (int wait = 0; wait < 100 && direct.Log().find(logged) == std::string::npos; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(direct.Log().find(logged), std::string::npos) << direct.Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FloodTest, testing::Values(Backend::Sqlite, Backend::Postgres),

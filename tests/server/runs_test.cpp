@@ -121,6 +121,11 @@ TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
     auto runs = live.storage->LatestRuns(10);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(live.storage->QueueLength(), 2);
+    // The queue as the operator sees it: both have waited since they came, a day ago.
+    EXPECT_EQ(live.Get("/health")->body, "OK\nqueued runs: 2, the oldest waiting 86401 s\n");
+    std::string queue = live.Get("/metrics")->body;
+    EXPECT_NE(queue.find("\nkorvanta_run_queue_length 2\n"), std::string::npos) << queue;
+    EXPECT_NE(queue.find("\nkorvanta_run_queue_oldest_seconds 86401\n"), std::string::npos);
     // Requests are counted once their reply went out: the last may still be on its way.
     std::string metrics;
     for (int wait = 0; wait < 50 && metrics.find("too_late") == std::string::npos; ++wait) {

@@ -151,15 +151,20 @@ inline std::string BodyOf(const std::string& reply) {
     return end == std::string::npos ? "" : reply.substr(end + 4);
 }
 
-// korvanta-scores --listen 127.0.0.1:PORT --db DB plus `extra`, its output in a file.
+// korvanta-scores --listen 127.0.0.1:PORT --db DB plus `extra`, its output in a file; started
+// through `launcher` (a program and its arguments, e.g. prlimit) when one is given.
 class ServerProcess {
   public:
-    ServerProcess(const std::string& db, std::vector<std::string> extra, const std::string& log)
+    ServerProcess(const std::string& db, std::vector<std::string> extra, const std::string& log,
+                  const std::vector<std::string>& launcher = {})
         : log_(log) {
         for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
             port_ = FreePort();
-            std::vector<std::string> args = {KORVANTA_SCORES_PATH, "--listen",
-                                             "127.0.0.1:" + std::to_string(port_), "--db", db};
+            std::vector<std::string> args = launcher;
+            for (const std::string& arg :
+                 {std::string(KORVANTA_SCORES_PATH), std::string("--listen"),
+                  "127.0.0.1:" + std::to_string(port_), std::string("--db"), db})
+                args.push_back(arg);
             args.insert(args.end(), extra.begin(), extra.end());
             process_ = std::make_unique<ChildProcess>(args, log);
             for (int wait = 0; wait < 250 && !ready_; ++wait) {
