@@ -1,21 +1,25 @@
 // Levels: the level start, one frame of play on the busiest of several generated city levels
-// with every fire burning, and drawing such a frame at 800 x 600 with SDL's software
-// renderer (run with SDL_VIDEODRIVER=dummy for no window and no GPU).
-#include "world/actors/props.h"
+// with every fire burning, and drawing such a frame into an 800 x 600 window (SDL's software
+// renderer with SDL_VIDEODRIVER=dummy, the default here: no window shown and no GPU).
 #include "app/form.h"
 #include "app/program.h"
-#include "world/hero/hero.h"
-#include "shell/loading_bar.h"
+#include "engine/context.h"
 #include "shell/engine_init.h"
 #include "shell/frame.h"
+#include "shell/loading_bar.h"
+#include "world/actors/props.h"
+#include "world/hero/hero.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -32,6 +36,9 @@ struct Session {
         config.saveRoot = std::filesystem::temp_directory_path();
         config.clock = &clock;
         config.seed = seed;
+        // The drawing alone: no wait for the display's refresh (SDL keeps one even where
+        // there is no display), which would count as drawing.
+        config.vsync = false;
         P = std::make_unique<Program>(config);
         if (!FormCreate(*P)) std::abort();
         Frame();
@@ -102,11 +109,45 @@ void FrameLogicBench(benchmark::State& state) {
     state.counters["terrorists"] = static_cast<double>(s->P->Game.Enemies.size());
 }
 
+// What a drawing left in the window: how many colours, and the share of the most common one.
+struct Drawn {
+    size_t colours = 0;
+    double commonest = 1;
+};
+
+Drawn Look(const engine::PixelsView& picture) {
+    std::unordered_map<uint32_t, size_t> counts;
+    for (uint32_t p : picture.argb) ++counts[p];
+    size_t most = 0;
+    for (const auto& [colour, n] : counts) most = std::max(most, n);
+    return {counts.size(), picture.argb.empty() ? 1 : double(most) / double(picture.argb.size())};
+}
+
+// Every frame of the busy level drawn into an 800 x 600 window: on the GPU where there is
+// one, on SDL's software renderer where there is none (SDL_VIDEODRIVER=dummy, as here when
+// nothing else is asked for). The level stands still, so each drawing is the same picture.
 void FrameRenderBench(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     auto s = BusyCityLevel(engine::Backend::Sdl);
-    for (auto _ : state) iRender();
+    engine::EngineBinding bind(s->P->engine);
+    s->P->engine.drawFrame(); // pictures decoded and uploaded before timing
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) s->P->engine.drawFrame();
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
+    const engine::PixelsView picture = s->P->engine.windowPixels();
+    const Drawn drawn = Look(picture);
+    // A level drawn has sky, buildings, props, terrorists and the HUD: thousands of colours,
+    // none covering most of the window.
+    if (picture.width < 800 || picture.height < 600 || drawn.colours < 256 || drawn.commonest > 0.5)
+        state.SkipWithError(("the window shows no level: " + std::to_string(drawn.colours) +
+                             " colours in " + std::to_string(picture.width) + " x " +
+                             std::to_string(picture.height))
+                                .c_str());
+    state.counters["colours"] = double(drawn.colours);
+    // Of the 12 ms a frame may take without a GPU.
+    state.counters["of_12ms"] = spent.count() / double(state.iterations()) / 12.0;
 }
 
 } // namespace

@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t head = size < kControlsSize ? size : kControlsSize;
     auto read = DecodeControls({data, head});
     if (read) {
-        // A record of this version is written back byte for byte; an older one, shorter,
-        // is read into this version's form.
-        if (head == kControlsSize && data[4] == kControlsVersion &&
+        // A record of this version encodes back to its own bytes; an older, shorter one is
+        // read into this version's, which must round-trip.
+        if (head == kControlsSize &&
             std::memcmp(EncodeControls(*read).data(), data, kControlsSize) != 0)
             std::abort();
         MustRoundTrip(*read);

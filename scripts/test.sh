@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, a short run of every fuzzer, and the
-# real SDL backend under Xvfb.
+# Installs what is missing, builds, and runs every test: the floor check's own test, the
+# normal build, the same verdicts from clang and unoptimised builds, the AddressSanitizer +
+# UndefinedBehaviorSanitizer build, a short run of every fuzzer, and the real SDL backend
+# under Xvfb.
 # The score server's tests run against a throw-away PostgreSQL cluster started here, and
 # render the world page in headless Chromium.
 set -euo pipefail
@@ -12,19 +13,41 @@ bash scripts/deps.sh libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
   desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev curl openssl python3 openbox \
   x11-utils xdotool
 
+# Every case runs here: one that would skip for want of the PostgreSQL cluster, nginx, a
+# browser or a display fails instead, and a run in which any case skipped fails. They run
+# side by side, but those that need a display (labelled so) on their own, under Xvfb below.
+export KORVANTA_TEST_REQUIRE_ALL=1
+every_case() { # BUILD_DIR [VARIABLE=VALUE...]
+  local dir=$1 log
+  shift
+  log=$(mktemp)
+  env "$@" bash scripts/throwaway-postgres.sh \
+    bash -c "cd '$dir' && ctest -j $(nproc) -LE display --output-on-failure" | tee "$log"
+  if grep -q "(Skipped)" "$log"; then
+    echo "$dir: cases were skipped"
+    exit 1
+  fi
+  rm -f "$log"
+}
+
+# The build runs the floor check; this shows it refuses an upward include and call.
+bash scripts/floor_check_test.sh
+
 bash scripts/build.sh build -DKORVANTA_WERROR=ON -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON \
   -DKORVANTA_BENCH=ON
-KORVANTA_PAGE_SCREENSHOT="$PWD/build/world-page.png" KORVANTA_PHONE_SCREENSHOT="$PWD/build/world-page-phone.png" \
-  bash scripts/throwaway-postgres.sh bash -c 'cd build && ctest --output-on-failure'
+every_case build KORVANTA_PAGE_SCREENSHOT="$PWD/build/world-page.png" \
+  KORVANTA_PHONE_SCREENSHOT="$PWD/build/world-page-phone.png"
 echo "World page as Chromium draws it: build/world-page.png, on a phone: build/world-page-phone.png"
+
+# The same verdicts from the clang and the unoptimised builds as from this one.
+bash scripts/cross_build_test.sh build
 
 # The install and the .deb, as a packager and a player meet them.
 bash scripts/install_test.sh build
 
 bash scripts/build.sh build-asan -DKORVANTA_WERROR=ON -DKORVANTA_SANITIZE=ON -DKORVANTA_BENCH=OFF \
   -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  bash scripts/throwaway-postgres.sh bash -c 'cd build-asan && ctest --output-on-failure'
+every_case build-asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 
 # Every reader of outside bytes under libFuzzer with the sanitizers, briefly; scripts/fuzz.sh
 # runs them for as long as asked.

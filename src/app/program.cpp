@@ -8,6 +8,7 @@ ScreensConfig screensConfig(const ProgramConfig& c) {
     s.world.engine.assetRoot = c.assetRoot;
     s.world.engine.clock = c.clock;
     s.world.engine.fullscreen = c.fullscreen;
+    s.world.engine.vsync = c.vsync;
     s.world.saveRoot = c.saveRoot;
     s.world.files = c.files;
     s.world.seed = c.seed;

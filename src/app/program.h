@@ -24,7 +24,8 @@ struct ProgramConfig {
     Desktop* desktop = nullptr;      // not owned; the real desktop when null
     uint32_t seed = 1;
     DrawSource* draws = nullptr; // not owned; the generator seeded with `seed` when null
-    bool fullscreen = false; // the display mode the engine opens in
+    bool fullscreen = false;     // the display mode the engine opens in
+    bool vsync = true;           // a shown frame waits for the display (a benchmark's does not)
     // The display mode for this run only (1 window, 0 full screen); the settings file
     // keeps its own value unless the player changes the mode.
     std::optional<uint8_t> windowedOverride;

@@ -106,6 +106,12 @@ struct PrintView {
     float left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// A picture as it was drawn: rows top to bottom, 0xAARRGGBB.
+struct PixelsView {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+};
+
 struct TextureView {
     bool exists = false;
     bool loaded = false; // false when the file was missing or could not be decoded
@@ -292,6 +298,11 @@ class Engine {
     void decodeAhead(const std::vector<std::string>& files);
     // Writes the current scene as an 800 x 600 PNG (software render); works headless.
     bool screenshot(const std::filesystem::path& file);
+    // Draws the scene into the window as a frame does, with no step (a benchmark's drawing).
+    void drawFrame();
+    // The window's picture as last drawn, at the renderer's own pixels: right after a
+    // drawing (a GPU's picture is gone once shown). Empty headless.
+    PixelsView windowPixels() const;
 
     struct Impl;
 

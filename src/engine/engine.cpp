@@ -402,6 +402,14 @@ void Engine::setRenderObserver(std::function<void()> observer) {
     impl_->renderObserver = std::move(observer);
 }
 
+void Engine::drawFrame() {
+    if (impl_->opened) impl_->render();
+}
+
+PixelsView Engine::windowPixels() const {
+    return impl_->video ? impl_->video->pixels() : PixelsView{};
+}
+
 bool Engine::screenshot(const std::filesystem::path& file) {
     SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!target) return false;

@@ -174,6 +174,20 @@ class SdlVideo : public Video {
     void restore() override { SDL_RestoreWindow(window_); }
     int uploads() const override { return scene_ ? scene_->uploads() : 0; }
 
+    PixelsView pixels() const override {
+        PixelsView p;
+        if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &p.width, &p.height) != 0) return {};
+        // Read without the logical size's scaling: every pixel of the output as it is.
+        int logicalW = 0, logicalH = 0;
+        SDL_RenderGetLogicalSize(renderer_, &logicalW, &logicalH);
+        SDL_RenderSetLogicalSize(renderer_, 0, 0);
+        p.argb.resize(size_t(p.width) * size_t(p.height));
+        const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                               p.argb.data(), p.width * 4) == 0;
+        SDL_RenderSetLogicalSize(renderer_, logicalW, logicalH);
+        return read ? p : PixelsView{};
+    }
+
   private:
     static std::optional<PadInput> padInput(Uint8 button) {
         switch (button) {

@@ -23,7 +23,8 @@ class Video {
     virtual void showCursor(bool) {}
     virtual void minimize() {}
     virtual void restore() {}
-    virtual int uploads() const { return 0; } // textures the window holds
+    virtual int uploads() const { return 0; }        // textures the window holds
+    virtual PixelsView pixels() const { return {}; } // the window's picture as last drawn
 };
 
 std::unique_ptr<Video> makeHeadlessVideo();

@@ -7,9 +7,11 @@
 // "score" and "level" are those of the replay, given only when one ran; "pk", "game" and
 // "issued" only for a game of a player (origin "issued" or "offline"); "played_ms" is
 // every frame the recording claims, played or standing still, at the fixed step.
-// Exit status: 0 verified, 1 any other verdict, 2 a file that cannot be read or bad usage.
+// Exit status: 0 verified, 1 any other verdict, 2 a file that cannot be read, bad usage, or a
+// machine whose arithmetic is not the game's (core/arithmetic.h), where it gives no verdict.
 // It links the engine, the shared vocabulary and the simulation only.
 //   korvanta-verify [--data DIR] FILE
+#include "core/arithmetic.h"
 #include "core/desktop.h"
 #include "core/files.h"
 #include "core/hex.h"
@@ -62,6 +64,11 @@ std::string Quoted(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::string problem = ArithmeticProblem(ThisMachine()); !problem.empty()) {
+        std::cerr << "korvanta-verify: " << problem
+                  << ": a replay here could part from the game's, so no verdict is given\n";
+        return kBadUsage;
+    }
     std::filesystem::path file, data = DataFolder();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

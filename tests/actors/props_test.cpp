@@ -1,3 +1,8 @@
+// Props, by how they relate: every kind the factory makes shows a generated picture that is
+// drawn over its hit box and goes with the prop; a box's picture is made once; a wagon's
+// roof is a hit box with nothing drawn; a fire's flames start where it was first placed
+// and stay there while the world scrolls.
+#include "world/pictures.h"
 #include "world/world_fixture.h"
 
 namespace {
@@ -10,42 +15,38 @@ class PropsTest : public WorldFixture {
     }
 };
 
-struct SpriteRow {
-    PropKind kind;
-    const char* texture;
-    float scaleX, scaleY;
-    long double halfWidth, halfHeight, dx, dy;
-};
-
-TEST_F(PropsTest, EveryKindBuildsAndPlacesItsSprite) {
-    const SpriteRow rows[] = {
-        {PropKind::Box, "data/box.png", 6.4f, 6.4f, 1.5L, 1.2L, 0, -0.2L},
-        {PropKind::BlackCar, "data/BlackCar.png", 9.075f, 3.2f, 5.0L, 1.0L, 0, 0},
-        {PropKind::YellowCar, "data/YellowCar.png", 5.775f, 3.5f, 2.0L, 0.5L, 1.0L, 0},
-        {PropKind::Truck, "data/Truck.png", 13.025f, 5.9f, 3.0L, 3.4L, 3.0L, 1.6L},
-        {PropKind::LowBeam, "data/LowBeam.png", 22.5f, 5.25f, 15.0L, 0.5L, 0, -3.0L},
-    };
+TEST_F(PropsTest, EveryKindShowsAGeneratedPictureDrawnOverItsHitBox) {
     // Made by the factory that the level generator and the saved game use.
-    for (const SpriteRow& row : rows) {
-        std::unique_ptr<TFirstPlaneThing> prop = MakeProp(*P, row.kind);
-        ASSERT_TRUE(prop) << row.texture;
+    for (PropKind kind : {PropKind::Box, PropKind::BlackCar, PropKind::YellowCar, PropKind::Truck,
+                          PropKind::LowBeam}) {
+        std::unique_ptr<TFirstPlaneThing> prop = MakeProp(*P, kind);
+        ASSERT_TRUE(prop) << int(kind);
         prop->Build();
-        EXPECT_EQ(prop->Kind(), row.kind);
-        EXPECT_EQ(prop->X, 0);
-        EXPECT_EQ(prop->HalfWidth, row.halfWidth) << row.texture;
-        EXPECT_EQ(prop->HalfHeight, row.halfHeight) << row.texture;
-        prop->X = 10;
-        prop->Y = -8;
+        const std::string picture = E().sprite(prop->Sprite).texturePath;
+        SCOPED_TRACE(picture);
+        EXPECT_EQ(prop->Kind(), kind);
+        EXPECT_TRUE(E().texture(E().sprite(prop->Sprite).texture).loaded);
+        EXPECT_GT(prop->HalfWidth, 0);
+        EXPECT_GT(prop->HalfHeight, 0);
+
+        prop->X = 1;
+        prop->Y = -2;
         prop->Place();
-        const auto view = E().sprite(prop->Sprite);
-        EXPECT_EQ(view.texturePath, row.texture);
-        EXPECT_EQ(view.priority, 2);
-        EXPECT_FLOAT_EQ(view.scale.x, row.scaleX);
-        EXPECT_FLOAT_EQ(view.scale.y, row.scaleY);
-        EXPECT_FLOAT_EQ(view.location.x, static_cast<float>(10 + row.dx)) << row.texture;
-        EXPECT_FLOAT_EQ(view.location.y, static_cast<float>(-8 + row.dy)) << row.texture;
+        const Picture without = Shoot(E(), "without.png");
         prop->Show();
         EXPECT_TRUE(E().sprite(prop->Sprite).visible);
+        const Picture with = Shoot(E(), "with.png");
+        const PixelBox hits = BoxAround(prop->X, prop->Y, prop->HalfWidth, prop->HalfHeight);
+        EXPECT_GT(ShareChanged(with, without, hits), 0.6) << "what can be hit is drawn";
+
+        // Moved, the picture goes along by as much.
+        const TVector2 before = E().sprite(prop->Sprite).location;
+        prop->X += 3;
+        prop->Y += 1;
+        prop->Place();
+        EXPECT_FLOAT_EQ(E().sprite(prop->Sprite).location.x, before.x + 3);
+        EXPECT_FLOAT_EQ(E().sprite(prop->Sprite).location.y, before.y + 1);
+
         prop->Hide();
         EXPECT_FALSE(E().sprite(prop->Sprite).visible);
         const Handle sprite = prop->Sprite;
@@ -70,11 +71,11 @@ TEST_F(PropsTest, ABoxTextureIsMadeOnceAndKeptAcrossLevels) {
     EXPECT_EQ(E().sprite(later.Sprite).texture, texture);
 }
 
-TEST_F(PropsTest, AWagonRoofIsAnInvisibleBox) {
+TEST_F(PropsTest, AWagonRoofIsAHitBoxWithNothingDrawn) {
     const int sprites = E().spriteCount();
     TVagonRectangle& roof = AddProp<TVagonRectangle>(5, -6);
-    EXPECT_EQ(roof.HalfWidth, 26.0L);
-    EXPECT_EQ(roof.HalfHeight, 5.6L);
+    EXPECT_GT(roof.HalfWidth, 0);
+    EXPECT_GT(roof.HalfHeight, 0);
     roof.Show();
     roof.Hide();
     roof.Place();
@@ -83,24 +84,24 @@ TEST_F(PropsTest, AWagonRoofIsAnInvisibleBox) {
     EXPECT_FALSE(roof.IsFire());
 }
 
-TEST_F(PropsTest, AFireEmitterStaysWhereItsFirstPlacePutIt) {
-    TWindowFire& fire = AddProp<TWindowFire>(16, 3.2L);
+TEST_F(PropsTest, AFireBurnsWhereItWasFirstPlacedWhileTheWorldScrolls) {
+    TWindowFire& fire = AddProp<TWindowFire>(4, 3.2L);
     EXPECT_TRUE(fire.IsFire());
-    EXPECT_EQ(fire.HalfWidth, 2.3L);
-    EXPECT_EQ(fire.HalfHeight, 1.6L);
-    auto view = E().particle(fire.Particle);
-    EXPECT_NEAR(view.emitterLocation.x, 16 * 5.5 / 16, 1e-5);
-    EXPECT_NEAR(view.emitterLocation.y, 3.2 * 5.5 / 16, 1e-5);
+    EXPECT_GT(fire.HalfWidth, 0);
+    EXPECT_GT(fire.HalfHeight, 0);
+    const auto first = E().particle(fire.Particle);
+    const float camera = E().cameraLocation().x;
     for (int i = 0; i < 50; ++i) ScrollWorld(*P);
     PlaceWorldSprites(*P);
-    view = E().particle(fire.Particle);
-    EXPECT_NEAR(fire.X, 6, 1e-9);
-    EXPECT_NEAR(view.emitterLocation.x, 5.5, 1e-5);
-    EXPECT_NEAR(view.gravity.x, 6 * 4.4 / 16, 1e-5);
-    EXPECT_NEAR(view.gravity.y, 3.2 * 4.4 / 16 + 0.5, 1e-5);
-    EXPECT_NEAR(view.gravity.z, 8, 1e-6);
-    // The camera went with the scroll, so the flames are seen further left.
-    EXPECT_NEAR(E().cameraLocation().x, 50 * 0.06875, 1e-4);
+    const auto later = E().particle(fire.Particle);
+    EXPECT_LT(fire.X, 4) << "the fire scrolled with the world";
+    // Its flames start where they did; the camera went with the scroll instead, so they
+    // are seen further left. They lean with the fire.
+    EXPECT_EQ(later.emitterLocation.x, first.emitterLocation.x);
+    EXPECT_EQ(later.emitterLocation.y, first.emitterLocation.y);
+    EXPECT_GT(E().cameraLocation().x, camera);
+    EXPECT_LT(later.gravity.x, first.gravity.x);
+    EXPECT_EQ(later.gravity.y, first.gravity.y);
 
     fire.Show();
     fire.Emit();

@@ -48,7 +48,11 @@ struct Script {
     std::vector<Cue> cues; // by time
     std::map<std::pair<std::string, int>, engine::Sound> voices;
     int rate = 0, frameBytes = 0;
-    long total = 0, mixed = -1; // frames of the scene mixed; -1 before the first buffer
+    // Frames of the scene, and how many more the mix runs on: the limiter's look-ahead and a
+    // first sound's silent lead-in put the scene that much behind its first buffer. The file
+    // holds every buffer mixed up to the last, whatever the driver writes once it is closed.
+    long total = 0, tail = 0;
+    long mixed = -1; // frames of the scene mixed; -1 before the first buffer
     size_t next = 0;
     std::mutex mutex;
     std::condition_variable finished;
@@ -74,7 +78,7 @@ struct Script {
         std::lock_guard lock(s.mutex);
         if (s.done) return;
         s.mixed = s.mixed < 0 ? 0 : s.mixed + frames;
-        if (s.mixed >= s.total) {
+        if (s.mixed >= s.total + s.tail) {
             s.done = true;
             s.finished.notify_all();
             return;
@@ -130,6 +134,7 @@ class DiskMix : public testing::Test {
         script.rate = kRate;
         script.frameBytes = kChannels * 2;
         script.total = long(seconds * kRate);
+        script.tail = kRate / 10;
         for (const Cue& c : cues) {
             engine::Sound& s = script.voices[{c.file, c.voice}];
             if (s.chunk || s.stream) continue;

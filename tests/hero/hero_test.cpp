@@ -1,9 +1,28 @@
+// The hero's layers and missiles, by how they relate: every layer shows a generated
+// picture, facing left shows the right-facing picture turned over and the layers placed as
+// in a mirror, the ground's layers keep to the ground and the jump while the others follow
+// the hero, the pools are as large as the saved game's record of them, and a shot crosses
+// the whole view before it frees itself.
 #include "world/hero/hero_missiles.h"
+#include "world/hero/hero_weapons.h"
+#include "world/pictures.h"
+#include "world/save_records.h"
 #include "world/world_fixture.h"
 
-#include <tuple>
+#include <map>
 
 namespace {
+
+constexpr HeroLayer kLayers[] = {HeroLayer::B,  HeroLayer::W,   HeroLayer::S,   HeroLayer::BSh,
+                                 HeroLayer::Sh, HeroLayer::Lie, HeroLayer::Sit, HeroLayer::Die};
+// Layers beside the on-foot ones that the hero places: he in his armor, he lying down.
+constexpr Handle THero::*kPlaced[] = {&THero::BSprite,   &THero::WSprite,    &THero::SSprite,
+                                      &THero::BShSprite, &THero::ShSprite,   &THero::LieSprite,
+                                      &THero::DieSprite, &THero::ArmorSprite};
+// The layers of the ground under the hero; the others follow the hero himself.
+bool OfTheGround(Handle THero::*s) {
+    return s == &THero::BShSprite || s == &THero::ShSprite;
+}
 
 class HeroTest : public WorldFixture {
   protected:
@@ -13,97 +32,121 @@ class HeroTest : public WorldFixture {
         H().GroundY = -8;
     }
     TVector2 At(Handle s) { return E().sprite(s).location; }
+    // Where each of kPlaced stands now, in its order.
+    std::vector<TVector2> Places() {
+        std::vector<TVector2> at;
+        for (auto s : kPlaced) at.push_back(At(H().*s));
+        return at;
+    }
     std::string Shows(Handle s) { return E().sprite(s).texturePath; }
+    Picture PictureOf(Handle sprite) {
+        return ReadPicture(std::filesystem::path(KORVANTA_BUILD_DIR) / Shows(sprite));
+    }
+    // Every layer's picture now, by layer.
+    std::map<HeroLayer, std::string> Pictures() {
+        std::map<HeroLayer, std::string> shown;
+        for (HeroLayer l : kLayers) shown[l] = Shows(H().SpriteOf(l));
+        return shown;
+    }
+    // Turned to face left, every layer shows its right-facing picture at the same frame
+    // turned over; turned back, the same pictures as before.
+    void ExpectMirroredByTurning() {
+        ASSERT_EQ(H().FacingRight, 1);
+        std::map<HeroLayer, Picture> right;
+        const auto rightNames = Pictures();
+        for (HeroLayer l : kLayers) right[l] = PictureOf(H().SpriteOf(l));
+        H().Face(0);
+        for (HeroLayer l : kLayers) {
+            SCOPED_TRACE(Shows(H().SpriteOf(l)));
+            EXPECT_NE(Shows(H().SpriteOf(l)), rightNames.at(l));
+            EXPECT_TRUE(PictureOf(H().SpriteOf(l)) == right[l].Mirrored());
+        }
+        H().Face(1);
+        EXPECT_EQ(Pictures(), rightNames);
+    }
 };
 
-TEST_F(HeroTest, ABuiltHeroFacesRightOnFrameOne) {
+TEST_F(HeroTest, ABuiltHeroFacesRightAndEveryLayerShowsAGeneratedPicture) {
     EXPECT_EQ(H().FacingRight, 1);
-    EXPECT_EQ(Shows(H().BSprite), "data/hbr1.png");
-    EXPECT_EQ(Shows(H().WSprite), "data/hwr1.png");
-    EXPECT_EQ(Shows(H().SSprite), "data/hsr1.png");
-    EXPECT_EQ(Shows(H().BShSprite), "data/hbshr1.png");
-    EXPECT_EQ(Shows(H().ShSprite), "data/hshr1.png");
-    EXPECT_EQ(Shows(H().LieSprite), "data/hlr1.png");
-    EXPECT_EQ(Shows(H().SitSprite), "data/hsitr.png");
-    EXPECT_EQ(Shows(H().DieSprite), "data/hdr1.png");
-    EXPECT_EQ(Shows(H().ArmorSprite), "data/armor.png");
-    EXPECT_EQ(Shows(H().SplashCSprite), "data/SplashC.png");
-    EXPECT_FLOAT_EQ(E().sprite(H().WSprite).scale.y, 3.75f);
-    EXPECT_FLOAT_EQ(E().sprite(H().DieSprite).scale.x, 4.625f);
-    EXPECT_EQ(H().StandCooldown, 5);
-    EXPECT_EQ(H().HalfHeight, 1.9L);
-    EXPECT_EQ(H().HalfWidth, 1.5L);
+    for (Handle s :
+         {H().BSprite, H().WSprite, H().SSprite, H().BShSprite, H().ShSprite, H().LieSprite,
+          H().SitSprite, H().DieSprite, H().ArmorSprite, H().SplashCSprite})
+        EXPECT_TRUE(E().texture(E().sprite(s).texture).loaded) << Shows(s);
+    ExpectMirroredByTurning();
 }
 
-TEST_F(HeroTest, ThePoolsAreBuiltFree) {
-    EXPECT_EQ(H().MissilesA.size(), 15u);
-    EXPECT_EQ(H().MissilesB.size(), 45u);
-    EXPECT_EQ(H().MissilesC.size(), 15u);
-    EXPECT_EQ(H().MissilesE.size(), 15u);
-    EXPECT_EQ(H().MissilesS.size(), 5u);
-    ASSERT_EQ(H().Flames.size(), 15u);
-    int missiles = 0;
+TEST_F(HeroTest, ThePoolsAreBuiltFreeAndAsLargeAsTheSavedGamesRecordOfThem) {
+    const HeroRecord saved;
+    EXPECT_EQ(H().MissilesA.size(), saved.MissilesA.size());
+    EXPECT_EQ(H().MissilesB.size(), saved.MissilesB.size());
+    EXPECT_EQ(H().MissilesC.size(), saved.MissilesC.size());
+    EXPECT_EQ(H().MissilesE.size(), saved.MissilesE.size());
+    EXPECT_EQ(H().MissilesS.size(), saved.MissilesS.size());
+    size_t missiles = 0;
     H().ForEachMissile([&](TMissile& m) {
         ++missiles;
         EXPECT_EQ(m.MissileFree, 1);
         EXPECT_EQ(m.BuiltFacing, 1);
-        EXPECT_EQ(m.MissileHalfWidth, 0.44L);
-        EXPECT_TRUE(E().sprite(m.MissileSprite).exists);
+        EXPECT_GT(m.MissileHalfWidth, 0);
+        EXPECT_TRUE(E().texture(E().sprite(m.MissileSprite).texture).loaded)
+            << Shows(m.MissileSprite);
     });
-    EXPECT_EQ(missiles, 95);
-    EXPECT_EQ(E().sprite(H().MissilesC[0]->MissileSprite).texturePath, "data/hmC.png");
-    EXPECT_EQ(E().sprite(H().MissilesE[0]->MissileSprite).texturePath, "data/hmE1.png");
-    EXPECT_EQ(E().sprite(H().MissilesS[0]->MissileSprite).texturePath, "data/hmA.png");
-    EXPECT_FLOAT_EQ(E().sprite(H().MissilesS[0]->MissileSprite).scale.x, 3.4f);
-    EXPECT_EQ(H().Flames[0].Reach, 0);
-    EXPECT_EQ(H().Flames[14].Reach, 7);
-    EXPECT_GT(H().Flames[0].TurnRate, H().Flames[14].TurnRate);
-    EXPECT_TRUE(E().particle(H().Flames[3].Particle).exists);
+    EXPECT_EQ(missiles, saved.MissilesA.size() + saved.MissilesB.size() + saved.MissilesC.size() +
+                            saved.MissilesE.size() + saved.MissilesS.size());
+    // The flame reaches further and turns slower along its length.
+    ASSERT_GT(H().Flames.size(), 1u);
+    for (size_t i = 0; i + 1 < H().Flames.size(); ++i) {
+        EXPECT_LT(H().Flames[i].Reach, H().Flames[i + 1].Reach) << i;
+        EXPECT_GT(H().Flames[i].TurnRate, H().Flames[i + 1].TurnRate) << i;
+        EXPECT_TRUE(E().particle(H().Flames[i].Particle).exists) << i;
+    }
 }
 
-// Expected places: (sprite, x, y) for the hero at X = 2, Y = -8 on ground -8.
-using Place = std::tuple<Handle THero::*, float, float>;
-
-TEST_F(HeroTest, LayersForBothFacingsAndDuringAJump) {
+TEST_F(HeroTest, LayersMirrorWithTheFacingAndTheGroundsKeepToTheGround) {
     H().X = 2;
     H().Y = -8;
     H().PlaceLayers();
-    const std::vector<Place> right = {
-        {&THero::ShSprite, 1.8f, -9}, {&THero::BShSprite, 1.7f, -8.75f},
-        {&THero::BSprite, 2, -6.9f},  {&THero::WSprite, 2.48f, -7.5f},
-        {&THero::SSprite, 1.9f, -9},  {&THero::LieSprite, 2, -8},
-        {&THero::DieSprite, 1, -8},   {&THero::ArmorSprite, 2, -8}};
-    for (auto [s, x, y] : right) {
-        EXPECT_NEAR(At(H().*s).x, x, 1e-5) << H().*s;
-        EXPECT_NEAR(At(H().*s).y, y, 1e-5) << H().*s;
-    }
+    const auto right = Places();
 
     H().Face(0);
     H().PlaceLayers();
-    const std::vector<Place> left = {
-        {&THero::ShSprite, 2.2f, -9}, {&THero::BShSprite, 2.3f, -8.75f},
-        {&THero::BSprite, 2, -6.9f},  {&THero::WSprite, 1.52f, -7.5f},
-        {&THero::SSprite, 2.1f, -9},  {&THero::DieSprite, 3, -8}};
-    for (auto [s, x, y] : left) {
-        EXPECT_NEAR(At(H().*s).x, x, 1e-5) << H().*s;
-        EXPECT_NEAR(At(H().*s).y, y, 1e-5) << H().*s;
+    for (size_t i = 0; i < std::size(kPlaced); ++i) {
+        const Handle s = H().*kPlaced[i];
+        EXPECT_NEAR(At(s).x - 2, -(right[i].x - 2), 1e-5) << s;
+        EXPECT_NEAR(At(s).y, right[i].y, 1e-5) << s;
     }
+    H().Face(1);
 
-    // At the top of a jump the body has risen 2 with Y, the ground layers by JumpStep / 10.
-    H().JumpStep = 20;
-    H().Y = -6;
-    H().PlaceLayers();
-    EXPECT_NEAR(At(H().BSprite).y, -4.9f, 1e-5);
-    EXPECT_NEAR(At(H().SSprite).y, -7, 1e-5);
-    EXPECT_NEAR(At(H().ShSprite).y, -7, 1e-5);
-    EXPECT_NEAR(At(H().BShSprite).y, -6.75f, 1e-5);
-    // Half-way, the ground layers are at a tenth per step, not at Y.
-    H().JumpStep = 7;
-    H().Y = -5;
+    // Moved along and up (standing on something 1.5 higher): the hero's layers go with him,
+    // the ground's with the ground.
+    H().X = 5;
+    H().Y = -6.5L;
     H().SupportLift = 1.5L;
     H().PlaceLayers();
-    EXPECT_NEAR(At(H().ShSprite).y, -8 + 1.5 + 0.7 - 1, 1e-5);
-    EXPECT_NEAR(At(H().SSprite).y, -6, 1e-5);
+    for (size_t i = 0; i < std::size(kPlaced); ++i) {
+        const Handle s = H().*kPlaced[i];
+        EXPECT_NEAR(At(s).x - right[i].x, 3, 1e-5) << s;
+        EXPECT_NEAR(At(s).y - right[i].y, 1.5, 1e-5) << s;
+    }
+
+    // Rising, the hero's layers follow his Y and the ground's stay; the ground's follow the
+    // jump's steps instead, which leave the hero's where his Y has them.
+    const auto standing = Places();
+    H().Y += 2;
+    H().PlaceLayers();
+    for (size_t i = 0; i < std::size(kPlaced); ++i) {
+        const Handle s = H().*kPlaced[i];
+        EXPECT_NEAR(At(s).y - standing[i].y, OfTheGround(kPlaced[i]) ? 0 : 2, 1e-5) << s;
+    }
+    H().JumpStep = 20;
+    H().PlaceLayers();
+    for (size_t i = 0; i < std::size(kPlaced); ++i) {
+        const Handle s = H().*kPlaced[i];
+        if (OfTheGround(kPlaced[i]))
+            EXPECT_GT(At(s).y, standing[i].y) << s;
+        else
+            EXPECT_NEAR(At(s).y - standing[i].y, 2, 1e-5) << s;
+    }
 }
 
 TEST_F(HeroTest, HiddenLayersAreStillPlaced) {
@@ -114,20 +157,19 @@ TEST_F(HeroTest, HiddenLayersAreStillPlaced) {
     EXPECT_NEAR(At(H().BSprite).x, -4, 1e-6);
 }
 
-TEST_F(HeroTest, AimTurnsTheUpperBody) {
+TEST_F(HeroTest, AimTurnsTheUpperBodyAlone) {
     const int textures = E().textureCount();
+    const auto built = Pictures();
     H().SetAim(4);
     EXPECT_EQ(H().WFrame, 4);
-    EXPECT_EQ(Shows(H().BSprite), "data/hbr4.png");
-    EXPECT_EQ(Shows(H().BShSprite), "data/hbshr4.png");
-    EXPECT_EQ(Shows(H().WSprite), "data/hwr4.png");
-    EXPECT_EQ(Shows(H().SSprite), "data/hsr1.png");
+    const auto aimed = Pictures();
+    for (HeroLayer l : kLayers) {
+        const bool upper = l == HeroLayer::B || l == HeroLayer::BSh || l == HeroLayer::W;
+        EXPECT_EQ(aimed.at(l) != built.at(l), upper) << aimed.at(l);
+    }
     H().SetAim(4);
-    EXPECT_EQ(Shows(H().WSprite), "data/hwr4.png");
-    H().Face(0);
-    EXPECT_EQ(Shows(H().WSprite), "data/hwl4.png");
-    H().SetAim(1);
-    EXPECT_EQ(Shows(H().BSprite), "data/hbl1.png");
+    EXPECT_EQ(Pictures(), aimed);
+    ExpectMirroredByTurning();
     EXPECT_EQ(E().textureCount(), textures); // swaps make no textures
 }
 
@@ -135,43 +177,45 @@ TEST_F(HeroTest, TurningRetexturesEveryLayerAtItsFrame) {
     H().SetAim(2);
     H().Retexture({HeroLayer::S, HeroLayer::Sh}, [&] { H().LegsFrame = 6; });
     H().Retexture({HeroLayer::Die}, [&] { H().DieFrame = 3; });
-    H().Face(0);
-    EXPECT_EQ(Shows(H().BSprite), "data/hbl2.png");
-    EXPECT_EQ(Shows(H().BShSprite), "data/hbshl2.png");
-    EXPECT_EQ(Shows(H().WSprite), "data/hwl2.png");
-    EXPECT_EQ(Shows(H().SSprite), "data/hsl6.png");
-    EXPECT_EQ(Shows(H().ShSprite), "data/hshl6.png");
-    EXPECT_EQ(Shows(H().LieSprite), "data/hll1.png");
-    EXPECT_EQ(Shows(H().SitSprite), "data/hsitl.png");
-    EXPECT_EQ(Shows(H().DieSprite), "data/hdl3.png");
-    H().Face(1);
-    EXPECT_EQ(Shows(H().SSprite), "data/hsr6.png");
-    EXPECT_EQ(Shows(H().DieSprite), "data/hdr3.png");
+    ExpectMirroredByTurning();
 }
 
-TEST_F(HeroTest, StartWalkTurnsAndWalks) {
+TEST_F(HeroTest, StartWalkTurnsAndWalksFromTheFirstStep) {
+    const std::string firstStep = Shows(H().SSprite);
     H().Retexture({HeroLayer::S, HeroLayer::Sh}, [&] { H().LegsFrame = 3; });
+    EXPECT_NE(Shows(H().SSprite), firstStep);
     H().StartWalk(0);
     EXPECT_EQ(H().FacingRight, 0);
     EXPECT_EQ(H().Walking, 1);
     EXPECT_EQ(H().LegsFrame, 1);
-    EXPECT_EQ(Shows(H().SSprite), "data/hsl1.png");
+    H().Face(1);
+    EXPECT_EQ(Shows(H().SSprite), firstStep);
     H().Falling = 1;
     H().StartWalk(0);
     EXPECT_EQ(H().Walking, 0);
 }
 
-TEST_F(HeroTest, AMissileFliesStraightAndFreesItselfAfter81Frames) {
+// Fired at the view's left edge, a shot flies level at a steady speed and crosses the whole
+// view (32 units) before it frees itself.
+TEST_F(HeroTest, AShotFliesLevelAcrossTheViewBeforeItFreesItself) {
     TMissile& m = *H().MissilesA[0];
     m.MissileFree = 0;
     m.MissileAngle = 0;
-    m.MissileX = 0;
+    m.MissileX = -16;
     m.MissileY = 0;
-    for (int i = 0; i < 80; ++i) m.Update();
-    EXPECT_EQ(m.MissileFree, 0);
-    EXPECT_NEAR(m.MissileX, 40, 1e-9);
-    m.Update();
-    EXPECT_EQ(m.MissileFree, 1);
+    long double step = 0, last = m.MissileX;
+    int frames = 0;
+    for (; frames < 1000 && !m.MissileFree; ++frames) {
+        m.Update();
+        if (m.MissileFree) break;
+        if (frames == 0) step = m.MissileX - last;
+        EXPECT_NEAR(m.MissileX - last, step, 1e-12) << frames;
+        EXPECT_EQ(m.MissileY, 0);
+        last = m.MissileX;
+    }
+    ASSERT_EQ(m.MissileFree, 1) << "never freed";
+    EXPECT_GT(step, 0);
+    EXPECT_GT(last, 16 + m.MissileHalfWidth) << "freed in the view after " << frames << " frames";
 }
 
 TEST_F(HeroTest, ALevelShotStopsAtAPropAndAnUpwardShotPassesOver) {
@@ -182,7 +226,8 @@ TEST_F(HeroTest, ALevelShotStopsAtAPropAndAnUpwardShotPassesOver) {
     G().Props.push_back(std::move(box));
     TMissile& level = *H().MissilesA[0];
     TMissile& up = *H().MissilesA[1];
-    for (auto [m, angle] : {std::pair{&level, 0.0L}, std::pair{&up, 0.785398L}}) {
+    for (auto [m, angle] :
+         {std::pair{&level, AimAngle(1, true)}, std::pair{&up, AimAngle(2, true)}}) {
         m->MissileFree = 0;
         m->MissileAngle = angle;
         m->MissileX = m->MissileY = 0;

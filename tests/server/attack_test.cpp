@@ -202,6 +202,7 @@ TEST(SigtermTest, StopsWithinSecondsWhateverClientsDoAndKeepsOpenChecks) {
 // PostgreSQL took any text as a check value: bytes it cannot store as text failed the whole
 // request with a log entry over several lines, and a NUL cut the value short.
 TEST(PostgresCheckValues, OnlyIssuedValuesAreSpentAndRefusalsLogOneLine) {
+    KORVANTA_NEED_POSTGRES();
     std::string url = scoretest::EmptyPostgres();
     ASSERT_FALSE(url.empty());
     scoretest::TempFolder folder;

@@ -12,7 +12,7 @@ using scoretest::ServerProcess;
 
 constexpr const char* kCheck = "/cgi/version.pl?version&prg=Korvanta";
 
-class FloodTest : public testing::TestWithParam<Backend> {
+class FloodTest : public scoretest::ByDatabase {
   protected:
     std::string Database() {
         return GetParam() == Backend::Sqlite ? folder.File("scores.sqlite")

@@ -109,6 +109,8 @@ class NginxFront {
 };
 
 TEST(BehindNginx, ThreeProcessesLimitEachPlayerAsOne) {
+    KORVANTA_NEED(std::filesystem::exists("/usr/sbin/nginx"), "nginx (/usr/sbin/nginx)");
+    KORVANTA_NEED_POSTGRES();
     std::string url = scoretest::EmptyPostgres();
     ASSERT_FALSE(url.empty());
     scoretest::TempFolder folder;

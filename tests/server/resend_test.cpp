@@ -43,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, ResendTest, testing::Values(Backend::Sqlite, 
 // Two servers on one PostgreSQL, the same submission sent to both at once, many times over:
 // one result each time, and both answer OK with the same rank.
 TEST(ResendAcrossProcesses, TwoServersReceivingTheSameResendStoreOneResult) {
+    KORVANTA_NEED_POSTGRES();
     scoretest::TempFolder folder;
     std::string db = scoretest::EmptyPostgres();
     ASSERT_FALSE(db.empty());

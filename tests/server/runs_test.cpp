@@ -295,6 +295,7 @@ namespace {
 // A database whose idle transactions time out (an operator's setting) does not end a
 // verifier's hold on its run while the verifier works.
 TEST(RunQueueOnPostgres, AHoldOutlastsTheDatabasesIdleTransactionTimeOut) {
+    KORVANTA_NEED_POSTGRES();
     scoretest::FreshDatabase database(Backend::Postgres);
     ASSERT_TRUE(database.Ready());
     auto execute = [&](const char* sql) {

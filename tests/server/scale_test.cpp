@@ -45,7 +45,7 @@ FROM (SELECT i, 'Land' || chr(65 + i % 26) AS c,
       FROM generate_series(0, 999999) AS i) AS rows;
 )";
 
-class ScaleTest : public testing::TestWithParam<Backend> {};
+class ScaleTest : public scoretest::ByDatabase {};
 
 TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
     scoretest::TempFolder folder;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "child_process.h"
+#include "common/requirements.h"
 #include "schema.h"
 
 #include <arpa/inet.h>
@@ -39,7 +40,8 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
-// The throw-away cluster's URL, emptied of our tables; "" (and a failure) without one.
+// The throw-away cluster's URL, emptied of our tables; "" (and a failure) without one: a
+// case that calls it first asks for the cluster (KORVANTA_NEED_POSTGRES, ByDatabase).
 inline std::string EmptyPostgres() {
     const char* url = std::getenv("KORVANTA_TEST_PG_URL");
     if (!url || !*url) {

@@ -175,7 +175,7 @@ TEST(RateLimit, TripsAndRecovers) {
     EXPECT_EQ(live.storage->ResultCount(), 4);
 }
 
-class CheckFloodTest : public testing::TestWithParam<Backend> {};
+class CheckFloodTest : public scoretest::ByDatabase {};
 
 TEST_P(CheckFloodTest, AFloodOfChecksIsRefused) {
     scoretest::FreshDatabase database{GetParam()};

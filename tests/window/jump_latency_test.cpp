@@ -8,6 +8,7 @@
 #include "world/hero/hero.h"
 
 #include "common/recording_desktop.h"
+#include "common/requirements.h"
 #include "common/silent_service.h"
 
 #include <gtest/gtest.h>
@@ -97,9 +98,9 @@ class RealWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         const char* driver = std::getenv("SDL_VIDEODRIVER");
-        if (!std::getenv("DISPLAY") || (driver && std::string(driver) != "x11"))
-            GTEST_SKIP() << "needs an X display (scripts/test.sh runs this under Xvfb)";
-        if (!keyboard.Ready()) GTEST_SKIP() << "no XTEST on this display";
+        KORVANTA_NEED(std::getenv("DISPLAY") && (!driver || std::string(driver) == "x11"),
+                      "an X display (scripts/test.sh runs this under Xvfb)");
+        KORVANTA_NEED(keyboard.Ready(), "the display's XTEST extension");
         saveRoot = std::filesystem::temp_directory_path() /
                    ("korvanta_window_" + std::to_string(::getpid()));
         std::filesystem::remove_all(saveRoot);
