@@ -14,10 +14,8 @@
 #include "core/keys.h"
 #include "shell/engine_init.h"
 #include "world/last_run.h"
+#include "world/pictures.h"
 #include "world/world.h"
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdlib>
 #include <random>
@@ -25,33 +23,10 @@
 
 namespace {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[size_t(y * width + x)]; }
-};
-
-Picture Read(const std::filesystem::path& file) {
-    Picture picture;
-    SDL_Surface* raw = IMG_Load(file.c_str());
-    if (!raw) return picture;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
-    picture.width = s->w;
-    picture.height = s->h;
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
-                                                            y * s->pitch);
-        picture.pixels.insert(picture.pixels.end(), row, row + s->w);
-    }
-    SDL_FreeSurface(s);
-    return picture;
-}
-
 // A picture of the game at a frame of its recording.
 struct Shot {
     uint64_t frame;
-    std::filesystem::path file;
+    Picture picture;
     const char* when;
 };
 
@@ -90,14 +65,6 @@ struct Watched {
 class WatchTest : public ProgramFixture {
   protected:
     WatchTest() : ProgramFixture("korvanta_watch") {}
-
-    void SetUp() override {
-        ProgramFixture::SetUp();
-        // KORVANTA_PICTURE_DIR keeps the pictures to look at.
-        const char* kept = std::getenv("KORVANTA_PICTURE_DIR");
-        pictures = kept ? std::filesystem::path(kept) : saveRoot / "pictures";
-        std::filesystem::create_directories(pictures);
-    }
 
     void Frame() {
         clock.advance(15);
@@ -174,9 +141,7 @@ class WatchTest : public ProgramFixture {
             if (P->GameState() != gsPlaying) continue;
             if (std::find(shotsAt.begin(), shotsAt.end(), i++) == shotsAt.end()) continue;
             const uint64_t frame = P->Run.Run().frames;
-            const auto file = pictures / ("game-" + std::to_string(frame) + ".png");
-            ASSERT_TRUE(E().screenshot(file));
-            shots.push_back({frame, file, when});
+            shots.push_back({frame, Shoot(E(), "game-" + std::to_string(frame) + ".png"), when});
         }
         for (int key : keys) E().keyUp(key);
     }
@@ -189,7 +154,6 @@ class WatchTest : public ProgramFixture {
         return read.run ? *read.run : RunFile{};
     }
 
-    std::filesystem::path pictures;
     std::vector<Shot> shots;
     std::mt19937 random{35};
 };
@@ -217,8 +181,7 @@ TEST_F(WatchTest, TheWatchShowsWhatTheGameShowedBeforeAndAfterEachRestart) {
         if (next == shots.size() || watch.Replay().Frames() != shots[next].frame) continue;
         const Shot& shot = shots[next++];
         SCOPED_TRACE(std::string(shot.when) + ", frame " + std::to_string(shot.frame));
-        const auto file = pictures / ("watch-" + std::to_string(shot.frame) + ".png");
-        ASSERT_TRUE(world.engine.screenshot(file));
+        const Picture seen = Shoot(world.engine, "watch-" + std::to_string(shot.frame) + ".png");
         // Everything but the legend at the foot of the view, which is the watch's own.
         float legendTop = -12;
         for (const auto& p : world.engine.prints())
@@ -226,13 +189,10 @@ TEST_F(WatchTest, TheWatchShowsWhatTheGameShowedBeforeAndAfterEachRestart) {
         ASSERT_GT(legendTop, -12) << "the legend is printed";
         const int compared = int((12 - legendTop) * 25) - 4;
         ASSERT_GT(compared, 550);
-        const Picture game = Read(shot.file), seen = Read(file);
-        ASSERT_EQ(game.width, 800);
         ASSERT_EQ(seen.width, 800);
-        int differ = 0;
-        for (int y = 0; y < compared; ++y)
-            for (int x = 0; x < 800; ++x) differ += game.At(x, y) != seen.At(x, y);
-        EXPECT_EQ(differ, 0) << "pixels differ: " << shot.file << " and " << file;
+        ASSERT_EQ(shot.picture.width, 800);
+        EXPECT_EQ(ShareChanged(shot.picture, seen, {0, 0, 800, compared}), 0)
+            << "the pictures differ (KORVANTA_PICTURE_DIR keeps them)";
     }
     EXPECT_EQ(next, shots.size()) << "every frame pictured in the game was reached";
     ASSERT_TRUE(watch.EndCard().Shown());
@@ -265,7 +225,7 @@ TEST_F(WatchTest, TheEndCardTellsTheVerdictAndOffersToWatchAgain) {
     for (size_t i = 0; i + 1 < legend.size(); ++i)
         EXPECT_LT(legend[i].r + legend[i].g + legend[i].b, 0.5f) << "the rim";
     for (int i = 0; i < 25; ++i) watched.Frame();
-    EXPECT_TRUE(watched.world.engine.screenshot(pictures / "watch-end-card.png"));
+    Shoot(watched.world.engine, "watch-end-card.png");
     EXPECT_EQ(card.Selected(), WatchEndCard::Again);
 
     watched.Press(scan::Enter);
