@@ -6,12 +6,16 @@
 // is the most the database lets through; and the runs the verifier workers verify a second.
 // The argument is the number of clients. Every loop is bounded: a fixed batch per client per
 // iteration, and the benchmark's time.
+#include "digest.h"
 #include "http_server.h"
 #include "schema.h"
 #include "scores/codec.h"
 #include "service.h"
+#include "signing_key.h"
 #include "storage.h"
 #include "verifiers.h"
+#include "world/game_origin.h"
+#include "world/run_file.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -118,6 +122,8 @@ class LoadedService {
         settings.submissions.perWindow = 1'000'000'000;
         settings.checks.perWindow = 1'000'000'000;
         settings.checkNetworkQuota = 1'000'000'000;
+        settings.signingKey =
+            std::make_shared<const scoreserver::SigningKey>(scoreserver::SigningKey::Generate());
         return settings;
     }
 
@@ -284,11 +290,13 @@ void CheckSubmitNormalSync(benchmark::State& state, bool) {
     CheckSubmitOn(state, false, false);
 }
 
-// ---- Verified throughput: runs the real game played, replayed by the real korvanta-verify
-// in the service's own verifier workers (child processes with their limits), straight from
-// the queue. Counters: runs a second, and runs a second per core (CPU seconds of the
-// verifiers and of the service together), for short games (about 30 s of play, where
-// starting the verifier costs most) and for ten-minute games on a busy level.
+// ---- Verified throughput: runs the real game played, each a player's game on a number of
+// its own, replayed by the real korvanta-verify in the service's own verifier workers (child
+// processes with their limits), straight from the queue, and verified again (as the
+// operator's reverify does) in every further iteration. Counters: runs a second, and runs a
+// second per core (CPU seconds of the verifiers and of the service together), for short
+// games (about 30 s of play, where starting the verifier costs most) and for ten-minute
+// games on a busy level.
 
 // Runs a program to its end, its output into `output`; its exit status.
 int Spawn(const std::vector<std::string>& args, const std::string& output) {
@@ -316,10 +324,11 @@ std::string Slurp(const std::filesystem::path& path) {
 struct GameRun {
     std::string recording;
     std::int64_t score = -1;
+    scoreserver::StoredResult result; // as the service stores it, its player's fields filled in
 };
 
 // A game played by keys to its end (Esc, Enter), its recording and the score it claims.
-GameRun Played(int seed, const std::string& keys, int frames) {
+GameRun Played(std::uint32_t seed, const std::string& keys, int frames) {
     TempFolder folder;
     std::filesystem::create_directories(folder.File("save") + "/data");
     std::ofstream(folder.File("keys")) << keys;
@@ -337,6 +346,45 @@ GameRun Played(int seed, const std::string& keys, int frames) {
     return run;
 }
 
+// The game of player `who` on a number the service signed long ago (docs/players.md): played
+// on the seed the number gives, the number in its recording. A number whose game does not
+// end as the keys mean (the hero dying as they leave) gives way to the player's next.
+GameRun PlayersGame(int who, const std::string& keys, int frames) {
+    static const auto service = scoreserver::SigningKey::FromSeed(std::string(32, 's'));
+    const auto player = scoreserver::SigningKey::FromSeed(
+        (std::to_string(who) + std::string(32, 'p')).substr(0, 32));
+    constexpr std::uint64_t kIssued = 1'700'000'000;
+    for (std::uint64_t game = 1; game < 10; ++game) {
+        GameOrigin origin;
+        origin.origin = RunOrigin::Issued;
+        std::copy(player.PublicKey().begin(), player.PublicKey().end(), origin.player.begin());
+        origin.number.number = game;
+        origin.number.issued = kIssued;
+        const std::string signature =
+            service.Sign(scoreserver::GameNumberMessage(player.PublicKey(), game, kIssued));
+        std::copy(signature.begin(), signature.end(), origin.number.service.begin());
+        GameRun run = Played(GameSeedOf(origin.player, origin.number), keys, frames);
+        const auto& bytes = run.recording;
+        RunFileRead read =
+            DecodeRunFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        if (!read.run || read.run->seed != GameSeedOf(origin.player, origin.number)) continue;
+        read.run->origin = origin;
+        auto encoded = EncodeRunFile(*read.run);
+        run.recording.assign(encoded.begin(), encoded.end());
+        // A name is its key's: each player sends under one of its own.
+        run.result = {"Bench" + std::to_string(who), "Peru", run.score,
+                      static_cast<std::int64_t>(kIssued) + 86400};
+        run.result.origin = scoreserver::Origin::Issued;
+        run.result.pk = scoreserver::Hex(player.PublicKey());
+        run.result.game = static_cast<std::int64_t>(game);
+        run.result.issued = static_cast<std::int64_t>(kIssued);
+        run.result.gameSignature = scoreserver::Hex(signature);
+        run.result.digest = scoreserver::Sha256Hex(run.recording);
+        return run;
+    }
+    return {};
+}
+
 // Eight short games: walking and jumping for about half a minute, then leaving.
 const std::vector<GameRun>& ShortGames() {
     static const std::vector<GameRun> games = [] {
@@ -350,7 +398,7 @@ const std::vector<GameRun>& ShortGames() {
                 std::to_string(f + 3) + " down 203\n" + std::to_string(f + 4) + " up 203\n" +
                 std::to_string(f + 5) + " down 28\n" + std::to_string(f + 6) + " up 28\n";
         std::vector<GameRun> made;
-        for (int seed = 1; seed <= 8; ++seed) made.push_back(Played(seed, keys, 2400));
+        for (int who = 0; who < 64; ++who) made.push_back(PlayersGame(who, keys, 2400));
         return made;
     }();
     return games;
@@ -366,7 +414,9 @@ const std::vector<GameRun>& LongGames() {
                            " down 203\n" + std::to_string(kFrames - 11) + " up 203\n" +
                            std::to_string(kFrames - 10) + " down 28\n" +
                            std::to_string(kFrames - 9) + " up 28\n";
-        return std::vector<GameRun>{Played(21, keys, kFrames), Played(7, keys, kFrames)};
+        std::vector<GameRun> made;
+        for (int who = 100; who < 108; ++who) made.push_back(PlayersGame(who, keys, kFrames));
+        return made;
     }();
     return games;
 }
@@ -378,7 +428,7 @@ double CpuSeconds(int who) {
            static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
 }
 
-void Verify(benchmark::State& state, bool postgres, const std::vector<GameRun>& games, int batch) {
+void Verify(benchmark::State& state, bool postgres, const std::vector<GameRun>& games) {
     for (const auto& game : games)
         if (game.recording.empty() || game.score < 0)
             return state.SkipWithError("the game made no recording");
@@ -394,16 +444,23 @@ void Verify(benchmark::State& state, bool postgres, const std::vector<GameRun>& 
     settings.isolation = scoreserver::ProbeNetworkIsolation(&why);
     scoreserver::Metrics metrics;
     std::int64_t next = 0, verified = 0;
+    std::vector<std::int64_t> ids;
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        std::string p = "bench" + std::to_string(i);
+        storage->IssueCheck({p, "bench", 1000, 0, 1'000'000'000});
+        auto stored = storage->SpendCheckAndStore(p, 0, games[i].result);
+        if (!stored.stored) return state.SkipWithError("a result was not stored");
+        ids.push_back(*stored.stored);
+        if (storage->StoreRun({p, games[i].recording, games[i].result.at, 0}) !=
+            scoreserver::UploadOutcome::Stored)
+            return state.SkipWithError("a recording was not taken");
+    }
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < batch; ++i, ++next) {
-            const GameRun& game = games[static_cast<std::size_t>(next) % games.size()];
-            std::string p = "bench" + std::to_string(next);
-            storage->IssueCheck({p, "bench", 1000, 0, 1'000'000'000});
-            storage->SpendCheckAndStore(p, 0, {"Bench", "Peru", game.score, 1000});
-            storage->StoreRun({p, game.recording, 1000, 0});
-        }
+        if (next > 0)
+            for (std::int64_t id : ids) storage->Requeue(id, games[0].result.at);
+        next += static_cast<std::int64_t>(games.size());
         double before = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN);
         state.ResumeTiming();
         {
@@ -417,8 +474,8 @@ void Verify(benchmark::State& state, bool postgres, const std::vector<GameRun>& 
         cpu += CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN) - before;
         state.ResumeTiming();
     }
-    for (const auto& [checkState, count] : storage->StateCounts())
-        if (checkState == scoreserver::CheckState::Verified) verified = count;
+    for (const auto& run : storage->LatestRuns(static_cast<int>(games.size())))
+        if (run.state == scoreserver::CheckState::Verified) verified += run.verifications;
     state.SetItemsProcessed(next);
     state.counters["workers"] = static_cast<double>(settings.workers);
     state.counters["runs_per_core_second"] = static_cast<double>(next) / std::max(cpu, 1e-9);
@@ -460,14 +517,14 @@ int main(int argc, char** argv) {
         std::string on = postgres ? "Postgres" : "Sqlite";
         benchmark::RegisterBenchmark(
             ("ScoreServer/" + on + "/VerifyShortGames").c_str(),
-            [=](benchmark::State& state) { Verify(state, postgres, ShortGames(), 64); })
+            [=](benchmark::State& state) { Verify(state, postgres, ShortGames()); })
             ->Arg(4)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
         benchmark::RegisterBenchmark(
             ("ScoreServer/" + on + "/VerifyTenMinuteGames").c_str(),
-            [=](benchmark::State& state) { Verify(state, postgres, LongGames(), 16); })
+            [=](benchmark::State& state) { Verify(state, postgres, LongGames()); })
             ->Arg(4)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond)

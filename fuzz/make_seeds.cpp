@@ -56,10 +56,9 @@ void Copy(const std::string& target, const fs::path& file) {
 // The saved game in the folder, as the fuzzers take it: one file each, and the set packed.
 void KeepSavedGame(const fs::path& data, const std::string& name) {
     // The recording goes to the fuzzer of recordings; the set fuzzer gets it too.
-    const char* targets[kSaveFileCount] = {"save_game", "save_bp",   "save_fp",
-                                           "save_bld",  "save_vgn",  "save_fpt",
-                                           "save_e",    "save_hero", "run_file",
-                                           "save_kept", "save_bon"};
+    const char* targets[kSaveFileCount] = {"save_game", "save_bp",   "save_fp", "save_bld",
+                                           "save_vgn",  "save_fpt",  "save_e",  "save_hero",
+                                           "run_file",  "save_kept", "save_bon"};
     SaveFileSet files;
     for (size_t i = 0; i < kSaveFileCount; ++i) {
         const fs::path file = data / kSaveFileNames[i];

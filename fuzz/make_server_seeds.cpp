@@ -1,8 +1,10 @@
 // Writes the first inputs of the fuzzers on the score service's wire, each made by the real
 // service and the game's own request builders: the requests a client sends (server_query)
 // and the replies the service gives (client_reply). Usage: fuzz_server_seeds OUT_DIR
+#include "digest.h"
 #include "query.h"
 #include "service.h"
+#include "signing_key.h"
 #include "sqlite_storage.h"
 
 #include "scores/codec.h"
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
         auto storage = scoreserver::OpenSqliteStorage((folder / "scores.db").string(), {});
         scoreserver::ServiceSettings settings;
         settings.clock = [] { return std::int64_t{1'700'000'000}; };
+        // The fuzzer's own service key, so that a number issued here is its own there too.
+        settings.signingKey = std::make_shared<const scoreserver::SigningKey>(
+            scoreserver::SigningKey::FromSeed(std::string(32, 'k')));
         scoreserver::ScoreService service(*storage, settings);
         const scoreserver::IpAddress client = *scoreserver::ParseIp("127.0.0.1");
 
@@ -66,6 +71,33 @@ int main(int argc, char** argv) {
         Put(out, "client_reply", "spent", service.Handle(QueryOf(other), client).body);
         Put(out, "server_query", "upload",
             "/cgi/version.pl?run&prg=Korvanta&p=" + scores::CheckValue(checked.body));
+
+        // A player's game: its number, and its result signed (docs/players.md).
+        const auto player = scoreserver::SigningKey::FromSeed(std::string(32, 'p'));
+        const std::string pk = scoreserver::Hex(player.PublicKey());
+        const std::string game = "/cgi/version.pl?game&prg=Korvanta&pk=" + pk;
+        Put(out, "server_query", "game", game);
+        const std::string numbered = service.Handle(QueryOf(game), client).body;
+        Put(out, "client_reply", "game", numbered);
+        Put(out, "server_query", "servicekey", "/cgi/version.pl?servicekey&prg=Korvanta");
+        auto field = [&](int n) {
+            std::string rest = numbered;
+            for (int i = 0; i < n; ++i) rest = rest.substr(rest.find('|') + 1);
+            return rest.substr(0, rest.find('|'));
+        };
+        const std::string p = scores::CheckValue(service.Handle(QueryOf(check), client).body);
+        const std::string digest = scoreserver::Sha256Hex("a recording");
+        const std::string signature = scoreserver::Hex(player.Sign(scoreserver::SubmissionMessage(
+            {"Ann", "4200", "Peru", p, digest, std::stoull(field(1)), std::stoull(field(2))})));
+        const std::string signed_ =
+            scores::SubmissionRequestUrl(
+                "", scores::EncodeText(scores::SubmissionText("Ann", 4200, p, "Peru"))) +
+            "&pk=" + pk + "&g=" + field(1) + "&t=" + field(2) + "&gs=" + field(3) + "&d=" + digest +
+            "&sig=" + signature;
+        Put(out, "server_query", "signed", signed_);
+        Put(out, "client_reply", "signed", service.Handle(QueryOf(signed_), client).body);
+        Put(out, "server_query", "player",
+            "/cgi/version.pl?prg=Korvanta&show&type=0&format=json&player=" + pk);
         Put(out, "server_query", "recording", "/runs/1.krun");
 
         const std::string page = "/cgi/version.pl?show&prg=Korvanta&period=week&country=Peru";
@@ -75,12 +107,19 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
 
     // What korvanta-verify prints, as the verdict fuzzer takes it: its exit status and the
-    // stored score (a byte each), then its line.
+    // stored score (a byte each; the score's high bit for a result of a player's game 7
+    // issued at 100, key "ab", signature "cd", sent at 200), then its line.
     const struct {
         const char* name;
         char code;
         const char* line;
+        char stored = '\x32';
     } verdicts[] = {
+        {"player", 0,
+         "{\"verdict\":\"verified\",\"claimed_score\":50,\"score\":50,\"level\":1,"
+         "\"frames\":2041,\"version\":\"0.1.0\",\"origin\":\"issued\",\"pk\":\"ab\",\"game\":7,"
+         "\"issued\":100,\"game_signature\":\"cd\",\"played_ms\":30615}\n",
+         '\xb2'},
         {"verified", 0,
          "{\"verdict\":\"verified\",\"claimed_score\":50,\"score\":50,\"level\":1,"
          "\"frames\":2041,\"version\":\"0.1.0\"}\n"},
@@ -92,6 +131,6 @@ int main(int argc, char** argv) {
     };
     for (const auto& verdict : verdicts)
         Put(out, "server_verdict", verdict.name,
-            std::string(1, verdict.code) + std::string(1, '\x32') + verdict.line);
+            std::string(1, verdict.code) + std::string(1, verdict.stored) + verdict.line);
     return 0;
 }

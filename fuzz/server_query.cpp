@@ -1,6 +1,7 @@
 // The score server's reading of a request: the request target as a client sends it, split
 // and decoded by the server's own reader, through its limits and the whole service (the
-// quick answers, check, submission decoder, world page, run uploads and downloads) on a real
+// quick answers, check, game numbers, submission decoder and its player's proof, world page
+// and player pages, run uploads and downloads) on a real
 // SQLite store. Every
 // answer is one the service can give: a refusal is "ERR|" and a known status.
 #include "http_limits.h"
@@ -31,6 +32,8 @@ struct Server {
         // Every input arrives well after the last, so checks expire and rate windows end
         // and the store stays small however long the run.
         settings.clock = [this] { return now; };
+        settings.signingKey = std::make_shared<const scoreserver::SigningKey>(
+            scoreserver::SigningKey::FromSeed(std::string(32, 'k')));
         service = std::make_unique<scoreserver::ScoreService>(*storage, settings);
     }
     ~Server() {

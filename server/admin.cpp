@@ -1,8 +1,10 @@
 #include "admin.h"
 
 #include "address.h"
+#include "digest.h"
 #include "page.h"
 #include "request_log.h"
+#include "signing_key.h"
 
 #include <charconv>
 #include <chrono>
@@ -35,6 +37,20 @@ void Logged(Storage& storage, const std::string& action, std::int64_t now) {
 
 } // namespace
 
+int RunKeyAdmin(const std::string& file, std::FILE* out) {
+    try {
+        SigningKey key = SigningKey::LoadOrCreate(file);
+        std::fprintf(stderr, "%s korvanta-scores admin: signing key %s\n",
+                     UtcTime(std::chrono::system_clock::now()).c_str(),
+                     EscapeForLog(file, true).c_str());
+        std::fprintf(out, "public key %s\n", Hex(key.PublicKey()).c_str());
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "korvanta-scores admin: %s\n", error.what());
+        return 1;
+    }
+}
+
 int RunAdmin(Storage& storage, const AdminCommand& command, std::int64_t now, std::FILE* out) {
     if (command.action == "list") {
         std::fprintf(out, "%10s  %-10s  %-10s  %12s  %s\n", "ID", "NAME", "COUNTRY", "SCORE",
@@ -66,18 +82,37 @@ int RunAdmin(Storage& storage, const AdminCommand& command, std::int64_t now, st
     }
     if (command.action == "ban") {
         Ban ban;
-        if (auto cidr = ParseCidr(command.argument)) {
+        if (FromHex(command.argument, 32)) {
+            ban = {"key", command.argument};
+        } else if (auto cidr = ParseCidr(command.argument)) {
             ban = {"address", FormatCidr(*cidr)};
         } else if (Letters(command.argument)) {
             ban = {"name", command.argument};
         } else {
-            std::fprintf(stderr, "korvanta-scores admin: ban takes a name (letters, at most 10) "
-                                 "or an address or network (203.0.113.7, 2001:db8::/48)\n");
+            std::fprintf(stderr,
+                         "korvanta-scores admin: ban takes a name (letters, at most 10), an "
+                         "address or network (203.0.113.7, 2001:db8::/48) or a player's key "
+                         "(64 lower-case hexadecimal digits)\n");
             return 2;
         }
         storage.AddBan(ban, now);
         Logged(storage, "banned " + ban.kind + " " + ban.value, now);
         std::fprintf(out, "banned %s %s\n", ban.kind.c_str(), ban.value.c_str());
+        return 0;
+    }
+    if (command.action == "release") {
+        if (!Letters(command.argument)) {
+            std::fprintf(stderr, "korvanta-scores admin: release takes a name (letters, at most "
+                                 "10)\n");
+            return 2;
+        }
+        if (!storage.ReleaseName(command.argument)) {
+            std::fprintf(stderr, "korvanta-scores admin: the name %s belongs to no one\n",
+                         command.argument.c_str());
+            return 1;
+        }
+        Logged(storage, "released name " + command.argument, now);
+        std::fprintf(out, "released name %s\n", command.argument.c_str());
         return 0;
     }
     if (command.action == "prune") {

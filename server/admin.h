@@ -12,4 +12,8 @@ namespace scoreserver {
 // database's admin log; the exit code.
 int RunAdmin(Storage& storage, const AdminCommand& command, std::int64_t now, std::FILE* out);
 
+// `admin key FILE`, which needs no database: makes the service's signing key in FILE (mode
+// 0600) unless it holds one, and prints its public half; the exit code.
+int RunKeyAdmin(const std::string& file, std::FILE* out);
+
 } // namespace scoreserver

@@ -49,6 +49,9 @@ std::string RouteOf(const std::string& path, const Query& query) {
     if (path != "/cgi/version.pl") return "other";
     if (query.contains("run")) return "run";
     if (query.contains("version")) return "check";
+    if (query.contains("game")) return "game";
+    if (query.contains("servicekey")) return "servicekey";
+    if (query.contains("runstate")) return "runstate";
     if (query.contains("hs")) return "submit";
     if (query.contains("show")) {
         auto format = query.find("format");
@@ -59,7 +62,7 @@ std::string RouteOf(const std::string& path, const Query& query) {
 
 std::string QueryKind(const Target& target) {
     if (target.path != "/cgi/version.pl") return target.rawQuery.empty() ? "" : "?...";
-    for (const char* kind : {"run", "version", "hs", "show"})
+    for (const char* kind : {"run", "version", "game", "servicekey", "runstate", "hs", "show"})
         if (target.query.contains(kind)) return std::string("?") + kind;
     return target.rawQuery.empty() ? "" : "?...";
 }

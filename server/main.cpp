@@ -1,5 +1,6 @@
 // korvanta-scores: the Korvanta world high-score service, and its operator's tools.
 #include "admin.h"
+#include "digest.h"
 #include "http_server.h"
 #include "options.h"
 #include "service.h"
@@ -29,6 +30,7 @@ std::string StorageName(const std::string& db) {
 }
 
 int Admin(const Options& options) {
+    if (options.admin->action == "key") return RunKeyAdmin(options.admin->argument, stdout);
     StorageSettings settings;
     settings.connections = 1;
     settings.server = false;
@@ -65,6 +67,27 @@ VerifierSettings VerifierSettingsOf(const Options& options) {
     return settings;
 }
 
+std::string SigningKeyPath(const Options& options) {
+    if (!options.signingKey.empty()) return options.signingKey;
+    if (options.db.starts_with("postgres"))
+        throw std::runtime_error("PostgreSQL needs --signing-key FILE: the service's signing "
+                                 "key, the same file for every process on the database");
+    return options.db + "-signing.key";
+}
+
+// The check that the service's key is the one the database's game numbers are signed with:
+// processes on one database that signed with keys of their own would refuse each other's
+// numbers.
+void CheckServiceKey(const SigningKey& key, const std::string& path, Storage& storage) {
+    std::string mine = Hex(key.PublicKey());
+    std::string recorded = storage.RecordServiceKey(mine);
+    if (recorded != mine)
+        throw std::runtime_error("the signing key " + path + " (public key " + mine +
+                                 ") is not the one this database's game numbers are signed "
+                                 "with (public key " +
+                                 recorded + "): give every process the same --signing-key file");
+}
+
 int Serve(const Options& options) {
     // SIGINT and SIGTERM are taken by one thread that stops the server; every other thread
     // (the workers included) starts with them blocked.
@@ -76,6 +99,13 @@ int Serve(const Options& options) {
 
     std::optional<VerifierSettings> verifying;
     if (options.verifyWorkers > 0) verifying = VerifierSettingsOf(options);
+    // Only a serving process issues and checks game numbers.
+    std::string keyPath;
+    std::shared_ptr<const SigningKey> signingKey;
+    if (!options.verifyOnly) {
+        keyPath = SigningKeyPath(options);
+        signingKey = std::make_shared<const SigningKey>(SigningKey::LoadOrCreate(keyPath));
+    }
 
     StorageSettings storageSettings;
     storageSettings.connections = options.verifyOnly ? 1 : options.workers;
@@ -105,6 +135,10 @@ int Serve(const Options& options) {
     settings.uploads = {options.uploadsPerMinute, 60, options.uploadBlockSeconds};
     settings.checkNetworkQuota = options.checkQuota;
     settings.requireVerified = options.requireVerified;
+    settings.games = {options.gamesPerMinute, 60, options.gameBlockSeconds};
+    settings.keyGames = {options.gamesPerKey, 60, options.keyGameBlockSeconds};
+    CheckServiceKey(*signingKey, keyPath, *storage);
+    settings.signingKey = signingKey;
     std::atomic<Verifiers*> verifiers{nullptr};
     settings.runQueued = [&verifiers] {
         if (Verifiers* running = verifiers.load()) running->Wake();

@@ -77,6 +77,15 @@ const std::map<std::string, Setter>& ValueOptions() {
         {"--open-checks", IntSetter(&Options::openChecks, 100, 100'000'000)},
         {"--uploads-per-minute", IntSetter(&Options::uploadsPerMinute, 1, 1'000'000)},
         {"--upload-block", IntSetter(&Options::uploadBlockSeconds, 1, 86400 * 30)},
+        {"--signing-key",
+         [](const std::string& value, Options& options) {
+             options.signingKey = value;
+             return !value.empty();
+         }},
+        {"--games-per-minute", IntSetter(&Options::gamesPerMinute, 1, 1'000'000)},
+        {"--game-block", IntSetter(&Options::gameBlockSeconds, 1, 86400 * 30)},
+        {"--games-per-key", IntSetter(&Options::gamesPerKey, 1, 1'000'000)},
+        {"--key-game-block", IntSetter(&Options::keyGameBlockSeconds, 1, 86400 * 30)},
         {"--verifier",
          [](const std::string& value, Options& options) {
              // Never looked up in a folder of PATH or the working folder.
@@ -130,11 +139,11 @@ ParsedOptions ParseAdmin(const std::vector<std::string>& args, Options options) 
         }
     }
     static const std::map<std::string, size_t> kArguments = {
-        {"list", 0},   {"remove", 1}, {"ban", 1},     {"prune", 0},
-        {"backup", 1}, {"runs", 0},   {"reverify", 1}};
+        {"list", 0},   {"remove", 1}, {"ban", 1},      {"release", 1}, {"prune", 0},
+        {"backup", 1}, {"runs", 0},   {"reverify", 1}, {"key", 1}};
     if (words.empty())
-        return {std::nullopt,
-                "admin needs an action: list, remove, ban, prune, backup, runs, reverify"};
+        return {std::nullopt, "admin needs an action: list, remove, ban, release, prune, backup, "
+                              "runs, reverify, key"};
     auto known = kArguments.find(words[0]);
     if (known == kArguments.end()) return {std::nullopt, "unknown admin action: " + words[0]};
     if (words.size() != known->second + 1)
@@ -189,6 +198,15 @@ std::string UsageText() {
            "  --log-json             log one JSON object per request instead of a text line\n"
            "  --uploads-per-minute N run recordings a minute from one address (default 10)\n"
            "  --upload-block SECONDS how long it is refused then (default 300)\n\n"
+           "Game numbers (each game of a player is played on one this service signs):\n"
+           "  --signing-key FILE     the service's signing key, made there (mode 0600) when\n"
+           "                         missing (default: DB-signing.key beside a SQLite file;\n"
+           "                         for PostgreSQL it must be given, the same file for every\n"
+           "                         process on the database)\n"
+           "  --games-per-minute N   game numbers a minute for one address (default 30)\n"
+           "  --game-block SECONDS   how long it is refused then (default 60)\n"
+           "  --games-per-key N      game numbers a minute for one player's key (default 10)\n"
+           "  --key-game-block SECONDS  how long it is refused then (default 60)\n\n"
            "Verifying runs (each recording is replayed by korvanta-verify in a child process):\n"
            "  --verifier PATH        the verifier, an absolute path (default: the\n"
            "                         korvanta-verify beside korvanta-scores)\n"
@@ -204,14 +222,19 @@ std::string UsageText() {
            "Admin actions (each is logged; safe while servers run on the database):\n"
            "  list [--limit N]       the latest results with their ids (default 50)\n"
            "  remove ID              removes one result\n"
-           "  ban NAME|ADDRESS       refuses further submissions under a name, or from an\n"
-           "                         address or network (203.0.113.0/24, 2001:db8::/48)\n"
+           "  ban NAME|ADDRESS|KEY   refuses further submissions under a name, from an\n"
+           "                         address or network (203.0.113.0/24, 2001:db8::/48), or\n"
+           "                         of a player's key (64 hexadecimal digits)\n"
+           "  release NAME           frees a name that belongs to a player's key\n"
            "  prune --older-than DAYS  removes results older than that\n"
            "  backup FILE            a consistent copy while the service runs (SQLite: a\n"
            "                         database file; PostgreSQL: pg_dump's custom format)\n"
            "  runs [--limit N]       how many results are in each check state, the queue's\n"
            "                         length and the latest runs with their verdicts\n"
-           "  reverify ID            queues a result's run to be verified again\n\n"
+           "  reverify ID            queues a result's run to be verified again\n"
+           "  key FILE               makes the service's signing key in FILE (mode 0600)\n"
+           "                         unless it holds one, and prints its public key; needs\n"
+           "                         no database\n\n"
            "Point the game at it with: korvanta --score-service http://HOST:PORT\n"
            "GET /health says whether the database answers; GET /metrics gives Prometheus\n"
            "counters. SIGINT or SIGTERM stops it within a few seconds.\n";

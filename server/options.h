@@ -11,7 +11,7 @@
 namespace scoreserver {
 
 struct AdminCommand {
-    std::string action; // list, remove, ban, prune, backup, runs, reverify
+    std::string action; // list, remove, ban, release, prune, backup, runs, reverify, key
     std::string argument;
     int limit = 50;
     int olderThanDays = 0;
@@ -41,6 +41,13 @@ struct Options {
     // Run recordings and their verification.
     int uploadsPerMinute = 10;
     int uploadBlockSeconds = 300;
+    // Game numbers and the key that signs them; empty: "DB-signing.key" beside a SQLite file
+    // (PostgreSQL needs one given: every process on the database shares it).
+    std::string signingKey;
+    int gamesPerMinute = 30;
+    int gameBlockSeconds = 60;
+    int gamesPerKey = 10;
+    int keyGameBlockSeconds = 60;
     std::string verifier; // empty: the korvanta-verify beside korvanta-scores
     int verifyWorkers = 2;
     bool verifyOnly = false;

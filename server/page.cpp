@@ -42,16 +42,28 @@ std::string DateText(std::int64_t at) {
     return text;
 }
 
-std::string ViewLink(Period period, std::string_view country) {
-    std::string link = "?prg=Korvanta&amp;show&amp;type=0&amp;period=";
+// A name or a country in a link of the page: letters and single spaces, each space the
+// query's '+'.
+std::string QueryValue(std::string_view text) {
+    std::string value(text);
+    std::replace(value.begin(), value.end(), ' ', '+');
+    return HtmlEscape(value);
+}
+
+constexpr std::string_view kTableLink = "?prg=Korvanta&amp;show&amp;type=0";
+
+std::string ViewLink(Period period, std::string_view country, bool eachPlayer) {
+    std::string link = std::string(kTableLink) + "&amp;period=";
     link += RowOf(period).key;
-    // A country holds letters and single spaces: a space is the query's '+'.
-    if (!country.empty()) {
-        std::string value(country);
-        std::replace(value.begin(), value.end(), ' ', '+');
-        link += "&amp;country=" + HtmlEscape(value);
-    }
+    if (!eachPlayer) link += "&amp;view=all";
+    if (!country.empty()) link += "&amp;country=" + QueryValue(country);
     return link;
+}
+
+// A result's player page: by key, or by name for a result sent without one.
+std::string PlayerLink(const StoredResult& result) {
+    return std::string(kTableLink) +
+           "&amp;player=" + QueryValue(result.pk.empty() ? result.name : result.pk);
 }
 
 constexpr std::string_view kStyle = R"(
@@ -94,8 +106,15 @@ void AppendCheck(std::string& page, const StoredResult& result) {
                 "score\">refused</span>";
         break;
     case CheckState::NotChecked:
-        page += "<span class=\"run\" title=\"Recorded by another version of the game\">not "
-                "checked</span>";
+        page += result.origin == Origin::None
+                    ? "<span class=\"run\" title=\"Sent by an older game, without a player's "
+                      "key\">not checked</span>"
+                    : "<span class=\"run\" title=\"Recorded by another version of the "
+                      "game\">not checked</span>";
+        break;
+    case CheckState::Offline:
+        page += "<span class=\"run\" title=\"Played without a game number from this server: "
+                "never verified\">offline</span>";
         break;
     case CheckState::NoRun:
         break;
@@ -125,6 +144,16 @@ std::optional<std::int64_t> RecordingId(std::string_view path) {
 std::optional<Period> ParsePeriod(std::string_view text) {
     for (const auto& row : kPeriods)
         if (row.key == text) return row.period;
+    return std::nullopt;
+}
+
+std::string_view PeriodKey(Period period) {
+    return RowOf(period).key;
+}
+
+std::optional<bool> ParseTableView(std::string_view text) {
+    if (text == "best") return true;
+    if (text == "all") return false;
     return std::nullopt;
 }
 
@@ -178,62 +207,62 @@ std::string JsonEscape(std::string_view text) {
     return out;
 }
 
-std::string HtmlPage(const std::vector<StoredResult>& best, const PageView& view) {
+namespace {
+
+std::string PageHead(std::string_view title) {
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                       "<title>Korvanta world high scores</title><style>";
+                       "<title>";
+    AppendHtml(page, title);
+    page += "</title><style>";
     page += kStyle;
-    page += "</style></head><body>\n<h1>Korvanta world high scores</h1>\n<nav>";
-    for (const auto& row : kPeriods) {
-        if (row.period == view.period)
-            page += "<strong>" + std::string(row.title) + "</strong>";
-        else
-            page += "<a href=\"" + ViewLink(row.period, view.country) + "\">" +
-                    std::string(row.title) + "</a>";
-    }
-    page += "</nav>\n<form method=\"get\" action=\"\">"
-            "<input type=\"hidden\" name=\"prg\" value=\"Korvanta\">"
-            "<input type=\"hidden\" name=\"show\" value=\"\">"
-            "<input type=\"hidden\" name=\"type\" value=\"0\">"
-            "<input type=\"hidden\" name=\"period\" value=\"";
-    page += RowOf(view.period).key;
-    page += "\"><label>Country: <input name=\"country\" maxlength=\"10\" value=\"" +
-            HtmlEscape(view.country) + "\"></label> <button type=\"submit\">Show</button>";
-    if (!view.country.empty())
-        page += " <a href=\"" + ViewLink(view.period, "") + "\">Every country</a>";
-    page += "</form>\n";
-    if (view.verifiedOnly)
-        page += "<p>Only results whose run the server replayed and verified are shown.</p>\n";
-    page += "<table>\n<tr><th class=\"num\">Rank</th><th>Name</th><th>Country</th>"
-            "<th class=\"num\">Score</th><th>Run</th><th>Date</th></tr>\n";
-    page.reserve(page.size() + best.size() * 300 + 64);
-    int rank = 0;
-    for (const auto& result : best) {
-        page += "<tr><td class=\"num\">";
-        page += std::to_string(++rank);
-        page += "</td><td>";
-        AppendHtml(page, result.name);
-        page += "</td><td>";
-        AppendHtml(page, result.country);
-        page += "</td><td class=\"num\">";
-        page += std::to_string(result.score);
-        page += "</td><td>";
-        AppendCheck(page, result);
-        page += "</td><td>";
-        page += DateText(result.at);
-        page += "</td></tr>\n";
-    }
-    if (best.empty()) page += "<tr><td colspan=\"6\">No results yet.</td></tr>\n";
-    page += "</table>\n</body></html>\n";
+    page += "</style></head><body>\n<h1>";
+    AppendHtml(page, title);
+    page += "</h1>\n";
     return page;
 }
 
-std::string JsonTable(const std::vector<StoredResult>& best, const PageView& view) {
-    std::string json = "{\"period\":\"" + std::string(RowOf(view.period).key) +
-                       "\",\"country\":\"" + JsonEscape(view.country) +
-                       (view.verifiedOnly ? "\",\"verified_only\":true" : "\"") + ",\"results\":[";
+constexpr std::string_view kTableHead =
+    "<table>\n<tr><th class=\"num\">Rank</th><th>Name</th><th>Country</th>"
+    "<th class=\"num\">Score</th><th>Run</th><th>Date</th></tr>\n";
+
+// One row of a table: its place, the name (linked to the player's page), country, score,
+// what became of its run, and the day it was sent.
+void AppendRow(std::string& page, int place, const StoredResult& result, bool linkPlayer) {
+    page += "<tr><td class=\"num\">";
+    page += std::to_string(place);
+    page += "</td><td>";
+    if (linkPlayer) {
+        page += "<a href=\"" + PlayerLink(result) + "\">";
+        AppendHtml(page, result.name);
+        page += "</a>";
+    } else {
+        AppendHtml(page, result.name);
+    }
+    page += "</td><td>";
+    AppendHtml(page, result.country);
+    page += "</td><td class=\"num\">";
+    page += std::to_string(result.score);
+    page += "</td><td>";
+    AppendCheck(page, result);
+    page += "</td><td>";
+    page += DateText(result.at);
+    page += "</td></tr>\n";
+}
+
+void AppendRows(std::string& page, const std::vector<StoredResult>& results, bool linkPlayer) {
+    page += kTableHead;
+    page.reserve(page.size() + results.size() * 360 + 64);
+    int place = 0;
+    for (const auto& result : results) AppendRow(page, ++place, result, linkPlayer);
+    if (results.empty()) page += "<tr><td colspan=\"6\">No results yet.</td></tr>\n";
+    page += "</table>\n</body></html>\n";
+}
+
+void AppendJsonResults(std::string& json, const std::vector<StoredResult>& results) {
+    json += "\"results\":[";
     int rank = 0;
-    for (const auto& result : best) {
+    for (const auto& result : results) {
         if (rank > 0) json += ',';
         json += "{\"rank\":" + std::to_string(++rank) + ",\"name\":\"" + JsonEscape(result.name) +
                 "\",\"country\":\"" + JsonEscape(result.country) +
@@ -242,9 +271,75 @@ std::string JsonTable(const std::vector<StoredResult>& best, const PageView& vie
                 std::string(CheckStateName(result.check)) + "\"";
         if (result.check == CheckState::Verified)
             json += ",\"run\":\"" + RecordingPath(result.id) + "\"";
+        if (!result.pk.empty()) json += ",\"player\":\"" + JsonEscape(result.pk) + "\"";
         json += "}";
     }
     json += "]}\n";
+}
+
+constexpr std::string_view kVerifiedOnly =
+    "<p>Only results whose run the server replayed and verified are shown.</p>\n";
+
+} // namespace
+
+std::string HtmlPage(const std::vector<StoredResult>& best, const PageView& view) {
+    std::string page = PageHead("Korvanta world high scores");
+    page += "<nav>";
+    for (const auto& row : kPeriods) {
+        if (row.period == view.period)
+            page += "<strong>" + std::string(row.title) + "</strong>";
+        else
+            page += "<a href=\"" + ViewLink(row.period, view.country, view.eachPlayer) + "\">" +
+                    std::string(row.title) + "</a>";
+    }
+    page += view.eachPlayer ? "<strong>Each player's best</strong><a href=\"" +
+                                  ViewLink(view.period, view.country, false) + "\">All results</a>"
+                            : "<a href=\"" + ViewLink(view.period, view.country, true) +
+                                  "\">Each player's best</a><strong>All results</strong>";
+    page += "</nav>\n<form method=\"get\" action=\"\">"
+            "<input type=\"hidden\" name=\"prg\" value=\"Korvanta\">"
+            "<input type=\"hidden\" name=\"show\" value=\"\">"
+            "<input type=\"hidden\" name=\"type\" value=\"0\">"
+            "<input type=\"hidden\" name=\"period\" value=\"";
+    page += RowOf(view.period).key;
+    page += "\">";
+    if (!view.eachPlayer) page += "<input type=\"hidden\" name=\"view\" value=\"all\">";
+    page += "<label>Country: <input name=\"country\" maxlength=\"10\" value=\"" +
+            HtmlEscape(view.country) + "\"></label> <button type=\"submit\">Show</button>";
+    if (!view.country.empty())
+        page += " <a href=\"" + ViewLink(view.period, "", view.eachPlayer) + "\">Every country</a>";
+    page += "</form>\n";
+    if (view.verifiedOnly) page += kVerifiedOnly;
+    AppendRows(page, best, true);
+    return page;
+}
+
+std::string JsonTable(const std::vector<StoredResult>& best, const PageView& view) {
+    std::string json = "{\"period\":\"" + std::string(RowOf(view.period).key) + "\",\"view\":\"" +
+                       (view.eachPlayer ? "best" : "all") + "\",\"country\":\"" +
+                       JsonEscape(view.country) +
+                       (view.verifiedOnly ? "\",\"verified_only\":true," : "\",");
+    AppendJsonResults(json, best);
+    return json;
+}
+
+std::string PlayerPage(const std::vector<StoredResult>& results, const PageView& view) {
+    std::string page = PageHead(results.empty() ? std::string("Korvanta: a player")
+                                                : "Korvanta: " + results.front().name);
+    page +=
+        "<nav><a href=\"" + ViewLink(Period::All, "", true) + "\">World high scores</a></nav>\n";
+    const std::string key = KeyOfPlayer(view.player);
+    page += key.empty() ? "<p>Results sent under this name without a player's key.</p>\n"
+                        : "<p class=\"run\">Player <code>" + HtmlEscape(key) + "</code></p>\n";
+    if (view.verifiedOnly) page += kVerifiedOnly;
+    AppendRows(page, results, false);
+    return page;
+}
+
+std::string PlayerJson(const std::vector<StoredResult>& results, const PageView& view) {
+    std::string json = "{\"player\":\"" + JsonEscape(view.player) +
+                       (view.verifiedOnly ? "\",\"verified_only\":true," : "\",");
+    AppendJsonResults(json, results);
     return json;
 }
 

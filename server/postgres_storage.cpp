@@ -30,15 +30,29 @@ struct Prepared {
     std::string sql;
 };
 
-constexpr const char* kResultColumns = "id, name, country, score, at, check_state";
+constexpr const char* kResultColumns = "id, name, country, score, at, check_state, origin,"
+                                       " player, game, issued, game_signature, digest";
+constexpr const char* kResultColumnsOfR =
+    "r.id, r.name, r.country, r.score, r.at, r.check_state, r.origin, r.player, r.game,"
+    " r.issued, r.game_signature, r.digest";
 
 // The best results of one filter, its parameters in this order: the limit, the period's
 // start, the country. Each reads its own index in rank order (the verified results' own
-// when only they are shown).
-Prepared BestStatement(Period period, bool country, bool verified) {
+// when only they are shown). Each player's best comes from the bests table, its kind being
+// the period's number (0 a week, 1 a month, 2 all) and its start always given (0 for all).
+Prepared BestStatement(Period period, bool country, bool verified, bool eachPlayer) {
     std::string name = period == Period::Week    ? "best_week"
                        : period == Period::Month ? "best_month"
                                                  : "best_all";
+    name += std::string(country ? "_country" : "") + (verified ? "_verified" : "");
+    if (eachPlayer)
+        return {name + "_each",
+                std::string("SELECT ") + kResultColumnsOfR +
+                    " FROM bests b JOIN results r ON r.id = b.result_id WHERE b.kind = " +
+                    std::to_string(static_cast<int>(period)) +
+                    " AND b.verified = " + (verified ? "1" : "0") + " AND b.period = $2::bigint" +
+                    (country ? " AND b.country_key = $3::text" : "") +
+                    " ORDER BY b.score DESC, b.at ASC, b.result_id ASC LIMIT $1::integer"};
     std::vector<std::string> where;
     int next = 2;
     if (period == Period::Week) where.push_back("week = $" + std::to_string(next++) + "::bigint");
@@ -48,23 +62,26 @@ Prepared BestStatement(Period period, bool country, bool verified) {
     std::string sql = std::string("SELECT ") + kResultColumns + " FROM results";
     for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
     sql += " ORDER BY score DESC, at ASC, id ASC LIMIT $1::integer";
-    return {name + (country ? "_country" : "") + (verified ? "_verified" : ""), sql};
+    return {name, sql};
 }
 
-// The results ahead of one with that score, time and id (a higher score, or the same one
-// earlier), counted up to `limit`; among the verified ones only with `verified`.
+// The other players' all-time bests ahead of a result with that score, time, id and player
+// (a higher score, or the same one earlier), counted up to `limit`; among the verified ones
+// only with `verified`.
 std::string AheadSql(const std::string& score, const std::string& at, const std::string& id,
-                     const std::string& limit, bool verified) {
-    std::string only = verified ? " AND r.check_state = 'verified'" : "";
-    return "(SELECT count(*) FROM (SELECT 1 FROM results r WHERE r.score > " + score + only +
-           " LIMIT " + limit + ") a) + (SELECT count(*) FROM (SELECT 1 FROM results r" +
-           " WHERE r.score = " + score + only + " AND (r.at < " + at + " OR (r.at = " + at +
-           " AND r.id < " + id + ")) LIMIT " + limit + ") b)";
+                     const std::string& limit, const std::string& player, bool verified) {
+    std::string bests = std::string("SELECT 1 FROM bests b WHERE b.kind = 2 AND b.verified = ") +
+                        (verified ? "1" : "0") + " AND b.period = 0 AND b.player <> " + player +
+                        " AND b.score ";
+    return "(SELECT count(*) FROM (" + bests + "> " + score + " LIMIT " + limit +
+           ") a) + (SELECT count(*) FROM (" + bests + "= " + score + " AND (b.at < " + at +
+           " OR (b.at = " + at + " AND b.result_id < " + id + ")) LIMIT " + limit + ") b)";
 }
 
 Prepared RankStatement(bool verified) {
     return {verified ? "rank_verified" : "rank",
-            "SELECT " + AheadSql("$1::bigint", "$2::bigint", "$3::bigint", "$4::bigint", verified)};
+            "SELECT " + AheadSql("$1::bigint", "$2::bigint", "$3::bigint", "$4::bigint", "$5::text",
+                                 verified)};
 }
 
 // One attempt counted for a rate limit ($1 kind, $2 key, $3 now, $4 window, $5 attempts a
@@ -83,22 +100,50 @@ const char* const kAllowSql =
     "   THEN $3::bigint + $6::bigint ELSE r.blocked_until END"
     " RETURNING count, blocked_until";
 
-// Spends the check value and stores the result; with `rank`, also counts the results ahead
-// of the new one (up to $11): the statement's snapshot is taken before the row is in, so it
-// counts the others only. A concurrent spend of the same value waits on the check's row and
-// then finds it gone.
+// Spends the check value and stores the result, in one statement; with `rank`, also counts
+// the results ahead of the new one (up to $11): the statement's snapshot is taken before
+// the row is in, so it counts the others only. A concurrent spend of the same value waits
+// on the check's row and then finds it gone.
+// The name ($19 in lower case) is claimed for the key ($20, "" for none) when no one holds
+// it: the claim's row is taken or locked at once, and names the key that holds it then.
+// Held by another key (or by any, for a result of no key), or the player's game ($14, $15)
+// stored already, the value is not spent and nothing is stored; a result stored by a
+// concurrent statement of the same game meets the unique index and is not stored either.
+// The row: the new result's id, whether the name was held, whether the game was stored,
+// and the results ahead.
 Prepared SpendStatement(const char* name, bool rank, bool verified) {
     std::string sql =
-        "WITH spent AS (DELETE FROM checks WHERE p = $1::text AND issued >= $2::bigint"
-        " RETURNING p), stored AS (INSERT INTO results (name, country, score, at, week, month,"
-        " country_key, check_hash) SELECT $3::text, $4::text, $5::bigint, $6::bigint,"
-        " $7::bigint, $8::bigint, $9::text, $10::text FROM spent RETURNING id, score, at)"
-        " SELECT id";
+        "WITH valid AS (SELECT 1 FROM checks WHERE p = $1::text AND issued >= $2::bigint),"
+        " taken AS (SELECT 1 FROM results WHERE $13::integer <> 0 AND player = $14::text"
+        "   AND game = $15::bigint AND origin <> 0),"
+        " claim AS (INSERT INTO names (name_key, pk, at) SELECT $19::text, $20::text, $6::bigint"
+        "   FROM valid WHERE $20::text <> '' AND $19::text <> ''"
+        "   AND NOT EXISTS (SELECT 1 FROM taken)"
+        "   ON CONFLICT (name_key) DO UPDATE SET name_key = EXCLUDED.name_key"
+        "   WHERE names.pk <> EXCLUDED.pk RETURNING pk),"
+        " held AS (SELECT 1 FROM claim WHERE pk <> $20::text UNION ALL SELECT 1 FROM names"
+        "   WHERE $20::text = '' AND name_key = $19::text),"
+        " spent AS (DELETE FROM checks WHERE p = $1::text AND issued >= $2::bigint"
+        "   AND NOT EXISTS (SELECT 1 FROM held) AND NOT EXISTS (SELECT 1 FROM taken) RETURNING p),"
+        " stored AS (INSERT INTO results (name, country, score, at, week, month, country_key,"
+        "   check_hash, check_state, origin, player, game, issued, game_signature, digest)"
+        "   SELECT $3::text, $4::text, $5::bigint, $6::bigint, $7::bigint, $8::bigint, $9::text,"
+        "   $10::text, $12::text, $13::integer, $14::text,"
+        "   CASE WHEN $13::integer = 0 THEN NULL ELSE $15::bigint END,"
+        "   CASE WHEN $13::integer = 0 THEN NULL ELSE $16::bigint END,"
+        "   NULLIF($17::text, ''), NULLIF($18::text, '') FROM spent"
+        "   ON CONFLICT DO NOTHING RETURNING id, score, at)"
+        " SELECT (SELECT id FROM stored), (SELECT count(*) FROM held),"
+        " (SELECT count(*) FROM taken) + (SELECT count(*) FROM spent)"
+        "   - (SELECT count(*) FROM stored), ";
     if (rank)
-        sql += ", " + AheadSql("stored.score", "stored.at", "stored.id", "$11::bigint", verified);
+        sql += "(SELECT " +
+               AheadSql("stored.score", "stored.at", "stored.id", "$11::bigint", "$14::text",
+                        verified) +
+               " FROM stored)";
     else
-        sql += ", $11::bigint * 0";
-    return {name, sql + " FROM stored"};
+        sql += "$11::bigint * 0";
+    return {name, sql};
 }
 
 // Statements prepared on every connection; values only ever travel as parameters.
@@ -116,6 +161,19 @@ const std::vector<Prepared>& Statements() {
             SpendStatement("spend_store_rank_verified", true, true),
             {"spent_on",
              std::string("SELECT ") + kResultColumns + " FROM results WHERE check_hash = $1::text"},
+            {"player_results", std::string("SELECT ") + kResultColumns +
+                                   " FROM results WHERE player = $1::text"
+                                   " ORDER BY score DESC, at ASC, id ASC LIMIT $2::integer"},
+            {"player_verified", std::string("SELECT ") + kResultColumns +
+                                    " FROM results WHERE player = $1::text"
+                                    " AND check_state = 'verified'"
+                                    " ORDER BY score DESC, at ASC, id ASC LIMIT $2::integer"},
+            {"reserve_games", "UPDATE game_numbers SET next = next + $1::bigint"
+                              " RETURNING next - $1::bigint"},
+            {"record_key", "INSERT INTO service_key (one, public_key) VALUES (1, $1::text)"
+                           " ON CONFLICT DO NOTHING"},
+            {"recorded_key", "SELECT public_key FROM service_key"},
+            {"release_name", "DELETE FROM names WHERE name_key = $1::text"},
             {"allow", kAllowSql},
             // A check counted and its value issued in one statement, when allowed and the
             // network is within its quota ($7 the value, $8 its network, $9 values issued
@@ -144,24 +202,36 @@ const std::vector<Prepared>& Statements() {
             // One statement: the recording is kept, queued and its result pending together.
             // The last columns come from the snapshot the statement started with: the
             // recording kept before it, if any.
+            // An offline game's recording is kept, not queued. The row: the result, whether the
+            // recording was kept, the digest of one kept before (from the statement's
+            // snapshot), the result's origin, the digest its submission named, and whether a
+            // recording may still come in for it.
             {"store_run",
-             "WITH target AS (SELECT id, at FROM results WHERE check_hash = $1::text),"
+             "WITH target AS (SELECT id, at, origin, digest FROM results"
+             "   WHERE check_hash = $1::text),"
              " kept AS (INSERT INTO runs (result_id, recording, digest, uploaded)"
              "   SELECT id, $2::bytea, $3::text, $4::bigint FROM target WHERE at >= $5::bigint"
+             "   AND (origin = 0 OR digest = $3::text)"
              "   ON CONFLICT (result_id) DO NOTHING RETURNING result_id),"
              " queued AS (INSERT INTO run_queue (result_id, queued)"
-             "   SELECT result_id, $4::bigint FROM kept RETURNING result_id),"
+             "   SELECT result_id, $4::bigint FROM kept WHERE (SELECT origin FROM target) <> 2"
+             "   RETURNING result_id),"
              " pending AS (UPDATE results SET check_state = 'pending'"
              "   WHERE id IN (SELECT result_id FROM queued) RETURNING id)"
-             " SELECT (SELECT id FROM target), (SELECT count(*) FROM pending),"
-             " (SELECT digest FROM runs WHERE result_id = (SELECT id FROM target))"},
+             " SELECT (SELECT id FROM target), (SELECT count(*) FROM kept),"
+             " (SELECT digest FROM runs WHERE result_id = (SELECT id FROM target)),"
+             " (SELECT origin FROM target), (SELECT coalesce(digest, '') FROM target),"
+             " (SELECT (at >= $5::bigint)::int FROM target)"},
+            {"run_state", "SELECT r.check_state FROM runs JOIN results r ON r.id = runs.result_id"
+                          " WHERE runs.digest = $1::text ORDER BY runs.result_id DESC LIMIT 1"},
             {"verified_recording",
              "SELECT runs.recording FROM runs JOIN results r ON r.id = runs.result_id"
              " WHERE runs.result_id = $1::bigint AND r.check_state = 'verified'"},
             // The queue's rows and their results are held until the verdict is committed:
             // other processes skip them, and an admin's removal waits for the verdict.
             {"take_run",
-             "SELECT q.result_id, r.score, runs.recording, q.tries FROM run_queue q"
+             "SELECT q.result_id, r.score, runs.recording, q.tries, r.origin, r.player, r.game,"
+             " r.issued, r.game_signature, r.at FROM run_queue q"
              " JOIN results r ON r.id = q.result_id JOIN runs ON runs.result_id = q.result_id"
              " ORDER BY q.queued, q.result_id LIMIT 1 FOR NO KEY UPDATE OF q, r SKIP LOCKED"},
             {"finish_run",
@@ -184,16 +254,18 @@ const std::vector<Prepared>& Statements() {
              " ORDER BY runs.uploaded DESC, runs.result_id DESC LIMIT $1::integer"},
             {"requeue",
              "WITH queued AS (INSERT INTO run_queue (result_id, queued)"
-             "   SELECT result_id, $2::bigint FROM runs WHERE result_id = $1::bigint"
+             "   SELECT result_id, $2::bigint FROM runs JOIN results r ON r.id = runs.result_id"
+             "   WHERE result_id = $1::bigint AND r.origin <> 2"
              "   ON CONFLICT DO NOTHING RETURNING result_id)"
-             " UPDATE results SET check_state = 'pending' WHERE id = $1::bigint"
+             " UPDATE results SET check_state = 'pending' WHERE id = $1::bigint AND origin <> 2"
              " AND EXISTS (SELECT 1 FROM runs WHERE result_id = $1::bigint) RETURNING id"},
         };
         for (bool verified : {false, true}) {
             all.push_back(RankStatement(verified));
             for (Period period : {Period::Week, Period::Month, Period::All})
                 for (bool country : {false, true})
-                    all.push_back(BestStatement(period, country, verified));
+                    for (bool eachPlayer : {false, true})
+                        all.push_back(BestStatement(period, country, verified, eachPlayer));
         }
         return all;
     }();
@@ -232,9 +304,15 @@ class Result {
     }
     // The columns of kResultColumns.
     StoredResult Stored(int row) const {
-        return {Text(row, 1), Text(row, 2),
-                Int(row, 3),  Int(row, 4),
-                Int(row, 0),  ParseCheckState(Text(row, 5)).value_or(CheckState::NoRun)};
+        return {Text(row, 1),          Text(row, 2),
+                Int(row, 3),           Int(row, 4),
+                Int(row, 0),           ParseCheckState(Text(row, 5)).value_or(CheckState::NoRun),
+                OriginOf(Int(row, 6)), KeyOfPlayer(Text(row, 7)),
+                Int(row, 8),           Int(row, 9),
+                Text(row, 10),         Text(row, 11)};
+    }
+    static Origin OriginOf(std::int64_t value) {
+        return static_cast<Origin>(std::clamp<std::int64_t>(value, 0, 2));
     }
 
   private:
@@ -427,6 +505,7 @@ void PrepareSchema(Connection& connection) {
             if (step.version <= found) continue;
             connection.Execute(step.postgres);
             if (!step.both.empty()) connection.Execute(step.both);
+            if (!step.after.empty()) connection.Execute(step.after);
             connection.Execute("UPDATE korvanta_schema SET version = " +
                                std::to_string(step.version));
         }
@@ -473,31 +552,52 @@ class PostgresStorage final : public Storage {
         const char* statement = rank.most == 0      ? "spend_and_store"
                                 : rank.verifiedOnly ? "spend_store_rank_verified"
                                                     : "spend_store_rank";
-        Result stored = connection->Run(
-            statement, {p, std::to_string(issuedSince), result.name, result.country,
-                        std::to_string(result.score), std::to_string(result.at),
-                        std::to_string(PeriodStart(Period::Week, result.at)),
-                        std::to_string(PeriodStart(Period::Month, result.at)),
-                        Lower(result.country), hash, std::to_string(std::max(rank.most, 1))});
-        if (stored.Rows() == 1) {
+        Result stored =
+            connection->Run(statement, {p,
+                                        std::to_string(issuedSince),
+                                        result.name,
+                                        result.country,
+                                        std::to_string(result.score),
+                                        std::to_string(result.at),
+                                        std::to_string(PeriodStart(Period::Week, result.at)),
+                                        std::to_string(PeriodStart(Period::Month, result.at)),
+                                        Lower(result.country),
+                                        hash,
+                                        std::to_string(std::max(rank.most, 1)),
+                                        std::string(CheckStateName(result.check)),
+                                        std::to_string(static_cast<int>(result.origin)),
+                                        PlayerOf(result),
+                                        std::to_string(result.game),
+                                        std::to_string(result.issued),
+                                        result.gameSignature,
+                                        result.digest,
+                                        NameKey(result.name),
+                                        result.pk});
+        if (!stored.IsNull(0, 0)) {
             ++generation_;
             SpendOutcome outcome{stored.Int(0, 0), std::nullopt, std::nullopt};
-            if (rank.most > 0 && stored.Int(0, 1) < rank.most) outcome.rank = stored.Int(0, 1) + 1;
+            if (rank.most > 0 && stored.Int(0, 3) < rank.most) outcome.rank = stored.Int(0, 3) + 1;
             return outcome;
         }
         // A statement of its own sees what a concurrent spend committed meanwhile.
         Result earlier = connection->Run("spent_on", {hash});
-        if (earlier.Rows() != 1) return {};
-        return {std::nullopt, earlier.Stored(0), std::nullopt};
+        if (earlier.Rows() == 1) return {std::nullopt, earlier.Stored(0), std::nullopt};
+        SpendOutcome refused;
+        if (stored.Int(0, 1) > 0)
+            refused.refusal = StoreRefusal::NameTaken;
+        else if (stored.Int(0, 2) > 0)
+            refused.refusal = StoreRefusal::GameRanked;
+        return refused;
     }
 
     std::optional<std::int64_t> Rank(const StoredResult& stored, int most,
                                      bool verifiedOnly) override {
-        std::int64_t ahead = Borrow()
-                                 ->Run(verifiedOnly ? "rank_verified" : "rank",
-                                       {std::to_string(stored.score), std::to_string(stored.at),
-                                        std::to_string(stored.id), std::to_string(most)})
-                                 .Int(0, 0);
+        std::int64_t ahead =
+            Borrow()
+                ->Run(verifiedOnly ? "rank_verified" : "rank",
+                      {std::to_string(stored.score), std::to_string(stored.at),
+                       std::to_string(stored.id), std::to_string(most), PlayerOf(stored)})
+                .Int(0, 0);
         if (ahead >= most) return std::nullopt;
         return ahead + 1;
     }
@@ -506,10 +606,12 @@ class PostgresStorage final : public Storage {
 
     std::vector<StoredResult> Best(const TableQuery& query) override {
         std::string country = Lower(query.country);
-        std::string name = BestStatement(query.period, !country.empty(), query.verifiedOnly).name;
+        std::string name =
+            BestStatement(query.period, !country.empty(), query.verifiedOnly, query.eachPlayer)
+                .name;
         auto connection = Borrow();
         std::string limit = std::to_string(query.limit), start = std::to_string(query.start);
-        bool all = query.period == Period::All;
+        bool all = query.period == Period::All && !query.eachPlayer;
         Result rows = all && country.empty() ? connection->Run(name.c_str(), {limit})
                       : all                  ? connection->Run(name.c_str(), {limit, country})
                       : country.empty()      ? connection->Run(name.c_str(), {limit, start})
@@ -517,6 +619,33 @@ class PostgresStorage final : public Storage {
         std::vector<StoredResult> best;
         for (int row = 0; row < rows.Rows(); ++row) best.push_back(rows.Stored(row));
         return best;
+    }
+
+    std::vector<StoredResult> PlayerResults(const std::string& player, int limit,
+                                            bool verifiedOnly) override {
+        Result rows = Borrow()->Run(verifiedOnly ? "player_verified" : "player_results",
+                                    {player, std::to_string(limit)});
+        std::vector<StoredResult> results;
+        for (int row = 0; row < rows.Rows(); ++row) results.push_back(rows.Stored(row));
+        return results;
+    }
+
+    std::int64_t ReserveGameNumbers(std::int64_t count) override {
+        Result row = Borrow()->Run("reserve_games", {std::to_string(count)});
+        if (row.Rows() != 1)
+            throw StorageError("PostgreSQL: no game numbers (game_numbers is empty)");
+        return row.Int(0, 0);
+    }
+
+    std::string RecordServiceKey(const std::string& publicKey) override {
+        auto connection = Borrow();
+        connection->Run("record_key", {publicKey});
+        Result row = connection->Run("recorded_key", {});
+        return row.Rows() == 1 ? row.Text(0, 0) : std::string();
+    }
+
+    bool ReleaseName(const std::string& name) override {
+        return Borrow()->Run("release_name", {Lower(name)}).Changed() > 0;
     }
 
     bool Allow(const std::string& kind, const std::string& key, std::int64_t now,
@@ -573,7 +702,9 @@ class PostgresStorage final : public Storage {
     }
 
     bool Remove(std::int64_t id) override {
-        return Borrow()->Run("remove", {std::to_string(id)}).Changed() > 0;
+        bool removed = Borrow()->Run("remove", {std::to_string(id)}).Changed() > 0;
+        ++generation_;
+        return removed;
     }
 
     void AddBan(const Ban& ban, std::int64_t now) override {
@@ -581,7 +712,9 @@ class PostgresStorage final : public Storage {
     }
 
     std::int64_t Prune(std::int64_t before) override {
-        return Borrow()->Run("prune", {std::to_string(before)}).Changed();
+        std::int64_t removed = Borrow()->Run("prune", {std::to_string(before)}).Changed();
+        ++generation_;
+        return removed;
     }
 
     // pg_dump's own format (restored with pg_restore); open check values and rate limits
@@ -617,15 +750,24 @@ class PostgresStorage final : public Storage {
                                  std::to_string(upload.storedSince)},
                                 1);
             if (row.IsNull(0, 0)) return UploadOutcome::Unknown;
+            Origin origin = Result::OriginOf(row.Int(0, 3));
             if (row.Int(0, 1) == 1) {
+                if (origin == Origin::Offline) return UploadOutcome::Kept;
                 ++generation_;
                 return UploadOutcome::Stored;
             }
-            if (!row.IsNull(0, 2))
-                return row.Text(0, 2) == digest ? UploadOutcome::AlreadyStored
-                                                : UploadOutcome::Different;
+            std::string kept = row.Text(0, 2);
+            UploadOutcome outcome = RunUploadOutcome(origin, row.IsNull(0, 2) ? nullptr : &kept,
+                                                     row.Text(0, 4), digest, row.Int(0, 5) == 1);
+            if (outcome != UploadOutcome::Stored && outcome != UploadOutcome::Kept) return outcome;
         }
         return UploadOutcome::TooLate;
+    }
+
+    std::optional<CheckState> RunState(const std::string& digest) override {
+        Result row = Borrow()->Run("run_state", {digest});
+        if (row.Rows() != 1) return std::nullopt;
+        return ParseCheckState(row.Text(0, 0));
     }
 
     std::optional<std::string> VerifiedRecording(std::int64_t resultId) override {
@@ -708,8 +850,16 @@ class PostgresRunQueue final : public RunQueue {
             End("ROLLBACK");
             return std::nullopt;
         }
-        return RunJob{row.Int(0, 0), row.Int(0, 1), row.Bytes(0, 2),
-                      static_cast<int>(row.Int(0, 3))};
+        return RunJob{row.Int(0, 0),
+                      row.Int(0, 1),
+                      row.Bytes(0, 2),
+                      static_cast<int>(row.Int(0, 3)),
+                      Result::OriginOf(row.Int(0, 4)),
+                      KeyOfPlayer(row.Text(0, 5)),
+                      row.Int(0, 6),
+                      row.Int(0, 7),
+                      row.Text(0, 8),
+                      row.Int(0, 9)};
     }
 
     void Finish(const RunJob& job, const RunVerdict& verdict) override {

@@ -8,17 +8,37 @@
 
 namespace scoreserver {
 
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 // Every table of the schema, the ones that refer to others first.
 inline constexpr const char* kSchemaTables =
-    "run_queue, runs, results, checks, korvanta_schema, rate_limits, bans, admin_log";
+    "run_queue, runs, bests, results, checks, korvanta_schema, rate_limits, bans, admin_log, "
+    "names, service_key, game_numbers";
 
 struct SchemaStep {
     int version; // what the database is at once this step ran
     std::string_view sqlite;
     std::string_view postgres;
-    std::string_view both = {}; // the same in either dialect, run after the step's own
+    std::string_view both = {};  // the same in either dialect, run after the step's own
+    std::string_view after = {}; // the same, run last
 };
+
+// Each player's best of every week, month and of all time, among all results and among the
+// verified ones, written into an empty `bests` from the results as they stand (the triggers
+// keep it so afterwards).
+inline constexpr std::string_view kFillBests = R"(
+INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+SELECT kind, verified, period, player, id, score, at, country_key FROM (
+    SELECT k.kind, k.verified,
+           CASE k.kind WHEN 0 THEN r.week WHEN 1 THEN r.month ELSE 0 END AS period,
+           r.player, r.id, r.score, r.at, r.country_key,
+           row_number() OVER (PARTITION BY k.kind, k.verified, r.player,
+               CASE k.kind WHEN 0 THEN r.week WHEN 1 THEN r.month ELSE 0 END
+               ORDER BY r.score DESC, r.at, r.id) AS place
+    FROM results r JOIN (SELECT 0 AS kind, 0 AS verified UNION ALL SELECT 1, 0
+        UNION ALL SELECT 2, 0 UNION ALL SELECT 0, 1 UNION ALL SELECT 1, 1
+        UNION ALL SELECT 2, 1) k ON k.verified = 0 OR r.check_state = 'verified') ranked
+WHERE place = 1;
+)";
 
 // Version 1 (IF NOT EXISTS throughout, so it also runs on a database that has it).
 inline constexpr SchemaStep kBaseSchema = {1, R"(
@@ -170,6 +190,166 @@ CREATE INDEX results_verified_country_week ON results (country_key, week, score 
 CREATE INDEX results_verified_country_month ON results (country_key, month, score DESC, at, id)
     WHERE check_state = 'verified';
 )"},
+    // Version 4: runs that belong to their players. A result keeps its player (the public
+    // key, or for one sent without a key "name:" and its name in lower case), where its game
+    // came from (0 none, 1 a number this service issued, 2 one the game drew offline), the
+    // game number, when it was issued, the service's signature of it and the digest of the
+    // recording the submission named; a game of a player ranks once. A name belongs to the
+    // first key that stored a result under it. Each player's best of every week, month and
+    // of all time, among all results and among the verified ones, is kept in `bests` by
+    // triggers on `results`, so that the page of each player's best reads one index too.
+    // The service's public key (several processes on one database share one signing key)
+    // and the next block of game numbers.
+    SchemaStep{4, R"(
+ALTER TABLE results ADD COLUMN player TEXT NOT NULL DEFAULT '';
+ALTER TABLE results ADD COLUMN origin INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE results ADD COLUMN game BIGINT;
+ALTER TABLE results ADD COLUMN issued BIGINT;
+ALTER TABLE results ADD COLUMN game_signature TEXT;
+ALTER TABLE results ADD COLUMN digest TEXT;
+CREATE VIEW best_kinds (kind, verified) AS VALUES (0, 0), (1, 0), (2, 0), (0, 1), (1, 1), (2, 1);
+CREATE TRIGGER results_best_stored AFTER INSERT ON results BEGIN
+    INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+    SELECT kind, verified, CASE kind WHEN 0 THEN new.week WHEN 1 THEN new.month ELSE 0 END,
+           new.player, new.id, new.score, new.at, new.country_key
+    FROM best_kinds WHERE verified = 0 OR new.check_state = 'verified'
+    ON CONFLICT (kind, verified, period, player) DO UPDATE SET result_id = excluded.result_id,
+        score = excluded.score, at = excluded.at, country_key = excluded.country_key
+    WHERE (excluded.score, -excluded.at, -excluded.result_id)
+          > (bests.score, -bests.at, -bests.result_id);
+END;
+CREATE TRIGGER results_best_verified AFTER UPDATE OF check_state ON results
+WHEN new.check_state = 'verified' AND old.check_state <> 'verified' BEGIN
+    INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+    SELECT kind, verified, CASE kind WHEN 0 THEN new.week WHEN 1 THEN new.month ELSE 0 END,
+           new.player, new.id, new.score, new.at, new.country_key
+    FROM best_kinds WHERE verified = 1
+    ON CONFLICT (kind, verified, period, player) DO UPDATE SET result_id = excluded.result_id,
+        score = excluded.score, at = excluded.at, country_key = excluded.country_key
+    WHERE (excluded.score, -excluded.at, -excluded.result_id)
+          > (bests.score, -bests.at, -bests.result_id);
+END;
+CREATE TRIGGER results_best_unverified AFTER UPDATE OF check_state ON results
+WHEN old.check_state = 'verified' AND new.check_state <> 'verified' BEGIN
+    DELETE FROM bests WHERE result_id = old.id AND verified = 1;
+    INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+    SELECT k.kind, k.verified, CASE k.kind WHEN 0 THEN old.week WHEN 1 THEN old.month ELSE 0 END,
+           r.player, r.id, r.score, r.at, r.country_key
+    FROM best_kinds k JOIN results r ON r.id = (
+        SELECT x.id FROM results x WHERE x.player = old.player AND x.check_state = 'verified'
+            AND (k.kind = 2 OR (k.kind = 0 AND x.week = old.week)
+                 OR (k.kind = 1 AND x.month = old.month))
+        ORDER BY x.score DESC, x.at, x.id LIMIT 1)
+    WHERE k.verified = 1 AND NOT EXISTS (SELECT 1 FROM bests b WHERE b.kind = k.kind
+        AND b.verified = 1 AND b.player = old.player
+        AND b.period = CASE k.kind WHEN 0 THEN old.week WHEN 1 THEN old.month ELSE 0 END)
+    ON CONFLICT (kind, verified, period, player) DO UPDATE SET result_id = excluded.result_id,
+        score = excluded.score, at = excluded.at, country_key = excluded.country_key
+    WHERE (excluded.score, -excluded.at, -excluded.result_id)
+          > (bests.score, -bests.at, -bests.result_id);
+END;
+CREATE TRIGGER results_best_removed AFTER DELETE ON results BEGIN
+    DELETE FROM bests WHERE result_id = old.id;
+    INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+    SELECT k.kind, k.verified, CASE k.kind WHEN 0 THEN old.week WHEN 1 THEN old.month ELSE 0 END,
+           r.player, r.id, r.score, r.at, r.country_key
+    FROM best_kinds k JOIN results r ON r.id = (
+        SELECT x.id FROM results x WHERE x.player = old.player
+            AND (k.verified = 0 OR x.check_state = 'verified')
+            AND (k.kind = 2 OR (k.kind = 0 AND x.week = old.week)
+                 OR (k.kind = 1 AND x.month = old.month))
+        ORDER BY x.score DESC, x.at, x.id LIMIT 1)
+    WHERE NOT EXISTS (SELECT 1 FROM bests b WHERE b.kind = k.kind
+        AND b.verified = k.verified AND b.player = old.player
+        AND b.period = CASE k.kind WHEN 0 THEN old.week WHEN 1 THEN old.month ELSE 0 END)
+    ON CONFLICT (kind, verified, period, player) DO UPDATE SET result_id = excluded.result_id,
+        score = excluded.score, at = excluded.at, country_key = excluded.country_key
+    WHERE (excluded.score, -excluded.at, -excluded.result_id)
+          > (bests.score, -bests.at, -bests.result_id);
+END;
+)",
+               R"(
+ALTER TABLE results ADD COLUMN player TEXT NOT NULL DEFAULT '',
+    ADD COLUMN origin INTEGER NOT NULL DEFAULT 0,
+    ADD COLUMN game BIGINT,
+    ADD COLUMN issued BIGINT,
+    ADD COLUMN game_signature TEXT,
+    ADD COLUMN digest TEXT;
+CREATE OR REPLACE FUNCTION korvanta_bests() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    changed results%ROWTYPE;
+BEGIN
+    IF TG_OP = 'DELETE' THEN changed := OLD; ELSE changed := NEW; END IF;
+    IF TG_OP = 'INSERT' OR (NEW.check_state = 'verified' AND OLD.check_state <> 'verified') THEN
+        INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+        SELECT k.kind, k.verified,
+               CASE k.kind WHEN 0 THEN changed.week WHEN 1 THEN changed.month ELSE 0 END,
+               changed.player, changed.id, changed.score, changed.at, changed.country_key
+        FROM (VALUES (0, 0), (1, 0), (2, 0), (0, 1), (1, 1), (2, 1)) AS k (kind, verified)
+        WHERE CASE WHEN TG_OP = 'INSERT' THEN k.verified = 0 OR changed.check_state = 'verified'
+                   ELSE k.verified = 1 END
+        ON CONFLICT (kind, verified, period, player) DO UPDATE SET
+            result_id = EXCLUDED.result_id, score = EXCLUDED.score, at = EXCLUDED.at,
+            country_key = EXCLUDED.country_key
+        WHERE (EXCLUDED.score, -EXCLUDED.at, -EXCLUDED.result_id)
+              > (bests.score, -bests.at, -bests.result_id);
+    ELSIF TG_OP = 'DELETE' OR (OLD.check_state = 'verified' AND NEW.check_state <> 'verified') THEN
+        DELETE FROM bests WHERE result_id = OLD.id AND (TG_OP = 'DELETE' OR verified = 1);
+        INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+        SELECT k.kind, k.verified,
+               CASE k.kind WHEN 0 THEN OLD.week WHEN 1 THEN OLD.month ELSE 0 END,
+               r.player, r.id, r.score, r.at, r.country_key
+        FROM (VALUES (0, 0), (1, 0), (2, 0), (0, 1), (1, 1), (2, 1)) AS k (kind, verified)
+        JOIN results r ON r.id = (
+            SELECT x.id FROM results x WHERE x.player = OLD.player
+                AND (k.verified = 0 OR x.check_state = 'verified')
+                AND (k.kind = 2 OR (k.kind = 0 AND x.week = OLD.week)
+                     OR (k.kind = 1 AND x.month = OLD.month))
+            ORDER BY x.score DESC, x.at, x.id LIMIT 1)
+        WHERE (TG_OP = 'DELETE' OR k.verified = 1) AND NOT EXISTS (SELECT 1 FROM bests b
+            WHERE b.kind = k.kind AND b.verified = k.verified AND b.player = OLD.player
+            AND b.period = CASE k.kind WHEN 0 THEN OLD.week WHEN 1 THEN OLD.month ELSE 0 END)
+        ON CONFLICT (kind, verified, period, player) DO UPDATE SET
+            result_id = EXCLUDED.result_id, score = EXCLUDED.score, at = EXCLUDED.at,
+            country_key = EXCLUDED.country_key
+        WHERE (EXCLUDED.score, -EXCLUDED.at, -EXCLUDED.result_id)
+              > (bests.score, -bests.at, -bests.result_id);
+    END IF;
+    RETURN NULL;
+END $$;
+CREATE TRIGGER results_bests AFTER INSERT OR DELETE OR UPDATE OF check_state ON results
+    FOR EACH ROW EXECUTE FUNCTION korvanta_bests();
+)",
+               R"(
+UPDATE results SET player = 'name:' || lower(name);
+CREATE INDEX results_player ON results (player, score DESC, at, id);
+CREATE INDEX results_player_verified ON results (player, score DESC, at, id)
+    WHERE check_state = 'verified';
+CREATE UNIQUE INDEX results_game ON results (player, game) WHERE origin <> 0;
+CREATE TABLE names (
+    name_key TEXT PRIMARY KEY,
+    pk TEXT NOT NULL,
+    at BIGINT NOT NULL);
+CREATE TABLE bests (
+    kind INTEGER NOT NULL,
+    verified INTEGER NOT NULL,
+    period BIGINT NOT NULL,
+    player TEXT NOT NULL,
+    result_id BIGINT NOT NULL,
+    score BIGINT NOT NULL,
+    at BIGINT NOT NULL,
+    country_key TEXT NOT NULL,
+    PRIMARY KEY (kind, verified, period, player));
+CREATE INDEX bests_rank ON bests (kind, verified, period, score DESC, at, result_id);
+CREATE INDEX bests_country ON bests (kind, verified, country_key, period, score DESC, at,
+    result_id);
+CREATE INDEX bests_result ON bests (result_id);
+CREATE INDEX runs_digest ON runs (digest);
+CREATE TABLE service_key (one INTEGER PRIMARY KEY CHECK (one = 1), public_key TEXT NOT NULL);
+CREATE TABLE game_numbers (next BIGINT NOT NULL);
+INSERT INTO game_numbers (next) VALUES (1);
+)",
+               kFillBests},
 };
 
 static_assert(kMigrations.back().version == kSchemaVersion);

@@ -6,8 +6,10 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -64,9 +66,25 @@ bool IsCheckValue(std::string_view p) {
     return true;
 }
 
-bool Banned(const std::vector<Ban>& bans, const std::string& name, const IpAddress& client) {
+// A decimal number as the game writes one: no sign, no leading zero, at most 2^63 - 1.
+std::optional<std::int64_t> DecimalValue(std::string_view text) {
+    if (text.empty() || text.size() > 19 || (text.size() > 1 && text[0] == '0'))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
+bool Banned(const std::vector<Ban>& bans, const std::string& name, const IpAddress& client,
+            const std::string& pk) {
     for (const auto& ban : bans) {
         if (ban.kind == "name" && LowerCase(ban.value) == LowerCase(name)) return true;
+        if (ban.kind == "key" && !pk.empty() && ban.value == pk) return true;
         if (ban.kind == "address") {
             auto cidr = ParseCidr(ban.value);
             if (cidr && cidr->Contains(client)) return true;
@@ -102,13 +120,39 @@ ParsedView ViewOf(const Query& query) {
         }
         parsed.view.country = *country;
     }
+    if (auto each = Param(query, "view")) {
+        auto known = ParseTableView(*each);
+        if (!known) {
+            parsed.error = "unknown view";
+            return parsed;
+        }
+        parsed.view.eachPlayer = *known;
+    }
+    if (auto player = Param(query, "player")) {
+        // A key, or the name of results sent without one.
+        if (FromHex(*player, 32))
+            parsed.view.player = *player;
+        else if (!player->empty() && scores::CheckFieldText(*player) == scores::FieldFault::None)
+            parsed.view.player = PlayerOf(StoredResult{*player, {}, 0, 0});
+        else
+            parsed.error = "player must be a key (64 hexadecimal digits) or a name";
+    }
     parsed.json = Param(query, "format") == "json";
     return parsed;
 }
 
+// Every choice of the page in its key: a week and a month may start at the same second.
 std::string PageKey(const ParsedView& view, std::int64_t start) {
-    return LowerCase((view.json ? "json|" : "html|") + std::to_string(start) + "|" +
-                     view.view.country);
+    return LowerCase(std::string(view.json ? "json|" : "html|") +
+                     std::string(PeriodKey(view.view.period)) + "|" + std::to_string(start) + "|" +
+                     (view.view.eachPlayer ? "best|" : "all|") + view.view.country + "|" +
+                     view.view.player);
+}
+
+bool AllZero(std::string_view bytes) {
+    for (char c : bytes)
+        if (c != 0) return false;
+    return true;
 }
 
 } // namespace
@@ -125,7 +169,10 @@ std::string NewCheckValue() {
 }
 
 ScoreService::ScoreService(Storage& storage, ServiceSettings settings)
-    : storage_(storage), settings_(std::move(settings)) {}
+    : storage_(storage), settings_(std::move(settings)) {
+    if (!settings_.signingKey)
+        throw std::invalid_argument("the score service needs its signing key");
+}
 
 ScoreService::QueueWait ScoreService::Queue() {
     RunQueueStatus status = storage_.QueueStatus();
@@ -139,7 +186,9 @@ std::int64_t ScoreService::Now() const {
 
 std::optional<Reply> ScoreService::Quick(const Query& query, const IpAddress& client) {
     if (Param(query, "prg") != kProgram) return Refuse(404, "unknown program");
-    if (query.contains("hs")) return std::nullopt;
+    if (query.contains("hs") || query.contains("game") || query.contains("runstate"))
+        return std::nullopt;
+    if (query.contains("servicekey")) return ServiceKey();
     if (query.contains("version")) {
         if (!storage_.ChecksInMemory()) return std::nullopt;
         return Handle(query, client);
@@ -154,6 +203,9 @@ Reply ScoreService::Handle(const Query& query, const IpAddress& client) {
     if (Param(query, "prg") != kProgram) return Refuse(404, "unknown program");
     try {
         if (query.contains("version")) return Check(client);
+        if (query.contains("game")) return Game(query, client);
+        if (query.contains("servicekey")) return ServiceKey();
+        if (query.contains("runstate")) return RunState(query);
         if (query.contains("hs")) return Submit(query, client);
         if (query.contains("show")) return Show(query);
     } catch (const std::exception& error) {
@@ -181,6 +233,88 @@ Reply ScoreService::Check(const IpAddress& client) {
                                std::to_string(settings_.checkLifetimeSeconds) + "|" + p + "|");
 }
 
+std::int64_t ScoreService::NextGameNumber() {
+    std::lock_guard lock(gamesMutex_);
+    if (nextGame_ == gamesEnd_) {
+        nextGame_ = storage_.ReserveGameNumbers(kGameBlock);
+        gamesEnd_ = nextGame_ + kGameBlock;
+    }
+    return nextGame_++;
+}
+
+Reply ScoreService::Game(const Query& query, const IpAddress& client) {
+    auto pkHex = Param(query, "pk");
+    auto pk = pkHex ? FromHex(*pkHex, 32) : std::nullopt;
+    if (!pk) return Refuse(400, "pk must be 64 lower-case hexadecimal digits");
+    std::int64_t now = Now();
+    if (!storage_.Allow("game", ClientKey(client), now, settings_.games))
+        return Refuse(429, "too many games");
+    if (!storage_.Allow("game_key", *pkHex, now, settings_.keyGames))
+        return Refuse(429, "too many games for this player");
+    for (const auto& ban : storage_.Bans())
+        if (ban.kind == "key" && ban.value == *pkHex) return Refuse(403, "refused by the operator");
+    std::int64_t game = NextGameNumber();
+    std::string signature = settings_.signingKey->Sign(
+        GameNumberMessage(*pk, static_cast<std::uint64_t>(game), static_cast<std::uint64_t>(now)));
+    return PlainReply(200, "OK|" + std::to_string(game) + "|" + std::to_string(now) + "|" +
+                               Hex(signature));
+}
+
+Reply ScoreService::ServiceKey() const {
+    return PlainReply(200, "OK|" + Hex(settings_.signingKey->PublicKey()));
+}
+
+Reply ScoreService::RunState(const Query& query) {
+    auto digest = Param(query, "d");
+    if (!digest || !FromHex(*digest, 32))
+        return Refuse(400, "d must be 64 lower-case hexadecimal digits");
+    auto state = storage_.RunState(*digest);
+    if (!state) return Refuse(404, "not found");
+    return PlainReply(200, "OK|" + std::string(CheckStateName(*state)));
+}
+
+std::optional<Reply> ScoreService::ProvePlayer(const Query& query,
+                                               const scores::SubmissionFields& fields,
+                                               StoredResult& result) const {
+    auto pkHex = Param(query, "pk");
+    if (!pkHex) {
+        // An older game.
+        return std::nullopt;
+    }
+    auto pk = FromHex(*pkHex, 32);
+    auto game = DecimalValue(Param(query, "g").value_or(""));
+    auto issued = DecimalValue(Param(query, "t").value_or(""));
+    auto gsHex = Param(query, "gs").value_or(""), digest = Param(query, "d").value_or("");
+    auto gs = FromHex(gsHex, 64);
+    auto signature = FromHex(Param(query, "sig").value_or(""), 64);
+    if (!pk || !game || !issued || !gs || !FromHex(digest, 32) || !signature)
+        return Refuse(400, "malformed player fields", "malformed");
+    SubmissionProof proof{fields.name,
+                          fields.score,
+                          fields.country,
+                          fields.p,
+                          digest,
+                          static_cast<std::uint64_t>(*game),
+                          static_cast<std::uint64_t>(*issued)};
+    if (!SignatureHolds(*signature, SubmissionMessage(proof), *pk))
+        return Refuse(403, "the submission's signature does not hold", "bad_signature");
+    const bool offline = AllZero(*gs);
+    if (!offline && !SignatureHolds(*gs,
+                                    GameNumberMessage(*pk, static_cast<std::uint64_t>(*game),
+                                                      static_cast<std::uint64_t>(*issued)),
+                                    settings_.signingKey->PublicKey()))
+        return Refuse(403, "the game number was not issued by this service to this player",
+                      "bad_game");
+    result.origin = offline ? Origin::Offline : Origin::Issued;
+    result.check = offline ? CheckState::Offline : CheckState::NoRun;
+    result.pk = *pkHex;
+    result.game = *game;
+    result.issued = *issued;
+    result.gameSignature = gsHex;
+    result.digest = digest;
+    return std::nullopt;
+}
+
 Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     std::int64_t now = Now();
     // Counted before anything else, so guessing check values costs the same as submitting.
@@ -202,10 +336,11 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     // Only what this service issues can be spent: anything else (bytes the database would
     // not take as text, a NUL and more after a good value) is refused here.
     if (!IsCheckValue(fields->p)) return Refuse(403, "unknown check value", "unknown_check");
-    std::string name = fields->name.empty() ? "Anonymous" : fields->name;
-    if (Banned(storage_.Bans(), name, client))
-        return Refuse(403, "refused by the operator", "banned");
+    std::string name = fields->name.empty() ? std::string(kAnonymousName) : fields->name;
     StoredResult result{name, fields->country, *score, now, 0};
+    if (auto refused = ProvePlayer(query, *fields, result)) return *refused;
+    if (Banned(storage_.Bans(), name, client, result.pk))
+        return Refuse(403, "refused by the operator", "banned");
     const RankWanted wanted{settings_.rankWithin, settings_.requireVerified};
     auto spent = storage_.SpendCheckAndStore(fields->p, now - settings_.checkLifetimeSeconds,
                                              result, wanted);
@@ -214,8 +349,13 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     if (spent.stored) {
         result.id = *spent.stored;
         rank = spent.rank;
+    } else if (spent.refusal == StoreRefusal::NameTaken) {
+        return Refuse(403, "the name " + result.name + " belongs to another player", "name_taken");
+    } else if (spent.refusal == StoreRefusal::GameRanked) {
+        return Refuse(409, "that game was ranked already", "game_ranked");
     } else if (spent.spentOn && spent.spentOn->name == result.name &&
-               spent.spentOn->country == result.country && spent.spentOn->score == result.score) {
+               spent.spentOn->country == result.country && spent.spentOn->score == result.score &&
+               spent.spentOn->pk == result.pk && spent.spentOn->game == result.game) {
         // The game sends a submission again when it cannot know whether the first arrived
         // (a restart while sending): the same result on the same check value is answered
         // as the first time, and stored once.
@@ -253,6 +393,13 @@ Reply ScoreService::Upload(const Query& query, const std::string& recording,
             return Refuse(409, "a different recording is stored for that result", "different");
         case UploadOutcome::TooLate:
             return Refuse(403, "too late for a recording of that result", "too_late");
+        case UploadOutcome::Kept:
+            return PlainReply(200, "OK", "kept");
+        case UploadOutcome::NoPlayer:
+            return Refuse(403, "a result sent without a player's key takes no recording",
+                          "no_player");
+        case UploadOutcome::NotNamed:
+            return Refuse(409, "not the recording the submission named", "not_named");
         case UploadOutcome::Unknown:
             break;
         }
@@ -287,12 +434,19 @@ Reply ScoreService::Show(const Query& query) {
     std::uint64_t generation = storage_.Generation();
     auto built = std::chrono::steady_clock::now();
     view.view.verifiedOnly = settings_.requireVerified;
-    auto best =
-        storage_.Best({view.view.period, start, view.view.country, 100, settings_.requireVerified});
     Reply reply;
     reply.contentType = view.json ? "application/json" : "text/html; charset=utf-8";
-    reply.shared = std::make_shared<const std::string>(view.json ? JsonTable(best, view.view)
-                                                                 : HtmlPage(best, view.view));
+    if (!view.view.player.empty()) {
+        // Where only verified results show, so do a player's.
+        auto results = storage_.PlayerResults(view.view.player, 100, settings_.requireVerified);
+        reply.shared = std::make_shared<const std::string>(
+            view.json ? PlayerJson(results, view.view) : PlayerPage(results, view.view));
+    } else {
+        auto best = storage_.Best({view.view.period, start, view.view.country, 100,
+                                   settings_.requireVerified, view.view.eachPlayer});
+        reply.shared = std::make_shared<const std::string>(view.json ? JsonTable(best, view.view)
+                                                                     : HtmlPage(best, view.view));
+    }
     std::lock_guard lock(pagesMutex_);
     if (pages_.size() >= kMaxCachedPages) pages_.clear();
     pages_[key] = {reply, generation, built};

@@ -1,10 +1,14 @@
-// What the score service answers on /cgi/version.pl: the check, the encoded submission and
-// the world page. Knows nothing of HTTP beyond the decoded query and the client's address.
+// What the score service answers on /cgi/version.pl: the check, game numbers and the
+// service's key, the encoded submission (with its player's proof, docs/players.md), the
+// world page and each player's page. Knows nothing of HTTP beyond the decoded query and the
+// client's address.
 #pragma once
 
 #include "address.h"
 #include "query.h"
 #include "rate_limiter.h"
+#include "scores/codec.h"
+#include "signing_key.h"
 #include "storage.h"
 
 #include <chrono>
@@ -35,6 +39,11 @@ struct ServiceSettings {
     std::int64_t recordingWindowSeconds = 86400;
     // The page, the JSON and the ranks count only verified results.
     bool requireVerified = false;
+    // Game numbers: per address, and per player's key.
+    RateLimits games{30, 60, 60};
+    RateLimits keyGames{10, 60, 60};
+    // The service's own key, which signs the game numbers it issues (required).
+    std::shared_ptr<const SigningKey> signingKey;
     // Called once a recording was queued, to wake this process's verifiers.
     std::function<void()> runQueued;
     // Seconds since the Unix epoch; the system clock when empty.
@@ -92,10 +101,18 @@ class ScoreService {
 
   private:
     Reply Check(const IpAddress& client);
+    Reply Game(const Query& query, const IpAddress& client);
+    Reply ServiceKey() const;
+    // ?runstate&prg=Korvanta&d=D: what became of the run whose recording has digest D.
+    Reply RunState(const Query& query);
     Reply Submit(const Query& query, const IpAddress& client);
+    // The player's fields of a submission into `result`; a refusal when they do not hold.
+    std::optional<Reply> ProvePlayer(const Query& query, const scores::SubmissionFields& fields,
+                                     StoredResult& result) const;
     Reply Show(const Query& query);
     std::optional<Reply> CachedPage(const std::string& key);
     std::int64_t Now() const;
+    std::int64_t NextGameNumber();
 
     // Built pages are kept until this process stores a result, and for at most a second
     // so that results other servers store on a shared database show up soon.
@@ -107,8 +124,13 @@ class ScoreService {
     static constexpr std::size_t kMaxCachedPages = 64;
     static constexpr std::chrono::seconds kPageLifetime{1};
 
+    // Game numbers are taken from the database in blocks, so that issuing one rarely writes.
+    static constexpr std::int64_t kGameBlock = 1000;
+
     Storage& storage_;
     ServiceSettings settings_;
+    std::mutex gamesMutex_;
+    std::int64_t nextGame_ = 0, gamesEnd_ = 0;
     std::mutex pagesMutex_;
     std::map<std::string, struct CachedPage> pages_;
 };

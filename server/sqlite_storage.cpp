@@ -90,10 +90,20 @@ class Statement {
                                    static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
                      : std::string();
     }
-    // The columns of kResultColumns.
+    // The columns of RESULT_COLUMNS.
     StoredResult Result() const {
-        return {Text(1), Text(2), Int(3),
-                Int(4),  Int(0),  ParseCheckState(Text(5)).value_or(CheckState::NoRun)};
+        return {Text(1),
+                Text(2),
+                Int(3),
+                Int(4),
+                Int(0),
+                ParseCheckState(Text(5)).value_or(CheckState::NoRun),
+                static_cast<Origin>(std::clamp<std::int64_t>(Int(6), 0, 2)),
+                KeyOfPlayer(Text(7)),
+                Int(8),
+                Int(9),
+                Text(10),
+                Text(11)};
     }
 
   private:
@@ -164,6 +174,7 @@ void PrepareSchema(Connection& connection) {
             if (step.version <= found) continue;
             connection.Execute(step.sqlite);
             if (!step.both.empty()) connection.Execute(step.both);
+            if (!step.after.empty()) connection.Execute(step.after);
             Statement(connection.Handle(), "UPDATE korvanta_schema SET version = ?1")
                 .Bind(1, step.version)
                 .Run();
@@ -175,11 +186,24 @@ void PrepareSchema(Connection& connection) {
     }
 }
 
-#define RESULT_COLUMNS "id, name, country, score, at, check_state"
+#define RESULT_COLUMNS                                                                             \
+    "id, name, country, score, at, check_state, origin, player, game, issued, game_signature,"     \
+    " digest"
+#define RESULT_COLUMNS_OF_R                                                                        \
+    "r.id, r.name, r.country, r.score, r.at, r.check_state, r.origin, r.player, r.game,"           \
+    " r.issued, r.game_signature, r.digest"
 
 // The best-results statement of each filter; each reads its own index in rank order (the
-// verified results' partial indexes when only they are shown).
-std::string BestSql(Period period, bool country, bool verified) {
+// verified results' partial indexes when only they are shown). Each player's best comes
+// from the bests table, its kind being the period's number (0 a week, 1 a month, 2 all).
+std::string BestSql(Period period, bool country, bool verified, bool eachPlayer) {
+    if (eachPlayer)
+        return "SELECT " RESULT_COLUMNS_OF_R " FROM bests b JOIN results r ON r.id = b.result_id"
+               " WHERE b.kind = " +
+               std::to_string(static_cast<int>(period)) +
+               " AND b.verified = " + (verified ? "1" : "0") + " AND b.period = ?1" +
+               (country ? " AND b.country_key = ?2" : "") +
+               " ORDER BY b.score DESC, b.at ASC, b.result_id ASC LIMIT ?3";
     std::vector<std::string> where;
     if (period == Period::Week) where.push_back("week = ?1");
     if (period == Period::Month) where.push_back("month = ?1");
@@ -190,18 +214,37 @@ std::string BestSql(Period period, bool country, bool verified) {
     return sql + " ORDER BY score DESC, at ASC, id ASC LIMIT ?3";
 }
 
+// The other players' all-time bests ahead of a result ($5 its player).
 std::string RankSql(bool verified) {
-    std::string only = verified ? " AND check_state = 'verified'" : "";
-    return "SELECT (SELECT count(*) FROM (SELECT 1 FROM results WHERE score > ?1" + only +
-           " LIMIT ?4)) + (SELECT count(*) FROM (SELECT 1 FROM results WHERE score = ?1" + only +
-           " AND (at < ?2 OR (at = ?2 AND id < ?3)) LIMIT ?4))";
+    std::string bests = std::string("FROM bests WHERE kind = 2 AND verified = ") +
+                        (verified ? "1" : "0") + " AND period = 0 AND player <> ?5 AND score ";
+    return "SELECT (SELECT count(*) FROM (SELECT 1 " + bests +
+           "> ?1 LIMIT ?4)) + (SELECT count(*) FROM (SELECT 1 " + bests +
+           "= ?1 AND (at < ?2 OR (at = ?2 AND result_id < ?3)) LIMIT ?4))";
 }
 
 // Every statement the server runs, prepared once on its one connection.
 struct Statements {
     explicit Statements(sqlite3* db)
         : store(db, "INSERT INTO results (name, country, score, at, week, month, country_key,"
-                    " check_hash) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+                    " check_hash, check_state, origin, player, game, issued, game_signature,"
+                    " digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13,"
+                    " ?14, ?15)"),
+          nameOwner(db, "SELECT pk FROM names WHERE name_key = ?1"),
+          claimName(db, "INSERT INTO names (name_key, pk, at) VALUES (?1, ?2, ?3)"
+                        " ON CONFLICT DO NOTHING"),
+          releaseName(db, "DELETE FROM names WHERE name_key = ?1"),
+          gameStored(db, "SELECT count(*) FROM results WHERE player = ?1 AND game = ?2"
+                         " AND origin <> 0"),
+          playerResults(db, "SELECT " RESULT_COLUMNS " FROM results WHERE player = ?1"
+                            " ORDER BY score DESC, at ASC, id ASC LIMIT ?2"),
+          playerVerified(db, "SELECT " RESULT_COLUMNS " FROM results WHERE player = ?1"
+                             " AND check_state = 'verified'"
+                             " ORDER BY score DESC, at ASC, id ASC LIMIT ?2"),
+          reserveGames(db, "UPDATE game_numbers SET next = next + ?1 RETURNING next - ?1"),
+          recordKey(db, "INSERT INTO service_key (one, public_key) VALUES (1, ?1)"
+                        " ON CONFLICT DO NOTHING"),
+          recordedKey(db, "SELECT public_key FROM service_key LIMIT 1"),
           spentOn(db, "SELECT " RESULT_COLUMNS " FROM results WHERE check_hash = ?1"),
           count(db, "SELECT count(*) FROM results"), bans(db, "SELECT kind, value FROM bans"),
           ping(db, "SELECT count(*) FROM korvanta_schema"),
@@ -215,20 +258,23 @@ struct Statements {
           clearChecks(db, "DELETE FROM checks"), begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"),
           rollback(db, "ROLLBACK"), savepoint(db, "SAVEPOINT w"), release(db, "RELEASE w"),
           rollbackTo(db, "ROLLBACK TO w"),
-          runOf(db, "SELECT r.id, r.at, runs.digest FROM results r"
+          runOf(db, "SELECT r.id, r.at, runs.digest, r.origin, r.digest FROM results r"
                     " LEFT JOIN runs ON runs.result_id = r.id WHERE r.check_hash = ?1"),
           keepRun(db, "INSERT INTO runs (result_id, recording, digest, uploaded)"
                       " VALUES (?1, ?2, ?3, ?4)"),
           queueRun(db, "INSERT OR IGNORE INTO run_queue (result_id, queued) VALUES (?1, ?2)"),
           setState(db, "UPDATE results SET check_state = ?2 WHERE id = ?1"),
           queued(db, "SELECT result_id FROM run_queue ORDER BY queued, result_id LIMIT ?1"),
-          job(db, "SELECT r.score, runs.recording, q.tries FROM run_queue q"
+          job(db, "SELECT r.score, runs.recording, q.tries, r.origin, r.player, r.game, r.issued,"
+                  " r.game_signature, r.at FROM run_queue q"
                   " JOIN runs ON runs.result_id = q.result_id JOIN results r ON r.id = q.result_id"
                   " WHERE q.result_id = ?1"),
           postpone(db, "UPDATE run_queue SET queued = ?2, tries = tries + 1 WHERE result_id = ?1"),
           judge(db, "UPDATE runs SET verdict = ?2, checked = ?3,"
                     " verifications = verifications + 1 WHERE result_id = ?1"),
           unqueue(db, "DELETE FROM run_queue WHERE result_id = ?1"),
+          runState(db, "SELECT r.check_state FROM runs JOIN results r ON r.id = runs.result_id"
+                       " WHERE runs.digest = ?1 ORDER BY runs.result_id DESC LIMIT 1"),
           verifiedRecording(db, "SELECT runs.recording FROM runs JOIN results r"
                                 " ON r.id = runs.result_id WHERE runs.result_id = ?1"
                                 " AND r.check_state = 'verified'"),
@@ -240,25 +286,30 @@ struct Statements {
                          " JOIN results r ON r.id = runs.result_id"
                          " LEFT JOIN run_queue q ON q.result_id = runs.result_id"
                          " ORDER BY runs.uploaded DESC, runs.result_id DESC LIMIT ?1"),
-          hasRun(db, "SELECT count(*) FROM runs WHERE result_id = ?1") {
+          hasRun(db, "SELECT count(*) FROM runs JOIN results r ON r.id = runs.result_id"
+                     " WHERE runs.result_id = ?1 AND r.origin <> 2") {
         for (bool verified : {false, true}) {
             rank.emplace(verified, std::make_unique<Statement>(db, RankSql(verified).c_str()));
             for (Period period : {Period::Week, Period::Month, Period::All})
                 for (bool country : {false, true})
-                    best.emplace(std::tuple{period, country, verified},
-                                 std::make_unique<Statement>(
-                                     db, BestSql(period, country, verified).c_str()));
+                    for (bool eachPlayer : {false, true})
+                        best.emplace(
+                            std::tuple{period, country, verified, eachPlayer},
+                            std::make_unique<Statement>(
+                                db, BestSql(period, country, verified, eachPlayer).c_str()));
         }
     }
 
-    Statement store, spentOn, count, bans, ping, latest, remove, ban, prune, log;
+    Statement store, nameOwner, claimName, releaseName, gameStored, playerResults, playerVerified;
+    Statement reserveGames, recordKey, recordedKey;
+    Statement spentOn, count, bans, ping, latest, remove, ban, prune, log;
     Statement saveCheck, openChecks, clearChecks;
     Statement begin, commit, rollback, savepoint, release, rollbackTo;
     Statement runOf, keepRun, queueRun, setState, queued, job, postpone, judge, unqueue;
-    Statement verifiedRecording;
+    Statement runState, verifiedRecording;
     Statement stateCounts, queueStatus, latestRuns, hasRun;
     std::map<bool, std::unique_ptr<Statement>> rank;
-    std::map<std::tuple<Period, bool, bool>, std::unique_ptr<Statement>> best;
+    std::map<std::tuple<Period, bool, bool, bool>, std::unique_ptr<Statement>> best;
 };
 
 std::string Lower(std::string text) {
@@ -375,8 +426,26 @@ class SqliteStorage final : public Storage {
             spending_.notify_all();
         };
         std::int64_t id = 0;
+        StoreRefusal refusal = StoreRefusal::None;
+        const std::string player = PlayerOf(result);
         try {
             Write([&] {
+                const std::string nameKey = NameKey(result.name);
+                std::optional<std::string> holder;
+                if (!nameKey.empty()) {
+                    auto& owner = sql_.nameOwner.Bind(1, nameKey);
+                    if (owner.Step()) holder = owner.Text(0);
+                    owner.Reset();
+                }
+                if (holder && *holder != result.pk) {
+                    refusal = StoreRefusal::NameTaken;
+                    return;
+                }
+                if (result.origin != Origin::None &&
+                    sql_.gameStored.Bind(1, player).Bind(2, result.game).Value() > 0) {
+                    refusal = StoreRefusal::GameRanked;
+                    return;
+                }
                 sql_.store.Bind(1, result.name)
                     .Bind(2, result.country)
                     .Bind(3, result.score)
@@ -385,14 +454,26 @@ class SqliteStorage final : public Storage {
                     .Bind(6, PeriodStart(Period::Month, result.at))
                     .Bind(7, Lower(result.country))
                     .Bind(8, hash)
-                    .Run();
+                    .Bind(9, CheckStateName(result.check))
+                    .Bind(10, static_cast<std::int64_t>(result.origin))
+                    .Bind(11, player);
+                if (result.origin != Origin::None)
+                    sql_.store.Bind(12, result.game)
+                        .Bind(13, result.issued)
+                        .Bind(14, result.gameSignature)
+                        .Bind(15, result.digest);
+                sql_.store.Run();
                 id = sqlite3_last_insert_rowid(connection_.Handle());
+                if (!holder && !result.pk.empty() && !nameKey.empty())
+                    sql_.claimName.Bind(1, nameKey).Bind(2, result.pk).Bind(3, result.at).Run();
             });
         } catch (...) {
             done(false);
             throw;
         }
-        done(true);
+        done(refusal == StoreRefusal::None);
+        if (refusal != StoreRefusal::None)
+            return {std::nullopt, std::nullopt, std::nullopt, refusal};
         ++generation_;
         SpendOutcome outcome{id, std::nullopt, std::nullopt};
         // On a reader, not in the write: the writer is what every submission waits for.
@@ -412,6 +493,7 @@ class SqliteStorage final : public Storage {
                                  .Bind(2, stored.at)
                                  .Bind(3, stored.id)
                                  .Bind(4, std::int64_t{most})
+                                 .Bind(5, PlayerOf(stored))
                                  .Value();
         if (ahead >= most) return std::nullopt;
         return ahead + 1;
@@ -421,14 +503,45 @@ class SqliteStorage final : public Storage {
 
     std::vector<StoredResult> Best(const TableQuery& query) override {
         auto read = readers_.Borrow();
-        auto& best = *read->sql.best.at({query.period, !query.country.empty(), query.verifiedOnly});
-        if (query.period != Period::All) best.Bind(1, query.start);
+        auto& best = *read->sql.best.at(
+            {query.period, !query.country.empty(), query.verifiedOnly, query.eachPlayer});
+        if (query.period != Period::All || query.eachPlayer) best.Bind(1, query.start);
         if (!query.country.empty()) best.Bind(2, Lower(query.country));
         best.Bind(3, std::int64_t{query.limit});
         std::vector<StoredResult> rows;
         while (best.Step()) rows.push_back(best.Result());
         best.Reset();
         return rows;
+    }
+
+    std::vector<StoredResult> PlayerResults(const std::string& player, int limit,
+                                            bool verifiedOnly) override {
+        auto read = readers_.Borrow();
+        auto& statement = (verifiedOnly ? read->sql.playerVerified : read->sql.playerResults)
+                              .Bind(1, player)
+                              .Bind(2, std::int64_t{limit});
+        std::vector<StoredResult> rows;
+        while (statement.Step()) rows.push_back(statement.Result());
+        statement.Reset();
+        return rows;
+    }
+
+    std::int64_t ReserveGameNumbers(std::int64_t count) override {
+        std::int64_t first = 0;
+        Write([&] { first = sql_.reserveGames.Bind(1, count).Value(); });
+        if (first < 1) throw StorageError("SQLite: no game numbers (game_numbers is empty)");
+        return first;
+    }
+
+    std::string RecordServiceKey(const std::string& publicKey) override {
+        std::string recorded;
+        Write([&] {
+            sql_.recordKey.Bind(1, publicKey).Run();
+            auto& key = sql_.recordedKey;
+            if (key.Step()) recorded = key.Text(0);
+            key.Reset();
+        });
+        return recorded;
     }
 
     bool Allow(const std::string& kind, const std::string& key, std::int64_t now,
@@ -479,6 +592,15 @@ class SqliteStorage final : public Storage {
         Write([&] { sql_.ban.Bind(1, ban.kind).Bind(2, ban.value).Bind(3, now).Run(); });
     }
 
+    bool ReleaseName(const std::string& name) override {
+        bool released = false;
+        Write([&] {
+            sql_.releaseName.Bind(1, Lower(name)).Run();
+            released = sqlite3_changes(connection_.Handle()) > 0;
+        });
+        return released;
+    }
+
     std::int64_t Prune(std::int64_t before) override {
         std::int64_t removed = 0;
         Write([&] {
@@ -514,26 +636,30 @@ class SqliteStorage final : public Storage {
             if (!runOf.Step()) return;
             std::int64_t id = runOf.Int(0), at = runOf.Int(1);
             bool hasRun = !runOf.IsNull(2);
-            std::string kept = runOf.Text(2);
+            std::string kept = runOf.Text(2), named = runOf.Text(4);
+            auto origin = static_cast<Origin>(runOf.Int(3));
             runOf.Reset();
-            if (hasRun) {
-                outcome = kept == digest ? UploadOutcome::AlreadyStored : UploadOutcome::Different;
-                return;
-            }
-            if (at < upload.storedSince) {
-                outcome = UploadOutcome::TooLate;
-                return;
-            }
+            outcome = RunUploadOutcome(origin, hasRun ? &kept : nullptr, named, digest,
+                                       at >= upload.storedSince);
+            if (outcome != UploadOutcome::Stored && outcome != UploadOutcome::Kept) return;
             sql_.keepRun.Bind(1, id)
                 .BindBlob(2, upload.recording)
                 .Bind(3, digest)
                 .Bind(4, upload.now)
                 .Run();
-            Queue(id, upload.now);
-            outcome = UploadOutcome::Stored;
+            if (outcome == UploadOutcome::Stored) Queue(id, upload.now);
         });
         if (outcome == UploadOutcome::Stored) ++generation_;
         return outcome;
+    }
+
+    std::optional<CheckState> RunState(const std::string& digest) override {
+        auto read = readers_.Borrow();
+        auto& statement = read->sql.runState.Bind(1, digest);
+        std::optional<CheckState> state;
+        if (statement.Step()) state = ParseCheckState(statement.Text(0));
+        statement.Reset();
+        return state;
     }
 
     std::optional<std::string> VerifiedRecording(std::int64_t resultId) override {
@@ -604,7 +730,16 @@ class SqliteStorage final : public Storage {
         auto& job = read->sql.job.Bind(1, *free);
         std::optional<RunJob> taken;
         if (job.Step())
-            taken = RunJob{*free, job.Int(0), job.Blob(1), static_cast<int>(job.Int(2))};
+            taken = RunJob{*free,
+                           job.Int(0),
+                           job.Blob(1),
+                           static_cast<int>(job.Int(2)),
+                           static_cast<Origin>(std::clamp<std::int64_t>(job.Int(3), 0, 2)),
+                           KeyOfPlayer(job.Text(4)),
+                           job.Int(5),
+                           job.Int(6),
+                           job.Text(7),
+                           job.Int(8)};
         job.Reset();
         if (taken) {
             taken_.insert(*free);

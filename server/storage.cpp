@@ -5,21 +5,46 @@
 #include "sqlite_storage.h"
 
 #include <array>
+#include <cctype>
 #include <chrono>
 
 namespace scoreserver {
 
 namespace {
 
-constexpr std::array<std::pair<CheckState, std::string_view>, 5> kCheckStates = {{
+constexpr std::array<std::pair<CheckState, std::string_view>, 6> kCheckStates = {{
     {CheckState::NoRun, "no run"},
     {CheckState::Pending, "pending"},
     {CheckState::Verified, "verified"},
     {CheckState::Refused, "refused"},
     {CheckState::NotChecked, "not checked"},
+    {CheckState::Offline, "offline"},
 }};
 
+constexpr std::string_view kNamedPlayer = "name:";
+
 } // namespace
+
+std::string NameKey(std::string_view name) {
+    std::string key;
+    for (char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string anonymous;
+    for (char c : kAnonymousName)
+        anonymous += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key == anonymous ? std::string() : key;
+}
+
+std::string PlayerOf(const StoredResult& result) {
+    if (!result.pk.empty()) return result.pk;
+    std::string player(kNamedPlayer);
+    for (char c : result.name)
+        player += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return player;
+}
+
+std::string KeyOfPlayer(std::string_view player) {
+    return player.starts_with(kNamedPlayer) ? std::string() : std::string(player);
+}
 
 std::string_view CheckStateName(CheckState state) {
     for (const auto& [known, name] : kCheckStates)
@@ -31,6 +56,16 @@ std::optional<CheckState> ParseCheckState(std::string_view name) {
     for (const auto& [state, known] : kCheckStates)
         if (known == name) return state;
     return std::nullopt;
+}
+
+UploadOutcome RunUploadOutcome(Origin origin, const std::string* kept, const std::string& named,
+                               const std::string& digest, bool inTime) {
+    if (kept) return *kept == digest ? UploadOutcome::AlreadyStored : UploadOutcome::Different;
+    // Results of no player are verified as before recordings had players.
+    if (origin == Origin::None) return inTime ? UploadOutcome::Stored : UploadOutcome::TooLate;
+    if (named != digest) return UploadOutcome::NotNamed;
+    if (!inTime) return UploadOutcome::TooLate;
+    return origin == Origin::Offline ? UploadOutcome::Kept : UploadOutcome::Stored;
 }
 
 std::string CheckHash(std::string_view p) {

@@ -27,13 +27,19 @@ std::int64_t PeriodStart(Period period, std::int64_t at);
 
 // What the server knows of a result's run: no recording came (games before recordings),
 // one waits in the queue, or the verifier's judgement of it. "not checked" is a run of
-// another game version: kept, never refused, and never marked.
-enum class CheckState { NoRun, Pending, Verified, Refused, NotChecked };
+// another game version, or a result an older game sent without a player key: kept, never
+// refused, and never marked. "offline" is a game whose number the game drew itself: kept,
+// never verified, never shown or ranked where only verified results are.
+enum class CheckState { NoRun, Pending, Verified, Refused, NotChecked, Offline };
 
 // The state's name as the database stores it and the JSON shows it: "no run", "pending",
-// "verified", "refused", "not checked".
+// "verified", "refused", "not checked", "offline".
 std::string_view CheckStateName(CheckState state);
 std::optional<CheckState> ParseCheckState(std::string_view name);
+
+// Where a result's game came from (docs/players.md): no player (an older game), a game
+// number this service issued to the player's key, or one the game drew itself offline.
+enum class Origin { None = 0, Issued = 1, Offline = 2 };
 
 // Times are whole seconds since the Unix epoch, taken from the service's clock.
 struct StoredResult {
@@ -43,7 +49,28 @@ struct StoredResult {
     std::int64_t at = 0;
     std::int64_t id = 0; // given by the database
     CheckState check = CheckState::NoRun;
+    Origin origin = Origin::None;
+    // A game of a player: the key (64 hexadecimal digits), the game number G, when it was
+    // issued (T), the service's signature of it (S, hexadecimal; zeros offline) and the
+    // SHA-256 of the recording the submission named. Empty or 0 for a result of no player.
+    std::string pk{};
+    std::int64_t game = 0;
+    std::int64_t issued = 0;
+    std::string gameSignature{};
+    std::string digest{};
 };
+
+// The name a result sent with none is stored under; it belongs to no one.
+inline constexpr std::string_view kAnonymousName = "Anonymous";
+// A name as the database holds names for their keys (in lower case); "" for one that belongs
+// to no one.
+std::string NameKey(std::string_view name);
+
+// Who a result belongs to as the database groups them: the key, or for a result sent
+// without one "name:" and its name in lower case.
+std::string PlayerOf(const StoredResult& result);
+// The key of a player so named, "" for one of no key.
+std::string KeyOfPlayer(std::string_view player);
 
 // The hash a result keeps of the check value it spent (SHA-256, hexadecimal): the value
 // itself is never stored with it.
@@ -51,12 +78,22 @@ std::string CheckHash(std::string_view p);
 
 // The best results of one period (those stored in the week or month that starts at
 // `start`; every result for All) and, unless empty, one country compared without case.
+// With `eachPlayer`, only each player's best of the period (among the verified results
+// when `verifiedOnly`), the country being that of the player's best.
 struct TableQuery {
     Period period = Period::All;
     std::int64_t start = 0;
     std::string country;
     int limit = 100;
     bool verifiedOnly = false; // only results whose run was verified
+    bool eachPlayer = false;
+};
+
+// Why a submission was not stored though its check value was good.
+enum class StoreRefusal {
+    None,
+    NameTaken,  // the name belongs to another key (or the submission has none)
+    GameRanked, // the player's game number was stored already
 };
 
 // What became of a submission's check value: a new result, or nothing stored and, when the
@@ -65,10 +102,11 @@ struct SpendOutcome {
     std::optional<std::int64_t> stored;
     std::optional<StoredResult> spentOn;
     std::optional<std::int64_t> rank; // the new result's place, when asked for and within reach
+    StoreRefusal refusal = StoreRefusal::None; // the check value stays good then
 };
 
 // A stored result's place asked for with it: within the first `most` (0: not asked for),
-// among every result or the verified ones only.
+// among each other player's best or the verified ones only.
 struct RankWanted {
     int most = 0;
     bool verifiedOnly = false;
@@ -92,7 +130,17 @@ enum class UploadOutcome {
     Different,     // another recording is kept for that result
     Unknown,       // no result spent that check value
     TooLate,       // the result is older than the time a recording may come in
+    NoPlayer,      // the result was sent without a player's key: nothing to verify it by
+    NotNamed,      // not the recording whose digest the submission named
+    Kept,          // an offline game's: kept, not verified
 };
+
+// What an upload comes to for the result it is for, once that result is found: `kept` the
+// digest of the recording kept for it already (null for none), `named` the digest its
+// submission named ("" for a result of no player), `inTime` whether a recording may still
+// come in for it. Stored or Kept when the recording is to be kept.
+UploadOutcome RunUploadOutcome(Origin origin, const std::string* kept, const std::string& named,
+                               const std::string& digest, bool inTime);
 
 // A queued run, taken by one verifier until it gives its verdict or lets go of it.
 struct RunJob {
@@ -100,6 +148,14 @@ struct RunJob {
     std::int64_t score = 0; // the result's, as stored
     std::string recording;
     int tries = 0; // times the verifier could not judge it before
+    // What the recording must say of its game: the result's, as stored (origin None for a
+    // result of no player, stored before players).
+    Origin origin = Origin::None;
+    std::string pk{};
+    std::int64_t game = 0;
+    std::int64_t issued = 0;
+    std::string gameSignature{};
+    std::int64_t submitted = 0; // when the result was stored
 };
 
 struct RunVerdict {
@@ -152,7 +208,7 @@ struct CheckIssue {
 };
 
 struct Ban {
-    std::string kind; // "name" or "address"
+    std::string kind; // "name", "address" or "key"
     std::string value;
 };
 
@@ -172,7 +228,10 @@ class Storage {
     virtual bool ChecksInMemory() const { return false; }
     // Spends p if it was issued at or after `issuedSince` and not spent yet, and stores the
     // result with it and the hash of p in one transaction. When p was spent already, the
-    // result it was spent on; a spend of p under way elsewhere is waited for.
+    // result it was spent on; a spend of p under way elsewhere is waited for. A result of a
+    // player whose game was stored already, or under a name another key holds (a result of
+    // no key: under a name any key holds), is refused and p stays unspent; a result of a
+    // key under a name no one holds claims the name for that key.
     // With `rank`, the new result's place comes with it (on PostgreSQL in the same statement).
     virtual SpendOutcome SpendCheckAndStore(const std::string& p, std::int64_t issuedSince,
                                             const StoredResult& result,
@@ -184,12 +243,16 @@ class Storage {
         if (!Allow("check", key, issue.now, limits)) return CheckOutcome::RateLimited;
         return IssueCheck(issue) ? CheckOutcome::Issued : CheckOutcome::OverQuota;
     }
-    // The stored result's place in the all-time table, when it is within the first `most`;
-    // with `verifiedOnly`, among the verified results (where it will stand once verified).
+    // The stored result's place in the all-time table of each player's best (the other
+    // players' bests ahead of it, plus one), when it is within the first `most`; with
+    // `verifiedOnly`, among the verified results (where it will stand once verified).
     virtual std::optional<std::int64_t> Rank(const StoredResult& stored, int most,
                                              bool verifiedOnly = false) = 0;
     // The best results: higher score first, the earlier of equal scores first.
     virtual std::vector<StoredResult> Best(const TableQuery& query) = 0;
+    // A player's results (PlayerOf), best first; with `verifiedOnly` the verified ones.
+    virtual std::vector<StoredResult> PlayerResults(const std::string& player, int limit,
+                                                    bool verifiedOnly) = 0;
     // Counts one attempt of `kind` by `key` at `now`; false while the key is refused. On
     // PostgreSQL every process counts in the same table.
     virtual bool Allow(const std::string& kind, const std::string& key, std::int64_t now,
@@ -197,6 +260,12 @@ class Storage {
     virtual std::vector<Ban> Bans() = 0;
     // Throws unless the database answers a read within a short time; writes nothing.
     virtual void Ping() = 0;
+    // `count` game numbers no one else is given: the first of them. Every process on the
+    // database takes blocks of its own.
+    virtual std::int64_t ReserveGameNumbers(std::int64_t count) = 0;
+    // The public key the database's game numbers are signed with: `publicKey` when it had
+    // none yet (it is recorded then), else the one recorded first.
+    virtual std::string RecordServiceKey(const std::string& publicKey) = 0;
     virtual std::int64_t ResultCount() = 0;
     // Grows with every result this process stores or judges, so a page built earlier can
     // tell it is old.
@@ -204,6 +273,9 @@ class Storage {
 
     // Keeps a run's recording for the result that spent its check value, and queues it.
     virtual UploadOutcome StoreRun(const RunUpload& upload) = 0;
+    // The check state of the result that keeps the recording of that digest (SHA-256,
+    // hexadecimal); nullopt when none does.
+    virtual std::optional<CheckState> RunState(const std::string& digest) = 0;
     // The recording of a verified result; nullopt for any other.
     virtual std::optional<std::string> VerifiedRecording(std::int64_t resultId) = 0;
     // A hold on the queue for one verifier (on PostgreSQL, with a connection of its own).
@@ -213,6 +285,9 @@ class Storage {
     virtual std::vector<StoredResult> Latest(int limit) = 0;
     virtual bool Remove(std::int64_t id) = 0;
     virtual void AddBan(const Ban& ban, std::int64_t now) = 0;
+    // Frees a name (any case) for the next key that stores a result under it; false when no
+    // key held it.
+    virtual bool ReleaseName(const std::string& name) = 0;
     // Removes results stored before `before`; how many.
     virtual std::int64_t Prune(std::int64_t before) = 0;
     // A consistent copy of the database in a new file.
@@ -224,7 +299,8 @@ class Storage {
     std::int64_t QueueLength() { return QueueStatus().length; }
     // The latest runs, newest first.
     virtual std::vector<RunInfo> LatestRuns(int limit) = 0;
-    // Queues a result's run again (its state pending until judged); false without one.
+    // Queues a result's run again (its state pending until judged); false without one, or
+    // for an offline game's, which is never verified.
     virtual bool Requeue(std::int64_t resultId, std::int64_t now) = 0;
 };
 

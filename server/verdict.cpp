@@ -187,11 +187,48 @@ std::optional<VerifierReport> ParseVerifierOutput(std::string_view output) {
     report.level = number("level");
     report.frames = number("frames");
     if (const std::string* version = text("version")) report.version = *version;
+    if (const std::string* origin = text("origin")) report.origin = *origin;
+    if (const std::string* pk = text("pk")) report.pk = *pk;
+    if (const std::string* signature = text("game_signature")) report.gameSignature = *signature;
+    report.game = number("game");
+    report.issued = number("issued");
+    report.playedMs = number("played_ms");
     return report;
 }
 
+namespace {
+
+// Why the recording is not of the submission's game, or nullopt when it is.
+std::optional<std::string> WrongGame(const VerifierReport& report, const RunJob& job) {
+    if (job.origin == Origin::None) return std::nullopt;
+    if (report.origin != "issued") return "the recording is not of a game this service issued";
+    if (report.pk != job.pk) return "the recording is of another player's game";
+    if (report.game != job.game || report.issued != job.issued)
+        return "the recording is of another game than the one sent (game " +
+               std::to_string(report.game.value_or(0)) + " issued at " +
+               std::to_string(report.issued.value_or(0)) + ")";
+    if (report.gameSignature != job.gameSignature)
+        return "the recording's game number carries another signature";
+    const std::int64_t allowed = job.submitted - job.issued + kPlayedTimeGraceSeconds;
+    if (!report.playedMs || *report.playedMs < 0 || *report.playedMs > allowed * 1000)
+        return "played for " + std::to_string(report.playedMs.value_or(0) / 1000) +
+               " s, longer than the " + std::to_string(job.submitted - job.issued) +
+               " s from the game number's issue to the submission";
+    return std::nullopt;
+}
+
+} // namespace
+
 Judgement Judge(const ChildOutcome& outcome, std::int64_t storedScore, const ChildLimits& limits,
                 std::int64_t now) {
+    RunJob job;
+    job.score = storedScore;
+    return Judge(outcome, job, limits, now);
+}
+
+Judgement Judge(const ChildOutcome& outcome, const RunJob& job, const ChildLimits& limits,
+                std::int64_t now) {
+    const std::int64_t storedScore = job.score;
     auto refused = [&](std::string why) {
         return Judgement{RunVerdict{CheckState::Refused, std::move(why), now}, {}};
     };
@@ -228,10 +265,11 @@ Judgement Judge(const ChildOutcome& outcome, std::int64_t storedScore, const Chi
     if (report->verdict == "other version" && outcome.code == 1)
         return {RunVerdict{CheckState::NotChecked, line, now}, {}};
     if (report->verdict == "verified" && outcome.code == 0) {
-        if (report->score && report->claimedScore && *report->score == storedScore &&
-            *report->claimedScore == storedScore)
-            return {RunVerdict{CheckState::Verified, line, now}, {}};
-        return refused("scores differ: stored " + std::to_string(storedScore) + ", " + line);
+        if (!report->score || !report->claimedScore || *report->score != storedScore ||
+            *report->claimedScore != storedScore)
+            return refused("scores differ: stored " + std::to_string(storedScore) + ", " + line);
+        if (auto wrong = WrongGame(*report, job)) return refused(*wrong + ": " + line);
+        return {RunVerdict{CheckState::Verified, line, now}, {}};
     }
     if ((IsDivergence(report->verdict) || report->verdict.starts_with("invalid: ")) &&
         outcome.code == 1)

@@ -112,7 +112,7 @@ bool Verifiers::VerifyOne(RunQueue& queue) {
         queue.Release(*job);
         throw;
     }
-    Judgement judgement = Judge(outcome, job->score, settings_.limits, UnixNow());
+    Judgement judgement = Judge(outcome, *job, settings_.limits, UnixNow());
     const std::string run = "run " + std::to_string(job->resultId);
     if (!judgement.verdict && outcome.end == ChildOutcome::End::Exited &&
         job->tries + 1 >= settings_.mostTries)

@@ -2,11 +2,13 @@
 // no window, no sound and no file written, and prints what it found as one line of JSON:
 //   {"verdict":"verified","claimed_score":4350,"score":4350,"level":3,"frames":41233,
 //    "version":"1.4.0","origin":"issued","pk":"3f1c...","game":907,"issued":1767225600,
-//    "played_ms":618495}
+//    "game_signature":"9a0b...","played_ms":618495}
 // The verdict is "verified", "diverged at frame N", "invalid: why" or "other version".
-// "score" and "level" are those of the replay, given only when one ran; "pk", "game" and
-// "issued" only for a game of a player (origin "issued" or "offline"); "played_ms" is
-// every frame the recording claims, played or standing still, at the fixed step.
+// "score" and "level" are those of the replay, given only when one ran; "pk", "game",
+// "issued" and "game_signature" (the service's, S) only for a game of a player (origin
+// "issued" or "offline"): the seed comes from all four, so the service checks each against
+// the submission's; "played_ms" is every frame the recording claims, played or standing
+// still, at the fixed step.
 // Exit status: 0 verified, 1 any other verdict, 2 a file that cannot be read, bad usage, or a
 // machine whose arithmetic is not the game's (core/arithmetic.h), where it gives no verdict.
 // It links the engine, the shared vocabulary and the simulation only.
@@ -109,7 +111,8 @@ int main(int argc, char** argv) {
     if (run.origin.origin != RunOrigin::None)
         line += ",\"pk\":" + Quoted(HexOf(run.origin.player)) +
                 ",\"game\":" + std::to_string(run.origin.number.number) +
-                ",\"issued\":" + std::to_string(run.origin.number.issued);
+                ",\"issued\":" + std::to_string(run.origin.number.issued) +
+                ",\"game_signature\":" + Quoted(HexOf(run.origin.number.service));
     line += ",\"played_ms\":" + std::to_string(uint64_t{run.frames} * kRunFrameMs) + "}";
     std::cout << line << std::endl;
     return verdict.kind == RunVerdict::Verified ? 0 : kNotVerified;

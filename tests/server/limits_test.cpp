@@ -185,22 +185,27 @@ TEST(VerifierWorkers, RunsThatBreakTheirVerifierAreRefusedAndTheServiceServesOn)
                                          std::lock_guard lock(logMutex);
                                          log.push_back(line);
                                      });
+    // Each a player's game; the good one's verifier speaks of that game.
+    const scoretest::TestPlayer good;
+    const scoretest::GameTicket goodGame = live.Game(good);
     const std::map<std::string, std::string> scripts = {
         {"Hang", "sleep"},
         {"Greedy", "allocate"},
         {"Crash", "crash"},
         {"Unread", "say 2 {}"},
-        {"Good", "say 0 {\"verdict\":\"verified\",\"claimed_score\":5,\"score\":5}"},
+        {"Good", "say 0 {\"verdict\":\"verified\",\"claimed_score\":5,\"score\":5,"
+                 "\"origin\":\"issued\",\"pk\":\"" +
+                     good.Pk() + "\",\"game\":" + std::to_string(goodGame.game) +
+                     ",\"issued\":" + std::to_string(goodGame.issued) + ",\"game_signature\":\"" +
+                     goodGame.signature + "\",\"played_ms\":3000}"},
     };
     for (const auto& [name, script] : scripts) {
-        std::string p = live.Check();
-        ASSERT_EQ(live.SubmitText(scores::SubmissionText(name, 5, p, ""))->body.substr(0, 2), "OK");
-        httplib::Client client("127.0.0.1", live.port);
-        ASSERT_EQ(
-            client
-                .Post("/cgi/version.pl?run&prg=Korvanta&p=" + p, script, "application/octet-stream")
-                ->body,
-            "OK");
+        const scoretest::TestPlayer other;
+        const auto& player = name == "Good" ? good : other;
+        auto sent = live.SubmitAs(player, name, 5, "", script,
+                                  name == "Good" ? std::optional(goodGame) : std::nullopt);
+        ASSERT_EQ(sent.reply->body.substr(0, 2), "OK") << sent.reply->body;
+        ASSERT_EQ(live.Upload(sent.p, script)->body, "OK");
     }
     verifiers.Wake();
     auto start = scoretest::SteadyClock::now();

@@ -1,6 +1,7 @@
 // What an operator does while the service runs, on both databases: list, remove, ban,
 // prune and back up with korvanta-scores admin; read and change a SQLite file from another
 // process; and upgrade from the previous release's schema.
+#include "players.h"
 #include "schema.h"
 #include "scores/codec.h"
 #include "server_fixture.h"
@@ -133,6 +134,25 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
     EXPECT_EQ(Submit(server, "Other", 5, "198.51.100.77")->status, 403);
     EXPECT_EQ(Submit(server, "Other", 5, "198.51.101.77")->body.substr(0, 2), "OK");
 
+    // A player's key: banned, and its name freed for another.
+    const scoretest::TestPlayer ada, eve;
+    auto send = [&](const scoretest::TestPlayer& who, const std::string& name) {
+        auto ticket = scoretest::TestPlayer::TicketOf(server.Fetch(who.GameTarget())->body);
+        std::string p =
+            scoretest::CheckValueOf(server.Fetch("/cgi/version.pl?version&prg=Korvanta")->body);
+        return ticket ? server.Fetch(who.Sign(*ticket, name, 50, p, "Peru", "r").Target())->body
+                      : "no game number";
+    };
+    EXPECT_EQ(send(ada, "Ada").substr(0, 2), "OK");
+    EXPECT_EQ(send(eve, "Ada"), "ERR|the name Ada belongs to another player");
+    EXPECT_EQ(Admin({"release", "ADA"}).first, 0);
+    EXPECT_EQ(Admin({"release", "ADA"}).first, 1) << "no one holds it now";
+    EXPECT_EQ(Admin({"release", "a'b"}).first, 2);
+    EXPECT_EQ(send(eve, "Ada").substr(0, 2), "OK");
+    EXPECT_EQ(Admin({"ban", eve.Pk()}).first, 0);
+    EXPECT_EQ(send(eve, "Eve"), "no game number");
+    EXPECT_EQ(server.Fetch(eve.GameTarget())->body, "ERR|refused by the operator");
+
     auto [pruned, pruneText] = Admin({"prune", "--older-than", "30"});
     EXPECT_EQ(pruned, 0);
     EXPECT_NE(pruneText.find("removed 1 results"), std::string::npos) << pruneText;
@@ -148,7 +168,7 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
         sqlite3_stmt* count = nullptr;
         sqlite3_prepare_v2(handle, "SELECT count(*) FROM results", -1, &count, nullptr);
         ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(count, 0), 2);
+        EXPECT_EQ(sqlite3_column_int(count, 0), 4);
         sqlite3_finalize(count);
         sqlite3_close(handle);
     } else {
@@ -158,7 +178,12 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
                   std::string::npos);
     }
     // Every action is in the database's log, and the service went on serving.
-    EXPECT_EQ(Number(GetParam(), db, "SELECT count(*) FROM admin_log"), 5);
+    EXPECT_EQ(Number(GetParam(), db, "SELECT count(*) FROM admin_log"), 7);
+    EXPECT_EQ(Number(GetParam(), db,
+                     "SELECT count(*) FROM admin_log WHERE action = 'released name ADA' OR "
+                     "action = 'banned key " +
+                         eve.Pk() + "'"),
+              2);
     EXPECT_EQ(Number(GetParam(), db,
                      "SELECT count(*) FROM admin_log WHERE action = 'banned name cheater'"),
               1);
@@ -222,12 +247,13 @@ CREATE INDEX IF NOT EXISTS checks_issued ON checks (issued);
 INSERT INTO korvanta_schema (version) VALUES (1);
 )";
 
-// From the first release's database and from the previous one's (version 2: the first with
-// its one migration run on it, as that release made and upgraded its databases), each with
-// results and an open check value: the new server brings it to the current version.
+// From the first release's database and from each later one's (the first with the
+// migrations of that release run on it, as that release made and upgraded its databases),
+// each with results and an open check value: the new server brings it to the current
+// version, each player's best (by name, for results of no key) among them.
 TEST_P(OperatorTest, TheNewServerMigratesEarlierReleasesDatabases) {
     const Backend backend = GetParam();
-    for (int version : {1, 2}) {
+    for (int version = 1; version < scoreserver::kSchemaVersion; ++version) {
         SCOPED_TRACE("from version " + std::to_string(version));
         scoretest::TempFolder fresh;
         std::string start =
@@ -236,18 +262,22 @@ TEST_P(OperatorTest, TheNewServerMigratesEarlierReleasesDatabases) {
         std::string rows =
             "INSERT INTO results (name, country, score, at) VALUES ('Recent', 'Peru', 300, " +
             std::to_string(now - 60) + "), ('Older', 'Chile', 900, " +
-            std::to_string(now - 45 * 86400) +
+            std::to_string(now - 45 * 86400) + "), ('Recent', 'Peru', 100, " +
+            std::to_string(now - 50) +
             ");"
             "INSERT INTO checks (p, issued) VALUES ('0123456789abcdef0123456789abcdef', " +
             std::to_string(now - 30) + ");";
         std::string made =
             std::string(backend == Backend::Sqlite ? kFirstSqlite : kFirstPostgres) + rows;
-        if (version == 2) {
-            const auto& step = scoreserver::kMigrations[0];
-            ASSERT_EQ(step.version, 2);
-            made += std::string(backend == Backend::Sqlite ? step.sqlite : step.postgres) +
-                    ";UPDATE korvanta_schema SET version = 2;";
+        for (const auto& step : scoreserver::kMigrations) {
+            if (step.version > version) break;
+            made += std::string(backend == Backend::Sqlite ? step.sqlite : step.postgres) + ";" +
+                    std::string(step.both) + ";" + std::string(step.after) +
+                    ";UPDATE korvanta_schema SET version = " + std::to_string(step.version) + ";";
         }
+        // The release before players had verified runs.
+        if (version == 3)
+            made += "UPDATE results SET check_state = 'verified' WHERE name = 'Older';";
         Execute(backend, start, made);
 
         ServerProcess server(start, {}, fresh.File("server.log"));
@@ -266,7 +296,13 @@ TEST_P(OperatorTest, TheNewServerMigratesEarlierReleasesDatabases) {
         for (auto at = all.find("\"check\":\"no run\""); at != std::string::npos;
              at = all.find("\"check\":\"no run\"", at + 1))
             ++noRun;
-        EXPECT_EQ(noRun, 2u) << all;
+        EXPECT_EQ(noRun, version == 3 ? 1u : 2u) << all;
+        EXPECT_EQ(all.find("\"score\":100"), std::string::npos) << "Recent's best alone" << all;
+        EXPECT_NE(page("&view=all").find("\"name\":\"Recent\",\"country\":\"Peru\",\"score\":100"),
+                  std::string::npos);
+        EXPECT_EQ(Number(backend, start, "SELECT count(*) FROM bests WHERE verified = 1"),
+                  version == 3 ? 3 : 0)
+            << "the verified results' own bests";
         std::string week = page("&period=week");
         EXPECT_NE(week.find("Recent"), std::string::npos) << week;
         EXPECT_EQ(week.find("Older"), std::string::npos) << week;
@@ -283,7 +319,7 @@ TEST_P(OperatorTest, TheNewServerMigratesEarlierReleasesDatabases) {
             ASSERT_TRUE(sent);
             EXPECT_EQ(sent->body, "OK|rank=3") << send;
         }
-        EXPECT_EQ(Number(backend, start, "SELECT count(*) FROM results"), 3);
+        EXPECT_EQ(Number(backend, start, "SELECT count(*) FROM results"), 4);
         EXPECT_EQ(Number(backend, start, "SELECT max(version) FROM korvanta_schema"),
                   scoreserver::kSchemaVersion);
         EXPECT_EQ(Number(backend, start, "SELECT count(*) FROM korvanta_schema"), 1);

@@ -81,9 +81,14 @@ TEST_F(PageTest, PeriodsAndCountryNarrowTheTable) {
 }
 
 // The filter takes a country as the game sends it, two words included, and says what is
-// wrong with one it cannot be.
+// wrong with one it cannot be; a player of two words has a page of their own too.
 TEST_F(PageTest, TheCountryFilterTakesWhatTheGameSendsAndSaysWhyItRefuses) {
     Add("Tico", "Costa Rica", 300, kNow - 30);
+    Add("Jo Ann", "Costa Rica", 200, kNow - 40);
+    EXPECT_NE(Page("").find("&amp;player=Jo+Ann\">Jo Ann</a>"), std::string::npos);
+    const std::string jo = Page("&player=Jo%20Ann");
+    EXPECT_NE(jo.find("Jo Ann"), std::string::npos);
+    EXPECT_EQ(jo.find("Tico"), std::string::npos);
     for (const char* country : {"Costa%20Rica", "costa%20rica"}) {
         std::string page = Page(std::string("&country=") + country);
         EXPECT_NE(page.find("Tico"), std::string::npos) << country;
@@ -109,7 +114,9 @@ TEST_F(PageTest, TheCountryFilterTakesWhatTheGameSendsAndSaysWhyItRefuses) {
 
 TEST_F(PageTest, JsonCarriesTheSameTableEscaped) {
     std::string json = Page("&format=json&period=week");
-    EXPECT_EQ(json.rfind("{\"period\":\"week\",\"country\":\"\",\"results\":[{", 0), 0u) << json;
+    EXPECT_EQ(
+        json.rfind("{\"period\":\"week\",\"view\":\"best\",\"country\":\"\",\"results\":[{", 0), 0u)
+        << json;
     EXPECT_NE(json.find("{\"rank\":1,\"name\":\"Best\",\"country\":\"Chile\",\"score\":900,"
                         "\"date\":\"2027-01-12\",\"check\":\"no run\"}"),
               std::string::npos)

@@ -156,14 +156,16 @@ TEST(BehindNginx, ThreeProcessesLimitEachPlayerAsOne) {
 
     // A run recording goes through the front (which takes bodies up to the service's cap)
     // to whichever process, is verified, and comes back from the link on the page.
-    const scoretest::GameRun game = scoretest::PlayedGame(1);
+    const scoretest::TestPlayer player("Watched");
+    const auto ticket = scoretest::IssuedBy(
+        scoreserver::SigningKey::LoadOrCreate(scoretest::SharedSigningKey()), player, 1'000'001);
+    const scoretest::GameRun game = scoretest::PlayedGameOf(player, ticket);
     std::ofstream(folder.File("run.krun"), std::ios::binary) << game.recording;
     auto check = nginx.Curl("127.3.2.1", "/cgi/version.pl?version&prg=Korvanta");
     std::string p = scoretest::CheckValueOf(check.second);
     ASSERT_EQ(nginx
-                  .Curl("127.3.2.1", "/cgi/version.pl?hs&prg=Korvanta&inf=" +
-                                         scores::EncodeText(
-                                             scores::SubmissionText("Watched", game.score, p, "")))
+                  .Curl("127.3.2.1",
+                        player.Sign(ticket, "Watched", game.score, p, "", game.recording).Target())
                   .first,
               200);
     auto uploaded = nginx.Curl("127.3.2.1", "/cgi/version.pl?run&prg=Korvanta&p=" + p, "",

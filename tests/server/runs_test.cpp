@@ -1,7 +1,8 @@
-// Run recordings on the wire: the upload tied to a result by the check value it spent, its
-// refusals, the queue the verifiers take runs from, and the download of a verified run, on
-// both databases. The verdicts here are given through the queue itself; the verifier that
-// gives them for real has tests of its own.
+// Run recordings on the wire: the upload tied to a result by the check value it spent and to
+// the recording its player's submission named, its refusals, the queue the verifiers take
+// runs from, and the download of a verified run, on both databases. The verdicts here are
+// given through the queue itself; the verifier that gives them for real has tests of its own.
+#include "digest.h"
 #include "scores/codec.h"
 #include "server_fixture.h"
 #include "server_process.h"
@@ -20,25 +21,21 @@ std::string Recording(int seed, size_t size = 3000) {
     return bytes;
 }
 
-scoreserver::ServiceSettings Generous() {
-    scoreserver::ServiceSettings settings;
-    settings.submissions.perWindow = 1000;
-    settings.uploads.perWindow = 1000;
-    return settings;
-}
+using scoretest::Generous;
 
 class RunsTest : public scoretest::OnEachDatabase {
   protected:
-    // A result sent as the game sends it: its check value, for the upload.
-    std::string Sent(LiveService& live, const std::string& name, long long score) {
-        std::string p = live.Check();
-        auto reply = live.SubmitText(scores::SubmissionText(name, score, p, "Peru"));
-        EXPECT_TRUE(reply && reply->body.substr(0, 2) == "OK");
-        return p;
+    // A result sent as the game of the player of that name sends it, naming its recording:
+    // its check value, for the upload.
+    std::string Sent(LiveService& live, const std::string& name, long long score,
+                     const std::string& recording) {
+        auto sent = live.SubmitAs(players[name], name, score, "Peru", recording);
+        EXPECT_TRUE(sent.reply && sent.reply->body.substr(0, 2) == "OK")
+            << (sent.reply ? sent.reply->body : "no reply");
+        return sent.p;
     }
     httplib::Result Upload(LiveService& live, const std::string& p, const std::string& bytes) {
-        httplib::Client client("127.0.0.1", live.port);
-        return client.Post("/cgi/version.pl?run&prg=Korvanta&p=" + p, bytes, kType);
+        return live.Upload(p, bytes);
     }
     std::string Json(LiveService& live, const std::string& extra = "") {
         return live.Get("/cgi/version.pl?prg=Korvanta&show&type=0&format=json" + extra)->body;
@@ -58,11 +55,14 @@ class RunsTest : public scoretest::OnEachDatabase {
         ADD_FAILURE() << name << " is not stored";
         return 0;
     }
+
+    std::map<std::string, scoretest::TestPlayer> players;
 };
 
 TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
     LiveService live(database.Location(), Generous());
-    std::string ann = Sent(live, "Ann", 500), bob = Sent(live, "Bob", 400);
+    std::string ann = Sent(live, "Ann", 500, Recording(1)),
+                bob = Sent(live, "Bob", 400, Recording(4, 256 * 1024));
     EXPECT_NE(Json(live).find("\"name\":\"Ann\",\"country\":\"Peru\",\"score\":500,\"date\":"),
               std::string::npos);
     EXPECT_NE(Json(live).find("\"check\":\"no run\""), std::string::npos);
@@ -72,6 +72,14 @@ TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
     EXPECT_EQ(stored->status, 200);
     EXPECT_EQ(stored->body, "OK");
     EXPECT_EQ(Upload(live, ann, Recording(1))->body, "OK") << "the same recording again";
+    // The game asks what became of it by its digest.
+    auto asked = [&](const std::string& digest) {
+        auto reply = live.Get("/cgi/version.pl?runstate&prg=Korvanta&d=" + digest);
+        return std::to_string(reply->status) + " " + reply->body;
+    };
+    EXPECT_EQ(asked(scoreserver::Sha256Hex(Recording(1))), "200 OK|pending");
+    EXPECT_EQ(asked(scoreserver::Sha256Hex(Recording(2))), "404 ERR|not found");
+    EXPECT_EQ(asked("abc"), "400 ERR|d must be 64 lower-case hexadecimal digits");
     auto different = Upload(live, ann, Recording(2));
     EXPECT_EQ(different->status, 409);
     EXPECT_EQ(different->body, "ERR|a different recording is stored for that result");
@@ -97,6 +105,8 @@ TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
         {"no recording", "?run&prg=Korvanta&p=" + bob, "", 400},
         {"a recording over 256 KiB", "?run&prg=Korvanta&p=" + bob, Recording(3, 256 * 1024 + 1),
          413},
+        {"another recording than the submission named", "?run&prg=Korvanta&p=" + bob,
+         Recording(4, 256 * 1024 - 1), 409},
     };
     httplib::Client client("127.0.0.1", live.port);
     for (const auto& c : refused) {
@@ -112,7 +122,7 @@ TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
     EXPECT_EQ(Upload(live, bob, Recording(4, 256 * 1024))->body, "OK");
 
     // A day later a result takes no recording any more.
-    std::string late = Sent(live, "Late", 100);
+    std::string late = Sent(live, "Late", 100, Recording(5));
     live.now += 86400 + 1;
     auto tooLate = Upload(live, late, Recording(5));
     EXPECT_EQ(tooLate->status, 403);
@@ -134,6 +144,7 @@ TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
     }
     for (const char* line : {"korvanta_run_uploads_total{outcome=\"stored\"} 2",
                              "korvanta_run_uploads_total{outcome=\"resent\"} 1",
+                             "korvanta_run_uploads_total{outcome=\"not_named\"} 1",
                              "korvanta_run_uploads_total{outcome=\"different\"} 1",
                              "korvanta_run_uploads_total{outcome=\"too_large\"} 1",
                              "korvanta_run_uploads_total{outcome=\"too_late\"} 1",
@@ -145,8 +156,10 @@ TEST_P(RunsTest, AVerifiedRunIsMarkedLinkedAndDownloadedAndNoOtherIs) {
     LiveService live(database.Location(), Generous());
     const std::string recording = Recording(7);
     std::map<std::string, std::string> values;
-    for (const char* name : {"Good", "Cheat", "Other", "Waiting", "Legacy"})
-        values[name] = Sent(live, name, 1000 - static_cast<long long>(values.size()) * 100);
+    for (const char* name : {"Good", "Cheat", "Other", "Waiting"})
+        values[name] =
+            Sent(live, name, 1000 - static_cast<long long>(values.size()) * 100, recording + name);
+    ASSERT_EQ(live.Submit("Legacy", 600, "Peru")->body.substr(0, 2), "OK");
     for (const char* name : {"Good", "Cheat", "Other", "Waiting"})
         ASSERT_EQ(Upload(live, values[name], recording + name)->body, "OK") << name;
     std::string before = live.Get("/cgi/version.pl?prg=Korvanta&show&type=0")->body;
@@ -172,6 +185,12 @@ TEST_P(RunsTest, AVerifiedRunIsMarkedLinkedAndDownloadedAndNoOtherIs) {
                  {cheat, CheckState::Refused},
                  {other, CheckState::NotChecked},
                  {waiting, CheckState::Pending}});
+    for (const auto& [name, state] : std::map<std::string, std::string>{
+             {"Good", "verified"}, {"Cheat", "refused"}, {"Other", "not checked"}})
+        EXPECT_EQ(live.Get("/cgi/version.pl?runstate&prg=Korvanta&d=" +
+                           scoreserver::Sha256Hex(recording + name))
+                      ->body,
+                  "OK|" + state);
     ASSERT_TRUE(live.storage->Requeue(waiting, live.now));
     EXPECT_FALSE(live.storage->Requeue(IdOf(live, "Legacy"), live.now)) << "it has no run";
 
@@ -193,11 +212,12 @@ TEST_P(RunsTest, AVerifiedRunIsMarkedLinkedAndDownloadedAndNoOtherIs) {
     std::string json = Json(live);
     EXPECT_NE(json.find("\"name\":\"Good\",\"country\":\"Peru\",\"score\":1000,\"date\":"
                         "\"2027-01-15\",\"check\":\"verified\",\"run\":\"/runs/" +
-                        std::to_string(good) + ".krun\"}"),
+                        std::to_string(good) + ".krun\",\"player\":\"" + players["Good"].Pk() +
+                        "\"}"),
               std::string::npos)
         << json;
     for (const char* state : {"refused", "not checked", "pending", "no run"})
-        EXPECT_NE(json.find(std::string("\"check\":\"") + state + "\"}"), std::string::npos)
+        EXPECT_NE(json.find(std::string("\"check\":\"") + state + "\""), std::string::npos)
             << state;
 
     auto download = live.Get("/runs/" + std::to_string(good) + ".krun");
@@ -228,9 +248,9 @@ TEST_P(RunsTest, RequireVerifiedShowsAndRanksOnlyVerifiedResults) {
     scoreserver::ServiceSettings settings = Generous();
     settings.requireVerified = true;
     LiveService live(database.Location(), settings);
-    std::string top = Sent(live, "Top", 900);
+    std::string top = Sent(live, "Top", 900, Recording(1));
     ASSERT_EQ(Upload(live, top, Recording(1))->body, "OK");
-    ASSERT_EQ(Upload(live, Sent(live, "Low", 100), Recording(2))->body, "OK");
+    ASSERT_EQ(Upload(live, Sent(live, "Low", 100, Recording(2)), Recording(2))->body, "OK");
     EXPECT_EQ(Json(live).find("\"name\""), std::string::npos) << "nothing verified yet";
     Judge(live, {{IdOf(live, "Top"), scoreserver::CheckState::Refused},
                  {IdOf(live, "Low"), scoreserver::CheckState::Verified}});
@@ -241,8 +261,13 @@ TEST_P(RunsTest, RequireVerifiedShowsAndRanksOnlyVerifiedResults) {
     EXPECT_NE(live.Get("/cgi/version.pl?prg=Korvanta&show&type=0&period=week")
                   ->body.find("Only results whose run the server replayed"),
               std::string::npos);
-    // A new result's rank is where it will stand once verified.
-    EXPECT_EQ(live.Submit("Mid", 500, "Peru")->body, "OK|rank=1");
+    // A new result's rank is where it will stand once verified among each player's best:
+    // Low, this player's, is ahead of another player's 50 but not of this player's own.
+    scoretest::TestPlayer other;
+    EXPECT_EQ(live.SubmitAs(other, "Mid", 500, "Peru", Recording(3)).reply->body, "OK|rank=1");
+    EXPECT_EQ(live.SubmitAs(other, "Mid", 50, "Peru", Recording(3)).reply->body, "OK|rank=2");
+    EXPECT_EQ(live.SubmitAs(players["Low"], "Low", 50, "Peru", Recording(3)).reply->body,
+              "OK|rank=1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RunsTest, testing::Values(Backend::Sqlite, Backend::Postgres),
@@ -309,7 +334,13 @@ TEST(RunQueueOnPostgres, AHoldOutlastsTheDatabasesIdleTransactionTimeOut) {
     {
         auto storage = scoreserver::OpenStorage(database.Location(), 1);
         storage->IssueCheck({"held", "net", 1000, 0, 1000});
-        ASSERT_TRUE(storage->SpendCheckAndStore("held", 0, {"Slow", "", 5, 1000}).stored);
+        scoreserver::StoredResult slow{"Slow", "", 5, 1000};
+        slow.origin = scoreserver::Origin::Issued;
+        slow.pk = std::string(64, 'a');
+        slow.game = 1;
+        slow.issued = 900;
+        slow.digest = scoreserver::Sha256Hex("bytes");
+        ASSERT_TRUE(storage->SpendCheckAndStore("held", 0, slow).stored);
         ASSERT_EQ(storage->StoreRun({"held", "bytes", 1000, 0}),
                   scoreserver::UploadOutcome::Stored);
         auto queue = storage->OpenRunQueue();

@@ -1,13 +1,17 @@
-// A million results, made in one statement inside the database, and every filter of the
-// page and the JSON against the real process: each reads an index in rank order, so no
-// page costs more than a few milliseconds (a scan of the table took seconds). The bound
-// is loose for a shared machine and the sanitizer build; a scan misses it by far.
+// A million results of a hundred thousand players (one of them with a tenth of all the
+// results, a third of them verified), made in one statement inside the database, and every
+// filter of the page and the JSON, each player's best and every result, and player pages,
+// against the real process: each reads an index in rank order, so no page costs more than a
+// few milliseconds (a scan of the table took seconds). The bound is loose for a shared
+// machine and the sanitizer build; a scan misses it by far.
+#include "schema.h"
 #include "server_fixture.h"
 #include "server_process.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -17,31 +21,43 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::int64_t kNow = 1'800'000'000; // Friday 2027-01-15 08:00 UTC
 
-// 26 countries, times over four years before 2027-01-07, scores spread. The indexes the
-// server made are dropped for the fill and made again after it from their own definitions,
-// which is much faster than growing them row by row.
+// 26 countries, times over four years before 2027-01-07, scores spread; players' keys,
+// each result's the one of i % 100000, but every tenth result the prolific player's. The
+// indexes the server made are dropped for the fill and made again after it from their own
+// definitions, which is much faster than growing them row by row; so is each player's best,
+// written by the triggers for every result stored, and here filled afterwards as the
+// migration that made the table fills it.
+constexpr const char* kProlific =
+    "00000000000000000000000000000000000000000000000000000000000f423f";
+
 constexpr const char* kFillSqlite = R"(
 PRAGMA cache_size = -262144;
 BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999),
-rows AS (SELECT i, 'Land' || char(65 + i % 26) AS c, 1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 AS t FROM n)
-INSERT INTO results (name, country, score, at, week, month, country_key)
-SELECT 'P' || i, c, (i * 7919) % 1000003, t,
+rows AS (SELECT i, 'Land' || char(65 + i % 26) AS c, 1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 AS t,
+                CASE WHEN i % 10 = 0 THEN 999999 ELSE i % 100000 END AS who FROM n)
+INSERT INTO results (name, country, score, at, week, month, country_key, check_state, origin,
+                     player, game, issued)
+SELECT 'P' || who, c, (i * 7919) % 1000003, t,
        CAST(strftime('%s', date(t, 'unixepoch', 'weekday 0', '-6 days')) AS INTEGER),
-       CAST(strftime('%s', date(t, 'unixepoch', 'start of month')) AS INTEGER), lower(c)
+       CAST(strftime('%s', date(t, 'unixepoch', 'start of month')) AS INTEGER), lower(c),
+       CASE WHEN i % 3 = 0 THEN 'verified' ELSE 'refused' END, 1, printf('%064x', who), i, t - 600
 FROM rows;
 COMMIT;
 )";
 
 constexpr const char* kFillPostgres = R"(
 SET maintenance_work_mem = '256MB';
-INSERT INTO results (name, country, score, at, week, month, country_key)
-SELECT 'P' || i, c, (i::bigint * 7919) % 1000003, t,
+INSERT INTO results (name, country, score, at, week, month, country_key, check_state, origin,
+                     player, game, issued)
+SELECT 'P' || who, c, (i::bigint * 7919) % 1000003, t,
        extract(epoch FROM date_trunc('week', to_timestamp(t) AT TIME ZONE 'UTC'))::bigint,
        extract(epoch FROM date_trunc('month', to_timestamp(t) AT TIME ZONE 'UTC'))::bigint,
-       lower(c)
+       lower(c), CASE WHEN i % 3 = 0 THEN 'verified' ELSE 'refused' END, 1,
+       lpad(to_hex(who), 64, '0'), i, t - 600
 FROM (SELECT i, 'Land' || chr(65 + i % 26) AS c,
-             1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 AS t
+             1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 AS t,
+             CASE WHEN i % 10 = 0 THEN 999999 ELSE i % 100000 END AS who
       FROM generate_series(0, 999999) AS i) AS rows;
 )";
 
@@ -57,21 +73,28 @@ TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
     if (GetParam() == Backend::Sqlite) {
         sqlite3* handle = nullptr;
         ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
-        std::vector<std::pair<std::string, std::string>> indexes;
+        std::vector<std::pair<std::string, std::string>> indexes, triggers;
         sqlite3_stmt* list = nullptr;
         sqlite3_prepare_v2(handle,
-                           "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
-                           "tbl_name = 'results' AND sql IS NOT NULL",
+                           "SELECT type, name, sql FROM sqlite_master WHERE type IN ('index', "
+                           "'trigger') AND tbl_name IN ('results', 'bests') AND sql IS NOT NULL",
                            -1, &list, nullptr);
         while (sqlite3_step(list) == SQLITE_ROW)
-            indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)),
-                                 reinterpret_cast<const char*>(sqlite3_column_text(list, 1)));
+            (std::string(reinterpret_cast<const char*>(sqlite3_column_text(list, 0))) == "index"
+                 ? indexes
+                 : triggers)
+                .emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 1)),
+                              reinterpret_cast<const char*>(sqlite3_column_text(list, 2)));
         sqlite3_finalize(list);
         ASSERT_GE(indexes.size(), 6u);
+        ASSERT_GE(triggers.size(), 4u);
         std::string fill;
         for (const auto& index : indexes) fill += "DROP INDEX " + index.first + ";\n";
+        for (const auto& trigger : triggers) fill += "DROP TRIGGER " + trigger.first + ";\n";
         fill += kFillSqlite;
+        fill += std::string(scoreserver::kFillBests);
         for (const auto& index : indexes) fill += index.second + ";\n";
+        for (const auto& trigger : triggers) fill += trigger.second + ";\n";
         char* error = nullptr;
         EXPECT_EQ(sqlite3_exec(handle, fill.c_str(), nullptr, nullptr, &error), SQLITE_OK)
             << (error ? error : "");
@@ -79,14 +102,17 @@ TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
         sqlite3_close(handle);
     } else {
         PGconn* conn = PQconnectdb(db.c_str());
-        PGresult* listed = PQexec(conn, "SELECT indexname, indexdef FROM pg_indexes WHERE "
-                                        "tablename = 'results' AND indexname <> 'results_pkey'");
-        std::string fill;
+        PGresult* listed = PQexec(
+            conn, "SELECT indexname, indexdef FROM pg_indexes WHERE tablename IN "
+                  "('results', 'bests') AND indexname NOT IN ('results_pkey', 'bests_pkey')");
+        std::string fill = "ALTER TABLE results DISABLE TRIGGER results_bests;\n";
         for (int row = 0; row < PQntuples(listed); ++row)
             fill += std::string("DROP INDEX ") + PQgetvalue(listed, row, 0) + ";\n";
         fill += kFillPostgres;
+        fill += std::string(scoreserver::kFillBests);
         for (int row = 0; row < PQntuples(listed); ++row)
             fill += std::string(PQgetvalue(listed, row, 1)) + ";\n";
+        fill += "ALTER TABLE results ENABLE TRIGGER results_bests;\n";
         EXPECT_GE(PQntuples(listed), 6);
         PQclear(listed);
         PGresult* filled = PQexec(conn, (fill + "ANALYZE results;").c_str());
@@ -98,29 +124,63 @@ TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
 
     // The page's clock is the system's: the fill's times are relative to 2027, so every
     // period but "all" may be empty today; a fresh country misses the page cache each time.
-    scoretest::ServerProcess server(db, {}, folder.File("server.log"));
-    ASSERT_TRUE(server.Ready());
+    // A second server shows only verified results.
     std::vector<double> costs;
     int filled = 0;
-    for (const char* period : {"all", "week", "month"})
+    std::set<std::string> bestOfAll;
+    for (bool verifiedOnly : {false, true}) {
+        scoretest::ServerProcess server(db,
+                                        verifiedOnly
+                                            ? std::vector<std::string>{"--require-verified"}
+                                            : std::vector<std::string>{},
+                                        folder.File("server.log"));
+        ASSERT_TRUE(server.Ready());
+        auto fetch = [&](const std::string& target) {
+            auto start = SteadyClock::now();
+            auto reply = server.Fetch(target);
+            costs.push_back(SecondsSince(start));
+            EXPECT_TRUE(reply && reply->status == 200) << target;
+            return reply ? reply->body : std::string();
+        };
+        for (const char* period : {"all", "week", "month"})
+            for (const char* view : {"", "&view=all"})
+                for (const char* format : {"", "&format=json"})
+                    for (const char* country : {"", "LandH", "landq", "Nowhere", "Qqq"}) {
+                        std::string body =
+                            fetch(std::string("/cgi/version.pl?prg=Korvanta&show&type=0&period=") +
+                                  period + view + format +
+                                  (*country ? std::string("&country=") + country : ""));
+                        filled += body.find("P") != std::string::npos &&
+                                  std::string(period) == "all" &&
+                                  std::string(country).rfind("Land", 0) == 0;
+                        if (!verifiedOnly && !*view && *format && !*country && period[0] == 'a')
+                            bestOfAll.insert(body);
+                    }
+        // Player pages: the prolific player's (100,000 results), one of ten, and no one's.
         for (const char* format : {"", "&format=json"})
-            for (const char* country : {"", "LandH", "landq", "Nowhere", "Qqq"}) {
-                std::string target = std::string("/cgi/version.pl?prg=Korvanta&show&type=0") +
-                                     "&period=" + period + format +
-                                     (*country ? std::string("&country=") + country : "");
-                auto start = SteadyClock::now();
-                auto reply = server.Fetch(target);
-                costs.push_back(SecondsSince(start));
-                ASSERT_TRUE(reply);
-                ASSERT_EQ(reply->status, 200) << target;
-                filled += reply->body.find("P") != std::string::npos &&
-                          std::string(period) == "all" &&
-                          std::string(country).rfind("Land", 0) == 0;
+            for (const std::string& player : {std::string(kProlific), std::string(63, '0') + "7",
+                                              std::string(64, 'e'), std::string("Nobody")}) {
+                std::string body =
+                    fetch("/cgi/version.pl?prg=Korvanta&show&type=0&player=" + player + format);
+                if (player == kProlific) {
+                    EXPECT_NE(body.find("P999999"), std::string::npos) << body.substr(0, 500);
+                }
             }
-    EXPECT_GE(filled, 2) << "the country pages of all time list their results";
+    }
+    EXPECT_GE(filled, 8) << "the country pages of all time list their results";
+    // Each player's best: one row a player, and the prolific player once.
+    ASSERT_EQ(bestOfAll.size(), 1u);
+    const std::string& json = *bestOfAll.begin();
+    std::set<std::string> players;
+    size_t rows = 0;
+    for (auto at = json.find("\"player\":\""); at != std::string::npos;
+         at = json.find("\"player\":\"", at + 1), ++rows)
+        players.insert(json.substr(at + 10, 64));
+    EXPECT_EQ(rows, 100u);
+    EXPECT_EQ(players.size(), rows) << "a player is listed twice";
     std::sort(costs.begin(), costs.end());
-    std::printf("page costs: median %.2f ms, most %.2f ms\n", costs[costs.size() / 2] * 1000,
-                costs.back() * 1000);
+    std::printf("%zu page costs: median %.2f ms, most %.2f ms\n", costs.size(),
+                costs[costs.size() / 2] * 1000, costs.back() * 1000);
     EXPECT_LT(costs[costs.size() / 2], 0.02);
     EXPECT_LT(costs.back(), 0.25);
 
@@ -131,13 +191,20 @@ TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
     std::int64_t old = kNow - 100 * 86400;
     double most = 0;
     for (Period period : {Period::Week, Period::Month})
-        for (const char* country : {"", "LandH", "Nowhere"}) {
-            auto start = SteadyClock::now();
-            auto rows =
-                storage->Best({period, scoreserver::PeriodStart(period, old), country, 100});
-            most = std::max(most, SecondsSince(start));
-            EXPECT_EQ(rows.empty(), std::string(country) == "Nowhere") << country;
-        }
+        for (const char* country : {"", "LandH", "Nowhere"})
+            for (bool verified : {false, true})
+                for (bool eachPlayer : {false, true}) {
+                    auto start = SteadyClock::now();
+                    auto rows = storage->Best({period, scoreserver::PeriodStart(period, old),
+                                               country, 100, verified, eachPlayer});
+                    most = std::max(most, SecondsSince(start));
+                    EXPECT_EQ(rows.empty(), std::string(country) == "Nowhere") << country;
+                    std::set<std::string> seen;
+                    for (const auto& row : rows) {
+                        EXPECT_TRUE(!verified || row.check == scoreserver::CheckState::Verified);
+                        EXPECT_TRUE(!eachPlayer || seen.insert(row.pk).second) << row.pk;
+                    }
+                }
     EXPECT_LT(most, 0.25);
 }
 

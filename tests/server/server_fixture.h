@@ -5,6 +5,7 @@
 
 #include "common/requirements.h"
 #include "http_server.h"
+#include "players.h"
 #include "schema.h"
 #include "scores/codec.h"
 #include "service.h"
@@ -83,12 +84,27 @@ class OnEachDatabase : public ByDatabase {
     FreshDatabase database{GetParam()};
 };
 
+// Limits none of a test's own requests reach (they all come from one address).
+inline scoreserver::ServiceSettings Generous() {
+    scoreserver::ServiceSettings settings;
+    settings.submissions.perWindow = 1000;
+    settings.checks.perWindow = 1000;
+    settings.uploads.perWindow = 1000;
+    settings.games.perWindow = 1000;
+    settings.keyGames.perWindow = 1000;
+    return settings;
+}
+
 class LiveService {
   public:
     LiveService(const std::string& db, scoreserver::ServiceSettings settings = {},
                 scoreserver::HttpLimits limits = {})
         : storage(scoreserver::OpenStorage(db, 4)) {
         settings.clock = [this] { return now.load(); };
+        if (!settings.signingKey)
+            settings.signingKey = std::make_shared<const scoreserver::SigningKey>(
+                scoreserver::SigningKey::Generate());
+        signingKey = settings.signingKey;
         service = std::make_unique<scoreserver::ScoreService>(*storage, settings);
         limits.workers = 4;
         server = std::make_unique<scoreserver::HttpServer>(*service, limits,
@@ -127,6 +143,31 @@ class LiveService {
     httplib::Result Submit(const std::string& name, long long score, const std::string& country) {
         return SubmitText(scores::SubmissionText(name, score, Check(), country));
     }
+    // A game number for the player; a failure and zeros when none is issued.
+    GameTicket Game(const TestPlayer& player) {
+        auto reply = Get(player.GameTarget());
+        auto ticket = reply ? TestPlayer::TicketOf(reply->body) : std::nullopt;
+        EXPECT_TRUE(ticket) << (reply ? reply->body : "no reply");
+        return ticket.value_or(GameTicket{});
+    }
+    // A check, then the player's signed submission of a game played on a fresh number (or
+    // on `ticket`), naming `recording`: the reply, and the check value for the upload.
+    struct Sent {
+        httplib::Result reply;
+        std::string p;
+    };
+    Sent SubmitAs(const TestPlayer& player, const std::string& name, long long score,
+                  const std::string& country, const std::string& recording,
+                  std::optional<GameTicket> ticket = std::nullopt) {
+        if (!ticket) ticket = Game(player);
+        std::string p = Check();
+        return {Get(player.Sign(*ticket, name, score, p, country, recording).Target()), p};
+    }
+    httplib::Result Upload(const std::string& p, const std::string& recording) {
+        httplib::Client client("127.0.0.1", port);
+        return client.Post("/cgi/version.pl?run&prg=Korvanta&p=" + p, recording,
+                           "application/octet-stream");
+    }
     // The log once it has `count` lines: a worker logs just after its reply went out.
     std::vector<std::string> LogLines(size_t count) {
         for (int wait = 0; wait < 500; ++wait) {
@@ -141,6 +182,7 @@ class LiveService {
     }
 
     std::atomic<std::int64_t> now{1'800'000'000}; // a Friday in 2027
+    std::shared_ptr<const scoreserver::SigningKey> signingKey;
     std::unique_ptr<scoreserver::Storage> storage;
     std::unique_ptr<scoreserver::ScoreService> service;
     std::unique_ptr<scoreserver::HttpServer> server;

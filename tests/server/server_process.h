@@ -13,6 +13,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +154,14 @@ inline std::string BodyOf(const std::string& reply) {
     return end == std::string::npos ? "" : reply.substr(end + 4);
 }
 
+// The signing key every server process of this test program on PostgreSQL shares, as the
+// processes of one service do; a SQLite file's servers keep theirs beside it.
+inline const std::string& SharedSigningKey() {
+    static const TempFolder folder;
+    static const std::string file = folder.File("signing.key");
+    return file;
+}
+
 // korvanta-scores --listen 127.0.0.1:PORT --db DB plus `extra`, its output in a file; started
 // through `launcher` (a program and its arguments, e.g. prlimit) when one is given.
 class ServerProcess {
@@ -160,6 +169,9 @@ class ServerProcess {
     ServerProcess(const std::string& db, std::vector<std::string> extra, const std::string& log,
                   const std::vector<std::string>& launcher = {})
         : log_(log) {
+        if (db.starts_with("postgres") &&
+            std::find(extra.begin(), extra.end(), "--signing-key") == extra.end())
+            extra.insert(extra.end(), {"--signing-key", SharedSigningKey()});
         for (int attempt = 0; attempt < 5 && !ready_; ++attempt) {
             port_ = FreePort();
             std::vector<std::string> args = launcher;

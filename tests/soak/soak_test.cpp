@@ -117,6 +117,8 @@ class LocalScoreService {
         scoreserver::ServiceSettings settings;
         settings.submissions.perWindow = 1000;
         settings.checks.perWindow = 1000;
+        settings.signingKey =
+            std::make_shared<const scoreserver::SigningKey>(scoreserver::SigningKey::Generate());
         service_ = std::make_unique<scoreserver::ScoreService>(*storage_, settings);
         http_ = std::make_unique<scoreserver::HttpServer>(*service_, scoreserver::HttpLimits{},
                                                           [](const std::string&) {});
