@@ -105,12 +105,12 @@ void TRecordInputMenu::SelectItem(uint8_t item) {
 
 // A line of text in its field: typed (with the blinking caret) in its typing state; the
 // field drawn selected while its item is.
-void TRecordInputMenu::DrawLine(uint8_t item, uint8_t typingState, const std::string& text,
+void TRecordInputMenu::DrawLine(uint8_t item, bool typing, const std::string& text,
                                 TVector2 field) {
     ShowField(item);
     // The capitals stand in the middle of the field.
     const TVector2 at{kTextX, field.y + kLineScale.y / 2};
-    if (P.GameState() == typingState) {
+    if (typing) {
         const long double now = iSystemTimer();
         if (now - LastBlink > BlinkInterval) {
             LastBlink = now;
@@ -131,9 +131,33 @@ void TRecordInputMenu::DrawEntryForm() {
     iPrint("Your score is " + std::to_string(P.Game.GetScore()), {kTextX, kScoreY}, kScoreScale,
            0.1f, font);
     PrintLabel("Please enter your name:", kNameField, font);
-    DrawLine(eiName, gsEntryName, NameText(), kNameField);
+    DrawLine(eiName, P.GameState() == gsEntryName, NameText(), kNameField);
     PrintLabel("Your country:", kCountryField, font);
-    DrawLine(eiCountry, gsEntryCountry, CountryText(), kCountryField);
+    DrawLine(eiCountry, P.GameState() == gsEntryCountry, CountryText(), kCountryField);
+    DrawButtons();
+}
+
+void TRecordInputMenu::DrawRenaming(std::span<const std::string> why) {
+    const Handle font = P.Assets.MainFont;
+    iPrintsHide();
+    // The service's words where the score stands, in the warnings' red.
+    iPrintColorSet(1, 0.35f, 0.3f, 1);
+    float y = kScoreY;
+    for (const std::string& line : why) {
+        iPrint(line, {kTextX, y}, kLabelScale, 0.1f, font);
+        y -= 0.75f;
+    }
+    const bool typing = Selection == eiName;
+    if (!typing) Caret.Hide();
+    PrintLabel("Please enter another name:", kNameField, font);
+    DrawLine(eiName, typing, NameText(), kNameField);
+    // The country goes as it went.
+    iSpriteHide(FieldSprites[1]);
+    iSpriteHide(FieldLitSprites[1]);
+    DrawButtons();
+}
+
+void TRecordInputMenu::DrawButtons() {
     menus::PrintWhite();
     menus::FadeLight(OkLight, Selection == eiOk);
     menus::FadeLight(CancelLight, Selection == eiCancel);

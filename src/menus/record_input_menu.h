@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 class Screens;
@@ -56,9 +57,13 @@ class TRecordInputMenu {
     // Selects an item from the pointer: a line starts typing into it.
     void SelectItem(uint8_t item);
     void DrawEntryForm();
+    // The form asking for another name only, the service's reason above it: the name's field
+    // (typed while selected), OK to send under the new name, and CANCEL.
+    void DrawRenaming(std::span<const std::string> why);
 
   private:
     void ShowField(uint8_t item);
-    void DrawLine(uint8_t item, uint8_t typingState, const std::string& text, TVector2 field);
+    void DrawLine(uint8_t item, bool typing, const std::string& text, TVector2 field);
+    void DrawButtons();
     Screens& P;
 };
