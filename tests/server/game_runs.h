@@ -92,9 +92,9 @@ inline GameRun PlayedGame(std::uint32_t seed) {
     return made[seed] = run;
 }
 
-// Four hours of standing still, then left, on seed 3: the longest game a recording may
-// hold, legal, and seconds of a verifier's time (its frames are played; a pause would cost
-// the verifier nothing). A game of no player.
+// Four hours of standing still, then left (Esc, Left onto YES, Enter), on seed 3: the
+// longest game a recording may hold, legal, and seconds of a verifier's time (its frames
+// are played; a pause would cost the verifier nothing). A game of no player.
 inline GameRun FourHoursStandingStill() {
     static std::mutex mutex;
     static GameRun made;
@@ -108,6 +108,8 @@ inline GameRun FourHoursStandingStill() {
     std::ofstream(folder / "keys.rec") << "5 down 29\n6 up 29\n"
                                        << kFrames - 10 << " down 1\n"
                                        << kFrames - 9 << " up 1\n"
+                                       << kFrames - 7 << " down 203\n"
+                                       << kFrames - 6 << " up 203\n"
                                        << kFrames - 5 << " down 28\n"
                                        << kFrames - 4 << " up 28\n";
     ChildProcess game({KORVANTA_GAME_PATH, "--headless", "--start", "--seed", "3", "--replay",
