@@ -119,8 +119,7 @@ std::span<const LevelStep> LevelStartSteps(bool train) {
 
 void BeginRun(World& P, uint32_t tick, const GameOrigin& origin) {
     TGame& G = P.Game;
-    G.GameSeed = origin.origin == RunOrigin::None ? P.TakeGameSeed()
-                                                  : GameSeedOf(origin.player, origin.number);
+    G.GameSeed = origin.origin == RunOrigin::None ? P.TakeGameSeed() : GameSeedOf(origin);
     G.LevelsBuilt = G.Reloads = 0;
     P.Run.Begin(KORVANTA_VERSION, G.GameSeed, G.GetLevel() + 1, tick, origin);
 }
