@@ -21,8 +21,10 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <thread>
 
 namespace {
@@ -187,6 +189,19 @@ TEST_F(Player, AResultGoesSignedItsRecordingFollowsAndThePlayerHearsItWasVerifie
         << "the recording of the digest signed";
     ASSERT_TRUE(FramesUntil([&] { return Shows("Result sent: world rank 1, run verified"); }));
     EXPECT_TRUE(KeptUploads().empty()) << "the service has it: nothing kept";
+
+    // Of the key, only the public half ever left: its secret seed is in nothing sent, as
+    // bytes or in hexadecimal.
+    const auto file = ReadFileBytes(File(scores::kPlayerKeyFile), 100);
+    ASSERT_TRUE(file && file->size() == 69u);
+    const std::span<const uint8_t> seed(file->data() + 5, 32), pk(file->data() + 37, 32);
+    const std::string heard = service.Heard(), hex = HexOf(seed);
+    std::string upper = hex;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(heard.find(HexOf(pk)), std::string::npos) << "the public half was sent";
+    for (const std::string& secret :
+         {hex.substr(0, 16), upper.substr(0, 16), std::string(seed.begin(), seed.begin() + 8)})
+        EXPECT_EQ(heard.find(secret), std::string::npos) << "the secret half was sent";
 }
 
 // The service refuses the name: another player holds it. The sending screen shows why, the
