@@ -230,6 +230,11 @@ class PlayerService {
         std::unique_lock lock(mutex_);
         heard_ += q.target + "\n" + q.body + "\n";
         ++uploadsBegun_;
+        if (down_) {
+            r.status = 503;
+            r.set_content("ERR|busy", "text/plain");
+            return;
+        }
         if (holding_) {
             released_.wait_for(lock, std::chrono::seconds(20), [this] { return !holding_; });
             // The client went while it was held: nothing arrived.

@@ -24,6 +24,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <span>
 #include <thread>
 
@@ -274,7 +275,8 @@ TEST_F(Player, CancelGivesUpSendingAndShowsTheTable) {
 }
 
 // The upload was cut (the program left while the recording was on its way): the recording
-// is kept and goes at the next start; the service took the result only once.
+// is kept and goes at the next start; the service took the result only once. Where that
+// start finds the service down, it goes with the next result sent.
 TEST_F(Player, ARecordingNotTakenIsKeptAndSentAtTheNextStart) {
     ASSERT_TRUE(NumberKept());
     service.HoldUploads();
@@ -294,6 +296,31 @@ TEST_F(Player, ARecordingNotTakenIsKeptAndSentAtTheNextStart) {
     EXPECT_EQ(service.Uploads()[0].digest, service.Ranked()[0].digest);
     EXPECT_TRUE(FramesUntil([&] { return KeptUploads().empty(); }));
     EXPECT_EQ(service.Ranked().size(), 1u);
+
+    // Cut again; the next start finds the service down, and the recording goes with the
+    // next result sent.
+    service.HoldUploads();
+    PlayToTheEnd(2600);
+    SendAsA();
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    ASSERT_TRUE(FramesUntil([&] { return service.UploadsBegun() == 3; }));
+    P.reset();
+    service.Release();
+    service.GoDown(true);
+    Start();
+    Frame(40);
+    ASSERT_EQ(KeptUploads().size(), 1u) << "kept while the service is down";
+    service.GoDown(false);
+    const std::string second = service.Ranked().back().digest;
+    PlayToTheEnd(2700);
+    SendAsA();
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    ASSERT_TRUE(FramesUntil([&] { return service.Uploads().size() == 3; }));
+    const auto uploads = service.Uploads();
+    EXPECT_EQ((std::set<std::string>{uploads[1].digest, uploads[2].digest}),
+              (std::set<std::string>{second, service.Ranked().back().digest}))
+        << "the one kept and the new one";
+    EXPECT_TRUE(FramesUntil([&] { return KeptUploads().empty(); }));
 }
 
 // Kept files are read as the service's recordings only when they are whole.
