@@ -19,8 +19,6 @@ namespace scoreserver {
 
 namespace {
 
-constexpr std::size_t kMaxLetters = 10;
-
 // `outcome`: what the metrics and the log count a refused submission or upload as.
 Reply Refuse(int status, std::string_view reason, std::string outcome = {}) {
     return PlainReply(status, "ERR|" + std::string(reason), std::move(outcome));
@@ -45,11 +43,11 @@ std::string LowerCase(std::string text) {
     return text;
 }
 
-bool LettersOnly(std::string_view text) {
-    if (text.size() > kMaxLetters) return false;
-    for (char c : text)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-    return true;
+// A name or a country as the game types it; what is wrong with it otherwise.
+std::optional<std::string> FieldRefusal(std::string_view field, std::string_view text) {
+    const scores::FieldFault fault = scores::CheckFieldText(text);
+    if (fault == scores::FieldFault::None) return std::nullopt;
+    return scores::FieldFaultText(field, fault);
 }
 
 std::optional<std::int64_t> ScoreValue(std::string_view text, std::int64_t max) {
@@ -118,8 +116,8 @@ ParsedView ViewOf(const Query& query) {
         parsed.view.period = *known;
     }
     if (auto country = Param(query, "country")) {
-        if (!LettersOnly(*country)) {
-            parsed.error = "country must be at most 10 letters";
+        if (auto refusal = FieldRefusal("country", *country)) {
+            parsed.error = *refusal;
             return parsed;
         }
         parsed.view.country = *country;
@@ -136,7 +134,7 @@ ParsedView ViewOf(const Query& query) {
         // A key, or the name of results sent without one.
         if (FromHex(*player, 32))
             parsed.view.player = *player;
-        else if (!player->empty() && LettersOnly(*player))
+        else if (!player->empty() && scores::CheckFieldText(*player) == scores::FieldFault::None)
             parsed.view.player = PlayerOf(StoredResult{*player, {}, 0, 0});
         else
             parsed.error = "player must be a key (64 hexadecimal digits) or a name";
@@ -353,10 +351,9 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     if (!fields) return Refuse(400, "malformed submission", "malformed");
     if (fields->key != std::string(1, scores::ScoreKeyChar))
         return Refuse(400, "wrong key", "wrong_key");
-    if (!LettersOnly(fields->name))
-        return Refuse(400, "name must be at most 10 letters", "bad_name");
-    if (!LettersOnly(fields->country))
-        return Refuse(400, "country must be at most 10 letters", "bad_country");
+    if (auto refusal = FieldRefusal("name", fields->name)) return Refuse(400, *refusal, "bad_name");
+    if (auto refusal = FieldRefusal("country", fields->country))
+        return Refuse(400, *refusal, "bad_country");
     auto score = ScoreValue(fields->score, settings_.maxScore);
     if (!score) return Refuse(400, "implausible score", "implausible_score");
     // Only what this service issues can be spent: anything else (bytes the database would

@@ -178,6 +178,7 @@ bool RunReplay::Apply(const RunEvent& e) {
         const SaveFileSet files = EncodeSaveFiles(w_, {});
         if (!LoadGameFrom(w_, files, e.value == 1)) return invalid("the saved game did not read");
         phase_ = e.value == 1 ? Phase::LevelDue : Phase::Playing;
+        if (onReload_) onReload_(e.value == 1);
         return true;
     }
     case RunEvent::End: {
