@@ -271,6 +271,7 @@ play 3
 for _ in 1 2 3 4 5 6; do
   key Escape
   sleep 0.5
+  key Left # onto YES
   key Return
   wait_for 3 test -s "$ended" && break
 done
@@ -289,7 +290,7 @@ sleep 0.5
 shot 7-name-taken
 for _ in 1 2 3; do key BackSpace; done
 xdotool type --delay 80 Mallory
-key Return # SEND
+key Return # OK: sent again under the new name
 is_verified() { [ "$(check_of "$1")" = verified ]; }
 wait_for 30 is_verified Mallory ||
   fail "Eve's game under the name she typed then: $(check_of Mallory): $(json)"
