@@ -155,6 +155,32 @@ inline GameRun PlayedGameOf(const TestPlayer& player, const GameTicket& ticket,
     return run;
 }
 
+// The daily game `player` plays on `ticket`: the real game played on the day's seed, its
+// recording given the daily game's origin with the encoder the game uses.
+inline GameRun PlayedDailyGameOf(const TestPlayer& player, const DailyTicket& ticket) {
+    GameRun run = PlayedGame(ticket.seed);
+    const auto& bytes = run.recording;
+    RunFileRead read =
+        DecodeRunFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(read.run) << read.error;
+    if (!read.run) return run;
+    GameOrigin& origin = read.run->origin;
+    origin.origin = RunOrigin::Daily;
+    std::copy(player.PublicKey().begin(), player.PublicKey().end(), origin.player.begin());
+    origin.number.number = static_cast<std::uint64_t>(ticket.game.game);
+    origin.number.issued = static_cast<std::uint64_t>(ticket.game.issued);
+    auto signature = scoreserver::FromHex(ticket.game.signature, 64);
+    EXPECT_TRUE(signature) << ticket.game.signature;
+    if (signature) std::copy(signature->begin(), signature->end(), origin.number.service.begin());
+    EXPECT_EQ(ticket.day.size(), origin.day.size());
+    std::copy_n(ticket.day.begin(), std::min(ticket.day.size(), origin.day.size()),
+                origin.day.begin());
+    origin.dailySeed = ticket.seed;
+    auto encoded = EncodeRunFile(*read.run);
+    run.recording.assign(encoded.begin(), encoded.end());
+    return run;
+}
+
 // The same recording with `frames` frames standing still (a pause) before its end: another
 // file, another digest, the same game.
 inline std::string WithPause(const std::string& recording, std::uint64_t frames) {

@@ -114,8 +114,12 @@ TEST_F(PageTest, TheCountryFilterTakesWhatTheGameSendsAndSaysWhyItRefuses) {
 
 TEST_F(PageTest, JsonCarriesTheSameTableEscaped) {
     std::string json = Page("&format=json&period=week");
-    EXPECT_EQ(
-        json.rfind("{\"period\":\"week\",\"view\":\"best\",\"country\":\"\",\"results\":[{", 0), 0u)
+    // The last closed day, week and month, whose archives the page links, come first.
+    EXPECT_EQ(json.rfind("{\"period\":\"week\",\"view\":\"best\",\"country\":\"\",\"archives\":{"
+                         "\"day\":\"2027-01-14\",\"week\":\"2027-01-04\",\"month\":\"2026-12-01\"},"
+                         "\"results\":[{",
+                         0),
+              0u)
         << json;
     EXPECT_NE(json.find("{\"rank\":1,\"name\":\"Best\",\"country\":\"Chile\",\"score\":900,"
                         "\"date\":\"2027-01-12\",\"check\":\"no run\"}"),
