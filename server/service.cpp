@@ -319,9 +319,10 @@ std::optional<Reply> ScoreService::ProvePlayer(const Query& query,
 
 Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     std::int64_t now = Now();
-    // Counted before anything else, so guessing check values costs the same as submitting.
-    if (!storage_.Allow("submit", ClientKey(client), now, settings_.submissions))
-        return Refuse(429, "too many submissions", "rate_limited");
+    // Counted before anything else, so guessing check values costs the same as submitting;
+    // the bans come with the count.
+    SubmissionGate gate = storage_.AllowSubmission(ClientKey(client), now, settings_.submissions);
+    if (!gate.allowed) return Refuse(429, "too many submissions", "rate_limited");
     auto encoded = Param(query, "inf");
     if (!encoded) return Refuse(400, "missing submission", "malformed");
     if (encoded->size() > kMaxEncodedLength) return Refuse(400, "submission too long", "malformed");
@@ -342,7 +343,7 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     std::string name = fields->name.empty() ? std::string(kAnonymousName) : fields->name;
     StoredResult result{name, fields->country, *score, now, 0};
     if (auto refused = ProvePlayer(query, *fields, result)) return *refused;
-    if (Banned(storage_.Bans(), name, client, result.pk))
+    if (Banned(gate.bans, name, client, result.pk))
         return Refuse(403, "refused by the operator", "banned");
     const RankWanted wanted{settings_.rankWithin, settings_.requireVerified};
     auto spent = storage_.SpendCheckAndStore(fields->p, now - settings_.checkLifetimeSeconds,
