@@ -34,18 +34,37 @@ template <class Item> class GroupCommit {
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
-    // Returns once the batch that holds `item` is written and settled.
-    void Run(Item& item) {
-        Waiting mine{&item, true, false, {}};
+    // Returns once the batch that holds `item` is written and settled. `whileSettling`, when
+    // given, runs on this thread once the batch is written, as it settles (after, on the
+    // thread that settles it); what it throws is thrown here once the batch is settled.
+    void Run(Item& item, const std::function<void()>& whileSettling = {}) {
+        Waiting mine{&item, true, false, false, {}};
+        bool ran = !whileSettling;
+        std::exception_ptr failed;
+        auto runIt = [&] {
+            ran = true;
+            try {
+                whileSettling();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        };
         std::unique_lock lock(mutex_);
         line_.push_back(&mine);
         while (!mine.done) {
             if (mine.inLine && busy_ < writers_) {
                 Lead(lock);
-                continue;
+            } else if (mine.written && !ran) {
+                lock.unlock();
+                runIt();
+                lock.lock();
+            } else {
+                mine.wake.wait(lock);
             }
-            mine.wake.wait(lock);
         }
+        lock.unlock();
+        if (!ran) runIt();
+        if (failed) std::rethrow_exception(failed);
     }
 
     int Writers() const { return writers_; }
@@ -54,6 +73,7 @@ template <class Item> class GroupCommit {
     struct Waiting {
         Item* item;
         bool inLine = true;
+        bool written = false;
         bool done = false;
         std::condition_variable wake;
     };
@@ -75,6 +95,10 @@ template <class Item> class GroupCommit {
         Guarded(write_, items);
         lock.lock();
         --busy_;
+        for (auto* waiting : batch) {
+            waiting->written = true;
+            waiting->wake.notify_one();
+        }
         // The writer is free: the first in line leads the next batch while this one settles.
         if (!line_.empty()) line_.front()->wake.notify_one();
         if (settle_) {

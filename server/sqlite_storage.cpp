@@ -451,8 +451,22 @@ class SqliteStorage final : public Storage {
         std::int64_t id = 0;
         StoreRefusal refusal = StoreRefusal::None;
         const std::string player = PlayerOf(result);
+        // The new result's place, read on a reader while the log syncs (the writer is what
+        // every submission waits for); a failed read fails the submission once it is stored.
+        std::optional<std::int64_t> place;
+        std::exception_ptr unranked;
+        auto rankIt = [&] {
+            if (id == 0 || refusal != StoreRefusal::None || rank.most <= 0) return;
+            StoredResult stored = result;
+            stored.id = id;
+            try {
+                place = Rank(stored, rank.most, rank.verifiedOnly);
+            } catch (...) {
+                unranked = std::current_exception();
+            }
+        };
         try {
-            Write([&] {
+            Write(rankIt, [&] {
                 const std::string nameKey = NameKey(result.name);
                 std::optional<std::string> holder;
                 if (!nameKey.empty()) {
@@ -498,14 +512,8 @@ class SqliteStorage final : public Storage {
         if (refusal != StoreRefusal::None)
             return {std::nullopt, std::nullopt, std::nullopt, refusal};
         ++generation_;
-        SpendOutcome outcome{id, std::nullopt, std::nullopt};
-        // On a reader, not in the write: the writer is what every submission waits for.
-        if (rank.most > 0) {
-            StoredResult stored = result;
-            stored.id = id;
-            outcome.rank = Rank(stored, rank.most, rank.verifiedOnly);
-        }
-        return outcome;
+        if (unranked) std::rethrow_exception(unranked);
+        return {id, std::nullopt, place};
     }
 
     std::optional<std::int64_t> Rank(const StoredResult& stored, int most,
@@ -820,9 +828,11 @@ class SqliteStorage final : public Storage {
         std::exception_ptr error;
     };
 
-    void Write(std::function<void()> work) {
+    void Write(std::function<void()> work) { Write({}, std::move(work)); }
+    // `whileSyncing` runs once the write is committed, as its log syncs.
+    void Write(const std::function<void()>& whileSyncing, std::function<void()> work) {
         PendingWrite mine{std::move(work), nullptr};
-        commits_.Run(mine);
+        commits_.Run(mine, whileSyncing);
         if (mine.error) std::rethrow_exception(mine.error);
     }
 

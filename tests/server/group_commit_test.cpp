@@ -166,6 +166,49 @@ TEST(GroupCommit, TheNextBatchIsWrittenWhileTheLastOneSettles) {
     EXPECT_EQ(batches.load(), 2);
 }
 
+TEST(GroupCommit, WhatAWriteAsksToDoWhileItsBatchSettlesRunsOnceWrittenAndBeforeItIsDone) {
+    constexpr int kWrites = 8;
+    std::atomic<int> batches{0}, inLine{0}, ran{0}, ranWhileSettling{0};
+    Moment allInLine, oneRan;
+    GroupCommit<Write> commits(
+        1, 100,
+        [&](const Batch& batch) {
+            // The first batch waits until every other write is in line behind it.
+            if (++batches == 1) {
+                EXPECT_TRUE(allInLine.Await());
+            }
+            for (Write* write : batch) write->written = true;
+        },
+        [&](const Batch& batch) {
+            // A batch of several settles once one of them has done its work meanwhile.
+            if (batch.size() > 1) {
+                EXPECT_TRUE(oneRan.Await());
+            }
+            for (Write* write : batch) write->settled = true;
+        });
+    std::vector<Write> writes(kWrites);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kWrites; ++i)
+        threads.emplace_back([&, i] {
+            ++inLine;
+            commits.Run(writes[i], [&, i] {
+                EXPECT_TRUE(writes[i].written);
+                ++ran;
+                if (!writes[i].settled) {
+                    ++ranWhileSettling;
+                    oneRan.Arrive();
+                }
+            });
+            EXPECT_TRUE(writes[i].settled);
+        });
+    while (inLine.load() < kWrites) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms);
+    allInLine.Arrive();
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(ran.load(), kWrites) << "once each";
+    EXPECT_GE(ranWhileSettling.load(), 1);
+}
+
 TEST(GroupCommit, AStageThatThrowsFailsTheWritesOfItsBatchThatHadNoFailureOfTheirOwn) {
     GroupCommit<Write> commits(1, 100, [&](const Batch& batch) {
         for (Write* write : batch)
