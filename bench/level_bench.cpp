@@ -12,6 +12,7 @@
 #include "world/level.h"
 #include "world/savegame.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -145,6 +146,14 @@ void FrameRenderBench(benchmark::State& state) {
                              " colours in " + std::to_string(picture.width) + " x " +
                              std::to_string(picture.height))
                                 .c_str());
+    // KORVANTA_FRAME_PICTURE=FILE.bmp keeps the window's last drawing, to look at.
+    if (const char* keep = std::getenv("KORVANTA_FRAME_PICTURE")) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(picture.argb.data()), picture.width, picture.height, 32,
+            picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!s || SDL_SaveBMP(s, keep) != 0) state.SkipWithError("cannot keep the picture");
+        SDL_FreeSurface(s);
+    }
     state.counters["colours"] = double(drawn.colours);
     // Of the 12 ms a frame may take without a GPU.
     state.counters["of_12ms"] = spent.count() / double(state.iterations()) / 12.0;

@@ -15,8 +15,12 @@
 #include "menus/player_files.h"
 #include "menus/table_ops.h"
 #include "scores/codec.h"
+#include "scores/game_numbers.h"
+#include "scores/kept_upload.h"
+#include "scores/player_key.h"
 #include "scores/records_file.h"
 #include "scores/result_file.h"
+#include "scores/score_request.h"
 #include "shell/engine_init.h"
 #include "world/level.h"
 #include "world/savegame.h"
@@ -140,6 +144,34 @@ int main(int argc, char** argv) {
     std::copy_n("Kowalczykk", 10, P.RecordInputMenuObj.NameLine.begin());
     const uint8_t playing = P.GameState();
     P.ChangeState(gsHeroDead);
+    {
+        // The player's files and the service's answers, each behind the byte that picks its
+        // reader (fuzz/player_files.cpp).
+        const auto tagged = [](uint8_t reader, std::span<const uint8_t> bytes) {
+            std::vector<uint8_t> input{reader};
+            input.insert(input.end(), bytes.begin(), bytes.end());
+            return input;
+        };
+        const auto text = [&](uint8_t reader, const std::string& s) {
+            return tagged(reader, std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+        };
+        const auto key = scores::PlayerKey::Make();
+        if (!key) return 1;
+        const GameNumber number{907, 1767225600, {}};
+        const auto run = Slurp(root / "data/last.krun");
+        const std::string digest = scores::RunDigest(run);
+        const std::string inf = scores::EncodeText(scores::SubmissionText("Ada", 5, "p", "Peru"));
+        Put("player_files", "key", tagged(0, key->Encode()));
+        Put("player_files", "number", tagged(1, scores::EncodeKeptNumber({key->Public(), number})));
+        Put("player_files", "upload", tagged(2, scores::EncodeKeptUpload({"p", run, digest})));
+        Put("player_files", "submission",
+            text(3, inf + scores::SignedFields(*key, number, digest,
+                                               scores::SubmissionSigningText("Ada", 5, "Peru", "p",
+                                                                             digest, number))));
+        Put("player_files", "number_reply", text(4, "OK|907|1767225600|" + std::string(128, 'a')));
+        Put("player_files", "run_state", text(5, "OK|verified"));
+    }
+
     if (!WriteRestartRecord(P, 1)) return 1;
     P.ChangeState(playing);
     const auto result = Slurp(root / "data/result.dat");

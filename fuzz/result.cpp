@@ -1,8 +1,9 @@
 // The finished game's result kept beside the restart record. A record that decodes encodes
 // back to the same bytes; a copy of the game started over it, in one of the screens of the
-// game's end, takes it (the file is gone once the engine has started, the score is the record's) or
-// keeps it aside as .bad; then the player types, rubs out and confirms for a few frames. Input: one
-// byte choosing the screen the restart record names, then the file's bytes.
+// game's end, takes it (the score is the record's, and the file stays, for a crash, while
+// the game's end is on) or keeps it aside as .bad; then the player types, rubs out and
+// confirms for a few frames. Input: one byte choosing the screen the restart record names,
+// then the file's bytes.
 #include "app/form.h"
 #include "app/program.h"
 #include "app/settings_files.h"
@@ -80,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             BetweenFrames(P, P.FrameTick);
         };
         frame();
-        // Read once, then gone once the engine has started.
-        if (fs::exists(root / "data/result.dat", ec)) std::abort();
+        // Kept while the resumed game's end is on; a damaged one is not read again.
+        if (fs::exists(root / "data/result.dat", ec) != decoded.has_value()) std::abort();
         for (int key : kKeys) {
             P.engine.keyDown(key);
             frame();

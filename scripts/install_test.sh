@@ -67,7 +67,7 @@ for f in ./usr/bin/korvanta ./usr/bin/korvanta-verify ./usr/share/korvanta/data/
   ./usr/share/icons/hicolor/48x48/apps/korvanta.png ./usr/share/man/man6/korvanta.6; do
   grep -qF " $f" "$work/contents" || fail "the .deb lacks $f"
 done
-! grep -E '\.(dat|tmp|bad)$' "$work/contents" || fail "the .deb carries a player's file"
+! grep -E '\.(dat|tmp|bad|key|num|up)$' "$work/contents" || fail "the .deb carries a player's file"
 dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the .deb does not depend on SDL2"
 dpkg-deb -f "$deb" Depends | grep -q libsodium23 || fail "the .deb does not depend on libsodium23"
 # SDL_image, SDL_mixer and libcurl are loaded by name, so no link records them: the package

@@ -3,6 +3,7 @@
 #include "app/launcher.h"
 #include "app/options.h"
 #include "app/paths.h"
+#include "app/player_transfer.h"
 #include "app/program.h"
 #include "app/run.h"
 #include "app/save_lock.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
         engine::ShowErrorBox("Korvanta is already running", text);
         return 1;
     }
+    if (!o.exportPlayer.empty()) return ExportPlayer(where.saves, o.exportPlayer);
+    if (!o.importPlayer.empty()) return ImportPlayer(where.saves, o.importPlayer);
 
     std::optional<InputReplay> replay;
     if (!o.replay.empty()) {
@@ -116,6 +119,8 @@ int main(int argc, char** argv) {
     config.saveRoot = where.saves;
     config.clock = stepped ? &steppedClock : nullptr;
     config.seed = o.seed ? *o.seed : ClockSeed();
+    // A fixed seed makes games of no player: their levels do not come from game numbers.
+    config.playerGames = !o.seed;
     config.windowedOverride = o.windowed;
     if (o.scoreService) config.scoreService = *o.scoreService;
     uint8_t windowed = 1;

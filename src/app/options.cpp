@@ -44,6 +44,8 @@ const OptionRow kOptions[] = {
     {"--data", Kind::Path, nullptr, &CommandLine::dataDir},
     {"--save-dir", Kind::Path, nullptr, &CommandLine::saveDir},
     {"--score-service", Kind::Url},
+    {"--export-player", Kind::Path, nullptr, &CommandLine::exportPlayer},
+    {"--import-player", Kind::Path, nullptr, &CommandLine::importPlayer},
     {"--watch", Kind::Watch},
 };
 
@@ -126,6 +128,16 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
     if (o.level && !o.start) return fail("--level needs --start");
     if (o.watch && (o.start || !o.replay.empty() || !o.record.empty() || o.seed))
         return fail("--watch plays a recording: it takes no --start, --seed, --record or --replay");
+    if (!o.exportPlayer.empty() || !o.importPlayer.empty()) {
+        const bool alone = !o.headless && !o.start && !o.frames && !o.seed && !o.windowed &&
+                           o.screenshot.empty() && o.record.empty() && o.replay.empty() &&
+                           o.dumpState.empty() && !o.scoreService && !o.watch;
+        if (!o.exportPlayer.empty() && !o.importPlayer.empty())
+            return fail("--export-player and --import-player cannot be used together");
+        if (!alone)
+            return fail("--export-player and --import-player take no other options than "
+                        "--save-dir and --data");
+    }
     return result;
 }
 
@@ -142,7 +154,8 @@ std::string UsageText() {
            "  --screenshot FILE  after the last frame, write it to FILE as a PNG picture\n"
            "  --windowed         play in a window this time (the setting is not changed)\n"
            "  --fullscreen       play full screen this time (the setting is not changed)\n"
-           "  --seed N           start the random generator from N instead of the clock\n"
+           "  --seed N           play games of no player from N instead of the clock: the\n"
+           "                     levels repeat, and results go unsigned (never verified)\n"
            "  --record FILE      write the keys, mouse and frame times played to FILE\n"
            "  --replay FILE      play the input recorded in FILE back\n"
            "  --dump-state FILE  at exit, write the game's state to FILE as JSON\n"
@@ -150,6 +163,12 @@ std::string UsageText() {
            "  --save-dir DIR     keep the settings, high scores and saved game in DIR/data\n"
            "  --watch FILE|URL   watch a game's run recording (.krun): P pauses, F plays it\n"
            "                     four times faster, Esc leaves; nothing of yours is written\n"
+           "  --export-player FILE\n"
+           "                     write the player's key (data/player.key) to FILE, to take to\n"
+           "                     another machine, and exit; keep it secret\n"
+           "  --import-player FILE\n"
+           "                     make the key in FILE this machine's player and exit (the key\n"
+           "                     it replaces is kept as data/player.key.old)\n"
            "  --score-service URL\n"
            "                     send results to the score service at URL (http:// or https://)\n"
            "                     this time instead of " +
@@ -159,5 +178,7 @@ std::string UsageText() {
            "Files: run from its build folder, the game reads data/ and sound/ beside the\n"
            "program and keeps the player's files in data/ there too. Installed, it reads\n"
            "them from the install's share/korvanta and keeps the player's files in\n"
-           "$XDG_DATA_HOME/korvanta/data (by default ~/.local/share/korvanta/data).\n";
+           "$XDG_DATA_HOME/korvanta/data (by default ~/.local/share/korvanta/data).\n"
+           "The player's key there (player.key) holds the names the player's results took on\n"
+           "the score service: losing it loses them.\n";
 }

@@ -19,6 +19,8 @@ struct CommandLine {
     std::optional<uint8_t> windowed;  // 1 window, 0 full screen, for this run only
     std::optional<uint32_t> seed;     // fixed seed instead of the clock
     std::filesystem::path record, replay, dumpState, dataDir, saveDir;
+    // The player's key written to a file, or taken over from one; nothing else is run.
+    std::filesystem::path exportPlayer, importPlayer;
     std::optional<std::string> scoreService; // the score service's address, for this run
     std::optional<std::string> watch;        // a run recording's file or http(s) address
 };

@@ -16,6 +16,7 @@ ScreensConfig screensConfig(const ProgramConfig& c) {
     s.scoreService = c.scoreService;
     s.desktop = c.desktop;
     s.windowedOverride = c.windowedOverride;
+    s.playerGames = c.playerGames;
     return s;
 }
 

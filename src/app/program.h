@@ -31,6 +31,9 @@ struct ProgramConfig {
     std::optional<uint8_t> windowedOverride;
     // The score service's address (scheme, host, port), the build's unless overridden.
     std::string scoreService = kScoreServiceUrl;
+    // Games of the player, with a key and game numbers (menus/player_games.h); a program
+    // given a fixed seed plays games of no player.
+    bool playerGames = false;
 };
 
 class Program final : public Shell {

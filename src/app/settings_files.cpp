@@ -5,6 +5,7 @@
 #include "core/files.h"
 #include "core/settings_file.h"
 #include "menus/player_files.h"
+#include "menus/player_games.h"
 #include "menus/table_ops.h"
 
 #include <algorithm>
@@ -97,6 +98,7 @@ void LoadStartupFiles(Program& p) {
     LoadControls(p);
     LoadHighScores(p);
     LoadRestartRecord(p);
+    LoadPlayer(p);
 }
 
 void SaveWindowSize(Program& p) {

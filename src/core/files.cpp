@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -14,11 +15,16 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
     return fd;
 }
 
-} // namespace
-
-bool FileOps::Write(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
-    int fd = OpenRetrying(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+// Writes the bytes to a new or truncated file of that mode; a file that was there keeps its
+// own mode unless `exact`, when it is given this one before anything is written.
+bool WriteWithMode(const std::filesystem::path& file, std::span<const uint8_t> bytes, mode_t mode,
+                   bool exact) {
+    int fd = OpenRetrying(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
     if (fd < 0) return false;
+    if (exact && ::fchmod(fd, mode) != 0) {
+        ::close(fd);
+        return false;
+    }
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -27,6 +33,16 @@ bool FileOps::Write(const std::filesystem::path& file, std::span<const uint8_t> 
         done += static_cast<size_t>(n);
     }
     return ::close(fd) == 0 && done == bytes.size();
+}
+
+} // namespace
+
+bool FileOps::Write(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+    return WriteWithMode(file, bytes, 0644, false);
+}
+
+bool FileOps::WriteOwnerOnly(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+    return WriteWithMode(file, bytes, 0600, true);
 }
 
 bool FileOps::Sync(const std::filesystem::path& fileOrFolder) {
@@ -57,6 +73,9 @@ namespace {
 class RefusingFiles final : public FileOps {
   public:
     bool Write(const std::filesystem::path&, std::span<const uint8_t>) override { return false; }
+    bool WriteOwnerOnly(const std::filesystem::path&, std::span<const uint8_t>) override {
+        return false;
+    }
     bool Sync(const std::filesystem::path&) override { return false; }
     bool Rename(const std::filesystem::path&, const std::filesystem::path&) override {
         return false;
@@ -94,10 +113,11 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& f
 }
 
 bool WriteFileAtomic(FileOps& ops, const std::filesystem::path& file,
-                     std::span<const uint8_t> bytes) {
+                     std::span<const uint8_t> bytes, bool ownerOnly) {
     std::filesystem::path tmp = file;
     tmp += ".tmp";
-    if (!ops.Write(tmp, bytes) || !ops.Sync(tmp) || !ops.Rename(tmp, file)) {
+    const bool written = ownerOnly ? ops.WriteOwnerOnly(tmp, bytes) : ops.Write(tmp, bytes);
+    if (!written || !ops.Sync(tmp) || !ops.Rename(tmp, file)) {
         ops.Remove(tmp);
         return false;
     }

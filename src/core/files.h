@@ -19,6 +19,8 @@ class FileOps {
     virtual ~FileOps() = default;
     // Creates or truncates the file and writes all the bytes (not yet flushed).
     virtual bool Write(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+    // The same for a file only its owner may read or write (mode 0600): a secret.
+    virtual bool WriteOwnerOnly(const std::filesystem::path& file, std::span<const uint8_t> bytes);
     // Flushes a file's contents, or a folder's names, to the disk.
     virtual bool Sync(const std::filesystem::path& fileOrFolder);
     // Atomically replaces `to` by `from`.
@@ -40,8 +42,9 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& f
 // Writes the bytes to file.tmp, flushes them to disk, renames it over file and flushes
 // the folder. False when any step fails: the file is then the old one, unless only the
 // last flush of the folder failed.
+// With `ownerOnly` the file (and the temporary one before it) is readable by its owner alone.
 bool WriteFileAtomic(FileOps& ops, const std::filesystem::path& file,
-                     std::span<const uint8_t> bytes);
+                     std::span<const uint8_t> bytes, bool ownerOnly = false);
 inline bool WriteFileAtomic(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
     return WriteFileAtomic(RealFiles(), file, bytes);
 }

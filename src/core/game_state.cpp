@@ -44,6 +44,7 @@ constexpr StateInfo kStates[] = {
     {gsGameOver,           "game over",            kInGame | kGameEnd | kHudLines},
     {gsSending,            "sending",              kGameEnd | kWorldBehind | kHudLines},
     {gsConnectFailed,      "connect failed",       kOverWorld},
+    {gsNameTaken,          "name taken",           kOverWorld},
 };
 // clang-format on
 

@@ -30,6 +30,7 @@ enum : uint8_t {
     gsConnectFailed = 25,
     gsControls = 26,        // the play keys beside the main menu, reached from the options
     gsControlsKeyWait = 27, // the Controls screen, waiting for the key of the selected column
+    gsNameTaken = 28,       // the service refused the result's name: another is typed
 };
 
 // What a state's frame does besides its own screen, and how a restart treats it.

@@ -17,6 +17,10 @@
 
 namespace engine {
 
+// The most fixed steps one pass of the loop runs to catch up with the clock; a pass further
+// behind drops the steps it lost, so that its next step comes late instead.
+inline constexpr int kMostCatchUpSteps = 4;
+
 class Clock {
   public:
     virtual ~Clock() = default;

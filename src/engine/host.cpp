@@ -14,7 +14,6 @@
 namespace engine {
 namespace {
 
-constexpr int kMaxCatchUpSteps = 4;
 constexpr int kEscKey = 1;
 // What moves further than this in one step was put there, not moved there (a tile
 // wrapping round, a placement, a new level): it is drawn at its new place at once.
@@ -142,7 +141,7 @@ void Engine::Impl::pumpAndDraw(bool draw) {
         keepPreviousPlaces(); // nothing slides in from where it was before the loop
     }
     int due = 0;
-    for (; now >= nextStepMs && due < kMaxCatchUpSteps && !exitFlag; ++due) {
+    for (; now >= nextStepMs && due < kMostCatchUpSteps && !exitFlag; ++due) {
         if (config.smoothMotion) keepPreviousPlaces();
         stepTime = uint32_t(nextStepMs);
         step_(false);

@@ -63,6 +63,21 @@ bool particleOnView(const Camera& camera, const Particle& p, const ParticleSampl
     return true;
 }
 
+bool particleQuad(const Camera& camera, const ParticleSystem& ps, const Particle& p, uint32_t now,
+                  TVector2 shake, ParticleQuad& out) {
+    const ParticleSample s = sampleParticle(ps, p, float(now - p.born) / 1000.0f);
+    // Fainter than an eight-bit picture shows.
+    if (!(s.alpha >= 0.5f / 255)) return false;
+    ParticleOnView v;
+    if (!particleOnView(camera, p, s, v)) return false;
+    const float w = std::fabs(s.size.x) * v.pixelsPerUnit,
+                h = std::fabs(s.size.y) * v.pixelsPerUnit;
+    const float cx = v.x + shake.x, cy = v.y + shake.y;
+    if (cx + w / 2 < 0 || cx - w / 2 > 800 || cy + h / 2 < 0 || cy - h / 2 > 600) return false;
+    out = {cx - w / 2, cy - h / 2, w, h, s.color.x, s.color.y, s.color.z, s.alpha};
+    return true;
+}
+
 // A full system replaces its oldest particles, so a steady emitter keeps a steady flow.
 void Engine::Impl::emit(Emitter& e, ParticleSystem& ps, float count, float strength) {
     if (ps.capacity <= 0 || !(count > 0) || !std::isfinite(count)) return;

@@ -37,4 +37,15 @@ struct ParticleOnView {
 bool particleOnView(const Camera& camera, const Particle& p, const ParticleSample& s,
                     ParticleOnView& out);
 
+// A particle as drawn at `now`: a rectangle of the 800 x 600 view, moved by the view's shake
+// (pixels), and its colour.
+struct ParticleQuad {
+    float left, top, width, height;
+    float r, g, b, a;
+};
+
+// False when the particle is behind the camera, off the view or too faint to show.
+bool particleQuad(const Camera& camera, const ParticleSystem& ps, const Particle& p, uint32_t now,
+                  TVector2 shake, ParticleQuad& out);
+
 } // namespace engine

@@ -64,7 +64,14 @@ bool savePng(SDL_Surface* surface, const std::string& file) {
     return image && image->savePng(surface, file.c_str()) == 0;
 }
 
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, bool keepPixels)
+    : renderer_(renderer), keepPixels_(keepPixels) {
+    SDL_RendererInfo info;
+    glowOnCpu_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
 SceneRenderer::~SceneRenderer() {
+    glow_.reset();
     for (SDL_Texture* t : textures_)
         if (t) SDL_DestroyTexture(t);
 }
@@ -78,7 +85,7 @@ SDL_Texture* SceneRenderer::texture(Engine::Impl& e, Image& image, bool linear) 
     if (!pixels) return nullptr;
     t = SDL_CreateTextureFromSurface(renderer_, pixels);
     if (!t) return nullptr;
-    uploaded_.push_back({index, image.weak_from_this(), image.releases});
+    uploaded_.push_back({index, false, image.weak_from_this(), image.releases});
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     // Should the other filter be wanted too (rare), the picture is decoded again.
@@ -86,12 +93,29 @@ SDL_Texture* SceneRenderer::texture(Engine::Impl& e, Image& image, bool linear) 
     return t;
 }
 
+const GlowPicture* SceneRenderer::glowPictureOf(Engine::Impl& e, Image& image) {
+    const size_t index = size_t(image.slot);
+    if (index >= glowPictures_.size()) glowPictures_.resize(index + 1);
+    std::unique_ptr<GlowPicture>& g = glowPictures_[index];
+    if (g) return g.get();
+    SDL_Surface* pixels = e.pixels(image);
+    if (!pixels) return nullptr;
+    g = std::make_unique<GlowPicture>(engine::glowPicture(pixels));
+    uploaded_.push_back({index, true, image.weak_from_this(), image.releases});
+    if (!keepPixels_) image.surface.reset();
+    return g.get();
+}
+
 void SceneRenderer::releaseUnused() {
     std::erase_if(uploaded_, [this](const Upload& u) {
         auto image = u.image.lock();
         if (image && image->releases == u.releases) return false;
-        SDL_DestroyTexture(textures_[u.index]);
-        textures_[u.index] = nullptr;
+        if (u.glow) {
+            glowPictures_[u.index].reset();
+        } else {
+            SDL_DestroyTexture(textures_[u.index]);
+            textures_[u.index] = nullptr;
+        }
         return true;
     });
 }
@@ -188,26 +212,42 @@ void SceneRenderer::drawParticles(Engine::Impl& e) {
     for (auto& [h, ps] : e.particleSystems) {
         if (!ps.visible || ps.count == 0 || !ps.image) continue;
         e.expire(ps);
+        const bool additive = ps.renderMode == 1;
+        if (additive && glowOnCpu_) {
+            drawGlow(e, cam, ps, now);
+            continue;
+        }
+        // The light added up so far lies under a system that blends.
+        if (glow_) glow_->addOnto();
         SDL_Texture* t = texture(e, *ps.image, true);
         if (!t) continue;
-        SDL_SetTextureBlendMode(t, ps.renderMode == 1 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(t, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         for (size_t i = 0; i < ps.count; ++i) {
-            const Particle& p = ps.at(i);
-            ParticleSample s = sampleParticle(ps, p, float(now - p.born) / 1000.0f);
-            ParticleOnView v;
-            if (!particleOnView(cam, p, s, v)) continue;
-            const float cx = v.x + shake_.x, cy = v.y + shake_.y;
-            float w = std::fabs(s.size.x) * v.pixelsPerUnit,
-                  hgt = std::fabs(s.size.y) * v.pixelsPerUnit;
-            if (offView(cx, cy, w / 2, hgt / 2)) continue;
-            Uint8 alpha = channel(s.alpha);
-            if (alpha == 0) continue;
-            SDL_SetTextureColorMod(t, channel(s.color.x), channel(s.color.y), channel(s.color.z));
-            SDL_SetTextureAlphaMod(t, alpha);
-            const SDL_FRect dst{cx - w / 2, cy - hgt / 2, w, hgt};
+            ParticleQuad q;
+            if (!particleQuad(cam, ps, ps.at(i), now, shake_, q)) continue;
+            SDL_SetTextureColorMod(t, channel(q.r), channel(q.g), channel(q.b));
+            SDL_SetTextureAlphaMod(t, channel(q.a));
+            const SDL_FRect dst{q.left, q.top, q.width, q.height};
             SDL_RenderCopyF(renderer_, t, nullptr, &dst);
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+    if (glow_) glow_->addOnto();
+}
+
+void SceneRenderer::drawGlow(Engine::Impl& e, const Camera& cam, ParticleSystem& ps, uint32_t now) {
+    const GlowPicture* picture = glowPictureOf(e, *ps.image);
+    if (!picture) return;
+    if (!glow_) glow_ = std::make_unique<GlowLayer>(renderer_, int(kViewW), int(kViewH));
+    for (size_t i = 0; i < ps.count; ++i) {
+        ParticleQuad q;
+        if (!particleQuad(cam, ps, ps.at(i), now, shake_, q)) continue;
+        glow_->add(*picture, {q.left,
+                              q.top,
+                              q.width,
+                              q.height,
+                              {channel(q.r), channel(q.g), channel(q.b)},
+                              channel(q.a)});
     }
 }
 

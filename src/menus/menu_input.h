@@ -17,6 +17,7 @@ void HighScoresKeys(Screens& p);
 void EntryFormKeys(Screens& p);
 void EntryNameKeys(Screens& p);
 void EntryCountryKeys(Screens& p);
+void NameTakenKeys(Screens& p);
 
 // Pointer at (x, y) in world units. Hover runs when the pointer has moved; a click when
 // the first button went down this frame.
@@ -33,8 +34,15 @@ void HighScoresHover(Screens& p, double x, double y);
 void HighScoresClick(Screens& p, double x, double y);
 void EntryFormHover(Screens& p, double x, double y); // the three entry states
 void EntryFormClick(Screens& p, double x, double y);
+// The name line, SEND and CANCEL of the screen for a name the service refused.
+void NameTakenHover(Screens& p, double x, double y);
+void NameTakenClick(Screens& p, double x, double y);
 void DialogHover(Screens& p, double x, double y);
 void DialogClick(Screens& p, double x, double y);
+
+// The item of the name-taken screen (eiName, eiOk or eiCancel), with the change sound; the
+// name line starts typing.
+void SelectRenamingItem(Screens& p, uint8_t item);
 
 // Abandons the high-score entry: back to the main menu with a new game.
 void AbandonEntry(Screens& p);

@@ -2,6 +2,7 @@
 #include "menus/hit_area.h"
 #include "menus/menu_common.h"
 #include "menus/menu_input.h"
+#include "menus/name_taken.h"
 #include "menus/score_screens.h"
 #include "menus/screens.h"
 
@@ -246,6 +247,27 @@ void EntryFormClick(Screens& p, double x, double y) {
         return;
     case 4:
         AbandonEntry(p);
+        return;
+    default:
+        return;
+    }
+}
+
+void NameTakenHover(Screens& p, double x, double y) {
+    const int item = AreaAt(kEntryHover, x, y);
+    if (item != 0 && item != eiCountry) SelectRenamingItem(p, static_cast<uint8_t>(item));
+}
+
+void NameTakenClick(Screens& p, double x, double y) {
+    switch (AreaAt(kEntryClicks, x, y)) {
+    case eiName:
+        SelectRenamingItem(p, eiName);
+        return;
+    case eiOk:
+        SendUnderNewName(p);
+        return;
+    case eiCancel:
+        GiveUpSending(p);
         return;
     default:
         return;

@@ -72,7 +72,8 @@ bool WritePendingSubmission(Screens& p) {
         std::filesystem::remove(file, ec);
         return true;
     }
-    const std::span bytes(reinterpret_cast<const uint8_t*>(pending->data()), pending->size());
+    const std::string text = scores::KeptSubmissionText(*pending);
+    const std::span bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     if (WriteFileAtomic(p.Files(), file, bytes)) return true;
     Complain(file, "could not be written");
     return false;
@@ -122,12 +123,15 @@ void LoadPendingSubmission(Screens& p) {
     if (!std::filesystem::exists(file, ec)) return;
     const auto bytes = ReadFileBytes(file, kSendingFileMaxSize);
     const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-    if (!bytes || bytes->size() > kSendingFileMaxSize || !scores::IsSubmission(text)) {
+    const auto kept = bytes && bytes->size() <= kSendingFileMaxSize
+                          ? scores::ReadKeptSubmission(text)
+                          : std::nullopt;
+    if (!kept) {
         MoveAside(file);
         Complain(file, "is damaged; kept as .bad");
         return;
     }
-    p.PendingSubmission = text;
+    p.PendingSubmission = kept;
 }
 
 void ForgetRestartFiles(Screens& p) {

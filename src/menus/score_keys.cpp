@@ -2,6 +2,7 @@
 #include "core/keys.h"
 #include "menus/menu_common.h"
 #include "menus/menu_input.h"
+#include "menus/name_taken.h"
 #include "menus/score_screens.h"
 #include "menus/screens.h"
 #include "menus/text_field.h"
@@ -84,6 +85,37 @@ void EntryFormKeys(Screens& p) {
         break;
     default:
         break;
+    }
+}
+
+void SelectRenamingItem(Screens& p, uint8_t item) {
+    TRecordInputMenu& form = p.RecordInputMenuObj;
+    if (item == form.Selection) return;
+    form.Selection = item;
+    if (item == eiName) form.Typing.Open();
+    menus::PlayChangeSound(p);
+}
+
+void NameTakenKeys(Screens& p) {
+    TRecordInputMenu& form = p.RecordInputMenuObj;
+    if (iKeyClick(scan::Esc)) {
+        GiveUpSending(p);
+        return;
+    }
+    // The name line, SEND and CANCEL, in the order Down goes through them.
+    constexpr uint8_t kOrder[] = {eiName, eiOk, eiCancel};
+    for (bool up : {true, false}) {
+        if (!iKeyClick(up ? scan::Up : scan::Down)) continue;
+        size_t at = 0;
+        while (at + 1 < std::size(kOrder) && kOrder[at] != form.Selection) ++at;
+        SelectRenamingItem(p, kOrder[(at + (up ? std::size(kOrder) - 1 : 1)) % std::size(kOrder)]);
+        return;
+    }
+    if (form.Selection == eiName) {
+        if (form.Typing.Type({form.NameLength, form.NameLine}) == TypedKey::Enter)
+            SendUnderNewName(p);
+    } else if (iKeyClick(scan::Enter)) {
+        form.Selection == eiOk ? SendUnderNewName(p) : GiveUpSending(p);
     }
 }
 

@@ -31,6 +31,9 @@ struct ScreensConfig {
     // The display mode for this run only (1 window, 0 full screen); the settings file
     // keeps its own value unless the player changes the mode.
     std::optional<uint8_t> windowedOverride;
+    // Games of the player (menus/player_games.h); a program of games of no player (a fixed
+    // seed, the tests) has no key and asks for no game numbers.
+    bool playerGames = false;
 };
 
 class Screens;
@@ -93,11 +96,17 @@ class Screens : public World {
     MenuNotice Notice;
     // The last send was refused by the service (the dialog after it says so).
     bool SendRefused = false;
+    // Why the service refused the result's name, shown while another is typed.
+    std::string NameRefusal;
     // The submission a restart broke off, to be sent again as it was.
     std::optional<scores::EncodedSubmission> PendingSubmission;
     const std::string ScoreService;
     // Sends a result to the score service on its own thread; stopped when the program ends.
     scores::ScoreClient OnlineClient{{ScoreService, {}}};
+    // The player's key pair, and the game number on hand (menus/player_games.h).
+    const bool PlayerGames;
+    std::optional<scores::PlayerKey> Player;
+    std::optional<scores::KeptNumber> KeptNumber;
 
     // What web pages and other programs are opened with.
     Desktop& Desk() const { return desktop_ ? *desktop_ : RealDesktop(); }

@@ -1,7 +1,10 @@
 #include "menus/sending.h"
 
+#include "menus/name_taken.h"
 #include "menus/notice.h"
+#include "menus/player_games.h"
 #include "menus/screens.h"
+#include "scores/codec.h"
 #include "world/run_file.h"
 
 #include <iostream>
@@ -16,6 +19,17 @@ std::vector<uint8_t> RecordingOf(const Screens& p, int32_t score) {
     return EncodeRunFile(run.Run());
 }
 
+// The result was taken: its recording, which the client posts now, is kept until the
+// service has it, in case a quit or a restart cuts the upload.
+void KeepTheRecording(Screens& p) {
+    const auto run = RecordingOf(p, p.Game.GetScore());
+    const auto sent = p.OnlineClient.Submission();
+    const auto text = sent ? scores::DecodeText(sent->inf) : std::nullopt;
+    const auto fields = text ? scores::ParseSubmissionText(*text) : std::nullopt;
+    if (run.empty() || !fields) return;
+    KeepUpload(p, {fields->p, run, scores::RunDigest(run)});
+}
+
 } // namespace
 
 bool StartSending(Screens& p) {
@@ -23,8 +37,11 @@ bool StartSending(Screens& p) {
     const int32_t score = p.Game.GetScore();
     // A submission that a restart broke off goes again as it was: the service takes it once.
     auto known = std::exchange(p.PendingSubmission, std::nullopt);
-    return p.OnlineClient.Start({name, score, p.Settings.CountryText(), RecordingOf(p, score)},
-                                std::move(known));
+    scores::ScoreSubmission s{name, score, p.Settings.CountryText(), RecordingOf(p, score), {}};
+    if (!s.run.empty()) s.signer = SignerOf(p, p.Run.Run());
+    // The recordings an earlier run could not send go after this one.
+    SendKeptUploads(p);
+    return p.OnlineClient.Start(std::move(s), std::move(known));
 }
 
 bool CarryOutSendOutcome(Screens& p) {
@@ -35,12 +52,19 @@ bool CarryOutSendOutcome(Screens& p) {
     p.SendRefused = result->outcome == scores::SendOutcome::Refused;
     switch (result->outcome) {
     case scores::SendOutcome::Sent:
+        KeepTheRecording(p);
         NoticeFor(p, result->rank > 0 ? "Result sent: world rank " + std::to_string(result->rank)
                                       : std::string("Result sent"));
         p.ChangeState(gsMainMenu);
         break;
     case scores::SendOutcome::Refused:
         std::cerr << "korvanta: the score service refused the result: " << result->reason << "\n";
+        // Another player's name: the player types another and sends again.
+        if (scores::NameTaken(result->reason)) {
+            p.SendRefused = false;
+            ShowNameTaken(p, result->reason);
+            break;
+        }
         p.ChangeState(gsConnectFailed);
         break;
     case scores::SendOutcome::ConnectFailed:

@@ -36,6 +36,15 @@ bool StoreResultInTable(Screens& p, std::string_view name) {
     return true;
 }
 
+void RenameStoredResult(Screens& p, std::string_view name) {
+    if (p.EntryPosition < 1 || p.EntryPosition > kHighScoreCount) return;
+    THighScoreEntry& e = p.HighScores[static_cast<size_t>(p.EntryPosition - 1)];
+    if (e.Score != p.Game.GetScore()) return;
+    e.NameLength = static_cast<uint8_t>(std::min(name.size(), e.Name.size()));
+    std::copy_n(name.begin(), e.NameLength, e.Name.begin());
+    Written(p, WriteHighScoresFile(p.Files(), RecordsFile(p), p.HighScores));
+}
+
 void ResetHighScoresTable(Screens& p) {
     Written(p, ResetHighScoresFile(p.Files(), RecordsFile(p), p.HighScores));
     p.RecordsMenuObj.NewEntry = 0;

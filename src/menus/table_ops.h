@@ -23,5 +23,10 @@ int32_t HighScorePosition(const Screens& p);
 // EntryPosition is not a place in the table.
 bool StoreResultInTable(Screens& p, std::string_view name);
 
+// The result stored at EntryPosition, the current score, under another name (the score
+// service refused the first), then the table to its file; nothing when the entry there is
+// not that score.
+void RenameStoredResult(Screens& p, std::string_view name);
+
 // The file deleted, the default table put in and written afresh.
 void ResetHighScoresTable(Screens& p);

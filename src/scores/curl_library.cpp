@@ -15,6 +15,7 @@ std::unique_ptr<CurlLibrary> LoadCurl(const std::string& file, std::string& erro
                           c.library.Take("curl_easy_init", c.easy_init) &&
                           c.library.Take("curl_easy_setopt", c.easy_setopt) &&
                           c.library.Take("curl_easy_cleanup", c.easy_cleanup) &&
+                          c.library.Take("curl_easy_getinfo", c.easy_getinfo) &&
                           c.library.Take("curl_multi_init", c.multi_init) &&
                           c.library.Take("curl_multi_cleanup", c.multi_cleanup) &&
                           c.library.Take("curl_multi_add_handle", c.multi_add_handle) &&

@@ -78,18 +78,38 @@ void HttpFetcher::Cancel() {
     SessionOf(multi_).Wake();
 }
 
+namespace {
+
+// The body of a reply of a success status.
+std::optional<std::string> BodyOfSuccess(std::optional<HttpReply> reply) {
+    if (!reply || reply->status < 200 || reply->status > 299) return std::nullopt;
+    return std::move(reply->body);
+}
+
+} // namespace
+
 std::optional<std::string> HttpFetcher::Get(const std::string& url, const FetchLimits& limits) {
-    return Transfer(url, nullptr, limits);
+    return BodyOfSuccess(Transfer(url, nullptr, limits));
 }
 
 std::optional<std::string> HttpFetcher::Post(const std::string& url, std::span<const uint8_t> body,
                                              const FetchLimits& limits) {
+    return BodyOfSuccess(Transfer(url, &body, limits));
+}
+
+std::optional<HttpReply> HttpFetcher::GetReply(const std::string& url, const FetchLimits& limits) {
+    return Transfer(url, nullptr, limits);
+}
+
+std::optional<HttpReply> HttpFetcher::PostReply(const std::string& url,
+                                                std::span<const uint8_t> body,
+                                                const FetchLimits& limits) {
     return Transfer(url, &body, limits);
 }
 
-std::optional<std::string> HttpFetcher::Transfer(const std::string& url,
-                                                 const std::span<const uint8_t>* post,
-                                                 const FetchLimits& limits) {
+std::optional<HttpReply> HttpFetcher::Transfer(const std::string& url,
+                                               const std::span<const uint8_t>* post,
+                                               const FetchLimits& limits) {
     if (cancelled_) return std::nullopt;
     FetchSession& session = SessionOf(multi_);
     CURLM* multi = session.Multi();
@@ -119,7 +139,6 @@ std::optional<std::string> HttpFetcher::Transfer(const std::string& url,
     c.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                   static_cast<long>(limits.connectTimeout.count()));
     c.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeout.count()));
-    c.easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
     c.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // A connection kept from the check request left the submission waiting for its whole
     // time-out; two requests a run do not need one.
@@ -128,6 +147,7 @@ std::optional<std::string> HttpFetcher::Transfer(const std::string& url,
     c.easy_setopt(easy, CURLOPT_WRITEDATA, &body);
 
     CURLcode result = CURLE_FAILED_INIT;
+    long status = 0;
     if (c.multi_add_handle(multi, easy) == CURLM_OK) {
         for (int running = 1; !cancelled_;) {
             if (c.multi_perform(multi, &running) != CURLM_OK) break;
@@ -144,11 +164,12 @@ std::optional<std::string> HttpFetcher::Transfer(const std::string& url,
             if (c.multi_poll(multi, nullptr, 0, 20, nullptr) != CURLM_OK) break;
         }
         c.multi_remove_handle(multi, easy);
+        if (result == CURLE_OK) c.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     }
     c.easy_cleanup(easy);
     if (headers) c.slist_free_all(headers);
     if (cancelled_ || result != CURLE_OK) return std::nullopt;
-    return std::move(body.text);
+    return HttpReply{status, std::move(body.text)};
 }
 
 } // namespace scores

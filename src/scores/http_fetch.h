@@ -19,6 +19,13 @@ struct FetchLimits {
     size_t maxBody = 64 * 1024; // a longer reply is a failure
 };
 
+// A reply the service gave, whatever its status: its refusals come as "ERR|reason" with a
+// 4xx status.
+struct HttpReply {
+    long status = 0;
+    std::string body;
+};
+
 class HttpFetcher {
   public:
     HttpFetcher();
@@ -32,14 +39,18 @@ class HttpFetcher {
     // The same for a POST of `body` as application/octet-stream.
     std::optional<std::string> Post(const std::string& url, std::span<const uint8_t> body,
                                     const FetchLimits& limits);
+    // The reply of any status, or nothing when none came (no connection, a time-out, a body
+    // over the limit, a cancel).
+    std::optional<HttpReply> GetReply(const std::string& url, const FetchLimits& limits);
+    std::optional<HttpReply> PostReply(const std::string& url, std::span<const uint8_t> body,
+                                       const FetchLimits& limits);
 
     // From any thread: the fetch under way and every later one fail at once.
     void Cancel();
 
   private:
-    std::optional<std::string> Transfer(const std::string& url,
-                                        const std::span<const uint8_t>* post,
-                                        const FetchLimits& limits);
+    std::optional<HttpReply> Transfer(const std::string& url, const std::span<const uint8_t>* post,
+                                      const FetchLimits& limits);
 
     void* multi_ = nullptr; // the session: libcurl, loaded on the first Get, and its CURLM
     std::atomic<bool> cancelled_{false};

@@ -23,10 +23,11 @@ struct TFinishedResult {
 };
 
 // The submission that may have reached the score service when the restart came, as it
-// went in the request (the encoder's characters only), in data/sending.dat beside the
-// record: the next copy sends that one again, never a second result.
+// went in the request (the encoded text, and a player's signed fields after it), in
+// data/sending.dat beside the record: the next copy sends that one again, never a second
+// result.
 constexpr const char* kSendingFile = "data/sending.dat";
-constexpr size_t kSendingFileMaxSize = 512;
+constexpr size_t kSendingFileMaxSize = 1024;
 
 std::array<uint8_t, kResultRecordSize> EncodeFinishedResult(const TFinishedResult& r);
 // Nothing for a record of another size, a name longer than ten or a position outside 0..10.

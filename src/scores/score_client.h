@@ -1,13 +1,22 @@
-// The online client: one run sends one result to the score service on a thread of its
-// own. A run asks the check request, takes the check value from its reply, then sends
-// the encoded submission. The frame thread starts a run and, at the start of a frame,
-// takes the outcome of the run that ended; the run itself touches nothing of the game.
+// The online client: a thread of its own that does what the game asks of the score service,
+// one request after another, and touches nothing of the game. A send asks the check request,
+// takes the check value from its reply, sends the submission (signed, for a game of a
+// player) and then the game's recording. Between sends it asks for the player's next game
+// number, sends recordings that an earlier run could not, and asks whether a recording it
+// sent was verified. A send goes first: a game number or a question under way gives way to
+// it. The frame thread starts the work and, at the start of a frame, takes what came of it.
 #pragma once
 
+#include "core/game_number.h"
+#include "scores/game_numbers.h"
 #include "scores/http_fetch.h"
+#include "scores/player_key.h"
+#include "scores/score_request.h"
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +42,12 @@ struct SendResult {
     bool operator==(const SendResult&) const = default;
 };
 
+// The key that signs a player's submission, and the number of the game it is for.
+struct SubmissionSigner {
+    PlayerKey key;
+    GameNumber number;
+};
+
 struct ScoreSubmission {
     std::string name;
     int32_t score = 0;
@@ -40,6 +55,9 @@ struct ScoreSubmission {
     // The game's run recording (a .krun file), posted once the result was taken; none for
     // a game that went unrecorded.
     std::vector<uint8_t> run;
+    // A game of a player: its submission is signed (docs/players.md); none for a game of
+    // no player, whose submission goes as older games sent theirs.
+    std::optional<SubmissionSigner> signer;
 };
 
 struct ScoreClientConfig {
@@ -47,9 +65,30 @@ struct ScoreClientConfig {
     FetchLimits limits;
 };
 
-// The submission of a run, encoded as it goes in the request, once the check has given its
-// value; the same submission sent again is taken by the service once.
-using EncodedSubmission = std::string;
+// A recording to post for a result the service took with check value `p`.
+struct RunUpload {
+    std::string p;
+    std::vector<uint8_t> run;
+    std::string digest; // RunDigest(run)
+};
+
+// What became of a recording posted: taken (the service keeps it and verifies it), refused
+// for good (with the service's reason), or not sent (no answer, or the service was busy:
+// it may be tried again).
+struct UploadResult {
+    enum Kind : uint8_t { Taken, Refused, NotSent };
+    std::string digest;
+    Kind kind = NotSent;
+    std::string reason;
+    bool operator==(const UploadResult&) const = default;
+};
+
+// The check state the service gave the result of a recording taken.
+struct RunState {
+    std::string digest;
+    std::string state; // "verified", "refused", "not checked", ...
+    bool operator==(const RunState&) const = default;
+};
 
 // One run, on the calling thread: the check and the submission, or, with `known`, the
 // submission of an earlier run sent again without a new check. `submitted` learns the
@@ -59,25 +98,23 @@ SendResult RunScoreSubmission(HttpFetcher& http, const ScoreClientConfig& config
                               const std::optional<EncodedSubmission>& known = std::nullopt,
                               const std::function<void(const EncodedSubmission&)>& submitted = {});
 
-// Posts the recording of a result the service took with `encoded`; false (with the reason
-// on standard error) when it was not taken. The result stays sent either way.
-bool PostRun(HttpFetcher& http, const ScoreClientConfig& config, const EncodedSubmission& encoded,
-             const std::vector<uint8_t>& run);
+// Posts a recording; what became of it (the reason of a refusal also on standard error).
+UploadResult PostRun(HttpFetcher& http, const ScoreClientConfig& config, const RunUpload& upload);
 
 class ScoreClient {
   public:
     explicit ScoreClient(ScoreClientConfig config);
-    // Ends a run under way at once and waits for its thread.
+    // Ends the work under way at once and waits for its thread.
     ~ScoreClient();
     ScoreClient(const ScoreClient&) = delete;
     ScoreClient& operator=(const ScoreClient&) = delete;
 
-    // Starts one run on its own thread; false when a run is still under way. With `known`,
-    // the run sends that submission again (after a restart that broke off its run). A
-    // result taken has its outcome at once; its recording is posted after that, on the
-    // same thread, while the game goes on.
+    // Starts one run; false when a run is still under way. With `known`, the run sends that
+    // submission again (after a restart that broke off its run). A result taken has its
+    // outcome at once; its recording is posted after that, in the same run, while the game
+    // goes on.
     bool Start(ScoreSubmission submission, std::optional<EncodedSubmission> known = std::nullopt);
-    bool Running() const { return running_; }
+    bool Running() const;
     // The outcome of the run that ended, once; nothing while a run is under way.
     std::optional<SendResult> TakeOutcome();
     // The submission of the run under way or last ended, once its check gave its value.
@@ -85,18 +122,58 @@ class ScoreClient {
     // Ends a run under way at once; it leaves no outcome.
     void Stop();
 
+    // Asks for a game number for the key (the last asked for counts); once one came, taken
+    // once.
+    void AskGameNumber(const PlayerPublicKey& player);
+    std::optional<KeptNumber> TakeGameNumber();
+    // Posts a recording an earlier run could not; one of the same digest asked for already
+    // goes once.
+    void Upload(RunUpload upload);
+    // What became of the recordings posted since the last call (a run's own included), and
+    // the check states the service gave the ones it took, which are asked for a while after.
+    std::vector<UploadResult> TakeUploads();
+    std::vector<RunState> TakeRunStates();
+
     ScoreClientConfig config;
+    // How often, and how many times, the check state of a recording taken is asked.
+    std::chrono::milliseconds statePause{2000};
+    int stateQuestions = 30;
 
   private:
-    void Join();
+    enum class Work : uint8_t { Send, Upload, Number, State };
+    struct StateQuestion {
+        std::string digest;
+        std::chrono::steady_clock::time_point due;
+        int left = 0;
+    };
+    void Loop();
+    // Under the lock: wakes the thread, starting it the first time.
+    void Wake();
+    void DoSend(HttpFetcher& http, const ScoreClientConfig& c);
+    void DoUpload(HttpFetcher& http, const ScoreClientConfig& c, const RunUpload& upload);
+    void AskState(const std::string& digest);
 
-    std::mutex mutex_;
-    std::unique_ptr<HttpFetcher> http_; // one per run, so a stopped run's cancel does not linger
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    bool quitting_ = false;
+    // The work under way, and its fetcher (one per request, so a cancel does not linger).
+    std::optional<Work> current_;
+    std::unique_ptr<HttpFetcher> http_;
+    bool preempted_ = false; // the work under way gave way to a send
+
+    std::optional<ScoreSubmission> send_;
+    std::optional<EncodedSubmission> known_;
+    bool running_ = false, stopped_ = false;
     std::optional<SendResult> outcome_;
     std::optional<EncodedSubmission> submission_;
-    bool stopped_ = false;
-    std::atomic<bool> running_{false};
-    std::thread thread_;
+
+    std::optional<PlayerPublicKey> numberFor_;
+    std::optional<KeptNumber> number_;
+    std::deque<RunUpload> uploads_;
+    std::vector<UploadResult> uploaded_;
+    std::vector<StateQuestion> questions_;
+    std::vector<RunState> states_;
 };
 
 } // namespace scores

@@ -1,6 +1,10 @@
 #include "scores/score_request.h"
 
+#include "core/hex.h"
 #include "scores/codec.h"
+#include "scores/player_key.h"
+
+#include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
@@ -56,6 +60,10 @@ std::string SubmissionRequestUrl(std::string_view service, std::string_view enco
            "?hs&prg=Korvanta&inf=" + std::string(encoded);
 }
 
+std::string SubmissionRequestUrl(std::string_view service, const EncodedSubmission& submission) {
+    return SubmissionRequestUrl(service, submission.inf) + submission.signature;
+}
+
 std::string RunUploadUrl(std::string_view service, std::string_view p) {
     // The value is the service's own text: anything but the unreserved characters is
     // escaped, so it cannot change the request.
@@ -93,6 +101,78 @@ bool IsSubmission(std::string_view encoded) {
     return text && ParseSubmissionText(*text) && EncodeText(*text) == encoded;
 }
 
+std::string RunDigest(std::span<const uint8_t> run) {
+    std::array<uint8_t, crypto_hash_sha256_BYTES> digest{};
+    if (sodium_init() < 0) return {};
+    crypto_hash_sha256(digest.data(), run.data(), run.size());
+    return HexOf(digest);
+}
+
+std::string SubmissionSigningText(std::string_view name, long long score, std::string_view country,
+                                  std::string_view p, std::string_view digest,
+                                  const GameNumber& number) {
+    std::string text = "korvanta submit 1\n";
+    const std::string points = std::to_string(score);
+    for (std::string_view field : {name, std::string_view(points), country, p, digest})
+        (text += field) += '\n';
+    return text + std::to_string(number.number) + "\n" + std::to_string(number.issued);
+}
+
+namespace {
+
+// The signed fields' names, in order, and the lengths of their values (0: decimal digits).
+struct SignedField {
+    std::string_view name;
+    size_t hexDigits;
+};
+constexpr SignedField kSignedFields[] = {{"&pk=", 64},  {"&g=", 0},  {"&t=", 0},
+                                         {"&gs=", 128}, {"&d=", 64}, {"&sig=", 128}};
+
+} // namespace
+
+std::string SignedFields(const PlayerKey& key, const GameNumber& number, std::string_view digest,
+                         std::string_view signingText) {
+    const std::string values[] = {HexOf(key.Public()),           std::to_string(number.number),
+                                  std::to_string(number.issued), HexOf(number.service),
+                                  std::string(digest),           HexOf(key.Sign(signingText))};
+    std::string out;
+    for (size_t i = 0; i < std::size(kSignedFields); ++i)
+        (out += kSignedFields[i].name) += values[i];
+    return out;
+}
+
+bool IsSignedFields(std::string_view fields) {
+    for (size_t i = 0; i < std::size(kSignedFields); ++i) {
+        const std::string_view name = kSignedFields[i].name;
+        const size_t hexDigits = kSignedFields[i].hexDigits;
+        if (!fields.starts_with(name)) return false;
+        fields.remove_prefix(name.size());
+        const size_t end = i + 1 < std::size(kSignedFields) ? fields.find('&') : fields.size();
+        if (end == std::string_view::npos) return false;
+        const std::string_view value = fields.substr(0, end);
+        const auto digit = [hexDigits](unsigned char c) {
+            return hexDigits ? std::isxdigit(c) && !std::isupper(c) : std::isdigit(c);
+        };
+        if (value.empty() || (hexDigits && value.size() != hexDigits) ||
+            (!hexDigits && value.size() > 20) || !std::all_of(value.begin(), value.end(), digit))
+            return false;
+        fields.remove_prefix(end);
+    }
+    return fields.empty();
+}
+
+std::string KeptSubmissionText(const EncodedSubmission& submission) {
+    return submission.inf + submission.signature;
+}
+
+std::optional<EncodedSubmission> ReadKeptSubmission(std::string_view text) {
+    const size_t at = std::min(text.find('&'), text.size());
+    EncodedSubmission s{std::string(text.substr(0, at)), std::string(text.substr(at))};
+    if (!IsSubmission(s.inf) || (!s.signature.empty() && !IsSignedFields(s.signature)))
+        return std::nullopt;
+    return s;
+}
+
 SubmissionReply ReadSubmissionReply(std::string_view reply) {
     SubmissionReply r;
     if (!reply.starts_with("OK")) {
@@ -113,6 +193,27 @@ SubmissionReply ReadSubmissionReply(std::string_view reply) {
         if (ec == std::errc() && end != from && rank > 0) r.rank = rank;
     }
     return r;
+}
+
+bool NameTaken(std::string_view reason) {
+    return Lower(reason.substr(0, 9)) == "the name " &&
+           reason.ends_with(" belongs to another player");
+}
+
+std::string RunStateUrl(std::string_view service, std::string_view digest) {
+    return std::string(service) + std::string(kServicePath) +
+           "?runstate&prg=Korvanta&d=" + std::string(digest);
+}
+
+std::optional<std::string> ReadRunStateReply(std::string_view reply) {
+    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) reply.remove_suffix(1);
+    if (!reply.starts_with("OK|")) return std::nullopt;
+    reply.remove_prefix(3);
+    reply = reply.substr(0, reply.find('|'));
+    const auto word = [](unsigned char c) { return std::islower(c) || c == ' '; };
+    if (reply.empty() || reply.size() > 20 || !std::all_of(reply.begin(), reply.end(), word))
+        return std::nullopt;
+    return std::string(reply);
 }
 
 } // namespace scores

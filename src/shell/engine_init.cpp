@@ -8,6 +8,7 @@
 #include "shell/frame.h"
 #include "shell/layers.h"
 #include "shell/loading_bar.h"
+#include "shell/restart.h"
 #include "shell/shell.h"
 #include "shell/state_table.h"
 #include "world/image_cache.h"
@@ -66,7 +67,6 @@ std::vector<std::string> FirstPictures() {
 
 void EngineInit(Shell& p) {
     auto& s = p.Assets;
-    ForgetRestartFiles(p);
     // Timers enabled here count from this frame.
     p.FrameTick = GetTickCount();
 
@@ -108,6 +108,7 @@ void EngineInit(Shell& p) {
     iSpritePrioritySet(s.GameOverSprite, -1);
 
     RestoreGame(p);
+    KeepResumedGame(p);
 
     BarStep(p, 3);
     p.MainMenuObj.MakeSprites();

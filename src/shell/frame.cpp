@@ -4,12 +4,14 @@
 #include "core/controls.h"
 #include "menus/music.h"
 #include "menus/notice.h"
+#include "menus/player_games.h"
 #include "menus/sending.h"
 #include "shell/keyboard.h"
 #include "world/actors/props.h"
 
 #include "shell/engine_init.h"
 #include "shell/mouse.h"
+#include "shell/restart.h"
 #include "shell/shell.h"
 #include "shell/state_table.h"
 #include "shell/timers.h"
@@ -186,6 +188,8 @@ void EngineRun(Shell& p) {
     // The online client's thread only reports; what its run's end does to the screens
     // happens here, on the frame thread, before anything else of the frame.
     CarryOutSendOutcome(p);
+    TakeClientNews(p);
+    KeepResumedSubmission(p);
     HandleKeys(p);
     TrackPointer(p);
     HandleClicks(p);

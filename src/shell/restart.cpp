@@ -33,15 +33,38 @@ void KeepForNextStart(Shell& p) {
     KeepForRestart(p, 1);
 }
 
-void LeaveHiddenCopy(Shell& p) {
+void KeepResumedGame(Shell& p) {
     const uint8_t state = p.GameState();
-    if (!GameIsOn(state)) {
+    p.ResumedGameKept = GameIsOn(state);
+    if (!p.ResumedGameKept) {
         ForgetRestartFiles(p);
         return;
     }
     if (HasStateFlag(state, kWorldMoves)) p.RestartRecord.SavedState = gsPaused;
     p.RestartRecord.StartShown = 1; // the next start is the player's own
     WriteRestartRecordFile(p);
+}
+
+void LeaveHiddenCopy(Shell& p) {
+    KeepResumedGame(p);
+}
+
+void KeepResumedSubmission(Shell& p) {
+    if (!p.ResumedGameKept || p.GameState() != gsSending) return;
+    auto sent = p.OnlineClient.Submission();
+    if (!sent || sent == p.ResumedSubmission) return;
+    p.ResumedSubmission = std::move(sent);
+    WriteRestartRecord(p, 1);
+}
+
+void FollowResumedGame(Shell& p, uint8_t entered) {
+    if (!p.ResumedGameKept) return;
+    if (HasStateFlag(entered, kMenus)) {
+        p.ResumedGameKept = false;
+        ForgetRestartFiles(p);
+    } else if (HasStateFlag(entered, kGameEnd)) {
+        KeepForRestart(p, 1);
+    }
 }
 
 void RestartInOtherMode(Shell& p) {

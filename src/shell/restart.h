@@ -26,3 +26,17 @@ void KeepForNextStart(Shell& p);
 // restart record it read, and the result beside it, stay for the next start (play resumes
 // paused); with no game on they go.
 void LeaveHiddenCopy(Shell& p);
+// The engine has started with the restart record: a game it brought back keeps the record,
+// and the saved game and the files beside it, until the game is saved again or ends, so a
+// crash or a kill in between brings it back once more at the next start (that one the
+// player's own, play paused, no page opened again). With no game on, they go.
+void KeepResumedGame(Shell& p);
+// A state entered while a resumed game keeps its record: the record follows the game's end
+// from screen to screen, so that a crash there comes back to where the end stands and
+// nothing of it (the result stored, a submission answered) happens twice; once the game has
+// ended as games end (back in the menus), nothing of it is resumed any more.
+void FollowResumedGame(Shell& p, uint8_t entered);
+// At each frame: while a resumed game's result is being sent, the submission that went out
+// is kept beside its record, so that a crash before the answer sends that one again, not a
+// second.
+void KeepResumedSubmission(Shell& p);

@@ -8,6 +8,7 @@
 #include "shell/mouse.h"
 
 #include <cstdint>
+#include <optional>
 
 class Shell : public Screens {
   public:
@@ -31,4 +32,9 @@ class Shell : public Screens {
     // frames as the recorded run.
     uint64_t Frames = 0;
     uint32_t FrameTick = 0;
+    // A game the restart record brought back keeps the record until it is saved again or
+    // ends (shell/restart.h).
+    bool ResumedGameKept = false;
+    // The submission of the resumed game's result kept beside its record.
+    std::optional<scores::EncodedSubmission> ResumedSubmission;
 };

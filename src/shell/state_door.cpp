@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "menus/music.h"
 #include "shell/layers.h"
+#include "shell/restart.h"
 #include "shell/shell.h"
 #include "shell/state_table.h"
 
@@ -38,4 +39,5 @@ void Shell::EnterState(uint8_t next) {
     FollowWorldBehind(*this, from, next);
     if (!HasStateFlag(from, kMenus) && HasStateFlag(next, kMenus)) BackToMenus(*this);
     StateRowOf(next).enter(*this, from);
+    FollowResumedGame(*this, next);
 }

@@ -12,6 +12,8 @@
 #include "core/game_state.h"
 #include "menus/menu_input.h"
 #include "menus/music.h"
+#include "menus/name_taken.h"
+#include "menus/player_games.h"
 #include "menus/score_screens.h"
 #include "menus/sending.h"
 #include "shell/engine_init.h"
@@ -86,7 +88,8 @@ void StartGameOverWait(Shell& p, uint8_t) {
     EnableTimer(p, 7);
 }
 // A game begins from the menus: the menu's pictures wait out the game in their files
-// (decoded again when next shown), the world is made once, and the game's track plays.
+// (decoded again when next shown), the world is made once, the game's track plays, and its
+// seed comes from the player's game number.
 void BeginGame(Shell& p, uint8_t from) {
     if (!HasStateFlag(from, kMenus)) return;
     iPrintsHide();
@@ -95,7 +98,7 @@ void BeginGame(Shell& p, uint8_t from) {
     PlayMusic(p, "2");
     if (p.Game.WorldReady == 0) p.Game.SetUpWorld();
     p.InMenus = 0;
-    BeginRun(p);
+    BeginRun(p, TakeGameOrigin(p));
 }
 // A line opens for typing: keys held as it opens type nothing until they are let go.
 void OpenCountryField(Shell& p, uint8_t) {
@@ -137,6 +140,14 @@ void ResumeGameOverWait(Shell& p) {
 }
 void ResumeSending(Shell& p) {
     StartSending(p);
+}
+// The name refused is typed anew; the service's words did not come back with the state.
+void DrawRenaming(Shell& p) {
+    DrawNameTaken(p);
+}
+void BackToRenaming(Shell& p) {
+    p.RecordInputMenuObj.Selection = eiName;
+    p.RecordInputMenuObj.Typing.Open();
 }
 
 using enum CloseAction;
@@ -194,6 +205,8 @@ constexpr StateRow kStates[] = {
          DrawDialog,     Nothing,                   NoPointer,                NoPointer,                SendResult,        ResumeSending,     KeepAndQuit},
     {gsConnectFailed,      kOverWorld | lyDialog | lyDialogButtons,
          DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            KeepAndQuit},
+    {gsNameTaken,          kOverWorld | lyEntryForm,
+         DrawRenaming,   Menu<NameTakenKeys>,       Menu<NameTakenHover>,     Menu<NameTakenClick>,     OpenEntryLine,     BackToRenaming,     KeepAndQuit},
 };
 // clang-format on
 

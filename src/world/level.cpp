@@ -3,6 +3,7 @@
 #include "world/actors/bonuses.h"
 #include "world/actors/enemy.h"
 #include "world/check_hash.h"
+#include "world/game_origin.h"
 #include "world/hero/hero.h"
 #include "world/hero/hero_control.h"
 #include "world/hero/hero_keys.h"
@@ -132,11 +133,12 @@ uint8_t HeldActions(const TControls& c) {
            (k.pad0 ? raCharge : 0) | (k.jump ? raJump : 0);
 }
 
-void BeginRun(World& P) {
+void BeginRun(World& P, const GameOrigin& origin) {
     TGame& G = P.Game;
-    G.GameSeed = P.TakeGameSeed();
+    G.GameSeed = origin.origin == RunOrigin::None ? P.TakeGameSeed()
+                                                  : GameSeedOf(origin.player, origin.number);
     G.LevelsBuilt = G.Reloads = 0;
-    P.Run.Begin(KORVANTA_VERSION, G.GameSeed, G.GetLevel() + 1, P.engine.ticks());
+    P.Run.Begin(KORVANTA_VERSION, G.GameSeed, G.GetLevel() + 1, P.engine.ticks(), origin);
 }
 
 void StartLevel(World& P, const std::function<void()>& barStep) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/controls.h"
+#include "core/game_number.h"
 #include "world/hero/hero_control.h"
 
 #include <cstdint>
@@ -34,9 +35,10 @@ enum class LevelStep : uint8_t {
 // and the player's ground line and HUD.
 std::span<const LevelStep> LevelStartSteps(bool train);
 
-// A new game begins, at the level after the one the world stands at: its seed is drawn and
+// A new game begins, at the level after the one the world stands at: its seed is derived
+// from a player's game number (world/game_origin.h), or for a game of no player drawn, and
 // its recording starts.
-void BeginRun(World& P);
+void BeginRun(World& P, const GameOrigin& origin = {});
 
 // Raises the level number, builds the level, rebuilds the HUD and shows the world; barStep
 // moves the loading bar on by one picture, nine times from its first (a frame is drawn after

@@ -46,7 +46,8 @@ WorldConfig ReplayWorldConfig(const RunFile& run, const std::filesystem::path& a
     return config;
 }
 
-RunReplay::RunReplay(World& world, const RunFile& run) : w_(world), run_(run), cursor_(run) {
+RunReplay::RunReplay(World& world, const RunFile& run)
+    : w_(world), run_(run), cursor_(run), clock_(run.startTick) {
     w_.Controls = DefaultControls();
     for (auto& keys : w_.Controls.Keys) keys[1] = 0;
     if (run.version != KORVANTA_VERSION) {
@@ -118,12 +119,32 @@ RunVerdict RunReplay::Run() {
     return verdict_;
 }
 
+std::optional<std::string> RunReplay::TimeRefused(const RunEvent& e) {
+    switch (e.kind) {
+    case RunEvent::Move:
+        return clock_.Frame(e.tick, true);
+    case RunEvent::Hold:
+        return clock_.Hold(e.tick - static_cast<uint32_t>((e.value - 1) * kRunFrameMs), e.value);
+    case RunEvent::Build:
+        return clock_.Build(e.tick);
+    case RunEvent::Reload:
+        clock_.Reload(e.tick);
+        break;
+    case RunEvent::Hash:
+    case RunEvent::End:
+        break;
+    }
+    return std::nullopt;
+}
+
 bool RunReplay::Apply(const RunEvent& e) {
     const auto invalid = [this](std::string why) {
         return Stop({RunVerdict::Invalid, 0,
                      std::move(why) + " at frame " + std::to_string(cursor_.Frames())});
     };
     w_.engine.holdTicks(e.tick);
+    // Only times the engine's clock makes reach the rules.
+    if (const auto why = TimeRefused(e)) return invalid(*why);
     switch (e.kind) {
     case RunEvent::Build:
         if (phase_ != Phase::LevelDue) return invalid("a level built while one was played");

@@ -4,11 +4,13 @@
 // ends in is the verdict the score service ranks by.
 #pragma once
 
+#include "world/run_clock.h"
 #include "world/run_file.h"
 #include "world/world.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 struct RunVerdict {
@@ -50,12 +52,15 @@ class RunReplay {
     enum class Phase : uint8_t { LevelDue, Playing, Over };
     // One operation; false when the replay cannot go on.
     bool Apply(const RunEvent& e);
+    // Why the engine's clock cannot have given the operation its time, or nothing.
+    std::optional<std::string> TimeRefused(const RunEvent& e);
     bool Stop(RunVerdict verdict);
     void Press(uint8_t actions);
 
     World& w_;
     const RunFile& run_;
     RunCursor cursor_;
+    RunClockCheck clock_;
     Phase phase_ = Phase::LevelDue;
     uint64_t holdLeft_ = 0; // frames of a Hold still to show
     uint32_t reloads_ = 0;

@@ -275,8 +275,8 @@ std::optional<SavedGame> DecodeSavedGame(const SaveFileSet& files) {
 }
 
 // Reads the files of the saved game after finishing or rolling back an interrupted save.
-// The building and wagon files, once read, are deleted, so they cannot come back into a
-// later level.
+// All of them stay: a game resumed and then lost to a crash is read again at the next
+// start (a later save replaces the whole set, the building and wagon files too).
 std::optional<SaveFileSet> ReadSaveFiles(World& P) {
     if (!RecoverSaveFiles(P.Files(), P.SavePath("data"))) return std::nullopt;
     SaveFileSet files;
@@ -293,7 +293,6 @@ std::optional<SaveFileSet> ReadSaveFiles(World& P) {
         const bool optional = i == kBuildingDat || i == kWagonDat;
         if (optional && !std::filesystem::exists(path, ec)) continue;
         files[i] = ReadFileBytes(path, kMaxFileSize[i]);
-        if (optional && !std::filesystem::remove(path, ec)) Complain(path, "could not be deleted");
         // One that is there but cannot be read fails the game as a missing one does.
         if (optional && !files[i]) return std::nullopt;
     }

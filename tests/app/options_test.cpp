@@ -37,6 +37,9 @@ TEST(CommandLine, UnderstandsEveryOption) {
     EXPECT_TRUE(Parse({"--version"}).options.version);
     EXPECT_EQ(Parse({"--windowed"}).options.windowed, 1);
     EXPECT_EQ(Parse({"--seed", "4294967295"}).options.seed, 4294967295u);
+    EXPECT_EQ(Parse({"--export-player", "me.key", "--save-dir", "d"}).options.exportPlayer,
+              "me.key");
+    EXPECT_EQ(Parse({"--import-player=me.key"}).options.importPlayer, "me.key");
 }
 
 TEST(CommandLine, RejectsBadLinesWithAReason) {
@@ -60,6 +63,9 @@ TEST(CommandLine, RejectsBadLinesWithAReason) {
         {{"--watch", ""}, "needs a recording"},
         {{"--watch", "a.krun", "--start"}, "takes no --start"},
         {{"--watch", "a.krun", "--replay", "k.rec"}, "takes no --start"},
+        {{"--export-player", "k", "--import-player", "k"}, "cannot be used together"},
+        {{"--import-player", "k", "--start"}, "take no other options"},
+        {{"--export-player"}, "needs a value"},
     };
     for (const auto& [args, reason] : cases) {
         auto r = ParseCommandLine(args);

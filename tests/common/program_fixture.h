@@ -49,6 +49,7 @@ class ProgramFixture : public ::testing::Test {
         config.desktop = &desktop;
         config.draws = draws;
         config.scoreService = service.Url();
+        config.playerGames = playerGames;
         P.reset();
         P = std::make_unique<Program>(config);
         return *P;
@@ -61,6 +62,9 @@ class ProgramFixture : public ::testing::Test {
     RecordingDesktop desktop;
     // Where the program's random draws come from, when a test chooses them.
     DrawSource* draws = nullptr;
+    // Games of a player (a key, game numbers, signed results), as a program started without
+    // a fixed seed plays them.
+    bool playerGames = false;
     // Where results are sent unless a test says otherwise: nothing ever comes back.
     SilentService service;
     std::unique_ptr<Program> P;

@@ -110,8 +110,9 @@ class Restore : public SaveFixture {
                 EXPECT_EQ(e->FacingRight, 0);
                 EXPECT_EQ(E().sprite(e->Sprite).texture, e->TexLeft[1]);
             }
-        EXPECT_FALSE(std::filesystem::exists(File("data/bld.dat")));
-        EXPECT_FALSE(std::filesystem::exists(File("data/vgn.dat")));
+        // The saved game stays whole for a crash in the resumed game: it is read again.
+        EXPECT_EQ(std::filesystem::exists(File("data/bld.dat")), G().TrainLevel == 0);
+        EXPECT_EQ(std::filesystem::exists(File("data/vgn.dat")), G().TrainLevel == 1);
     }
 
     // Walks right until the level ends; the frames it took.
@@ -397,6 +398,8 @@ TEST_F(Restore, ARestoredSceneShowsWhatWasOnScreen) {
     };
     for (const Pose& pose : poses) {
         SCOPED_TRACE(pose.name);
+        // A new game, not the one before, which its record would bring back.
+        std::filesystem::remove(File("data/boss.dat"));
         Start();
         StartPlaying();
         pose.take();

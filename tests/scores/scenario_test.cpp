@@ -1,18 +1,13 @@
 // A whole game's end with the real screens, levels and online client: the last life is
 // lost, the score enters the table, a name and a country are typed and the result goes to
 // a score service on the loopback address; the connect-failed dialog retries and gives up.
-#include "app/form.h"
-#include "app/program.h"
-#include "core/keys.h"
 #include "menus/records_menu.h"
 #include "scores/codec.h"
 #include "shell/keyboard.h"
-#include "world/hero/hero_damage.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
-#include "common/key_press.h"
-#include "common/program_fixture.h"
+#include "scores/game_end_fixture.h"
 #include "scores/loopback_service.h"
 
 #include <gtest/gtest.h>
@@ -23,97 +18,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Scenario : public ProgramFixture {
+class Scenario : public GameEndFixture {
   protected:
-    Scenario() : ProgramFixture("korvanta_scenario") {}
+    Scenario() : GameEndFixture("korvanta_scenario") {}
 
     void SetUp() override {
-        ProgramFixture::SetUp();
+        GameEndFixture::SetUp();
         Restart(service);
     }
 
-    // A new program over the same save folder (the copy a self-restart launches).
-    void Restart(LoopbackService& to) {
-        MakeProgram();
-        P->OnlineClient.config.service = to.Url();
-        P->OnlineClient.config.limits = {300ms, 600ms, 64 * 1024};
-        ASSERT_TRUE(FormCreate(*P));
-        Frame();
-    }
-
-    void AltEnter() {
-        E().keyDown(scan::LAlt);
-        E().keyDown(scan::Enter);
-        Frame();
-        E().keyUp(scan::Enter);
-        E().keyUp(scan::LAlt);
-        ASSERT_TRUE(P->Form.Timers[2].Enabled) << "the restart is under way";
-    }
-
-    // As the program's own loop: the clock, a frame, then the form's timers.
-    void Frame(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            clock.advance(15);
-            E().frame();
-            BetweenFrames(*P, P->FrameTick);
-        }
-    }
-
-    void Press(int key, bool shift = false) {
-        const auto frame = [this] { Frame(); };
-        if (shift)
-            PressKey(E(), frame, key, {scan::LShift});
-        else
-            PressKey(E(), frame, key);
-    }
-
-    // Frames until the state is `state` (at most `limit` frames).
-    bool RunUntil(uint8_t state, int limit = 2000) {
-        for (int i = 0; i < limit && P->GameState() != state; ++i) {
-            Frame();
-            if (P->OnlineClient.Running()) std::this_thread::sleep_for(1ms);
-        }
-        return P->GameState() == state;
-    }
-
-    // Starts a game and plays it to its end: the last life's energy is shot away.
-    void PlayToTheEnd(int32_t score) {
-        PlayToTheDeathWait(score);
-        ASSERT_TRUE(RunUntil(gsEntryName, 400)); // the two waits of the game-over picture
-    }
-
-    void PlayToTheDeathWait(int32_t score) {
-        P->MainMenuObj.Select(miStart);
-        Press(scan::Enter);
-        ASSERT_EQ(P->GameState(), gsPlaying);
-        Frame(20);
-        P->Game.SetLives(1);
-        P->Game.SetScore(score); // what the level's kills would have brought
-        for (int i = 0; i < 10 && P->Game.GetEnergy() > 0; ++i) DamageHero(*P, 1);
-        ASSERT_TRUE(RunUntil(gsHeroDead));
-        EXPECT_TRUE(E().sprite(P->Assets.GameOverSprite).visible);
-    }
-
-    // "A" typed as the name, OK, and Yes to sending: the result is on its way.
-    void SendAsA() {
-        TypeText(
-            E(), [this] { Frame(); }, "A");
-        Press(scan::Enter);
-        Press(scan::Up);
-        Press(scan::Up); // OK
-        Press(scan::Enter);
-        ASSERT_EQ(P->GameState(), gsConfirmSendResult);
-        P->ExitMenuObj.Selected = dcYes;
-        Press(scan::Enter);
-        ASSERT_EQ(P->GameState(), gsSending);
-    }
-
-    // Whether the frame printed `text`.
-    bool Shows(const std::string& text) {
-        for (const auto& print : E().prints())
-            if (print.text == text) return true;
-        return false;
-    }
+    using GameEndFixture::Restart;
+    void Restart(LoopbackService& to) { Restart(to.Url()); }
 
     LoopbackService service;
 };
@@ -230,7 +145,7 @@ TEST_F(Scenario, ARestartDuringTheDeathWaitKeepsTheFinishedGamesScore) {
     EXPECT_EQ(P->EntryPosition, 1);
     EXPECT_TRUE(E().sprite(P->Assets.MenuBackgroundSprite).visible) << "no world came back";
     EXPECT_TRUE(E().sprite(P->RecordInputMenuObj.FrameSprite).visible);
-    EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/result.dat")) << "read once";
+    EXPECT_TRUE(std::filesystem::exists(saveRoot / "data/result.dat")) << "kept for a crash";
 }
 
 // The submission reached the service but its answer had not come: the next copy sends
@@ -310,6 +225,40 @@ TEST_F(Scenario, ARefusedResultSaysSoAndYesAsksForANewCheck) {
     EXPECT_TRUE(requests[2].check);
 }
 
+// A game resumed at its send dialog, sent, and the program dies before the service
+// answered: the next start sends that same submission, not a second one.
+TEST_F(Scenario, ACrashWhileAResumedGameIsSentSendsTheSameSubmissionAgain) {
+    service.FallSilentOnSubmission();
+    PlayToTheEnd(1500);
+    TypeText(
+        E(), [this] { Frame(); }, "A");
+    Press(scan::Enter);
+    Press(scan::Up);
+    Press(scan::Up); // OK
+    Press(scan::Enter);
+    ASSERT_EQ(P->GameState(), gsConfirmSendResult);
+    AltEnter();
+    Restart(service);
+    ASSERT_EQ(P->GameState(), gsConfirmSendResult);
+    P->ExitMenuObj.Selected = dcYes;
+    Press(scan::Enter);
+    ASSERT_EQ(P->GameState(), gsSending);
+    for (int i = 0; i < 400 && service.Requests().size() < 2; ++i) {
+        Frame();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(service.Requests().size(), 2u) << "the check and the submission";
+    Frame();
+
+    LoopbackService later; // the program dies; the next start finds a service that answers
+    Restart(later);
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    const auto requests = later.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].check) << "no second check: the same submission";
+    EXPECT_EQ(requests[0].inf, service.Requests()[1].inf);
+}
+
 // Each copy a restart brings back has no world; a restart taken there again, as often as
 // the player likes, still carries the result on to the next copy.
 class RestartsInARow : public Scenario, public ::testing::WithParamInterface<int> {
@@ -333,7 +282,7 @@ TEST_P(RestartsInARow, DuringTheDeathWaitAndTheFormThatFollows) {
     EXPECT_TRUE(E().sprite(P->Assets.CursorSprite).visible);
     Frame();
     EXPECT_TRUE(Shows("Your score is 2500"));
-    EXPECT_FALSE(ResultFileLeft()) << "used up by the copy that resumed the wait";
+    EXPECT_TRUE(ResultFileLeft()) << "kept, until the game ends, for a crash";
 
     TypeText(
         E(), [this] { Frame(); }, "A"); // then a restart while the name is typed
@@ -352,12 +301,18 @@ TEST_P(RestartsInARow, DuringTheDeathWaitAndTheFormThatFollows) {
     Press(scan::Enter);
     ASSERT_EQ(P->GameState(), gsConfirmSendResult);
     EXPECT_EQ(P->HighScores[0].Score, 2500);
-    EXPECT_FALSE(ResultFileLeft());
 
-    Restart(service); // a later start of the program: no trace of the finished game
-    EXPECT_EQ(P->GameState(), gsMainMenu);
+    // The program dies there: the next start offers to send the result, stored once.
+    Restart(service);
+    EXPECT_EQ(P->GameState(), gsConfirmSendResult);
     EXPECT_EQ(P->HighScores[0].Score, 2500) << "stored once";
     EXPECT_EQ(P->HighScores[1].Score, 1000);
+    P->ExitMenuObj.Selected = dcNo;
+    Press(scan::Enter);
+    EXPECT_EQ(P->GameState(), gsHighScores);
+    EXPECT_FALSE(ResultFileLeft()) << "the game has ended";
+    Restart(service); // a later start: no trace of the finished game
+    EXPECT_EQ(P->GameState(), gsMainMenu);
 }
 
 // Nothing reached the silent service: each copy asks for a check again, until one gets an

@@ -47,7 +47,7 @@ std::optional<SendOutcome> Finish(scores::ScoreClient& client) {
     return result->outcome;
 }
 
-const scores::ScoreSubmission kAda{"Ada", 12345, "Peru", {}};
+const scores::ScoreSubmission kAda{"Ada", 12345, "Peru", {}, {}};
 
 TEST(ScoreRequest, TheCheckValueIsTheFifthField) {
     const struct {
@@ -228,16 +228,16 @@ TEST(ScoreClient, AKnownSubmissionGoesAgainWithoutANewCheck) {
     const auto sent = first.Submission();
     ASSERT_TRUE(sent);
     ASSERT_EQ(service.Requests().size(), 2u);
-    EXPECT_EQ(service.Requests()[1].inf, *sent);
+    EXPECT_EQ(service.Requests()[1].inf, sent->inf);
 
     // The score and name given are not used: the earlier submission goes as it was.
     scores::ScoreClient again({service.Url(), ShortLimits()});
-    ASSERT_TRUE(again.Start({"Bob", 1, "Chad", {}}, *sent));
+    ASSERT_TRUE(again.Start({"Bob", 1, "Chad", {}, {}}, *sent));
     EXPECT_EQ(Finish(again), SendOutcome::Sent);
     const auto requests = service.Requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_FALSE(requests[2].check);
-    EXPECT_EQ(requests[2].inf, *sent);
+    EXPECT_EQ(requests[2].inf, sent->inf);
     EXPECT_EQ(again.Submission(), sent);
 }
 

@@ -1,6 +1,10 @@
 // The real program restarting itself: a headless korvanta plays, Alt+Enter comes from a
 // recording, and a second process must come up in the other display mode with the game
 // where the first one left it.
+#include "core/files.h"
+#include "core/game_state.h"
+#include "core/settings_file.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -109,8 +113,11 @@ TEST_F(EndToEnd, AltEnterRestartsTheProgramInTheOtherModeAndPlaysOn) {
     EXPECT_EQ(Field(after, "frames"), 300) << "the frame budget travelled: " << after;
     for (const char* key : {"level", "score", "lives", "scroll_distance"})
         EXPECT_EQ(Field(after, key), Field(before, key)) << key << "\n" << before << after;
-    // The restart record was read and deleted; the second process ends without a third.
-    EXPECT_FALSE(fs::exists(root / "data/boss.dat"));
+    // The restart record stays for a crash of the game it resumed, paused; the second
+    // process ends without a third.
+    const auto record = ReadFileBytes(root / "data/boss.dat", kRestartRecordSize);
+    ASSERT_TRUE(record);
+    EXPECT_EQ((*record)[1], gsPaused);
     for (int i = 0; i < 50 && ::kill(static_cast<pid_t>(*second), 0) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_NE(::kill(static_cast<pid_t>(*second), 0), 0) << "the second process has ended";

@@ -4,7 +4,9 @@
 #include "core_fixture.h"
 #include "menus/menu_common.h"
 #include "scores/codec.h"
+#include "scores/player_key.h"
 #include "scores/result_file.h"
+#include "scores/score_request.h"
 #include "shell/engine_init.h"
 #include "shell/restart.h"
 #include "world/hero/hero.h"
@@ -133,7 +135,7 @@ TEST_F(EngineStart, RestartWhilePausedComesBackPausedWithTheGame) {
     EXPECT_TRUE(Visible(P->Game.Hero->BSprite));
     EXPECT_FALSE(Visible(P->Assets.CursorSprite));
     EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
-    EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/boss.dat"));
+    EXPECT_TRUE(std::filesystem::exists(saveRoot / "data/boss.dat")) << "kept for a crash";
 }
 
 TEST_F(EngineStart, RestartInTheLevelCaptionStartsTheNextLevel) {
@@ -204,15 +206,27 @@ TEST_F(EngineStart, RestartDuringAWaitStartsTheWaitAgain) {
 // anything else in its place is set aside and the next YES asks for a new check.
 TEST_F(EngineStart, TheSubmissionBesideTheRecordIsReadOnlyWhenItIsOne) {
     const std::string good = scores::EncodeText(scores::SubmissionText("Ada", 1500, "p", "Peru"));
+    // A player's submission, signed.
+    const auto key = scores::PlayerKey::Make();
+    ASSERT_TRUE(key);
+    const GameNumber number{907, 1767225600, {}};
+    const std::string digest(64, 'a');
+    const std::string signature = scores::SignedFields(
+        *key, number, digest,
+        scores::SubmissionSigningText("Ada", 1500, "Peru", "p", digest, number));
     const struct {
         std::string stored;
-        bool kept;
-    } cases[] = {{good, true},
-                 {good.substr(0, good.size() - 1), false},
-                 {good + "!", false},
-                 {scores::EncodeText("type=1|name=Ada"), false},
-                 {std::string(600, 'Q'), false},
-                 {"", false}};
+        std::optional<scores::EncodedSubmission> kept;
+    } cases[] = {{good, {{good, ""}}},
+                 {good + signature, {{good, signature}}},
+                 {good.substr(0, good.size() - 1), {}},
+                 {good + "!", {}},
+                 {good + signature + "&x=1", {}},
+                 {good + signature.substr(0, signature.size() - 1), {}},
+                 {good + "&pk=" + std::string(64, 'A') + signature.substr(68), {}},
+                 {scores::EncodeText("type=1|name=Ada"), {}},
+                 {std::string(1100, 'Q'), {}},
+                 {"", {}}};
     const auto file = saveRoot / "data/sending.dat";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.substr(0, 40));
@@ -226,9 +240,10 @@ TEST_F(EngineStart, TheSubmissionBesideTheRecordIsReadOnlyWhenItIsOne) {
         Start();
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(P->GameState(), gsConnectFailed);
-        EXPECT_EQ(P->PendingSubmission, c.kept ? std::optional(good) : std::nullopt);
+        EXPECT_EQ(P->PendingSubmission, c.kept);
         EXPECT_EQ(std::filesystem::exists(saveRoot / "data/sending.dat.bad"), !c.kept);
-        EXPECT_FALSE(std::filesystem::exists(file)) << "gone once the engine started";
+        // Kept, as it was read, for a crash before the game's end moves on.
+        EXPECT_EQ(std::filesystem::exists(file), c.kept.has_value());
     }
 }
 

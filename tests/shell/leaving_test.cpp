@@ -134,7 +134,28 @@ TEST_P(Leaving, TheNextStartResumesTheGamePausedOrCarriesItsResultOnOnce) {
         StoreTheEntry(score);
         break;
     }
-    EXPECT_FALSE(std::filesystem::exists(File("data/boss.dat"))) << "taken by the start";
+    // Kept for a crash until the game is saved again or ends; a start after one comes back
+    // to where it stood, the result stored once.
+    const uint8_t kept = P->GameState();
+    ASSERT_TRUE(std::filesystem::exists(File("data/boss.dat")));
+    Start();
+    Frame(3);
+    EXPECT_EQ(P->GameState(), kept);
+    if (kept == gsConfirmSendResult) {
+        int times = 0;
+        for (const auto& e : P->HighScores) times += e.Score == score;
+        EXPECT_EQ(times, 1);
+        P->ExitMenuObj.Selected = dcNo;
+    } else {
+        Press(scan::Pause);
+        Press(scan::Esc);
+        ASSERT_EQ(P->GameState(), gsConfirmExitToMenu);
+        P->ExitMenuObj.Selected = dcYes;
+    }
+    Press(scan::Enter);
+    if (P->GameState() == gsEntryName) Press(scan::Esc); // the score would enter the table
+    EXPECT_TRUE(HasStateFlag(P->GameState(), kMenus)) << int(P->GameState());
+    EXPECT_FALSE(std::filesystem::exists(File("data/boss.dat"))) << "the game has ended";
 }
 
 std::vector<LeaveCase> Cases() {

@@ -68,7 +68,8 @@ TEST_F(ShellTest, AltEnterWhilePausedSavesTheGameAndComesBackPaused) {
     EXPECT_EQ(P->Settings.Windowed, 0);
     EXPECT_EQ(P->GameState(), gsPaused);
     EXPECT_EQ(G().GetScore(), 2500);
-    EXPECT_FALSE(std::filesystem::exists(File("data/boss.dat")));
+    // Until the game is saved again or ends, for a crash in between.
+    EXPECT_EQ(Read("data/boss.dat"), (Bytes{1, gsPaused, 0, 1, 0, 0}));
 }
 
 TEST_F(ShellTest, RestartRecordIsDeletedAndItsBytesTravelOn) {

@@ -1,0 +1,37 @@
+// The player and the game numbers as the screens keep them (docs/players.md): the key pair
+// in data/player.key, made at the first start; the game number on hand in data/game.num,
+// asked for ahead of the game that takes it; the recordings the service has not yet taken,
+// in data/outbox. Only a program of player games (not one given a fixed seed) has them.
+#pragma once
+
+#include "core/game_number.h"
+#include "scores/score_client.h"
+
+#include <optional>
+#include <string>
+
+class Screens;
+struct RunFile;
+
+// At the start: the key (a missing one is made, a damaged one set aside and replaced, and
+// the player told), the number on hand, the recordings kept sent again, and a number asked
+// for when none is on hand.
+void LoadPlayer(Screens& p);
+
+// A new game begins: the number on hand, or one of its own when there is none (the game is
+// offline then), and the next one is asked for. A game of no player without a key.
+GameOrigin TakeGameOrigin(Screens& p);
+
+// What the online client brought at the start of a frame: a game number is kept, a
+// recording taken or refused for good is no longer kept, and the player hears whether a
+// recording taken was verified.
+void TakeClientNews(Screens& p);
+
+// The signer of a recording's submission: the player's key, when the game was played with
+// it.
+std::optional<scores::SubmissionSigner> SignerOf(const Screens& p, const RunFile& run);
+
+// A recording of a result the service took, kept until the service has it too; and the
+// kept ones, sent again.
+void KeepUpload(Screens& p, const scores::RunUpload& upload);
+void SendKeptUploads(Screens& p);

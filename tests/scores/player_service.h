@@ -1,0 +1,259 @@
+// A real HTTP score service on the loopback address that speaks docs/players.md: it issues
+// game numbers signed with a key of its own, checks a submission's signature and its game
+// number's, gives a name to the first key that ranks it and refuses it to any other, takes
+// a signed result's recording only when it is the one of the submission's digest, and says
+// whether a recording was verified. A test can hold a recording's upload back (as a slow
+// network does) or make the service go down.
+#pragma once
+
+#include "core/hex.h"
+#include "scores/codec.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class PlayerService {
+  public:
+    struct Submission {
+        std::string name, score, country, p;
+        std::string pk, digest; // empty for an unsigned one
+        uint64_t game = 0, issued = 0;
+        bool offline = false;
+    };
+    struct Upload {
+        std::string p, digest;
+        size_t bytes = 0;
+    };
+
+    PlayerService() {
+        EXPECT_GE(sodium_init(), 0);
+        crypto_sign_keypair(servicePk_.data(), serviceSk_.data());
+        server_.Get("/cgi/version.pl",
+                    [this](const httplib::Request& q, httplib::Response& r) { Answer(q, r); });
+        server_.Post("/cgi/version.pl",
+                     [this](const httplib::Request& q, httplib::Response& r) { TakeUpload(q, r); });
+        port = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 2000 && !server_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    ~PlayerService() {
+        Release();
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+    // Every request answered 503 from now on (or again as usual).
+    void GoDown(bool down) {
+        std::lock_guard lock(mutex_);
+        down_ = down;
+    }
+    // A recording's upload is held until Release (or the client goes).
+    void HoldUploads() {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex_);
+            holding_ = false;
+        }
+        released_.notify_all();
+    }
+    // The name, held by another key than any the game has.
+    void GiveNameToSomeoneElse(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        owners_[Lower(name)] = std::string(64, 'e');
+    }
+    // The check state given for a recording after it was asked for this many times.
+    void VerifyAfter(int questions, std::string state = "verified") {
+        std::lock_guard lock(mutex_);
+        pendingFor_ = questions;
+        finalState_ = std::move(state);
+    }
+
+    std::vector<Submission> Ranked() {
+        std::lock_guard lock(mutex_);
+        return ranked_;
+    }
+    std::vector<Upload> Uploads() {
+        std::lock_guard lock(mutex_);
+        return uploads_;
+    }
+    std::vector<std::string> Refusals() {
+        std::lock_guard lock(mutex_);
+        return refusals_;
+    }
+    int NumbersIssued() {
+        std::lock_guard lock(mutex_);
+        return static_cast<int>(issued_.size());
+    }
+    int UploadsBegun() {
+        std::lock_guard lock(mutex_);
+        return uploadsBegun_;
+    }
+    int StateQuestions() {
+        std::lock_guard lock(mutex_);
+        return stateQuestions_;
+    }
+
+    int port = 0;
+
+  private:
+    static std::string Lower(std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
+    static void Le(std::string& out, uint64_t v) {
+        for (int i = 0; i < 8; ++i) out += static_cast<char>(v >> (8 * i));
+    }
+    static std::optional<uint64_t> Number(const std::string& text) {
+        if (text.empty() || text.size() > 20 ||
+            !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return std::nullopt;
+        return std::stoull(text);
+    }
+    bool ServiceSigned(const std::array<uint8_t, 32>& pk, uint64_t g, uint64_t t,
+                       const std::array<uint8_t, 64>& s) const {
+        std::string m = "korvanta game 1\n" + std::string(pk.begin(), pk.end());
+        Le(m, g);
+        Le(m, t);
+        return crypto_sign_verify_detached(s.data(), reinterpret_cast<const uint8_t*>(m.data()),
+                                           m.size(), servicePk_.data()) == 0;
+    }
+
+    void Refuse(httplib::Response& r, int status, const std::string& why) {
+        refusals_.push_back(why);
+        r.status = status;
+        r.set_content("ERR|" + why, "text/plain");
+    }
+
+    void Answer(const httplib::Request& q, httplib::Response& r) {
+        std::lock_guard lock(mutex_);
+        if (down_) {
+            r.status = 503;
+            r.set_content("ERR|busy", "text/plain");
+            return;
+        }
+        if (q.has_param("version")) {
+            r.set_content("OK|Korvanta|1|600|p" + std::to_string(++checks_) + "|", "text/plain");
+        } else if (q.has_param("game")) {
+            std::array<uint8_t, 32> pk{};
+            if (!BytesOfHex(q.get_param_value("pk"), pk)) return Refuse(r, 400, "bad key");
+            const uint64_t g = 1000 + issued_.size(), t = static_cast<uint64_t>(std::time(nullptr));
+            std::string m = "korvanta game 1\n" + std::string(pk.begin(), pk.end());
+            Le(m, g);
+            Le(m, t);
+            std::array<uint8_t, 64> s{};
+            crypto_sign_detached(s.data(), nullptr, reinterpret_cast<const uint8_t*>(m.data()),
+                                 m.size(), serviceSk_.data());
+            issued_.push_back(g);
+            r.set_content("OK|" + std::to_string(g) + "|" + std::to_string(t) + "|" + HexOf(s),
+                          "text/plain");
+        } else if (q.has_param("hs")) {
+            Submit(q, r);
+        } else if (q.has_param("runstate")) {
+            ++stateQuestions_;
+            const bool known = std::any_of(uploads_.begin(), uploads_.end(), [&](const Upload& u) {
+                return u.digest == q.get_param_value("d");
+            });
+            if (!known) return Refuse(r, 404, "not found");
+            r.set_content(stateQuestions_ > pendingFor_ ? "OK|" + finalState_ : "OK|pending",
+                          "text/plain");
+        } else {
+            Refuse(r, 400, "unknown request");
+        }
+    }
+
+    void Submit(const httplib::Request& q, httplib::Response& r) {
+        const auto text = scores::DecodeText(q.get_param_value("inf"));
+        const auto f = text ? scores::ParseSubmissionText(*text) : std::nullopt;
+        if (!f) return Refuse(r, 400, "bad submission");
+        Submission s{f->name, f->score, f->country, f->p, {}, {}, 0, 0, false};
+        if (q.has_param("pk")) {
+            std::array<uint8_t, 32> pk{};
+            std::array<uint8_t, 64> gs{}, sig{};
+            const auto g = Number(q.get_param_value("g")), t = Number(q.get_param_value("t"));
+            s.digest = q.get_param_value("d");
+            if (!BytesOfHex(q.get_param_value("pk"), pk) || !g || !t ||
+                !BytesOfHex(q.get_param_value("gs"), gs) ||
+                !BytesOfHex(q.get_param_value("sig"), sig) || s.digest.size() != 64)
+                return Refuse(r, 400, "bad signed fields");
+            s.pk = q.get_param_value("pk");
+            s.game = *g;
+            s.issued = *t;
+            s.offline = std::all_of(gs.begin(), gs.end(), [](uint8_t b) { return b == 0; });
+            const std::string signing = "korvanta submit 1\n" + f->name + "\n" + f->score + "\n" +
+                                        f->country + "\n" + f->p + "\n" + s.digest + "\n" +
+                                        std::to_string(*g) + "\n" + std::to_string(*t);
+            if (crypto_sign_verify_detached(sig.data(),
+                                            reinterpret_cast<const uint8_t*>(signing.data()),
+                                            signing.size(), pk.data()) != 0)
+                return Refuse(r, 403, "the signature does not hold");
+            if (!s.offline && !ServiceSigned(pk, *g, *t, gs))
+                return Refuse(r, 403, "the game number is not this service's");
+            for (const Submission& earlier : ranked_)
+                if (!s.offline && earlier.pk == s.pk && earlier.game == s.game)
+                    return Refuse(r, 409, "the game number was ranked already");
+        }
+        const auto owner = owners_.find(Lower(s.name));
+        if (owner != owners_.end() && owner->second != s.pk)
+            return Refuse(r, 403, "the name " + s.name + " belongs to another player");
+        if (!s.pk.empty()) owners_[Lower(s.name)] = s.pk;
+        ranked_.push_back(s);
+        r.set_content("OK|rank=" + std::to_string(ranked_.size()), "text/plain");
+    }
+
+    void TakeUpload(const httplib::Request& q, httplib::Response& r) {
+        std::unique_lock lock(mutex_);
+        ++uploadsBegun_;
+        if (holding_) {
+            released_.wait_for(lock, std::chrono::seconds(20), [this] { return !holding_; });
+            // The client went while it was held: nothing arrived.
+            r.status = 503;
+            return;
+        }
+        const std::string p = q.get_param_value("p");
+        const auto of = std::find_if(ranked_.begin(), ranked_.end(),
+                                     [&](const Submission& s) { return s.p == p; });
+        if (of == ranked_.end()) return Refuse(r, 403, "no result spent that value");
+        std::array<uint8_t, crypto_hash_sha256_BYTES> d{};
+        crypto_hash_sha256(d.data(), reinterpret_cast<const uint8_t*>(q.body.data()),
+                           q.body.size());
+        if (!of->digest.empty() && HexOf(d) != of->digest)
+            return Refuse(r, 409, "not the recording of the submission's digest");
+        uploads_.push_back({p, HexOf(d), q.body.size()});
+        r.set_content("OK", "text/plain");
+    }
+
+    httplib::Server server_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::array<uint8_t, 32> servicePk_{};
+    std::array<uint8_t, 64> serviceSk_{};
+    bool down_ = false, holding_ = false;
+    int checks_ = 0, uploadsBegun_ = 0, stateQuestions_ = 0, pendingFor_ = 0;
+    std::string finalState_ = "verified";
+    std::vector<uint64_t> issued_;
+    std::map<std::string, std::string> owners_;
+    std::vector<Submission> ranked_;
+    std::vector<Upload> uploads_;
+    std::vector<std::string> refusals_;
+};
