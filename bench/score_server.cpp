@@ -110,8 +110,8 @@ std::string Database(bool postgres, const TempFolder& folder) {
 // The score service as korvanta-scores runs it, with the log formatted and dropped.
 class LoadedService {
   public:
-    explicit LoadedService(const std::string& db, bool fullSync = true)
-        : storage(scoreserver::OpenStorage(db, StorageSettings(fullSync))),
+    explicit LoadedService(const std::string& db, bool fullSync = true, int writers = 0)
+        : storage(scoreserver::OpenStorage(db, StorageSettings(fullSync, writers))),
           service(*storage, Settings()), server(service, Limits(), [](const std::string& line) {
               benchmark::DoNotOptimize(line);
           }) {
@@ -122,11 +122,12 @@ class LoadedService {
         server.Stop();
         thread.join();
     }
-    static scoreserver::StorageSettings StorageSettings(bool fullSync) {
+    // `writers` 0: the service's default.
+    static scoreserver::StorageSettings StorageSettings(bool fullSync, int writers = 0) {
         scoreserver::StorageSettings settings;
         const scoreserver::Options defaults;
         settings.connections = scoreserver::DatabaseConnections(defaults);
-        settings.writers = defaults.dbWriters;
+        settings.writers = writers > 0 ? writers : defaults.dbWriters;
         settings.fullSync = fullSync;
         return settings;
     }
@@ -233,12 +234,13 @@ void Json(benchmark::State& state, bool postgres) {
 }
 
 // `postgres` false: SQLite with every commit synced; the "normal" variant syncs only at the
-// write-ahead log's checkpoints, which shows what the full sync costs.
-void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync) {
+// write-ahead log's checkpoints, which shows what the full sync costs. `writers` 0: the
+// service's default number of PostgreSQL connections that commit batches.
+void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync, int writers = 0) {
     TempFolder folder;
     std::string db = Database(postgres, folder);
     if (db.empty()) return state.SkipWithError("KORVANTA_TEST_PG_URL is not set");
-    LoadedService live(db, fullSync);
+    LoadedService live(db, fullSync, writers);
     std::atomic<int> next{0};
     std::atomic<std::int64_t> failures{0}, accepted{0};
     for (auto _ : state)
@@ -262,6 +264,8 @@ void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync) {
     // Nothing lost and nothing extra: the table holds exactly the accepted results.
     std::int64_t stored = live.storage->ResultCount();
     state.counters["accepted"] = static_cast<double>(accepted);
+    state.counters["writers"] =
+        static_cast<double>(LoadedService::StorageSettings(fullSync, writers).writers);
     state.counters["stored"] = static_cast<double>(stored);
     Finish(state, failures);
     if (stored != accepted) state.SkipWithError("the table does not hold the accepted results");
@@ -269,11 +273,11 @@ void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync) {
 
 // The pairs of CheckSubmitOn straight on the storage, each client a thread: what the database
 // itself lets through, the bound of the pairs over HTTP.
-void StoreAlone(benchmark::State& state, bool postgres) {
+void StoreAloneWith(benchmark::State& state, bool postgres, int writers) {
     TempFolder folder;
     std::string db = Database(postgres, folder);
     if (db.empty()) return state.SkipWithError("KORVANTA_TEST_PG_URL is not set");
-    auto storage = scoreserver::OpenStorage(db, LoadedService::StorageSettings(true));
+    auto storage = scoreserver::OpenStorage(db, LoadedService::StorageSettings(true, writers));
     const scoreserver::RankWanted wanted{scoreserver::ServiceSettings().rankWithin, false};
     std::atomic<int> next{0};
     std::atomic<std::int64_t> failures{0};
@@ -293,8 +297,14 @@ void StoreAlone(benchmark::State& state, bool postgres) {
             });
         for (auto& client : clients) client.join();
     }
+    state.counters["writers"] =
+        static_cast<double>(LoadedService::StorageSettings(true, writers).writers);
     Finish(state, failures);
     if (storage->ResultCount() != next) state.SkipWithError("results are missing");
+}
+
+void StoreAlone(benchmark::State& state, bool postgres) {
+    StoreAloneWith(state, postgres, 0);
 }
 
 void CheckSubmit(benchmark::State& state, bool postgres) {
@@ -582,6 +592,20 @@ int main(int argc, char** argv) {
     Register("ScoreServer/Postgres/Json", Json, true);
     Register("ScoreServer/Postgres/CheckSubmit", CheckSubmit, true, true);
     Register("ScoreServer/Postgres/StoreAlone", StoreAlone, true, true);
+    // The writers PostgreSQL rewards: clients, then writers (SQLite has one writer only).
+    for (auto [name, run] :
+         {std::pair{"ScoreServer/Postgres/CheckSubmitByWriters",
+                    +[](benchmark::State& state) {
+                        CheckSubmitOn(state, true, true, static_cast<int>(state.range(1)));
+                    }},
+          std::pair{"ScoreServer/Postgres/StoreAloneByWriters", +[](benchmark::State& state) {
+                        StoreAloneWith(state, true, static_cast<int>(state.range(1)));
+                    }}})
+        benchmark::RegisterBenchmark(name, run)
+            ->ArgsProduct({{8, 64}, {1, 2, 4, 8}})
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
     for (bool postgres : {false, true})
         for (auto [name, what] : {std::pair{"RankOfTheBest", MillionRowsCase::RankOfTheBest},
                                   std::pair{"RankOfTheWorst", MillionRowsCase::RankOfTheWorst},

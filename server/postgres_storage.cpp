@@ -479,8 +479,9 @@ class Connection {
             Fail();
         if (committed) return results;
         if (PQstatus(conn_) != CONNECTION_OK) throw Dropped(OneLine(error));
-        // An explicit transaction that failed stays open until rolled back.
-        Execute("ROLLBACK");
+        // A statement that failed leaves the transaction open, aborted, until rolled back; a
+        // commit that failed (a deferred check) has ended it already.
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) Execute("ROLLBACK");
         throw StatementFailed(OneLine(error.empty() ? "the batch was not committed" : error));
     }
 

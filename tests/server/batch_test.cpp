@@ -5,6 +5,7 @@
 #include "server_fixture.h"
 #include "test_sql.h"
 
+#include <functional>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -57,37 +58,48 @@ class BatchTest : public scoretest::OnEachDatabase {
         storage = scoreserver::OpenStorage(database.Location(), settings);
     }
 
-    // Sixteen submissions sent while the writes are held, one of them under `bad`: it fails
-    // with `reason`, the others are stored, and its check value stores it under a good name.
-    void OneBadAmongMany(const std::string& bad, const std::string& reason) {
-        constexpr int kSent = 16;
+    static constexpr int kSent = 16;
+    struct Sent {
+        std::vector<scoreserver::SpendOutcome> outcomes =
+            std::vector<scoreserver::SpendOutcome>(kSent);
+        std::vector<std::string> errors = std::vector<std::string>(kSent);
+    };
+
+    // Sixteen submissions sent while the writes are held, the eighth under `bad`; `whileHeld`
+    // runs once they wait in their batch.
+    Sent SendWhileHeld(const std::string& bad, const std::function<void()>& whileHeld = {}) {
         for (int i = 0; i < kSent; ++i)
             storage->IssueCheck({"p" + std::to_string(i), "net", 1000, 0, 1000});
-        std::vector<scoreserver::SpendOutcome> outcomes(kSent);
-        std::vector<std::string> errors(kSent);
-        {
-            WriteHold hold(GetParam(), database.Location());
-            std::vector<std::thread> threads;
-            for (int i = 0; i < kSent; ++i)
-                threads.emplace_back([&, i] {
-                    std::string name = i == 7 ? bad : "Good" + std::string(1, char('a' + i));
-                    try {
-                        outcomes[i] = storage->SpendCheckAndStore("p" + std::to_string(i), 0,
-                                                                  {name, "Peru", 100 + i, 1000});
-                    } catch (const scoreserver::StorageError& error) {
-                        errors[i] = error.what();
-                    }
-                });
-            std::this_thread::sleep_for(300ms);
-            hold.Release();
-            for (auto& thread : threads) thread.join();
-        }
+        Sent sent;
+        WriteHold hold(GetParam(), database.Location());
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kSent; ++i)
+            threads.emplace_back([&, i] {
+                std::string name = i == 7 ? bad : "Good" + std::string(1, char('a' + i));
+                try {
+                    sent.outcomes[i] = storage->SpendCheckAndStore("p" + std::to_string(i), 0,
+                                                                   {name, "Peru", 100 + i, 1000});
+                } catch (const scoreserver::StorageError& error) {
+                    sent.errors[i] = error.what();
+                }
+            });
+        std::this_thread::sleep_for(300ms);
+        if (whileHeld) whileHeld();
+        hold.Release();
+        for (auto& thread : threads) thread.join();
+        return sent;
+    }
+
+    // The one under `bad` fails with `reason`, the others are stored, and its check value
+    // stores it under a good name.
+    void OneBadAmongMany(const std::string& bad, const std::string& reason) {
+        Sent sent = SendWhileHeld(bad);
         for (int i = 0; i < kSent; ++i) {
             if (i == 7) {
-                EXPECT_FALSE(outcomes[i].stored);
-                EXPECT_NE(errors[i].find(reason), std::string::npos) << errors[i];
+                EXPECT_FALSE(sent.outcomes[i].stored);
+                EXPECT_NE(sent.errors[i].find(reason), std::string::npos) << sent.errors[i];
             } else {
-                EXPECT_TRUE(outcomes[i].stored) << i << ": " << errors[i];
+                EXPECT_TRUE(sent.outcomes[i].stored) << i << ": " << sent.errors[i];
             }
         }
         EXPECT_EQ(storage->ResultCount(), kSent - 1);
@@ -122,6 +134,22 @@ TEST_P(PostgresBatchTest, ACommitThatFailsIsTriedAgainOneSubmissionAtATime) {
         " CREATE CONSTRAINT TRIGGER late AFTER INSERT ON results DEFERRABLE INITIALLY DEFERRED"
         " FOR EACH ROW EXECUTE FUNCTION korvanta_test_late()");
     OneBadAmongMany("Late", "poisoned at commit");
+}
+
+// The writer's connection closed under a batch waiting on its commit (an operator's kill, a
+// restart of the database's side): the batch cannot have committed, so each submission runs
+// again on a new connection, and each is stored exactly once.
+TEST_P(PostgresBatchTest, ABatchWhoseConnectionIsLostIsSentAgainOnANewOne) {
+    Sent sent = SendWhileHeld("Goodh", [&] {
+        EXPECT_EQ(scoretest::Number(GetParam(), database.Location(),
+                                    "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                                    " WHERE wait_event_type = 'Lock' AND pid <> pg_backend_pid()"),
+                  1)
+            << "the one writer, waiting with its batch";
+    });
+    for (int i = 0; i < kSent; ++i)
+        EXPECT_TRUE(sent.outcomes[i].stored) << i << ": " << sent.errors[i];
+    EXPECT_EQ(storage->ResultCount(), kSent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BatchTest, testing::Values(Backend::Sqlite, Backend::Postgres),

@@ -49,12 +49,16 @@ class OwnPostgres {
     }
     // Stopped at once, as by a power cut: the postmaster and every process of the cluster
     // quit on SIGQUIT without writing anything more, so what was not in its log is lost (the
-    // committed transactions are, flushed before each commit was answered).
-    void Crash() {
+    // committed transactions are, flushed before each commit was answered). False when the
+    // cluster was not running, or did not go down.
+    bool Crash() {
         pid_t postmaster = std::atoi(ReadFile(Data() + "/postmaster.pid").c_str());
-        if (postmaster <= 0 || ::kill(postmaster, SIGQUIT) != 0) return;
-        for (int wait = 0; wait < 3000 && ::kill(postmaster, 0) == 0; ++wait)
+        if (postmaster <= 0 || ::kill(postmaster, SIGQUIT) != 0) return false;
+        for (int wait = 0; wait < 3000; ++wait) {
+            if (::kill(postmaster, 0) != 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
     // Started again after a crash: it recovers from its log.
     bool Restart() { return started_ = Start(); }

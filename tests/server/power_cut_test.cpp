@@ -72,10 +72,14 @@ TEST_P(PowerCutTest, NoAcknowledgedResultIsLost) {
     while (acknowledgedCount() < 2000 && scoretest::SecondsSince(start) < 20)
         std::this_thread::sleep_for(10ms);
     // The database and the service go down together.
-    if (postgres) postgres->Crash();
+    bool crashed = !postgres || postgres->Crash();
     server->Signal(SIGKILL);
+    ASSERT_TRUE(crashed) << postgres->Log();
     if (postgres) {
         ASSERT_TRUE(postgres->Restart()) << postgres->Log();
+        // It came back as from a power cut: from its log, not from a clean shutdown.
+        EXPECT_NE(postgres->Log().find("not properly shut down"), std::string::npos)
+            << postgres->Log();
     }
     std::this_thread::sleep_for(200ms);
     cut = true;
