@@ -165,10 +165,16 @@ const std::vector<Prepared>& Statements() {
     static const std::vector<Prepared> statements = [] {
         std::vector<Prepared> all = {
             // Counting stops at the quota: a network at it costs no more than that to refuse.
-            {"issue", "WITH open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
+            // A check value waits for no flush of its own (synchronous_commit off for its
+            // transaction alone): the log is written in order, so the commit of the result
+            // that spends it flushes it too, and one lost to a power cut only refuses the
+            // submission that brings it, as an expired value does.
+            {"issue", "WITH unflushed AS (SELECT set_config('synchronous_commit', 'off', true)),"
+                      " open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
                       " WHERE network = $3::text AND issued >= $4::bigint LIMIT $5::bigint) AS o)"
                       " INSERT INTO checks (p, issued, network)"
-                      " SELECT $1::text, $2::bigint, $3::text FROM open WHERE n < $5::bigint"},
+                      " SELECT $1::text, $2::bigint, $3::text FROM open, unflushed"
+                      " WHERE n < $5::bigint"},
             {"forget_checks", "DELETE FROM checks WHERE issued < $1::bigint"},
             SpendStatement("spend_and_store", false, false),
             SpendStatement("spend_store_rank", true, false),
