@@ -98,12 +98,21 @@ Prepared RankStatement(bool verified) {
                                  verified)};
 }
 
+// A statement's first table: its commit waits for no flush of its own (synchronous_commit
+// off for its transaction alone). For what a power cut may lose without harm: a rate count,
+// a check value (the log is written in order, so the commit of the result that spends it
+// flushes it too; one lost only refuses the submission that brings it, as an expired value
+// does).
+const char* const kUnflushed =
+    "unflushed AS (SELECT set_config('synchronous_commit', 'off', true))";
+
 // One attempt counted for a rate limit ($1 kind, $2 key, $3 now, $4 window, $5 attempts a
 // window, $6 refusal): one statement per attempt, so that any number of processes count
 // together. A new window starts once the last is over, and a key over the limit is blocked.
+// Under a WITH that holds kUnflushed.
 const char* const kAllowSql =
     "INSERT INTO rate_limits AS r (kind, key, window_start, count, blocked_until)"
-    " VALUES ($1::text, $2::text, $3::bigint, 1, 0) ON CONFLICT (kind, key) DO UPDATE"
+    " SELECT $1::text, $2::text, $3::bigint, 1, 0 FROM unflushed ON CONFLICT (kind, key) DO UPDATE"
     " SET window_start = CASE WHEN r.blocked_until > $3::bigint"
     "   OR $3::bigint - r.window_start < $4::bigint THEN r.window_start"
     "   ELSE $3::bigint END,"
@@ -165,16 +174,13 @@ const std::vector<Prepared>& Statements() {
     static const std::vector<Prepared> statements = [] {
         std::vector<Prepared> all = {
             // Counting stops at the quota: a network at it costs no more than that to refuse.
-            // A check value waits for no flush of its own (synchronous_commit off for its
-            // transaction alone): the log is written in order, so the commit of the result
-            // that spends it flushes it too, and one lost to a power cut only refuses the
-            // submission that brings it, as an expired value does.
-            {"issue", "WITH unflushed AS (SELECT set_config('synchronous_commit', 'off', true)),"
-                      " open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
-                      " WHERE network = $3::text AND issued >= $4::bigint LIMIT $5::bigint) AS o)"
-                      " INSERT INTO checks (p, issued, network)"
-                      " SELECT $1::text, $2::bigint, $3::text FROM open, unflushed"
-                      " WHERE n < $5::bigint"},
+            {"issue",
+             std::string("WITH ") + kUnflushed +
+                 ", open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
+                 " WHERE network = $3::text AND issued >= $4::bigint LIMIT $5::bigint) AS o)"
+                 " INSERT INTO checks (p, issued, network)"
+                 " SELECT $1::text, $2::bigint, $3::text FROM open, unflushed"
+                 " WHERE n < $5::bigint"},
             {"forget_checks", "DELETE FROM checks WHERE issued < $1::bigint"},
             SpendStatement("spend_and_store", false, false),
             SpendStatement("spend_store_rank", true, false),
@@ -194,12 +200,12 @@ const std::vector<Prepared>& Statements() {
                            " ON CONFLICT DO NOTHING"},
             {"recorded_key", "SELECT public_key FROM service_key"},
             {"release_name", "DELETE FROM names WHERE name_key = $1::text"},
-            {"allow", kAllowSql},
+            {"allow", std::string("WITH ") + kUnflushed + " " + kAllowSql},
             // A check counted and its value issued in one statement, when allowed and the
             // network is within its quota ($7 the value, $8 its network, $9 values issued
             // since then are open, $10 the quota).
             {"allow_and_issue",
-             std::string("WITH counted AS (") + kAllowSql +
+             std::string("WITH ") + kUnflushed + ", counted AS (" + kAllowSql +
                  "), allowed AS (SELECT 1 FROM counted WHERE blocked_until <= $3::bigint"
                  " AND count <= $5::integer),"
                  " open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
@@ -209,7 +215,7 @@ const std::vector<Prepared>& Statements() {
                  " SELECT (SELECT count(*) FROM allowed), (SELECT count(*) FROM issued)"},
             // A submission counted, and the bans it must pass: a row for each ban (one of
             // nulls for none), each with the count.
-            {"allow_with_bans", std::string("WITH counted AS (") + kAllowSql +
+            {"allow_with_bans", std::string("WITH ") + kUnflushed + ", counted AS (" + kAllowSql +
                                     ") SELECT c.count, c.blocked_until, b.kind, b.value"
                                     " FROM counted c LEFT JOIN bans b ON true"},
             {"forget_limits", "DELETE FROM rate_limits WHERE window_start < $1::bigint"
