@@ -64,7 +64,8 @@ def press(code, shift=False, typed=None):
     ev.append(f"{f + 1} up {code}")
     if shift: ev.append(f"{f + 1} up 42")
     f += 4
-press(1)                           # Esc: "Exit To Menu?" with Yes selected
+press(1)                           # Esc: "Exit To Menu?" with No selected
+press(203)                         # Left: Yes
 press(28)                          # Yes: the entry form, typing the name
 press(30, True, "A"); press(32, typed="d"); press(30, typed="a")   # Ada
 press(28)                          # the name is done

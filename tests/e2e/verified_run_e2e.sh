@@ -148,6 +148,7 @@ one_game() {
   for _ in 1 2 3 4 5 6; do
     key Escape
     sleep 0.5
+    key Left # "Exit To Menu?" opens on NO
     key Return
     wait_for 3 test -s "$ended" && break
   done

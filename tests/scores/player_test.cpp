@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "core/hex.h"
 #include "menus/player_games.h"
+#include "menus/record_input_menu.h"
 #include "scores/game_numbers.h"
 #include "scores/kept_upload.h"
 #include "scores/player_key.h"
@@ -208,7 +209,8 @@ TEST_F(Player, ANameOfAnotherPlayerIsRefusedAndAnotherIsTypedAndSent) {
          }},
         {"pointer",
          [&] {
-             E().mouseMove(float((-5 + 16) / 32.0), float((12 + 5.5) / 24.0));
+             const TVector2 ok = entry_form::kOkButton; // SEND
+             E().mouseMove(float((ok.x + 16) / 32.0), float((12 - ok.y) / 24.0));
              Frame();
              E().mouseClick(0);
              Frame();

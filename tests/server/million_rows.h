@@ -1,6 +1,7 @@
 // A million results of a hundred thousand players (one of them with a tenth of all the
-// results, a third of them verified), made in one statement inside the database, for the
-// tests and the benchmark that measure what a page or a rank costs at that size.
+// results, a third of them verified, a fifth of them daily games, 28,000 of those on one
+// day), made in one statement inside the database, for the tests and the benchmark that
+// measure what a page or a rank costs at that size.
 //
 // 26 countries, times over four years before 2027-01-07, scores spread; players' keys,
 // each result's the one of i % 100000, but every tenth result the prolific player's. The
@@ -30,14 +31,19 @@ inline constexpr const char* kMillionSqlite = R"(
 PRAGMA cache_size = -262144;
 BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999),
-rows AS (SELECT i, 'Land' || char(65 + i % 26) AS c, 1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 AS t,
+rows AS (SELECT i, 'Land' || char(65 + i % 26) AS c,
+                CASE WHEN i % 35 = 1 THEN 1733097600 + i % 86400
+                     ELSE 1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 END AS t,
                 CASE WHEN i % 10 = 0 THEN 999999 ELSE i % 100000 END AS who FROM n)
 INSERT INTO results (name, country, score, at, week, month, country_key, check_state, origin,
-                     player, game, issued)
+                     player, game, issued, day, daily_seed, ranked)
 SELECT 'P' || who, c, (i * 7919) % 1000003, t,
        CAST(strftime('%s', date(t, 'unixepoch', 'weekday 0', '-6 days')) AS INTEGER),
        CAST(strftime('%s', date(t, 'unixepoch', 'start of month')) AS INTEGER), lower(c),
-       CASE WHEN i % 3 = 0 THEN 'verified' ELSE 'refused' END, 1, printf('%064x', who), i, t - 600
+       CASE WHEN i % 3 = 0 THEN 'verified' ELSE 'refused' END,
+       CASE WHEN i % 5 = 1 THEN 3 ELSE 1 END, printf('%064x', who), i, t - 600,
+       CASE WHEN i % 5 = 1 THEN t - t % 86400 END, CASE WHEN i % 5 = 1 THEN 7 END,
+       CASE WHEN i % 10 = 1 THEN 1 ELSE 0 END
 FROM rows;
 COMMIT;
 )";
@@ -45,14 +51,17 @@ COMMIT;
 inline constexpr const char* kMillionPostgres = R"(
 SET maintenance_work_mem = '256MB';
 INSERT INTO results (name, country, score, at, week, month, country_key, check_state, origin,
-                     player, game, issued)
+                     player, game, issued, day, daily_seed, ranked)
 SELECT 'P' || who, c, (i::bigint * 7919) % 1000003, t,
        extract(epoch FROM date_trunc('week', to_timestamp(t) AT TIME ZONE 'UTC'))::bigint,
        extract(epoch FROM date_trunc('month', to_timestamp(t) AT TIME ZONE 'UTC'))::bigint,
-       lower(c), CASE WHEN i % 3 = 0 THEN 'verified' ELSE 'refused' END, 1,
-       lpad(to_hex(who), 64, '0'), i, t - 600
+       lower(c), CASE WHEN i % 3 = 0 THEN 'verified' ELSE 'refused' END,
+       CASE WHEN i % 5 = 1 THEN 3 ELSE 1 END, lpad(to_hex(who), 64, '0'), i, t - 600,
+       CASE WHEN i % 5 = 1 THEN t - t % 86400 END, CASE WHEN i % 5 = 1 THEN 7 END,
+       CASE WHEN i % 10 = 1 THEN 1 ELSE 0 END
 FROM (SELECT i, 'Land' || chr(65 + i % 26) AS c,
-             1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 AS t,
+             CASE WHEN i % 35 = 1 THEN 1733097600 + i % 86400
+                  ELSE 1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 END AS t,
              CASE WHEN i % 10 = 0 THEN 999999 ELSE i % 100000 END AS who
       FROM generate_series(0, 999999) AS i) AS rows;
 )";

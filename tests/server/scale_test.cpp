@@ -1,5 +1,7 @@
-// A million results of a hundred thousand players (million_rows.h), and every filter of the
-// page and the JSON, each player's best and every result, and player pages,
+// A million results of a hundred thousand players (million_rows.h: one of them with a tenth
+// of all the results, a third of them verified, a fifth of them daily games, 28,000 of those
+// on one day), and every filter of the page and the JSON, each player's best and every
+// result, player pages, daily boards and the archives of closed days, weeks and months,
 // against the real process: each reads an index in rank order, so no page costs more than a
 // few milliseconds (a scan of the table took seconds). The bound is loose for a shared
 // machine and the sanitizer build; a scan misses it by far.
@@ -9,6 +11,7 @@
 #include "test_sql.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -18,6 +21,21 @@ using scoretest::SecondsSince;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::int64_t kNow = 1'800'000'000; // Friday 2027-01-15 08:00 UTC
+
+// The day of a seventh of the daily games, and archives of its day, week and month and of
+// an older week and month.
+constexpr const char* kBusyDay = "2024-12-02";
+constexpr std::pair<const char*, const char*> kArchives[] = {{"day", kBusyDay},
+                                                             {"week", kBusyDay},
+                                                             {"month", "2024-12-01"},
+                                                             {"week", "2023-06-05"},
+                                                             {"month", "2023-06-01"}};
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 class ScaleTest : public scoretest::ByDatabase {};
 
@@ -34,6 +52,8 @@ TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
     // period but "all" may be empty today; a fresh country misses the page cache each time.
     // A second server shows only verified results.
     std::vector<double> costs;
+    std::vector<std::string> boards;
+    std::map<std::string, std::string> archives;
     int filled = 0;
     std::set<std::string> bestOfAll;
     for (bool verifiedOnly : {false, true}) {
@@ -75,6 +95,42 @@ TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
                     EXPECT_NE(body.find("P999999"), std::string::npos) << body.substr(0, 500);
                 }
             }
+        // The daily run's boards (a day of 28,000 daily games, a day of a few, a day of
+        // none) and the archives of closed periods: the first server keeps each at its first
+        // asking, the second reads them kept.
+        const size_t seasonsFrom = costs.size();
+        for (const char* format : {"", "&format=json"}) {
+            for (const char* day : {kBusyDay, "2025-03-03", "2019-01-01"}) {
+                std::string body = fetch(
+                    std::string("/cgi/version.pl?prg=Korvanta&show&type=0&daily=") + day + format);
+                if (*format && day == kBusyDay) boards.push_back(body);
+            }
+            for (const auto& [kind, start] : kArchives) {
+                std::string body = fetch(std::string("/cgi/version.pl?prg=Korvanta&show&type=0") +
+                                         "&archive=" + kind + "&start=" + start + format);
+                if (*format)
+                    archives[std::string(kind) + " " + start + (verifiedOnly ? " verified" : "")] =
+                        body;
+            }
+        }
+        std::vector<double> seasons(costs.begin() + static_cast<std::ptrdiff_t>(seasonsFrom),
+                                    costs.end());
+        std::sort(seasons.begin(), seasons.end());
+        std::printf("%zu daily boards and archives (%s): median %.2f ms, most %.2f ms\n",
+                    seasons.size(), verifiedOnly ? "verified only" : "keeping them",
+                    seasons[seasons.size() / 2] * 1000, seasons.back() * 1000);
+    }
+    // The busy day's board: its first hundred verified ranked attempts, best first.
+    ASSERT_EQ(boards.size(), 2u);
+    EXPECT_EQ(boards[0], boards[1]) << "a daily board shows verified attempts on either server";
+    EXPECT_EQ(Count(boards[0], "\"check\":\"verified\""), 100u) << boards[0].substr(0, 500);
+    EXPECT_EQ(Count(boards[0], "\"attempt\":\"ranked\""), 100u);
+    for (const auto& [kind, body] : archives) {
+        EXPECT_NE(body.find("\"kept\":true"), std::string::npos) << kind;
+        EXPECT_EQ(Count(body, "\"rank\":"), 103u) << kind << ": three winners, a hundred places";
+        EXPECT_EQ(kind.ends_with("verified") || kind.starts_with("day"),
+                  Count(body, "\"check\":\"verified\"") == 103u)
+            << kind;
     }
     EXPECT_GE(filled, 8) << "the country pages of all time list their results";
     // Each player's best: one row a player, and the prolific player once.
