@@ -70,9 +70,10 @@ Prepared BestStatement(Period period, bool country, bool verified, bool eachPlay
 // The other players' all-time bests ahead of a result with that score, time, id and player
 // (a higher score, or the same one earlier), counted up to `limit`; among the verified ones
 // only with `verified`. Every best ahead is counted (up to one more than `limit`) on the rank
-// index, which holds no player, less the player's own when that is ahead: its best result,
-// read on the player's index (the planner cannot tell that the bests of all time are a
-// large part of the table, and would look for the player's among them in rank order).
+// index, which holds no player, less the player's own when that is ahead: its best result
+// among those the bests hold (a daily game is on its day's board only), read on the player's
+// index (the planner cannot tell that the bests of all time are a large part of the table,
+// and would look for the player's among them in rank order).
 std::string AheadSql(const std::string& score, const std::string& at, const std::string& id,
                      const std::string& limit, const std::string& player, bool verified) {
     std::string bests = std::string("FROM bests b WHERE b.kind = 2 AND b.verified = ") +
@@ -86,7 +87,7 @@ std::string AheadSql(const std::string& score, const std::string& at, const std:
            earlier("b", "result_id") + " LIMIT " + limit +
            " + 1) e) - (SELECT count(*) FROM (SELECT o.score, o.at, o.id FROM results o"
            " WHERE o.player = " +
-           player + (verified ? " AND o.check_state = 'verified'" : "") +
+           player + " AND o.origin <> 3" + (verified ? " AND o.check_state = 'verified'" : "") +
            " ORDER BY o.score DESC, o.at, o.id LIMIT 1) o WHERE o.score > " + score +
            " OR (o.score = " + score + " AND " + earlier("o", "id") + "))";
 }
