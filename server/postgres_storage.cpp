@@ -259,16 +259,16 @@ const std::vector<Prepared>& Statements() {
             {"log", "INSERT INTO admin_log (at, action) VALUES ($1::bigint, $2::text)"},
             // One statement: the recording is kept, queued and its result pending together
             // ($7 its due, -1 when the queue has no room for it; $8 and $9 who sent it). An
-            // offline game's recording is kept, not queued. The row: the result, whether the
-            // recording was kept, the digest of one kept before (from the statement's
-            // snapshot), the result's origin, the digest its submission named, and whether a
-            // recording may still come in for it.
+            // offline game's recording is kept, not queued; a result of no key takes none. The
+            // row: the result, whether the recording was kept, the digest of one kept before
+            // (from the statement's snapshot), the result's origin, the digest its submission
+            // named, and whether a recording may still come in for it.
             {"store_run",
              "WITH target AS (SELECT id, at, origin, digest FROM results"
              "   WHERE check_hash = $1::text),"
              " kept AS (INSERT INTO runs (result_id, recording, digest, uploaded, frames)"
              "   SELECT id, $2::bytea, $3::text, $4::bigint, $6::bigint FROM target"
-             "   WHERE at >= $5::bigint AND (origin = 0 OR digest = $3::text)"
+             "   WHERE at >= $5::bigint AND origin <> 0 AND digest = $3::text"
              "   AND (origin = 2 OR $7::bigint >= 0)"
              "   ON CONFLICT (result_id) DO NOTHING RETURNING result_id),"
              " queued AS (INSERT INTO run_queue (result_id, queued, due, network, player)"
