@@ -278,6 +278,7 @@ TEST_F(Player, CancelGivesUpSendingAndShowsTheTable) {
     EXPECT_EQ(P->GameState(), gsHighScores);
     EXPECT_TRUE(service.Ranked().empty());
     EXPECT_EQ(P->HighScores[0].NameText(), "A") << "kept in the local table as typed";
+    EXPECT_TRUE(KeptUploads().empty()) << "a recording of a refused result is not kept";
 }
 
 // The upload was cut (the program left while the recording was on its way): the recording
