@@ -2,7 +2,7 @@
 # Real run recordings for the load tests: the real game, headless, plays COUNT seeded games of
 # FRAMES frames each (15 ms a frame: 12,000 frames are three minutes of play) by a scripted
 # player (fire held, walking right in stretches, each ending in a jump) and leaves by Esc,
-# Enter; the real verifier says what score each claims. Writes OUT/run-SEED.krun, the
+# Left, Enter; the real verifier says what score each claims. Writes OUT/run-SEED.krun, the
 # verifier's verdict OUT/run-SEED.json and the score it claims OUT/run-SEED.score for seeds
 # 1..COUNT, several games at once.
 #   bench/make_recordings.sh BUILD_DIR OUT_DIR COUNT [FRAMES]
@@ -26,7 +26,9 @@ play() {
             echo "$((frame + 26)) down 200"; echo "$((frame + 30)) up 200"
             frame=$((frame + gap))
         done
+        # "Exit To Menu?" opens on NO: Left onto YES, then Enter.
         echo "$((frames - 20)) down 1"; echo "$((frames - 19)) up 1"
+        echo "$((frames - 17)) down 203"; echo "$((frames - 16)) up 203"
         echo "$((frames - 15)) down 28"; echo "$((frames - 14)) up 28"
     } >"$work/keys"
     SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy "$build/korvanta" --headless --start \

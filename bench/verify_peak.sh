@@ -16,8 +16,10 @@ trap 'rm -rf "$work"' EXIT
 
 for m in "${minutes[@]}"; do
   frames=$((m * 60000 / 15))
-  printf '5 down 29\n%d up 29\n%d down 1\n%d up 1\n%d down 28\n%d up 28\n' \
-    $((frames - 20)) $((frames - 15)) $((frames - 14)) $((frames - 10)) $((frames - 9)) >"$work/keys"
+  # Esc, then Left onto YES ("Exit To Menu?" opens on NO) and Enter.
+  printf '5 down 29\n%d up 29\n%d down 1\n%d up 1\n%d down 203\n%d up 203\n%d down 28\n%d up 28\n' \
+    $((frames - 20)) $((frames - 15)) $((frames - 14)) $((frames - 12)) $((frames - 11)) \
+    $((frames - 10)) $((frames - 9)) >"$work/keys"
   rm -rf "$work/save" && mkdir -p "$work/save/data"
   SDL_AUDIODRIVER=dummy "$build/korvanta" --headless --start --seed "$seed" --replay "$work/keys" \
     --frames "$frames" --save-dir "$work/save" >/dev/null 2>&1

@@ -1,5 +1,6 @@
 #include "page.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -28,18 +29,26 @@ const PeriodRow& RowOf(Period period) {
     return kPeriods.back();
 }
 
+// A name or a country in a link of the page: letters and single spaces, each space the
+// query's '+'.
+std::string QueryValue(std::string_view text) {
+    std::string value(text);
+    std::replace(value.begin(), value.end(), ' ', '+');
+    return HtmlEscape(value);
+}
+
 std::string ViewLink(Period period, std::string_view country, bool eachPlayer) {
     std::string link = std::string(kTableLink) + "&amp;period=";
     link += RowOf(period).key;
     if (!eachPlayer) link += "&amp;view=all";
-    if (!country.empty()) link += "&amp;country=" + HtmlEscape(country);
+    if (!country.empty()) link += "&amp;country=" + QueryValue(country);
     return link;
 }
 
 // A result's player page: by key, or by name for a result sent without one.
 std::string PlayerLink(const StoredResult& result) {
     return std::string(kTableLink) +
-           "&amp;player=" + HtmlEscape(result.pk.empty() ? result.name : result.pk);
+           "&amp;player=" + QueryValue(result.pk.empty() ? result.name : result.pk);
 }
 
 constexpr std::string_view kStyle = R"(

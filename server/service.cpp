@@ -20,8 +20,6 @@ namespace scoreserver {
 
 namespace {
 
-constexpr std::size_t kMaxLetters = 10;
-
 // `outcome`: what the metrics and the log count a refused submission or upload as.
 Reply Refuse(int status, std::string_view reason, std::string outcome = {}) {
     return PlainReply(status, "ERR|" + std::string(reason), std::move(outcome));
@@ -46,11 +44,11 @@ std::string LowerCase(std::string text) {
     return text;
 }
 
-bool LettersOnly(std::string_view text) {
-    if (text.size() > kMaxLetters) return false;
-    for (char c : text)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-    return true;
+// A name or a country as the game types it; what is wrong with it otherwise.
+std::optional<std::string> FieldRefusal(std::string_view field, std::string_view text) {
+    const scores::FieldFault fault = scores::CheckFieldText(text);
+    if (fault == scores::FieldFault::None) return std::nullopt;
+    return scores::FieldFaultText(field, fault);
 }
 
 std::optional<std::int64_t> ScoreValue(std::string_view text, std::int64_t max) {
@@ -166,8 +164,8 @@ ParsedView ViewOf(const Query& query, std::int64_t now) {
         parsed.view.period = *known;
     }
     if (auto country = Param(query, "country")) {
-        if (!LettersOnly(*country)) {
-            parsed.error = "country must be at most 10 letters";
+        if (auto refusal = FieldRefusal("country", *country)) {
+            parsed.error = *refusal;
             return parsed;
         }
         parsed.view.country = *country;
@@ -184,7 +182,7 @@ ParsedView ViewOf(const Query& query, std::int64_t now) {
         // A key, or the name of results sent without one.
         if (FromHex(*player, 32))
             parsed.view.player = *player;
-        else if (!player->empty() && LettersOnly(*player))
+        else if (!player->empty() && scores::CheckFieldText(*player) == scores::FieldFault::None)
             parsed.view.player = PlayerOf(StoredResult{*player, {}, 0, 0});
         else
             parsed.error = "player must be a key (64 hexadecimal digits) or a name";
@@ -395,7 +393,8 @@ std::optional<Reply> ScoreService::ProvePlayer(const Query& query,
                                                StoredResult& result) const {
     auto pkHex = Param(query, "pk");
     if (!pkHex) {
-        // An older game.
+        // An older game: kept, never verified.
+        result.check = CheckState::NotChecked;
         return std::nullopt;
     }
     auto pk = FromHex(*pkHex, 32);
@@ -476,9 +475,10 @@ std::optional<std::int64_t> ScoreService::DailyRank(const StoredResult& result) 
 
 Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     std::int64_t now = Now();
-    // Counted before anything else, so guessing check values costs the same as submitting.
-    if (!storage_.Allow("submit", ClientKey(client), now, settings_.submissions))
-        return Refuse(429, "too many submissions", "rate_limited");
+    // Counted before anything else, so guessing check values costs the same as submitting;
+    // the bans come with the count.
+    SubmissionGate gate = storage_.AllowSubmission(ClientKey(client), now, settings_.submissions);
+    if (!gate.allowed) return Refuse(429, "too many submissions", "rate_limited");
     auto encoded = Param(query, "inf");
     if (!encoded) return Refuse(400, "missing submission", "malformed");
     if (encoded->size() > kMaxEncodedLength) return Refuse(400, "submission too long", "malformed");
@@ -487,10 +487,9 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     if (!fields) return Refuse(400, "malformed submission", "malformed");
     if (fields->key != std::string(1, scores::ScoreKeyChar))
         return Refuse(400, "wrong key", "wrong_key");
-    if (!LettersOnly(fields->name))
-        return Refuse(400, "name must be at most 10 letters", "bad_name");
-    if (!LettersOnly(fields->country))
-        return Refuse(400, "country must be at most 10 letters", "bad_country");
+    if (auto refusal = FieldRefusal("name", fields->name)) return Refuse(400, *refusal, "bad_name");
+    if (auto refusal = FieldRefusal("country", fields->country))
+        return Refuse(400, *refusal, "bad_country");
     auto score = ScoreValue(fields->score, settings_.maxScore);
     if (!score) return Refuse(400, "implausible score", "implausible_score");
     // Only what this service issues can be spent: anything else (bytes the database would
@@ -499,7 +498,7 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     std::string name = fields->name.empty() ? std::string(kAnonymousName) : fields->name;
     StoredResult result{name, fields->country, *score, now, 0};
     if (auto refused = ProvePlayer(query, *fields, result)) return *refused;
-    if (Banned(storage_.Bans(), name, client, result.pk))
+    if (Banned(gate.bans, name, client, result.pk))
         return Refuse(403, "refused by the operator", "banned");
     // A daily game's place is on its day's board, asked for once it is stored.
     const bool daily = result.origin == Origin::Daily;

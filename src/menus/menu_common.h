@@ -49,6 +49,16 @@ void PlayChangeSound(Stage& p);
 // world units (a reason the service gave, a name): it stays inside its box.
 void PrintWithin(const std::string& text, TVector2 at, float scale, float widest, Handle font);
 
+struct PrintColour {
+    float r, g, b, a = 1;
+};
+
+// A text centred as iPrintCentered centres it (nudged by `nudge` view pixels), in `colour`
+// over a dark rim round its letters `rim` view pixels wide (two thirds of that on the
+// diagonals): it reads over any picture behind it. The print colour is white after it.
+void PrintCenteredOverRim(const std::string& text, TVector2 nudge, TVector2 scale, float advance,
+                          Handle font, PrintColour colour, float rim);
+
 // Print colours of menu texts.
 inline void PrintGrey() {
     iPrintColorSet(0.8f, 0.8f, 0.8f, 1);

@@ -171,6 +171,7 @@ bool RunReplay::Apply(const RunEvent& e) {
         if (!player_.Reload(files, e.value == 1, e.tick))
             return invalid("the saved game did not read");
         phase_ = e.value == 1 ? Phase::LevelDue : Phase::Playing;
+        if (onReload_) onReload_(e.value == 1);
         return true;
     }
     case RunEvent::End: {

@@ -25,6 +25,21 @@ fail() {
     exit 1
 }
 
+players="$(dirname "$0")/players.py"
+
+# The service's key and Cy's, made of fixed words, and a game number the service issued to
+# Cy in November 2023 (signed here with the service's key, as the service signs the numbers
+# it issues): Cy's game below is that player's game, the same every time, and its recording
+# is taken (a game of no player's key takes none).
+python3 "$players" key service "the e2e service" "$work/service.key"
+python3 "$players" key player "the e2e player Cy" "$work/cy.key"
+"$game" --save-dir "$work/cy" --import-player "$work/cy.key" >"$work/import.log" 2>&1 ||
+    fail "Cy's key was not taken: $(cat "$work/import.log")"
+python3 "$players" number "$work/service.key" "$work/cy.key" 1012 1700000000 \
+    "$work/cy/data/game.num"
+# Every place of the table below nothing: Cy's score is entered and offered.
+python3 "$players" records "$work/cy/data/records.dat" -1
+
 # A sanitized verifier reserves terabytes of address space: no memory limit will do.
 extra=()
 [ -n "${KORVANTA_SANITIZED:-}" ] && extra=(--verify-memory 0)
@@ -32,6 +47,7 @@ extra=()
 for attempt in 1 2 3 4 5 6 7 8; do
     port=$((20000 + RANDOM % 30000))
     "$server" --listen "127.0.0.1:$port" --db "$work/scores.sqlite" --workers 2 "${extra[@]}" \
+        --signing-key "$work/service.key" \
         2>"$work/server.log" &
     server_pid=$!
     for _ in $(seq 50); do
@@ -76,10 +92,10 @@ done
 [ "$(field second attempt)" = ranked ] || fail "Bob's first daily game is not ranked"
 [ "$(field again attempt)" = practice ] || fail "Ada's second daily game is not practice"
 
-# A game of Cy's whose score enters the table, sent with its recording (seed 22 plays the
-# same every time): fire held, walking right in short stretches, each ending in a jump; then
-# Esc, the pointer onto YES and Enter, the name "Cy", down past the country to OK, Enter,
-# and YES to send.
+# A game of Cy's whose score enters the table, sent with its recording (game number 1012
+# plays the same every time): fire held, walking right in short stretches, each ending in a
+# jump; then Esc, the pointer onto YES and Enter, the name "Cy", down past the country to OK,
+# Enter, and YES to send.
 keys() { # FILE, then "FRAME down|up|text CODE" lines on standard input
     cat >"$1"
 }
@@ -107,7 +123,7 @@ keys() { # FILE, then "FRAME down|up|text CODE" lines on standard input
     done
 } | keys "$work/cy.keys"
 mkdir -p "$work/cy/data"
-SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} timeout 120 "$game" --headless --start --seed 22 --frames 200000 --save-dir "$work/cy"     --score-service "$url" --replay "$work/cy.keys" >"$work/cy.log" 2>&1 ||
+SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} timeout 120 "$game" --headless --start --frames 200000 --save-dir "$work/cy" --score-service "$url" --replay "$work/cy.keys" >"$work/cy.log" 2>&1 ||
     { cat "$work/cy.log" >&2; fail "Cy's game failed"; }
 for _ in $(seq 100); do
     board=$(curl -s -m 5 "$url/cgi/version.pl?prg=Korvanta&show&period=week&format=json")

@@ -90,10 +90,16 @@ class PlayerService {
         std::lock_guard lock(mutex_);
         holdingDaily_ = true;
     }
+    // A submission's answer is held until Release: the service takes it then, and the
+    // answer reaches no one if the client went meanwhile.
+    void HoldSubmissions() {
+        std::lock_guard lock(mutex_);
+        holdingSubmissions_ = true;
+    }
     void Release() {
         {
             std::lock_guard lock(mutex_);
-            holding_ = holdingDaily_ = false;
+            holding_ = holdingDaily_ = holdingSubmissions_ = false;
         }
         released_.notify_all();
     }
@@ -124,6 +130,10 @@ class PlayerService {
     int NumbersIssued() {
         std::lock_guard lock(mutex_);
         return static_cast<int>(issued_.size());
+    }
+    int SubmissionsBegun() {
+        std::lock_guard lock(mutex_);
+        return submissionsBegun_;
     }
     int UploadsBegun() {
         std::lock_guard lock(mutex_);
@@ -167,6 +177,11 @@ class PlayerService {
         std::lock_guard lock(mutex_);
         return boardRequests_;
     }
+    // Every request's target and body, as they arrived.
+    std::string Heard() {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
 
     int port = 0;
 
@@ -201,6 +216,7 @@ class PlayerService {
 
     void Answer(const httplib::Request& q, httplib::Response& r) {
         std::unique_lock lock(mutex_);
+        heard_ += q.target + "\n";
         if (down_) {
             r.status = 503;
             r.set_content("ERR|busy", "text/plain");
@@ -223,7 +239,8 @@ class PlayerService {
                           "text/plain");
         } else if (q.has_param("daily") && !q.has_param("show")) {
             if (holdingDaily_)
-                released_.wait_for(lock, std::chrono::seconds(20), [this] { return !holdingDaily_; });
+                released_.wait_for(lock, std::chrono::seconds(20),
+                                   [this] { return !holdingDaily_; });
             IssueDaily(q, r);
         } else if (q.has_param("show") && q.get_param_value("format") == "json") {
             ++boardRequests_;
@@ -234,6 +251,9 @@ class PlayerService {
             else
                 Refuse(r, 400, "no such board");
         } else if (q.has_param("hs")) {
+            ++submissionsBegun_;
+            released_.wait_for(lock, std::chrono::seconds(20),
+                               [this] { return !holdingSubmissions_; });
             Submit(q, r);
         } else if (q.has_param("runstate")) {
             ++stateQuestions_;
@@ -397,7 +417,13 @@ class PlayerService {
 
     void TakeUpload(const httplib::Request& q, httplib::Response& r) {
         std::unique_lock lock(mutex_);
+        heard_ += q.target + "\n" + q.body + "\n";
         ++uploadsBegun_;
+        if (down_) {
+            r.status = 503;
+            r.set_content("ERR|busy", "text/plain");
+            return;
+        }
         if (holding_) {
             released_.wait_for(lock, std::chrono::seconds(20), [this] { return !holding_; });
             // The client went while it was held: nothing arrived.
@@ -413,7 +439,12 @@ class PlayerService {
                            q.body.size());
         if (!of->digest.empty() && HexOf(d) != of->digest)
             return Refuse(r, 409, "not the recording of the submission's digest");
-        uploads_.push_back({p, HexOf(d), q.body.size(), q.body});
+        // The same recording again (its first answer lost on the way) is kept once, as the
+        // service keeps it.
+        const bool again = std::any_of(uploads_.begin(), uploads_.end(), [&](const Upload& u) {
+            return u.p == p && u.digest == HexOf(d);
+        });
+        if (!again) uploads_.push_back({p, HexOf(d), q.body.size(), q.body});
         r.set_content("OK", "text/plain");
     }
 
@@ -423,8 +454,8 @@ class PlayerService {
     std::condition_variable released_;
     std::array<uint8_t, 32> servicePk_{};
     std::array<uint8_t, 64> serviceSk_{};
-    bool down_ = false, holding_ = false, holdingDaily_ = false;
-    int checks_ = 0, uploadsBegun_ = 0, stateQuestions_ = 0, pendingFor_ = 0;
+    bool down_ = false, holding_ = false, holdingDaily_ = false, holdingSubmissions_ = false;
+    int checks_ = 0, uploadsBegun_ = 0, submissionsBegun_ = 0, stateQuestions_ = 0, pendingFor_ = 0;
     std::string finalState_ = "verified";
     std::vector<uint64_t> issued_;
     std::map<std::string, std::string> owners_;
@@ -435,4 +466,5 @@ class PlayerService {
     std::string day_, yesterday_ = R"({"daily":"2027-01-04","results":[]})";
     std::vector<std::string> runs_;
     int boardRequests_ = 0;
+    std::string heard_;
 };

@@ -55,7 +55,8 @@ inline GameRun PlayedGame(std::uint32_t seed) {
         std::filesystem::remove_all(save);
         std::filesystem::create_directories(save + "/data");
         {
-            // Fire held; walk right in stretches, each ending in a jump; then Esc, Enter.
+            // Fire held; walk right in stretches, each ending in a jump; then Esc, Left onto
+            // YES ("Exit To Menu?" opens on NO), Enter.
             std::ofstream keys(folder / "keys.rec");
             keys << "5 down 29\n";
             for (int i = 0, frame = 10; i < 60 && frame < leave; ++i, frame += 34)
@@ -65,6 +66,8 @@ inline GameRun PlayedGame(std::uint32_t seed) {
                      << frame + 30 << " up 200\n";
             keys << leave << " down 1\n"
                  << leave + 1 << " up 1\n"
+                 << leave + 3 << " down 203\n"
+                 << leave + 4 << " up 203\n"
                  << leave + 5 << " down 28\n"
                  << leave + 6 << " up 28\n";
         }
@@ -89,9 +92,9 @@ inline GameRun PlayedGame(std::uint32_t seed) {
     return made[seed] = run;
 }
 
-// Four hours of standing still, then left, on seed 3: the longest game a recording may
-// hold, legal, and seconds of a verifier's time (its frames are played; a pause would cost
-// the verifier nothing). A game of no player.
+// Four hours of standing still, then left (Esc, Left onto YES, Enter), on seed 3: the
+// longest game a recording may hold, legal, and seconds of a verifier's time (its frames
+// are played; a pause would cost the verifier nothing). A game of no player.
 inline GameRun FourHoursStandingStill() {
     static std::mutex mutex;
     static GameRun made;
@@ -105,6 +108,8 @@ inline GameRun FourHoursStandingStill() {
     std::ofstream(folder / "keys.rec") << "5 down 29\n6 up 29\n"
                                        << kFrames - 10 << " down 1\n"
                                        << kFrames - 9 << " up 1\n"
+                                       << kFrames - 7 << " down 203\n"
+                                       << kFrames - 6 << " up 203\n"
                                        << kFrames - 5 << " down 28\n"
                                        << kFrames - 4 << " up 28\n";
     ChildProcess game({KORVANTA_GAME_PATH, "--headless", "--start", "--seed", "3", "--replay",

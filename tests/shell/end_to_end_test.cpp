@@ -57,7 +57,11 @@ class EndToEnd : public ::testing::Test {
         fs::create_directories(root / "data");
         for (const auto& entry : fs::directory_iterator(fs::current_path() / "data")) {
             const std::string name = entry.path().filename().string();
-            if (name.find(".dat") != std::string::npos) continue;
+            // The player's files a game run from the build folder left there (its lock
+            // among them, which a game running there now holds) are not the game's data.
+            if (name.find(".dat") != std::string::npos || name.ends_with(".lock") ||
+                name.ends_with(".krun"))
+                continue;
             fs::create_symlink(entry.path(), root / "data" / name);
         }
         fs::create_directory_symlink(fs::current_path() / "sound", root / "sound");
