@@ -280,7 +280,8 @@ std::optional<Reply> ScoreService::ProvePlayer(const Query& query,
                                                StoredResult& result) const {
     auto pkHex = Param(query, "pk");
     if (!pkHex) {
-        // An older game.
+        // An older game: kept, never verified.
+        result.check = CheckState::NotChecked;
         return std::nullopt;
     }
     auto pk = FromHex(*pkHex, 32);

@@ -61,8 +61,7 @@ std::optional<CheckState> ParseCheckState(std::string_view name) {
 UploadOutcome RunUploadOutcome(Origin origin, const std::string* kept, const std::string& named,
                                const std::string& digest, bool inTime) {
     if (kept) return *kept == digest ? UploadOutcome::AlreadyStored : UploadOutcome::Different;
-    // Results of no player are verified as before recordings had players.
-    if (origin == Origin::None) return inTime ? UploadOutcome::Stored : UploadOutcome::TooLate;
+    if (origin == Origin::None) return UploadOutcome::NoPlayer;
     if (named != digest) return UploadOutcome::NotNamed;
     if (!inTime) return UploadOutcome::TooLate;
     return origin == Origin::Offline ? UploadOutcome::Kept : UploadOutcome::Stored;

@@ -129,7 +129,9 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
     EXPECT_NE(noRunText.find("has no run"), std::string::npos) << noRunText;
     auto [counted, counts] = Admin({"runs"});
     EXPECT_EQ(counted, 0);
-    EXPECT_NE(counts.find("no run                 2"), std::string::npos) << counts;
+    // Ancient came before recordings; Honest from an older game, without a player's key.
+    EXPECT_NE(counts.find("no run                 1\n"), std::string::npos) << counts;
+    EXPECT_NE(counts.find("not checked            1\n"), std::string::npos) << counts;
     EXPECT_EQ(Submit(server, "CHEATER", 5)->status, 403);
     EXPECT_EQ(Submit(server, "Other", 5, "198.51.100.77")->status, 403);
     EXPECT_EQ(Submit(server, "Other", 5, "198.51.101.77")->body.substr(0, 2), "OK");

@@ -115,6 +115,18 @@ TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
         EXPECT_EQ(reply->status, c.status) << c.what;
         EXPECT_EQ(reply->body.substr(0, 4), "ERR|") << c.what;
     }
+    // A result an older game sent, without a player's key, takes no recording: nothing
+    // would tell whose game it is.
+    std::string legacy = live.Check();
+    ASSERT_EQ(
+        live.SubmitText(scores::SubmissionText("Old", 300, legacy, "Peru"))->body.substr(0, 2),
+        "OK");
+    auto noPlayer = Upload(live, legacy, Recording(6));
+    EXPECT_EQ(noPlayer->status, 403);
+    EXPECT_EQ(noPlayer->body, "ERR|a result sent without a player's key takes no recording");
+    EXPECT_NE(Json(live).find("\"name\":\"Old\",\"country\":\"Peru\",\"score\":300,\"date\":"
+                              "\"2027-01-15\",\"check\":\"not checked\"}"),
+              std::string::npos);
     auto get = live.Get("/cgi/version.pl?run&prg=Korvanta&p=" + bob);
     EXPECT_EQ(get->status, 405);
     EXPECT_EQ(get->get_header_value("Allow"), "POST");
@@ -145,6 +157,7 @@ TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
     for (const char* line : {"korvanta_run_uploads_total{outcome=\"stored\"} 2",
                              "korvanta_run_uploads_total{outcome=\"resent\"} 1",
                              "korvanta_run_uploads_total{outcome=\"not_named\"} 1",
+                             "korvanta_run_uploads_total{outcome=\"no_player\"} 1",
                              "korvanta_run_uploads_total{outcome=\"different\"} 1",
                              "korvanta_run_uploads_total{outcome=\"too_large\"} 1",
                              "korvanta_run_uploads_total{outcome=\"too_late\"} 1",
@@ -216,7 +229,7 @@ TEST_P(RunsTest, AVerifiedRunIsMarkedLinkedAndDownloadedAndNoOtherIs) {
                         "\"}"),
               std::string::npos)
         << json;
-    for (const char* state : {"refused", "not checked", "pending", "no run"})
+    for (const char* state : {"refused", "not checked", "pending"})
         EXPECT_NE(json.find(std::string("\"check\":\"") + state + "\""), std::string::npos)
             << state;
 
