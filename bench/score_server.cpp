@@ -8,6 +8,7 @@
 // iteration, and the benchmark's time.
 #include "digest.h"
 #include "http_server.h"
+#include "run_header.h"
 #include "schema.h"
 #include "scores/codec.h"
 #include "service.h"
@@ -436,8 +437,11 @@ void Verify(benchmark::State& state, bool postgres, const std::vector<GameRun>& 
     settings.program = KORVANTA_VERIFY_PATH;
     settings.workers = static_cast<int>(state.range(0));
     settings.poll = std::chrono::milliseconds(20);
-    std::string why;
-    settings.isolation = scoreserver::ProbeNetworkIsolation(&why);
+    scoreserver::SandboxSettings sandbox;
+    sandbox.program = settings.program;
+    sandbox.readOnly = scoreserver::VerifierDataFolders(settings.program);
+    sandbox.slots = settings.workers;
+    settings.sandbox = scoreserver::Sandbox::Prepare(sandbox);
     scoreserver::Metrics metrics;
     std::int64_t next = 0, verified = 0;
     std::vector<std::int64_t> ids;
@@ -447,8 +451,9 @@ void Verify(benchmark::State& state, bool postgres, const std::vector<GameRun>& 
         auto stored = storage->SpendCheckAndStore(p, 0, games[i].result);
         if (!stored.stored) return state.SkipWithError("a result was not stored");
         ids.push_back(*stored.stored);
-        if (storage->StoreRun({p, games[i].recording, games[i].result.at, 0}) !=
-            scoreserver::UploadOutcome::Stored)
+        scoreserver::RunUpload upload{p, games[i].recording, games[i].result.at, 0};
+        upload.frames = scoreserver::RecordingFrames(games[i].recording).value_or(0);
+        if (storage->StoreRun(upload) != scoreserver::UploadOutcome::Stored)
             return state.SkipWithError("a recording was not taken");
     }
     double cpu = 0;

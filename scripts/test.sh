@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
-  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libpq-dev libssl-dev libsodium-dev postgresql postgresql-client \
+  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libpq-dev libssl-dev libsodium-dev \
+  libseccomp-dev postgresql postgresql-client \
   nginx chromium \
   desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev curl openssl python3 openbox \
   x11-utils xdotool

@@ -2,9 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/prctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,12 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-
-#ifndef CLOSE_RANGE_CLOEXEC
-#define CLOSE_RANGE_CLOEXEC (1U << 2)
-#endif
 
 namespace scoreserver {
 
@@ -26,82 +20,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the child reports through its report pipe when it could not get as far as exec.
-struct Failure {
-    int stage; // index into kStages
-    int error; // errno
-};
-
-constexpr const char* kStages[] = {"the network namespace", "the working folder", "a limit",
-                                   "starting the program"};
-
-int Unshare(NetworkIsolation isolation) {
-    if (isolation == NetworkIsolation::Namespace) return unshare(CLONE_NEWNET);
-    if (isolation == NetworkIsolation::UserNamespace) return unshare(CLONE_NEWUSER | CLONE_NEWNET);
-    return 0;
-}
-
-// Everything the child needs, made before fork: after it, only calls that are safe in the
-// child of a threaded process (no allocation, no locks).
-struct Prepared {
-    std::vector<std::string> argStore, envStore;
-    std::vector<char*> argv, envp;
-    std::string folder;
-    NetworkIsolation isolation = NetworkIsolation::None;
-    rlimit cpu{}, memory{}, nothing{}, files{};
-    bool limitMemory = false;
-    pid_t parent = 0;
-};
-
-[[noreturn]] void Fail(int report, int stage) {
-    Failure failure{stage, errno};
-    ssize_t ignored = ::write(report, &failure, sizeof failure);
-    (void)ignored;
-    _exit(127);
-}
-
-[[noreturn]] void Child(const Prepared& p, int input, int output, int error, int report) {
-    // The server blocks its stop signals in every thread and ignores SIGPIPE; the child
-    // starts with neither.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
-    // A group of its own, so that whatever it starts is killed with it; and it dies with
-    // the server.
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != p.parent) _exit(127);
-    if (Unshare(p.isolation) != 0) Fail(report, 0);
-    if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0) Fail(report, 3);
-    if (chdir(p.folder.c_str()) != 0) Fail(report, 1);
-    if (setrlimit(RLIMIT_CPU, &p.cpu) != 0 || setrlimit(RLIMIT_FSIZE, &p.nothing) != 0 ||
-        setrlimit(RLIMIT_CORE, &p.nothing) != 0 || setrlimit(RLIMIT_NOFILE, &p.files) != 0 ||
-        (p.limitMemory && setrlimit(RLIMIT_AS, &p.memory) != 0))
-        Fail(report, 2);
-    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-    // Every other descriptor closes on exec (the report pipe too, which tells the parent
-    // that exec went through).
-    if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
-        rlimit open{};
-        getrlimit(RLIMIT_NOFILE, &open);
-        for (int fd = 3; fd < static_cast<int>(open.rlim_cur) && fd < 65536; ++fd)
-            if (fd != report) fcntl(fd, F_SETFD, FD_CLOEXEC);
+// The input as a sealed memory file: the child reads it from the start, and can neither
+// change nor grow it.
+int InputFile(std::string_view input) {
+    int fd = static_cast<int>(memfd_create("korvanta-input", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (fd < 0) return -1;
+    std::size_t written = 0;
+    while (written < input.size()) {
+        ssize_t n = ::write(fd, input.data() + written, input.size() - written);
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        written += static_cast<std::size_t>(n);
     }
-    execve(p.argv[0], p.argv.data(), p.envp.data());
-    Fail(report, 3);
-}
-
-// The variables the child gets: a fixed, small environment. The sanitizers' options are
-// passed on, for test builds whose verifier is sanitized too.
-std::vector<std::string> ChildEnvironment(const std::string& folder) {
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "HOME=" + folder, "LC_ALL=C"};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* value = std::getenv(name))
-            environment.push_back(std::string(name) + "=" + value);
-    return environment;
+    if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
+        lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void SetNonBlocking(int fd) {
@@ -150,72 +88,57 @@ class Pipe {
 
 } // namespace
 
-NetworkIsolation ProbeNetworkIsolation(std::string* why) {
-    int lastError = 0;
-    for (NetworkIsolation isolation :
-         {NetworkIsolation::Namespace, NetworkIsolation::UserNamespace}) {
-        pid_t pid = fork();
-        if (pid == 0) _exit(Unshare(isolation) == 0 ? 0 : errno);
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            if (WEXITSTATUS(status) == 0) return isolation;
-            lastError = WEXITSTATUS(status);
-        }
-    }
-    if (why) *why = lastError ? std::strerror(lastError) : "cannot start a child";
-    return NetworkIsolation::None;
-}
-
-ChildOutcome RunLimited(const std::vector<std::string>& args,
-                        const std::filesystem::path& workFolder, const ChildLimits& limits,
-                        NetworkIsolation isolation, const std::atomic<bool>& stop) {
+ChildOutcome RunLimited(const std::vector<std::string>& args, std::string_view input,
+                        const std::filesystem::path& folder, const ChildLimits& limits,
+                        const Sandbox& sandbox, int slot, const std::atomic<bool>& stop) {
     ChildOutcome outcome;
     if (args.empty() || args[0].empty() || args[0][0] != '/') {
         outcome.error = "the program must be named by an absolute path";
         return outcome;
     }
-    Prepared p;
-    p.argStore = args;
-    p.folder = workFolder.string();
-    p.envStore = ChildEnvironment(p.folder);
-    for (auto& arg : p.argStore) p.argv.push_back(arg.data());
-    p.argv.push_back(nullptr);
-    for (auto& variable : p.envStore) p.envp.push_back(variable.data());
-    p.envp.push_back(nullptr);
-    p.isolation = isolation;
-    // SIGXCPU at the limit, SIGKILL a second later should it ignore that.
-    p.cpu = {static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds) + 1};
-    p.memory = {limits.memoryBytes, limits.memoryBytes};
-    p.limitMemory = limits.memoryBytes > 0;
-    p.nothing = {0, 0};
-    p.files = {256, 256};
-    p.parent = getpid();
+    // Everything the child needs is made here, before it is started.
+    std::vector<std::string> argStore = args, envStore = sandbox.Environment();
+    ChildStart start;
+    for (auto& arg : argStore) start.argv.push_back(arg.data());
+    start.argv.push_back(nullptr);
+    for (auto& variable : envStore) start.envp.push_back(variable.data());
+    start.envp.push_back(nullptr);
+    start.folder = folder.string();
+    // SIGKILL at the limit: the first process of a PID namespace ignores SIGXCPU.
+    start.cpu = {static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds)};
+    start.memory = {limits.memoryBytes, limits.memoryBytes};
+    start.limitMemory = limits.memoryBytes > 0;
+    start.files = {256, 256};
 
     Pipe output, error, report;
-    int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (!output.Ok() || !error.Ok() || !report.Ok() || input < 0) {
-        if (input >= 0) ::close(input);
-        outcome.error = std::string("no pipes: ") + std::strerror(errno);
+    int in = InputFile(input);
+    if (!output.Ok() || !error.Ok() || !report.Ok() || in < 0) {
+        if (in >= 0) ::close(in);
+        outcome.error = std::string("no pipes or memory file: ") + std::strerror(errno);
         return outcome;
     }
+    start.input = in;
+    start.output = output.Write();
+    start.error = error.Write();
+    start.report = report.Write();
     auto started = Clock::now();
-    pid_t pid = fork();
-    if (pid == 0) Child(p, input, output.Write(), error.Write(), report.Write());
-    ::close(input);
+    pid_t pid = sandbox.Start(start, slot);
+    int startError = errno;
+    ::close(in);
     output.CloseWrite();
     error.CloseWrite();
     report.CloseWrite();
     if (pid < 0) {
-        outcome.error = std::string("cannot fork: ") + std::strerror(errno);
+        outcome.error = std::string("cannot start a child: ") + std::strerror(startError);
         return outcome;
     }
-    Failure failure{};
+    ChildFailure failure{};
     ssize_t got;
     while ((got = ::read(report.Read(), &failure, sizeof failure)) < 0 && errno == EINTR) {
     }
     if (got == sizeof failure) {
         waitpid(pid, nullptr, 0);
-        outcome.error = std::string(kStages[failure.stage]) + ": " + std::strerror(failure.error);
+        outcome.error = DescribeFailure(failure);
         return outcome;
     }
 

@@ -1,14 +1,17 @@
-// Runs an outside program (the verifier) in a child process of its own, within limits it
-// cannot lift: CPU seconds, address space, wall time (it is killed after it), no file it can
-// grow, an empty working folder, only standard input (/dev/null), output and error open, a
-// capped standard output, signals and the environment reset, and no network where the
-// system lets a process have a network namespace of its own.
+// Runs an outside program (the verifier) in a child process of its own, confined by a
+// Sandbox (sandbox.h) and within limits it cannot lift: CPU seconds, address space, wall
+// time (it is killed after it), no file it can grow, its input on standard input (a sealed
+// memory file), only standard input, output and error open, a capped standard output, and
+// signals reset. Whatever it leaves running is killed with it.
 #pragma once
+
+#include "sandbox.h"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace scoreserver {
@@ -21,18 +24,10 @@ struct ChildLimits {
     std::size_t errorBytes = 2048;  // standard error kept (the rest is read and dropped)
 };
 
-// How a child is kept off the network: a network namespace of its own (as root, or with
-// CAP_SYS_ADMIN), one inside a user namespace of its own (unprivileged, where the kernel
-// allows it), or not at all.
-enum class NetworkIsolation { None, Namespace, UserNamespace };
-
-// Tries each way in a short-lived child; `why` says what failed when none works.
-NetworkIsolation ProbeNetworkIsolation(std::string* why);
-
 struct ChildOutcome {
     enum class End {
         Exited,    // `code` is its exit status
-        Signalled, // `signal` ended it (SIGXCPU: its CPU time)
+        Signalled, // `signal` ended it (SIGKILL at its CPU time, SIGSYS from its filter)
         WallTime,  // killed after the wall time
         TooMuchOutput,
         Stopped,    // killed because the server stops
@@ -48,10 +43,11 @@ struct ChildOutcome {
     long peakKiB = 0; // resident memory at its highest
 };
 
-// Runs `args` (args[0] an absolute path; no search) in `workFolder`, which should be empty.
-// `stop` is watched while it runs.
-ChildOutcome RunLimited(const std::vector<std::string>& args,
-                        const std::filesystem::path& workFolder, const ChildLimits& limits,
-                        NetworkIsolation isolation, const std::atomic<bool>& stop);
+// Runs `args` (args[0] an absolute path; no search) with `input` on its standard input, as
+// the sandbox's slot `slot`. `folder` is an empty folder for the run alone: the root of its
+// view, or its working folder where the sandbox has no view. `stop` is watched while it runs.
+ChildOutcome RunLimited(const std::vector<std::string>& args, std::string_view input,
+                        const std::filesystem::path& folder, const ChildLimits& limits,
+                        const Sandbox& sandbox, int slot, const std::atomic<bool>& stop);
 
 } // namespace scoreserver

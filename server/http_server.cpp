@@ -181,10 +181,9 @@ class HealthProbe {
             try {
                 service_.Ping();
                 ScoreService::QueueWait queue = service_.Queue();
-                metrics_.Queue(queue.length, queue.oldestSeconds);
-                reply = Plain(200, "OK\nqueued runs: " + std::to_string(queue.length) +
-                                       ", the oldest waiting " +
-                                       std::to_string(queue.oldestSeconds) + " s\n");
+                metrics_.Queue(queue.length, queue.oldestSeconds, queue.playSeconds,
+                               queue.behindSeconds);
+                reply = Plain(200, "OK\n" + service_.HealthLines(queue));
             } catch (const std::exception& error) {
                 reply = Plain(503, "ERR|database unavailable\n");
                 reply.logNote = error.what();

@@ -38,7 +38,8 @@ int Admin(const Options& options) {
     return RunAdmin(*storage, *options.admin, UnixNow(), stdout);
 }
 
-// The verifiers' settings from the options; throws when no verifier can be run.
+// The verifiers' settings from the options, their sandbox probed; throws when no verifier can
+// be run.
 VerifierSettings VerifierSettingsOf(const Options& options) {
     VerifierSettings settings;
     settings.program = options.verifier.empty() ? VerifierBesideThisProgram() : options.verifier;
@@ -51,19 +52,28 @@ VerifierSettings VerifierSettingsOf(const Options& options) {
     settings.limits.cpuSeconds = options.verifyCpuSeconds;
     settings.limits.memoryBytes = std::uint64_t(options.verifyMemoryMiB) * 1024 * 1024;
     settings.limits.wallSeconds = options.verifyTimeSeconds;
-    std::string why;
-    settings.isolation = ProbeNetworkIsolation(&why);
-    std::fprintf(
-        stderr, "korvanta-scores: %d verifier(s) with %s: CPU %d s, wall %d s, memory %s, %s\n",
-        settings.workers, settings.program.c_str(), options.verifyCpuSeconds,
-        options.verifyTimeSeconds,
-        options.verifyMemoryMiB ? (std::to_string(options.verifyMemoryMiB) + " MiB").c_str()
-                                : "not limited",
-        settings.isolation == NetworkIsolation::None
-            ? ("WITHOUT a network namespace of its own (" + why +
-               "): the verifier has this machine's network")
-                  .c_str()
-            : "no network (a network namespace of its own)");
+    if (kSanitizedBuild) {
+        // A sanitized verifier starts and replays several times slower.
+        settings.cpuToStart *= 3;
+        settings.cpuPerFrame *= 10;
+    }
+    SandboxSettings sandbox;
+    sandbox.program = settings.program;
+    sandbox.readOnly = VerifierDataFolders(settings.program);
+    sandbox.slots = settings.workers;
+    // A sanitized build's verifier is sanitized too, and reads /proc/self/maps at start.
+    sandbox.ownProc = kSanitizedBuild;
+    settings.sandbox = Sandbox::Prepare(sandbox);
+    std::fprintf(stderr,
+                 "korvanta-scores: %d verifier(s) with %s: CPU %d s at most (%.0f s and %.0f us a "
+                 "frame claimed), wall %d s at most, memory %s\n",
+                 settings.workers, settings.program.c_str(), options.verifyCpuSeconds,
+                 settings.cpuToStart, settings.cpuPerFrame * 1e6, options.verifyTimeSeconds,
+                 options.verifyMemoryMiB
+                     ? (std::to_string(options.verifyMemoryMiB) + " MiB").c_str()
+                     : "not limited");
+    std::fprintf(stderr, "korvanta-scores: verifier sandbox: %s\n",
+                 settings.sandbox.Grant().Describe().c_str());
     return settings;
 }
 
@@ -139,6 +149,10 @@ int Serve(const Options& options) {
     settings.keyGames = {options.gamesPerKey, 60, options.keyGameBlockSeconds};
     CheckServiceKey(*signingKey, keyPath, *storage);
     settings.signingKey = signingKey;
+    settings.queue.mostWaitSeconds = options.verifyWaitSeconds;
+    if (verifying)
+        settings.verifiers = std::to_string(verifying->workers) +
+                             ", sandbox: " + verifying->sandbox.Grant().Describe();
     std::atomic<Verifiers*> verifiers{nullptr};
     settings.runQueued = [&verifiers] {
         if (Verifiers* running = verifiers.load()) running->Wake();

@@ -1,5 +1,6 @@
 #include "metrics.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -61,10 +62,25 @@ void Metrics::Connections(std::size_t open, std::size_t pastDeadline, std::size_
     if (madeRoom) connectionsClosed_["make room"] += madeRoom;
 }
 
-void Metrics::Queue(std::int64_t length, std::int64_t oldestSeconds) {
+void Metrics::Queue(std::int64_t length, std::int64_t oldestSeconds, double playSeconds,
+                    double behindSeconds) {
     std::lock_guard lock(mutex_);
     queueLength_ = length;
     queueOldestSeconds_ = oldestSeconds;
+    queuePlaySeconds_ = playSeconds;
+    queueBehindSeconds_ = behindSeconds;
+}
+
+void Metrics::Sandbox(const SandboxGrant& grant) {
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < kSandboxParts; ++i)
+        sandbox_[std::string(SandboxPartName(static_cast<SandboxPart>(i)))] =
+            grant.Has(static_cast<SandboxPart>(i));
+}
+
+void Metrics::PutBack() {
+    std::lock_guard lock(mutex_);
+    ++putBack_;
 }
 
 std::string Metrics::Text() const {
@@ -112,7 +128,25 @@ std::string Metrics::Text() const {
             "\n# HELP korvanta_run_queue_oldest_seconds How long the run waiting longest has "
             "waited.\n# TYPE korvanta_run_queue_oldest_seconds gauge\n"
             "korvanta_run_queue_oldest_seconds " +
-            std::to_string(queueOldestSeconds_) + "\n";
+            std::to_string(queueOldestSeconds_) +
+            "\n# HELP korvanta_run_queue_play_seconds The play the runs queued claim.\n"
+            "# TYPE korvanta_run_queue_play_seconds gauge\nkorvanta_run_queue_play_seconds " +
+            Number(queuePlaySeconds_) +
+            "\n# HELP korvanta_run_queue_behind_seconds How long ago the run due first was due "
+            "(0: none is late).\n# TYPE korvanta_run_queue_behind_seconds gauge\n"
+            "korvanta_run_queue_behind_seconds " +
+            Number(queueBehindSeconds_) + "\n";
+    if (!sandbox_.empty()) {
+        text += "# HELP korvanta_verifier_sandbox The parts of the verifiers' sandbox, 1 where "
+                "the machine granted it.\n# TYPE korvanta_verifier_sandbox gauge\n";
+        for (const auto& [part, granted] : sandbox_)
+            text +=
+                "korvanta_verifier_sandbox{part=\"" + part + "\"} " + (granted ? "1" : "0") + "\n";
+        text += "# HELP korvanta_verifier_put_back_total Runs a verifier let go of for a run due "
+                "before them.\n# TYPE korvanta_verifier_put_back_total counter\n"
+                "korvanta_verifier_put_back_total " +
+                std::to_string(putBack_) + "\n";
+    }
     return text;
 }
 

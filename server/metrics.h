@@ -1,5 +1,6 @@
 // The service's counters in the Prometheus text format: requests by route and status, a
-// latency histogram, submissions accepted and refused by reason, database errors.
+// latency histogram, submissions accepted and refused by reason, database errors; and, in a
+// process that verifies, its verifiers' sandbox and the queue as they last saw it.
 #pragma once
 
 #include <array>
@@ -7,6 +8,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+
+#include "sandbox.h"
 
 namespace scoreserver {
 
@@ -23,8 +26,14 @@ class Metrics {
     // The connections open after a sweep of the table, and how many it closed: past their
     // header deadline, or to make room for new clients.
     void Connections(std::size_t open, std::size_t pastDeadline, std::size_t madeRoom);
-    // The verifiers' queue as last read: runs waiting, and the longest wait in seconds.
-    void Queue(std::int64_t length, std::int64_t oldestSeconds);
+    // The verifiers' queue as last read: runs waiting, the longest wait in seconds, the play
+    // they claim in seconds, and how long ago the run due first was due (0: none is late).
+    void Queue(std::int64_t length, std::int64_t oldestSeconds, double playSeconds,
+               double behindSeconds);
+    // The parts of the verifiers' sandbox the machine granted.
+    void Sandbox(const SandboxGrant& grant);
+    // A run a verifier let go of for one due before it.
+    void PutBack();
     std::string Text() const;
 
   private:
@@ -43,7 +52,10 @@ class Metrics {
     std::size_t connectionsOpen_ = 0;
     std::int64_t queueLength_ = 0;
     std::int64_t queueOldestSeconds_ = 0;
+    double queuePlaySeconds_ = 0, queueBehindSeconds_ = 0;
     std::map<std::string, std::uint64_t> connectionsClosed_;
+    std::map<std::string, bool> sandbox_;
+    std::uint64_t putBack_ = 0;
 };
 
 } // namespace scoreserver

@@ -96,6 +96,7 @@ const std::map<std::string, Setter>& ValueOptions() {
         {"--verify-cpu", IntSetter(&Options::verifyCpuSeconds, 1, 3600)},
         {"--verify-memory", IntSetter(&Options::verifyMemoryMiB, 0, 1'048'576)},
         {"--verify-time", IntSetter(&Options::verifyTimeSeconds, 1, 3600)},
+        {"--verify-wait", IntSetter(&Options::verifyWaitSeconds, 10, 86400)},
         {"--trusted-proxy",
          [](const std::string& value, Options& options) {
              auto cidr = ParseCidr(value);
@@ -213,9 +214,12 @@ std::string UsageText() {
            "  --verify-workers N     verifiers this process runs besides serving (default 2;\n"
            "                         0: none, the runs wait for another process)\n"
            "  --verify-only          only verify: serve nothing (several may share PostgreSQL)\n"
-           "  --verify-cpu SECONDS   CPU time one verification may take (default 30)\n"
+           "  --verify-cpu SECONDS   the most CPU time one verification may take; a run gets\n"
+           "                         1 s and 50 us for each frame it claims (default 30)\n"
            "  --verify-memory MIB    address space of the verifier (default 1024; 0: no limit)\n"
            "  --verify-time SECONDS  wall time, after which it is killed (default 60)\n"
+           "  --verify-wait SECONDS  recordings are refused (503, sent again later) when the\n"
+           "                         queue would keep them longer (default 600)\n"
            "  --require-verified     the page, the JSON and the ranks show verified results\n"
            "                         only\n"
            "  --help                 this text\n\n"

@@ -54,6 +54,7 @@ struct Options {
     int verifyCpuSeconds = 30;
     int verifyMemoryMiB = 1024; // 0: not limited
     int verifyTimeSeconds = 60;
+    int verifyWaitSeconds = 600;
     bool requireVerified = false;
     bool help = false;
     std::optional<AdminCommand> admin;

@@ -199,31 +199,36 @@ const std::vector<Prepared>& Statements() {
                     " ON CONFLICT DO NOTHING"},
             {"prune", "DELETE FROM results WHERE at < $1::bigint"},
             {"log", "INSERT INTO admin_log (at, action) VALUES ($1::bigint, $2::text)"},
-            // One statement: the recording is kept, queued and its result pending together.
-            // The last columns come from the snapshot the statement started with: the
-            // recording kept before it, if any.
-            // An offline game's recording is kept, not queued. The row: the result, whether the
+            // One statement: the recording is kept, queued and its result pending together
+            // ($7 its due, -1 when the queue has no room for it; $8 and $9 who sent it). An
+            // offline game's recording is kept, not queued. The row: the result, whether the
             // recording was kept, the digest of one kept before (from the statement's
             // snapshot), the result's origin, the digest its submission named, and whether a
             // recording may still come in for it.
             {"store_run",
              "WITH target AS (SELECT id, at, origin, digest FROM results"
              "   WHERE check_hash = $1::text),"
-             " kept AS (INSERT INTO runs (result_id, recording, digest, uploaded)"
-             "   SELECT id, $2::bytea, $3::text, $4::bigint FROM target WHERE at >= $5::bigint"
-             "   AND origin <> 0 AND digest = $3::text"
+             " kept AS (INSERT INTO runs (result_id, recording, digest, uploaded, frames)"
+             "   SELECT id, $2::bytea, $3::text, $4::bigint, $6::bigint FROM target"
+             "   WHERE at >= $5::bigint AND origin <> 0 AND digest = $3::text"
+             "   AND (origin = 2 OR $7::bigint >= 0)"
              "   ON CONFLICT (result_id) DO NOTHING RETURNING result_id),"
-             " queued AS (INSERT INTO run_queue (result_id, queued)"
-             "   SELECT result_id, $4::bigint FROM kept WHERE (SELECT origin FROM target) = 1"
-             "   RETURNING result_id),"
+             " queued AS (INSERT INTO run_queue (result_id, queued, due, network, player)"
+             "   SELECT result_id, $4::bigint, $7::bigint, $8::text, $9::text FROM kept"
+             "   WHERE (SELECT origin FROM target) = 1 RETURNING result_id),"
              " pending AS (UPDATE results SET check_state = 'pending'"
              "   WHERE id IN (SELECT result_id FROM queued) RETURNING id)"
              " SELECT (SELECT id FROM target), (SELECT count(*) FROM kept),"
              " (SELECT digest FROM runs WHERE result_id = (SELECT id FROM target)),"
              " (SELECT origin FROM target), (SELECT coalesce(digest, '') FROM target),"
              " (SELECT (at >= $5::bigint)::int FROM target)"},
+            {"player_of", "SELECT player FROM results WHERE check_hash = $1::text"},
             {"run_state", "SELECT r.check_state FROM runs JOIN results r ON r.id = runs.result_id"
                           " WHERE runs.digest = $1::text ORDER BY runs.result_id DESC LIMIT 1"},
+            {"queue_standing",
+             "SELECT GREATEST(coalesce((SELECT max(due) FROM run_queue WHERE network = $1::text),"
+             " 0), coalesce((SELECT max(due) FROM run_queue WHERE $2::text <> ''"
+             " AND player = $2::text), 0)), coalesce((SELECT min(due) FROM run_queue), 0)"},
             {"verified_recording",
              "SELECT runs.recording FROM runs JOIN results r ON r.id = runs.result_id"
              " WHERE runs.result_id = $1::bigint AND r.check_state = 'verified'"},
@@ -231,9 +236,13 @@ const std::vector<Prepared>& Statements() {
             // other processes skip them, and an admin's removal waits for the verdict.
             {"take_run",
              "SELECT q.result_id, r.score, runs.recording, q.tries, r.origin, r.player, r.game,"
-             " r.issued, r.game_signature, r.at FROM run_queue q"
+             " r.issued, r.game_signature, r.at, runs.frames, q.due FROM run_queue q"
              " JOIN results r ON r.id = q.result_id JOIN runs ON runs.result_id = q.result_id"
-             " ORDER BY q.queued, q.result_id LIMIT 1 FOR NO KEY UPDATE OF q, r SKIP LOCKED"},
+             " ORDER BY q.due, q.result_id LIMIT 1 FOR NO KEY UPDATE OF q, r SKIP LOCKED"},
+            // Out of a transaction: the row is locked only while the statement runs.
+            {"peek_run", "SELECT q.result_id, q.due, runs.frames FROM run_queue q"
+                         " JOIN runs ON runs.result_id = q.result_id"
+                         " ORDER BY q.due, q.result_id LIMIT 1 FOR NO KEY UPDATE OF q SKIP LOCKED"},
             {"finish_run",
              "WITH done AS (DELETE FROM run_queue WHERE result_id = $1::bigint"
              "   RETURNING result_id),"
@@ -242,10 +251,15 @@ const std::vector<Prepared>& Statements() {
              "   RETURNING result_id)"
              " UPDATE results SET check_state = $4::text"
              " WHERE id IN (SELECT result_id FROM judged)"},
-            {"postpone_run", "UPDATE run_queue SET queued = $2::bigint, tries = tries + 1"
-                             " WHERE result_id = $1::bigint"},
+            {"postpone_run",
+             "UPDATE run_queue SET queued = $2::bigint, tries = tries + 1,"
+             " due = GREATEST($2::bigint * 1000, (SELECT max(due) FROM run_queue) + 1)"
+             " WHERE result_id = $1::bigint"},
             {"state_counts", "SELECT check_state, count(*) FROM results GROUP BY check_state"},
-            {"queue_status", "SELECT count(*), coalesce(min(queued), 0) FROM run_queue"},
+            {"queue_status",
+             "SELECT count(*), coalesce(min(q.queued), 0), coalesce(sum(runs.frames), 0),"
+             " coalesce(min(q.due), 0) FROM run_queue q"
+             " LEFT JOIN runs ON runs.result_id = q.result_id"},
             {"latest_runs",
              "SELECT runs.result_id, r.check_state, length(runs.recording), runs.uploaded,"
              " runs.checked, runs.verifications, (q.result_id IS NOT NULL)::int, runs.verdict"
@@ -253,8 +267,10 @@ const std::vector<Prepared>& Statements() {
              " LEFT JOIN run_queue q ON q.result_id = runs.result_id"
              " ORDER BY runs.uploaded DESC, runs.result_id DESC LIMIT $1::integer"},
             {"requeue",
-             "WITH queued AS (INSERT INTO run_queue (result_id, queued)"
-             "   SELECT result_id, $2::bigint FROM runs JOIN results r ON r.id = runs.result_id"
+             "WITH queued AS (INSERT INTO run_queue (result_id, queued, due)"
+             "   SELECT result_id, $2::bigint, GREATEST($2::bigint * 1000,"
+             "   coalesce((SELECT max(due) FROM run_queue), 0) + 1)"
+             "   FROM runs JOIN results r ON r.id = runs.result_id"
              "   WHERE result_id = $1::bigint AND r.origin <> 2"
              "   ON CONFLICT DO NOTHING RETURNING result_id)"
              " UPDATE results SET check_state = 'pending' WHERE id = $1::bigint AND origin <> 2"
@@ -741,13 +757,24 @@ class PostgresStorage final : public Storage {
     UploadOutcome StoreRun(const RunUpload& upload) override {
         std::string hash = CheckHash(upload.p), digest = Sha256Hex(upload.recording);
         auto connection = Borrow();
+        // The run's due, for a submitter of its network and of its result's player.
+        Result player = connection->Run("player_of", {hash});
+        if (player.Rows() != 1) return UploadOutcome::Unknown;
+        const std::string whose = player.Text(0, 0);
+        std::optional<std::int64_t> due = 0;
+        if (upload.queue) {
+            Result standing = connection->Run("queue_standing", {upload.network, whose});
+            due = DueOf(*upload.queue, {standing.Int(0, 0), standing.Int(0, 1)}, upload.nowMs,
+                        upload.frames);
+        }
         // Twice at most: a recording another process is storing for the same result at this
         // moment is seen by the second statement.
         for (int attempt = 0; attempt < 2; ++attempt) {
             Result row =
                 connection->Run("store_run",
                                 {hash, upload.recording, digest, std::to_string(upload.now),
-                                 std::to_string(upload.storedSince)},
+                                 std::to_string(upload.storedSince), std::to_string(upload.frames),
+                                 std::to_string(due.value_or(-1)), upload.network, whose},
                                 1);
             if (row.IsNull(0, 0)) return UploadOutcome::Unknown;
             Origin origin = Result::OriginOf(row.Int(0, 3));
@@ -759,6 +786,7 @@ class PostgresStorage final : public Storage {
             std::string kept = row.Text(0, 2);
             UploadOutcome outcome = RunUploadOutcome(origin, row.IsNull(0, 2) ? nullptr : &kept,
                                                      row.Text(0, 4), digest, row.Int(0, 5) == 1);
+            if (outcome == UploadOutcome::Stored && !due) return UploadOutcome::Busy;
             if (outcome != UploadOutcome::Stored && outcome != UploadOutcome::Kept) return outcome;
         }
         return UploadOutcome::TooLate;
@@ -789,6 +817,11 @@ class PostgresStorage final : public Storage {
 
     RunQueueStatus QueueStatus() override {
         Result row = Borrow()->Run("queue_status", {});
+        return {row.Int(0, 0), row.Int(0, 1), row.Int(0, 2), row.Int(0, 3)};
+    }
+
+    QueueStanding Standing(const Submitter& submitter) override {
+        Result row = Borrow()->Run("queue_standing", {submitter.network, submitter.player});
         return {row.Int(0, 0), row.Int(0, 1)};
     }
 
@@ -859,7 +892,17 @@ class PostgresRunQueue final : public RunQueue {
                       row.Int(0, 6),
                       row.Int(0, 7),
                       row.Text(0, 8),
-                      row.Int(0, 9)};
+                      row.Int(0, 9),
+                      row.IsNull(0, 10) ? -1 : row.Int(0, 10),
+                      row.Int(0, 11)};
+    }
+
+    // Between takes only: outside a transaction the row is held for the statement alone.
+    std::optional<WaitingRun> Peek() override {
+        Ensure();
+        Result row = Guarded([&] { return connection_->Run("peek_run", {}); });
+        if (row.Rows() != 1) return std::nullopt;
+        return WaitingRun{row.Int(0, 0), row.Int(0, 1), row.IsNull(0, 2) ? -1 : row.Int(0, 2)};
     }
 
     void Finish(const RunJob& job, const RunVerdict& verdict) override {

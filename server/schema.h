@@ -8,7 +8,7 @@
 
 namespace scoreserver {
 
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 // Every table of the schema, the ones that refer to others first.
 inline constexpr const char* kSchemaTables =
     "run_queue, runs, bests, results, checks, korvanta_schema, rate_limits, bans, admin_log, "
@@ -350,6 +350,29 @@ CREATE TABLE game_numbers (next BIGINT NOT NULL);
 INSERT INTO game_numbers (next) VALUES (1);
 )",
                kFillBests},
+    // Version 5: a fair queue. Each run keeps the frames its header claims (older ones: not
+    // known), and each queued run when it is due (milliseconds) and who sent it, by network
+    // and by player (the result's); runs are taken by due, and a submitter's next run is due
+    // after its latest one queued.
+    SchemaStep{5, R"(
+ALTER TABLE runs ADD COLUMN frames BIGINT;
+ALTER TABLE run_queue ADD COLUMN due BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE run_queue ADD COLUMN network TEXT NOT NULL DEFAULT '';
+ALTER TABLE run_queue ADD COLUMN player TEXT NOT NULL DEFAULT '';
+)",
+               R"(
+ALTER TABLE runs ADD COLUMN frames BIGINT;
+ALTER TABLE run_queue ADD COLUMN due BIGINT NOT NULL DEFAULT 0,
+    ADD COLUMN network TEXT NOT NULL DEFAULT '',
+    ADD COLUMN player TEXT NOT NULL DEFAULT '';
+)",
+               R"(
+UPDATE run_queue SET due = queued * 1000;
+DROP INDEX run_queue_order;
+CREATE INDEX run_queue_due ON run_queue (due, result_id);
+CREATE INDEX run_queue_network ON run_queue (network, due);
+CREATE INDEX run_queue_player ON run_queue (player, due);
+)"},
 };
 
 static_assert(kMigrations.back().version == kSchemaVersion);

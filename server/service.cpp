@@ -2,6 +2,7 @@
 
 #include "digest.h"
 #include "page.h"
+#include "run_header.h"
 #include "scores/codec.h"
 
 #include <sys/random.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -179,7 +181,27 @@ ScoreService::ScoreService(Storage& storage, ServiceSettings settings)
 ScoreService::QueueWait ScoreService::Queue() {
     RunQueueStatus status = storage_.QueueStatus();
     if (status.length == 0) return {};
-    return {status.length, std::max<std::int64_t>(0, Now() - status.oldestQueued)};
+    std::int64_t nowMs = settings_.clock ? Now() * 1000 : NowMs();
+    return {status.length, std::max<std::int64_t>(0, Now() - status.oldestQueued),
+            static_cast<double>(status.frames * kFrameMs) / 1000,
+            std::max(0.0, static_cast<double>(nowMs - status.earliestDue) / 1000)};
+}
+
+std::string ScoreService::HealthLines(const QueueWait& queue) const {
+    std::string lines = "queued runs: " + std::to_string(queue.length) + ", the oldest waiting " +
+                        std::to_string(queue.oldestSeconds) + " s";
+    if (queue.length > 0) {
+        char more[96];
+        std::snprintf(more, sizeof more, ", %.1f hours of play, %s", queue.playSeconds / 3600,
+                      queue.behindSeconds > 0 ? "" : "none late");
+        lines += more;
+        if (queue.behindSeconds > 0) {
+            std::snprintf(more, sizeof more, "the run due first late by %.0f s",
+                          queue.behindSeconds);
+            lines += more;
+        }
+    }
+    return lines + "\nverifiers: " + settings_.verifiers + "\n";
 }
 
 std::int64_t ScoreService::Now() const {
@@ -387,7 +409,16 @@ Reply ScoreService::Upload(const Query& query, const std::string& recording,
         if (recording.empty()) return Refuse(400, "no recording", "malformed");
         auto p = Param(query, "p");
         if (!p || !IsCheckValue(*p)) return Refuse(403, "unknown check value", "unknown_check");
-        switch (storage_.StoreRun({*p, recording, now, now - settings_.recordingWindowSeconds})) {
+        RunUpload upload;
+        upload.p = *p;
+        upload.recording = recording;
+        upload.now = now;
+        upload.storedSince = now - settings_.recordingWindowSeconds;
+        upload.network = NetworkKey(client);
+        upload.frames = RecordingFrames(recording).value_or(0);
+        upload.queue = settings_.queue;
+        upload.nowMs = settings_.clock ? now * 1000 : NowMs();
+        switch (storage_.StoreRun(upload)) {
         case UploadOutcome::Stored:
             if (settings_.runQueued) settings_.runQueued();
             return PlainReply(200, "OK", "stored");
@@ -404,6 +435,8 @@ Reply ScoreService::Upload(const Query& query, const std::string& recording,
                           "no_player");
         case UploadOutcome::NotNamed:
             return Refuse(409, "not the recording the submission named", "not_named");
+        case UploadOutcome::Busy:
+            return Refuse(503, "the verifiers are busy: send the recording again later", "busy");
         case UploadOutcome::Unknown:
             break;
         }

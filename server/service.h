@@ -6,6 +6,7 @@
 
 #include "address.h"
 #include "query.h"
+#include "queue_order.h"
 #include "rate_limiter.h"
 #include "scores/codec.h"
 #include "signing_key.h"
@@ -46,6 +47,10 @@ struct ServiceSettings {
     std::shared_ptr<const SigningKey> signingKey;
     // Called once a recording was queued, to wake this process's verifiers.
     std::function<void()> runQueued;
+    // The order runs are verified in, and how long their queue may grow.
+    QueuePolicy queue;
+    // What /health says of this process's verifiers: their sandbox, or that there are none.
+    std::string verifiers = "none in this process";
     // Seconds since the Unix epoch; the system clock when empty.
     std::function<std::int64_t()> clock;
 };
@@ -91,13 +96,18 @@ class ScoreService {
     Reply Recording(std::string_view path);
     // Throws unless the database answers within a short time (GET /health).
     void Ping() { storage_.Ping(); }
-    // The runs waiting for a verifier (of any process on the database), and how long the one
-    // waiting longest has waited, in seconds.
+    // The runs waiting for a verifier (of any process on the database): how many, how long
+    // the one waiting longest has waited, the play they claim (seconds), and how long ago the
+    // run due first was due (0: none is late).
     struct QueueWait {
         std::int64_t length = 0;
         std::int64_t oldestSeconds = 0;
+        double playSeconds = 0;
+        double behindSeconds = 0;
     };
     QueueWait Queue();
+    // What /health says after "OK": the queue, and this process's verifiers.
+    std::string HealthLines(const QueueWait& queue) const;
 
   private:
     Reply Check(const IpAddress& client);

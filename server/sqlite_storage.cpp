@@ -258,18 +258,30 @@ struct Statements {
           clearChecks(db, "DELETE FROM checks"), begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"),
           rollback(db, "ROLLBACK"), savepoint(db, "SAVEPOINT w"), release(db, "RELEASE w"),
           rollbackTo(db, "ROLLBACK TO w"),
-          runOf(db, "SELECT r.id, r.at, runs.digest, r.origin, r.digest FROM results r"
+          runOf(db, "SELECT r.id, r.at, runs.digest, r.origin, r.digest, r.player FROM results r"
                     " LEFT JOIN runs ON runs.result_id = r.id WHERE r.check_hash = ?1"),
-          keepRun(db, "INSERT INTO runs (result_id, recording, digest, uploaded)"
-                      " VALUES (?1, ?2, ?3, ?4)"),
-          queueRun(db, "INSERT OR IGNORE INTO run_queue (result_id, queued) VALUES (?1, ?2)"),
+          keepRun(db, "INSERT INTO runs (result_id, recording, digest, uploaded, frames)"
+                      " VALUES (?1, ?2, ?3, ?4, ?5)"),
+          queueRun(db, "INSERT OR IGNORE INTO run_queue (result_id, queued, due, network, player)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5)"),
+          // Behind every run queued: an operator's reverify, or a run tried again.
+          queueLast(db, "INSERT OR IGNORE INTO run_queue (result_id, queued, due) VALUES"
+                        " (?1, ?2, max(?3, coalesce((SELECT max(due) FROM run_queue), 0) + 1))"),
           setState(db, "UPDATE results SET check_state = ?2 WHERE id = ?1"),
-          queued(db, "SELECT result_id FROM run_queue ORDER BY queued, result_id LIMIT ?1"),
+          queued(db, "SELECT q.result_id, q.due, runs.frames FROM run_queue q"
+                     " LEFT JOIN runs ON runs.result_id = q.result_id"
+                     " ORDER BY q.due, q.result_id LIMIT ?1"),
           job(db, "SELECT r.score, runs.recording, q.tries, r.origin, r.player, r.game, r.issued,"
-                  " r.game_signature, r.at FROM run_queue q"
+                  " r.game_signature, r.at, runs.frames, q.due FROM run_queue q"
                   " JOIN runs ON runs.result_id = q.result_id JOIN results r ON r.id = q.result_id"
                   " WHERE q.result_id = ?1"),
-          postpone(db, "UPDATE run_queue SET queued = ?2, tries = tries + 1 WHERE result_id = ?1"),
+          postpone(db, "UPDATE run_queue SET queued = ?2, tries = tries + 1,"
+                       " due = max(?3, (SELECT max(due) FROM run_queue) + 1) WHERE result_id = ?1"),
+          standing(db,
+                   "SELECT max((SELECT coalesce(max(due), 0) FROM run_queue WHERE network = ?1),"
+                   " (SELECT coalesce(max(due), 0) FROM run_queue"
+                   " WHERE ?2 <> '' AND player = ?2)),"
+                   " (SELECT coalesce(min(due), 0) FROM run_queue)"),
           judge(db, "UPDATE runs SET verdict = ?2, checked = ?3,"
                     " verifications = verifications + 1 WHERE result_id = ?1"),
           unqueue(db, "DELETE FROM run_queue WHERE result_id = ?1"),
@@ -279,7 +291,10 @@ struct Statements {
                                 " ON r.id = runs.result_id WHERE runs.result_id = ?1"
                                 " AND r.check_state = 'verified'"),
           stateCounts(db, "SELECT check_state, count(*) FROM results GROUP BY check_state"),
-          queueStatus(db, "SELECT count(*), coalesce(min(queued), 0) FROM run_queue"),
+          queueStatus(db,
+                      "SELECT count(*), coalesce(min(q.queued), 0), coalesce(sum(runs.frames), 0),"
+                      " coalesce(min(q.due), 0) FROM run_queue q"
+                      " LEFT JOIN runs ON runs.result_id = q.result_id"),
           latestRuns(db, "SELECT runs.result_id, r.check_state, length(runs.recording),"
                          " runs.uploaded, runs.checked, runs.verifications,"
                          " q.result_id IS NOT NULL, runs.verdict FROM runs"
@@ -305,7 +320,8 @@ struct Statements {
     Statement spentOn, count, bans, ping, latest, remove, ban, prune, log;
     Statement saveCheck, openChecks, clearChecks;
     Statement begin, commit, rollback, savepoint, release, rollbackTo;
-    Statement runOf, keepRun, queueRun, setState, queued, job, postpone, judge, unqueue;
+    Statement runOf, keepRun, queueRun, queueLast, setState, queued, job, postpone;
+    Statement standing, judge, unqueue;
     Statement runState, verifiedRecording;
     Statement stateCounts, queueStatus, latestRuns, hasRun;
     std::map<bool, std::unique_ptr<Statement>> rank;
@@ -636,18 +652,38 @@ class SqliteStorage final : public Storage {
             if (!runOf.Step()) return;
             std::int64_t id = runOf.Int(0), at = runOf.Int(1);
             bool hasRun = !runOf.IsNull(2);
-            std::string kept = runOf.Text(2), named = runOf.Text(4);
+            std::string kept = runOf.Text(2), named = runOf.Text(4), player = runOf.Text(5);
             auto origin = static_cast<Origin>(runOf.Int(3));
             runOf.Reset();
             outcome = RunUploadOutcome(origin, hasRun ? &kept : nullptr, named, digest,
                                        at >= upload.storedSince);
             if (outcome != UploadOutcome::Stored && outcome != UploadOutcome::Kept) return;
+            std::optional<std::int64_t> due = 0;
+            if (outcome == UploadOutcome::Stored && upload.queue) {
+                auto& standing = sql_.standing.Bind(1, upload.network).Bind(2, player);
+                QueueStanding stands;
+                if (standing.Step()) stands = {standing.Int(0), standing.Int(1)};
+                standing.Reset();
+                due = DueOf(*upload.queue, stands, upload.nowMs, upload.frames);
+                if (!due) {
+                    outcome = UploadOutcome::Busy;
+                    return;
+                }
+            }
             sql_.keepRun.Bind(1, id)
                 .BindBlob(2, upload.recording)
                 .Bind(3, digest)
                 .Bind(4, upload.now)
+                .Bind(5, upload.frames)
                 .Run();
-            if (outcome == UploadOutcome::Stored) Queue(id, upload.now);
+            if (outcome != UploadOutcome::Stored) return;
+            sql_.queueRun.Bind(1, id)
+                .Bind(2, upload.now)
+                .Bind(3, *due)
+                .Bind(4, upload.network)
+                .Bind(5, player)
+                .Run();
+            Pending(id);
         });
         if (outcome == UploadOutcome::Stored) ++generation_;
         return outcome;
@@ -687,9 +723,19 @@ class SqliteStorage final : public Storage {
         auto read = readers_.Borrow();
         Statement& statement = read->sql.queueStatus;
         RunQueueStatus status;
-        if (statement.Step()) status = {statement.Int(0), statement.Int(1)};
+        if (statement.Step())
+            status = {statement.Int(0), statement.Int(1), statement.Int(2), statement.Int(3)};
         statement.Reset();
         return status;
+    }
+
+    QueueStanding Standing(const Submitter& submitter) override {
+        auto read = readers_.Borrow();
+        auto& statement = read->sql.standing.Bind(1, submitter.network).Bind(2, submitter.player);
+        QueueStanding standing;
+        if (statement.Step()) standing = {statement.Int(0), statement.Int(1)};
+        statement.Reset();
+        return standing;
     }
 
     std::vector<RunInfo> LatestRuns(int limit) override {
@@ -709,7 +755,8 @@ class SqliteStorage final : public Storage {
         bool queued = false;
         Write([&] {
             if (sql_.hasRun.Bind(1, resultId).Value() == 0) return;
-            Queue(resultId, now);
+            sql_.queueLast.Bind(1, resultId).Bind(2, now).Bind(3, now * 1000).Run();
+            Pending(resultId);
             queued = true;
         });
         if (queued) ++generation_;
@@ -718,15 +765,30 @@ class SqliteStorage final : public Storage {
 
     // ---- The queue: one process, so the runs its verifiers hold are known in memory.
 
+    // The run due first that no verifier of this process holds.
+    std::optional<WaitingRun> FirstFree(Reader& read) {
+        auto& queued = read.sql.queued.Bind(1, static_cast<std::int64_t>(taken_.size() + 1));
+        std::optional<WaitingRun> free;
+        while (!free && queued.Step())
+            if (!taken_.contains(queued.Int(0)))
+                free =
+                    WaitingRun{queued.Int(0), queued.Int(1), queued.IsNull(2) ? -1 : queued.Int(2)};
+        queued.Reset();
+        return free;
+    }
+
+    std::optional<WaitingRun> PeekRun() {
+        std::lock_guard lock(takenMutex_);
+        auto read = readers_.Borrow();
+        return FirstFree(*read);
+    }
+
     std::optional<RunJob> TakeRun() {
         std::lock_guard lock(takenMutex_);
         auto read = readers_.Borrow();
-        auto& queued = read->sql.queued.Bind(1, static_cast<std::int64_t>(taken_.size() + 1));
-        std::optional<std::int64_t> free;
-        while (!free && queued.Step())
-            if (!taken_.contains(queued.Int(0))) free = queued.Int(0);
-        queued.Reset();
-        if (!free) return std::nullopt;
+        auto first = FirstFree(*read);
+        if (!first) return std::nullopt;
+        std::optional<std::int64_t> free = first->resultId;
         auto& job = read->sql.job.Bind(1, *free);
         std::optional<RunJob> taken;
         if (job.Step())
@@ -739,7 +801,9 @@ class SqliteStorage final : public Storage {
                            job.Int(5),
                            job.Int(6),
                            job.Text(7),
-                           job.Int(8)};
+                           job.Int(8),
+                           job.IsNull(9) ? -1 : job.Int(9),
+                           job.Int(10)};
         job.Reset();
         if (taken) {
             taken_.insert(*free);
@@ -768,7 +832,9 @@ class SqliteStorage final : public Storage {
 
     void PostponeRun(const RunJob& job, std::int64_t now) {
         try {
-            Write([&] { sql_.postpone.Bind(1, job.resultId).Bind(2, now).Run(); });
+            Write([&] {
+                sql_.postpone.Bind(1, job.resultId).Bind(2, now).Bind(3, now * 1000).Run();
+            });
         } catch (...) {
             ReleaseRun(job);
             throw;
@@ -782,9 +848,8 @@ class SqliteStorage final : public Storage {
     }
 
   private:
-    // Inside a write: the result's run goes into the queue, and the result is pending.
-    void Queue(std::int64_t resultId, std::int64_t now) {
-        sql_.queueRun.Bind(1, resultId).Bind(2, now).Run();
+    // Inside a write, with the run queued: the result is pending.
+    void Pending(std::int64_t resultId) {
         sql_.setState.Bind(1, resultId).Bind(2, CheckStateName(CheckState::Pending)).Run();
     }
 
@@ -890,6 +955,7 @@ class SqliteRunQueue final : public RunQueue {
         if (job) held_.insert(job->resultId);
         return job;
     }
+    std::optional<WaitingRun> Peek() override { return storage_.PeekRun(); }
     void Finish(const RunJob& job, const RunVerdict& verdict) override {
         storage_.FinishRun(job, verdict);
         held_.erase(job.resultId);

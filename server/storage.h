@@ -4,6 +4,7 @@
 // values bound as parameters.
 #pragma once
 
+#include "queue_order.h"
 #include "rate_limiter.h"
 
 #include <cstdint>
@@ -122,6 +123,14 @@ struct RunUpload {
     std::string recording;
     std::int64_t now = 0;
     std::int64_t storedSince = 0; // a result stored earlier takes no recording any more
+    std::string network = {};     // the sender's (address.h NetworkKey)
+    std::int64_t frames = 0;      // what its header says it plays (run_header.h)
+    // The queue's order and room, and the time in milliseconds: the run is due as the policy
+    // says for a submitter of that network and of the result's player (queue_order.h), and
+    // is refused (Busy) when the queue has no room for it. None: due at once, as a test or an
+    // operator's tool queues.
+    std::optional<QueuePolicy> queue = std::nullopt;
+    std::int64_t nowMs = 0;
 };
 
 enum class UploadOutcome {
@@ -133,6 +142,7 @@ enum class UploadOutcome {
     NoPlayer,      // the result was sent without a player's key: nothing to verify it by
     NotNamed,      // not the recording whose digest the submission named
     Kept,          // an offline game's: kept, not verified
+    Busy,          // it would be kept, but the queue has no room for it now
 };
 
 // What an upload comes to for the result it is for, once that result is found: `kept` the
@@ -156,6 +166,15 @@ struct RunJob {
     std::int64_t issued = 0;
     std::string gameSignature{};
     std::int64_t submitted = 0; // when the result was stored
+    std::int64_t frames = -1;   // what its header says it plays; -1: not known (an older run)
+    std::int64_t due = 0;
+};
+
+// A run waiting in the queue that no verifier holds.
+struct WaitingRun {
+    std::int64_t resultId = 0;
+    std::int64_t due = 0;
+    std::int64_t frames = -1;
 };
 
 struct RunVerdict {
@@ -168,6 +187,8 @@ struct RunVerdict {
 struct RunQueueStatus {
     std::int64_t length = 0;
     std::int64_t oldestQueued = 0;
+    std::int64_t frames = 0;      // what their headers claim, in all
+    std::int64_t earliestDue = 0; // the due of the run due first (milliseconds; 0: none)
 };
 
 // One verifier's hold on the queue. A run it took is taken by no other (on PostgreSQL, by
@@ -176,14 +197,16 @@ struct RunQueueStatus {
 class RunQueue {
   public:
     virtual ~RunQueue() = default;
-    // The oldest run in the queue that no one holds; nullopt when there is none.
+    // The run due first in the queue that no one holds; nullopt when there is none.
     virtual std::optional<RunJob> Take() = 0;
+    // The same, only looked at: no one is kept from taking it.
+    virtual std::optional<WaitingRun> Peek() = 0;
     // Stores the verdict, sets the result's state and takes the run off the queue.
     virtual void Finish(const RunJob& job, const RunVerdict& verdict) = 0;
     // Lets go of the run without a verdict: it stays in the queue.
     virtual void Release(const RunJob& job) = 0;
-    // The verifier could not judge it (through no fault of the run): it goes to the back of
-    // the queue with one more try counted.
+    // The verifier could not judge it (through no fault of the run): it goes behind every
+    // run queued, with one more try counted.
     virtual void Postpone(const RunJob& job, std::int64_t now) = 0;
 };
 
@@ -276,6 +299,8 @@ class Storage {
     // The check state of the result that keeps the recording of that digest (SHA-256,
     // hexadecimal); nullopt when none does.
     virtual std::optional<CheckState> RunState(const std::string& digest) = 0;
+    // Where a new run of that submitter would stand in the queue.
+    virtual QueueStanding Standing(const Submitter& submitter) = 0;
     // The recording of a verified result; nullopt for any other.
     virtual std::optional<std::string> VerifiedRecording(std::int64_t resultId) = 0;
     // A hold on the queue for one verifier (on PostgreSQL, with a connection of its own).
@@ -299,8 +324,8 @@ class Storage {
     std::int64_t QueueLength() { return QueueStatus().length; }
     // The latest runs, newest first.
     virtual std::vector<RunInfo> LatestRuns(int limit) = 0;
-    // Queues a result's run again (its state pending until judged); false without one, or
-    // for an offline game's, which is never verified.
+    // Queues a result's run again behind every run queued (its state pending until judged);
+    // false without one, or for an offline game's, which is never verified.
     virtual bool Requeue(std::int64_t resultId, std::int64_t now) = 0;
 };
 

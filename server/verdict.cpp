@@ -245,10 +245,13 @@ Judgement Judge(const ChildOutcome& outcome, const RunJob& job, const ChildLimit
         return refused("the verifier wrote more than " + std::to_string(limits.outputBytes) +
                        " bytes");
     case End::Signalled:
+        // The kernel kills at the limit; the accounting it is read from lags by a tick.
         if (outcome.signal == SIGXCPU ||
-            (outcome.signal == SIGKILL && outcome.cpuSeconds >= limits.cpuSeconds))
+            (outcome.signal == SIGKILL && outcome.cpuSeconds + 0.1 >= limits.cpuSeconds))
             return refused("the verifier ran out of CPU time (" +
                            std::to_string(limits.cpuSeconds) + " s)");
+        if (outcome.signal == SIGSYS)
+            return refused("the verifier crashed (SIGSYS: a system call its sandbox forbids)");
         return refused("the verifier crashed (" + SignalName(outcome.signal) + ")");
     case End::Exited:
         break;

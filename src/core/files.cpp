@@ -91,24 +91,27 @@ FileOps& NoWrites() {
     return refusing;
 }
 
+std::optional<std::vector<uint8_t>> ReadStreamBytes(FILE* stream, size_t maxSize) {
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    while (bytes.size() <= maxSize) {
+        size_t n = std::fread(buffer, 1, sizeof buffer, stream);
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (n < sizeof buffer) {
+            if (std::ferror(stream)) return std::nullopt;
+            break;
+        }
+    }
+    if (bytes.size() > maxSize) bytes.resize(maxSize + 1);
+    return bytes;
+}
+
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& file,
                                                   size_t maxSize) {
     FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[4096];
-    bool ok = true;
-    while (bytes.size() <= maxSize) {
-        size_t n = std::fread(buffer, 1, sizeof buffer, f);
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        if (n < sizeof buffer) {
-            ok = !std::ferror(f);
-            break;
-        }
-    }
+    auto bytes = ReadStreamBytes(f, maxSize);
     std::fclose(f);
-    if (!ok) return std::nullopt;
-    if (bytes.size() > maxSize) bytes.resize(maxSize + 1);
     return bytes;
 }
 

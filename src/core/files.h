@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -38,6 +39,8 @@ FileOps& NoWrites();
 // maxSize bytes (then the result has maxSize + 1 bytes so the caller can tell).
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& file,
                                                   size_t maxSize);
+// The same of what is left in an open stream (standard input, say), which stays open.
+std::optional<std::vector<uint8_t>> ReadStreamBytes(FILE* stream, size_t maxSize);
 
 // Writes the bytes to file.tmp, flushes them to disk, renames it over file and flushes
 // the folder. False when any step fails: the file is then the old one, unless only the

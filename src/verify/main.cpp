@@ -12,7 +12,7 @@
 // Exit status: 0 verified, 1 any other verdict, 2 a file that cannot be read, bad usage, or a
 // machine whose arithmetic is not the game's (core/arithmetic.h), where it gives no verdict.
 // It links the engine, the shared vocabulary and the simulation only.
-//   korvanta-verify [--data DIR] FILE
+//   korvanta-verify [--data DIR] FILE     (FILE "-": the recording comes on standard input)
 #include "core/arithmetic.h"
 #include "core/desktop.h"
 #include "core/files.h"
@@ -35,7 +35,7 @@ constexpr int kNotVerified = 1;
 constexpr int kBadUsage = 2;
 
 int Usage(const std::string& message) {
-    std::cerr << "korvanta-verify: " << message << "\nUsage: korvanta-verify [--data DIR] FILE\n";
+    std::cerr << "korvanta-verify: " << message << "\nUsage: korvanta-verify [--data DIR] FILE|-\n";
     return kBadUsage;
 }
 
@@ -84,8 +84,9 @@ int main(int argc, char** argv) {
         }
     }
     if (file.empty()) return Usage("a recording is needed");
-    const auto bytes = ReadFileBytes(file, kRunMostFileBytes);
-    if (!bytes) return Usage("cannot read " + file.string());
+    const auto bytes = file == "-" ? ReadStreamBytes(stdin, kRunMostFileBytes)
+                                   : ReadFileBytes(file, kRunMostFileBytes);
+    if (!bytes) return Usage("cannot read " + (file == "-" ? "standard input" : file.string()));
 
     const RunFileRead read = DecodeRunFile(*bytes);
     RunVerdict verdict{RunVerdict::Invalid, 0, read.error};

@@ -89,6 +89,42 @@ inline GameRun PlayedGame(std::uint32_t seed) {
     return made[seed] = run;
 }
 
+// Four hours of standing still, then left, on seed 3: the longest game a recording may
+// hold, legal, and seconds of a verifier's time (its frames are played; a pause would cost
+// the verifier nothing). A game of no player.
+inline GameRun FourHoursStandingStill() {
+    static std::mutex mutex;
+    static GameRun made;
+    std::lock_guard lock(mutex);
+    if (!made.recording.empty()) return made;
+    char pattern[] = "/tmp/korvanta-game-run-XXXXXX";
+    std::filesystem::path folder = mkdtemp(pattern);
+    const std::string save = (folder / "save").string(), ended = save + "/data/last.krun";
+    std::filesystem::create_directories(save + "/data");
+    constexpr int kFrames = 4 * 3600 * 1000 / 15 - 20;
+    std::ofstream(folder / "keys.rec") << "5 down 29\n6 up 29\n"
+                                       << kFrames - 10 << " down 1\n"
+                                       << kFrames - 9 << " up 1\n"
+                                       << kFrames - 5 << " down 28\n"
+                                       << kFrames - 4 << " up 28\n";
+    ChildProcess game({KORVANTA_GAME_PATH, "--headless", "--start", "--seed", "3", "--replay",
+                       (folder / "keys.rec").string(), "--frames", std::to_string(kFrames),
+                       "--save-dir", save},
+                      (folder / "game.log").string());
+    EXPECT_EQ(game.Wait(600), 0) << ReadFile((folder / "game.log").string());
+    made.recording = ReadFile(ended);
+    ChildProcess verify({KORVANTA_VERIFY_PATH, ended}, (folder / "verify.json").string());
+    EXPECT_EQ(verify.Wait(600), 0) << ReadFile((folder / "verify.json").string());
+    std::string said = ReadFile((folder / "verify.json").string());
+    if (auto at = said.find("\"claimed_score\":"); at != std::string::npos)
+        made.score = std::atoll(said.c_str() + at + 16);
+    if (auto played = said.find("\"played_ms\":"); played != std::string::npos)
+        made.playedMs = std::atoll(said.c_str() + played + 12);
+    EXPECT_GT(made.playedMs, 3'600'000) << said;
+    std::filesystem::remove_all(folder);
+    return made;
+}
+
 // The game `player` plays on `ticket` (issued by the service, or drawn offline).
 inline GameRun PlayedGameOf(const TestPlayer& player, const GameTicket& ticket,
                             RunOrigin origin = RunOrigin::Issued) {

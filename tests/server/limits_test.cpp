@@ -10,27 +10,33 @@
 #include "verifiers.h"
 
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
-#include <fstream>
+#include <cstdlib>
 
 namespace {
 
 using scoreserver::CheckState;
 using scoreserver::ChildLimits;
 using scoreserver::ChildOutcome;
-using scoreserver::NetworkIsolation;
+using scoreserver::Sandbox;
 
-// The fixture run on a file holding `script`, as a verifier is run on a recording.
+// The sandbox the service gives the fixture, probed once.
+const Sandbox& FixtureSandbox() {
+    static const Sandbox sandbox = [] {
+        scoreserver::SandboxSettings settings;
+        settings.program = KORVANTA_LIMITS_FIXTURE;
+        return Sandbox::Prepare(settings);
+    }();
+    return sandbox;
+}
+
+// The fixture given `script` on its input, as a verifier is given a recording.
 ChildOutcome RunFixture(const std::string& script, const ChildLimits& limits,
-                        NetworkIsolation isolation = NetworkIsolation::None) {
+                        const Sandbox& sandbox = FixtureSandbox()) {
     scoretest::TempFolder folder;
-    std::filesystem::create_directory(folder.File("work"));
-    std::ofstream(folder.File("run.krun")) << script;
     std::atomic<bool> stop{false};
-    return scoreserver::RunLimited({KORVANTA_LIMITS_FIXTURE, folder.File("run.krun")},
-                                   folder.File("work"), limits, isolation, stop);
+    return scoreserver::RunLimited({KORVANTA_LIMITS_FIXTURE, "-"}, script, folder.File(""), limits,
+                                   sandbox, 0, stop);
 }
 
 ChildLimits Tight() {
@@ -101,8 +107,8 @@ TEST(ChildLimits, AProgramThatCannotStartIsNoVerdict) {
     std::atomic<bool> stop{false};
     scoretest::TempFolder folder;
     for (const char* program : {"/nonexistent/korvanta-verify", "korvanta-verify"}) {
-        auto outcome = scoreserver::RunLimited({program, "x"}, folder.File(""), Tight(),
-                                               NetworkIsolation::None, stop);
+        auto outcome = scoreserver::RunLimited({program, "-"}, "", folder.File(""), Tight(),
+                                               Sandbox(), 0, stop);
         EXPECT_EQ(outcome.end, ChildOutcome::End::NotStarted) << program;
         auto judged = scoreserver::Judge(outcome, 5, Tight(), 1000);
         EXPECT_FALSE(judged.verdict) << program;
@@ -110,43 +116,32 @@ TEST(ChildLimits, AProgramThatCannotStartIsNoVerdict) {
     }
 }
 
-// The child finds an empty working folder, only its three standard descriptors (not one the
-// server left open without close-on-exec), no file it can write, a small environment, and no
-// network where the system gives it a namespace of its own.
-TEST(ChildLimits, TheChildReachesNothingOfTheServers) {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 8), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+// The child finds only its three standard descriptors (not one the server left open without
+// close-on-exec), a root holding nothing but what its exec needs, and none of the server's
+// environment. What it may not do is shown by a hostile verifier (sandbox_test.cpp).
+TEST(ChildLimits, TheChildSeesNothingOfTheServers) {
     int leaked = ::open("/dev/null", O_RDONLY); // no O_CLOEXEC
-    std::string why;
-    NetworkIsolation isolation = scoreserver::ProbeNetworkIsolation(&why);
-    // The test machines (root in CI, or a kernel with user namespaces) always allow one.
-    EXPECT_NE(isolation, NetworkIsolation::None) << why;
-    std::string report = "report " + std::to_string(ntohs(address.sin_port));
-    ChildOutcome isolated = RunFixture(report, Tight(), isolation);
-    ChildOutcome open = RunFixture(report, Tight(), NetworkIsolation::None);
+    setenv("KORVANTA_TEST_SECRET", "hidden", 1);
+    ChildOutcome seen = RunFixture("report", Tight());
+    unsetenv("KORVANTA_TEST_SECRET");
     ::close(leaked);
-    ::close(listener);
-    ASSERT_EQ(isolated.end, ChildOutcome::End::Exited) << isolated.error;
-    EXPECT_NE(isolated.output.find("\"descriptors\":3,\"entries\":0,\"written\":false"),
-              std::string::npos)
-        << isolated.output;
-    EXPECT_NE(isolated.output.find("\"reached\":false"), std::string::npos) << isolated.output;
-    EXPECT_NE(isolated.output.find("\"path\":\"/usr/bin:/bin\""), std::string::npos);
-    EXPECT_NE(isolated.output.find("/work\""), std::string::npos) << "HOME is its own folder";
-    // Without the namespace the same child reaches the listener: the test can tell.
-    EXPECT_NE(open.output.find("\"reached\":true"), std::string::npos) << open.output;
+    ASSERT_EQ(seen.end, ChildOutcome::End::Exited) << seen.error;
+    EXPECT_NE(seen.output.find("\"descriptors\":3,"), std::string::npos) << seen.output;
+    EXPECT_EQ(seen.output.find("KORVANTA_TEST_SECRET"), std::string::npos) << seen.output;
+    EXPECT_NE(seen.output.find("LC_ALL=C"), std::string::npos) << seen.output;
+    const auto& grant = FixtureSandbox().Grant();
+    // The test machines (root in CI, or a kernel with user namespaces) grant a view.
+    ASSERT_TRUE(grant.Has(scoreserver::SandboxPart::EmptyView)) << grant.Describe();
+    auto root = seen.output.find("\"root\":\"");
+    ASSERT_NE(root, std::string::npos) << seen.output;
+    std::string names = seen.output.substr(root + 8, seen.output.find('"', root + 8) - root - 8);
+    for (const char* host : {"etc", "tmp", "proc", "dev", "home", "root", "var", "run", "sys"})
+        EXPECT_EQ(("," + names + ",").find(std::string(",") + host + ","), std::string::npos)
+            << host << " in " << names;
 }
 
 TEST(ChildLimits, AStoppingServerKillsItsChildAtOnce) {
     scoretest::TempFolder folder;
-    std::filesystem::create_directory(folder.File("work"));
-    std::ofstream(folder.File("run.krun")) << "sleep";
     std::atomic<bool> stop{false};
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -154,9 +149,8 @@ TEST(ChildLimits, AStoppingServerKillsItsChildAtOnce) {
     });
     ChildLimits limits;
     limits.wallSeconds = 30;
-    auto outcome =
-        scoreserver::RunLimited({KORVANTA_LIMITS_FIXTURE, folder.File("run.krun")},
-                                folder.File("work"), limits, NetworkIsolation::None, stop);
+    auto outcome = scoreserver::RunLimited({KORVANTA_LIMITS_FIXTURE, "-"}, "sleep", folder.File(""),
+                                           limits, FixtureSandbox(), 0, stop);
     stopper.join();
     EXPECT_EQ(outcome.end, ChildOutcome::End::Stopped);
     EXPECT_LT(outcome.wallSeconds, 2);
@@ -174,6 +168,7 @@ TEST(VerifierWorkers, RunsThatBreakTheirVerifierAreRefusedAndTheServiceServesOn)
     scoreserver::VerifierSettings settings;
     settings.program = KORVANTA_LIMITS_FIXTURE;
     settings.limits = Tight();
+    settings.sandbox = FixtureSandbox();
     settings.workers = 2;
     settings.poll = std::chrono::milliseconds(50);
     settings.backoff = std::chrono::milliseconds(50);

@@ -144,7 +144,9 @@ TEST_P(RunsTest, ARecordingIsKeptOnceQueuedAndRefusedWhereItDoesNotBelong) {
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(live.storage->QueueLength(), 2);
     // The queue as the operator sees it: both have waited since they came, a day ago.
-    EXPECT_EQ(live.Get("/health")->body, "OK\nqueued runs: 2, the oldest waiting 86401 s\n");
+    EXPECT_EQ(live.Get("/health")->body,
+              "OK\nqueued runs: 2, the oldest waiting 86401 s, 0.0 hours of play, the run due "
+              "first late by 86401 s\nverifiers: none in this process\n");
     std::string queue = live.Get("/metrics")->body;
     EXPECT_NE(queue.find("\nkorvanta_run_queue_length 2\n"), std::string::npos) << queue;
     EXPECT_NE(queue.find("\nkorvanta_run_queue_oldest_seconds 86401\n"), std::string::npos);

@@ -5,7 +5,9 @@
 
 #include "child_process.h"
 #include "common/requirements.h"
+#include "players.h"
 #include "schema.h"
+#include "scores/codec.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -210,8 +212,58 @@ class ServerProcess {
         if (!forwardedFor.empty()) headers.emplace("X-Forwarded-For", forwardedFor);
         return client.Get(target.c_str(), headers);
     }
+    // The table's JSON once no run in it is pending, or as it stands after `seconds`.
+    std::string JudgedTable(int seconds) {
+        auto start = SteadyClock::now();
+        std::string json;
+        while (SecondsSince(start) < seconds) {
+            auto table = Fetch("/cgi/version.pl?prg=Korvanta&show&type=0&format=json&view=all");
+            json = table ? table->body : "";
+            if (table && json.find("\"pending\"") == std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return json;
+    }
+    // Sends a player's result as the game does, from the loopback address `source` when
+    // given, then its recording: the upload's reply, or what failed before it.
+    std::string SendRun(const TestPlayer& player, const GameTicket& ticket, const std::string& name,
+                        long long score, const std::string& recording,
+                        const std::string& source = "") {
+        return Send(
+            [&](const std::string& p) {
+                return player.Sign(ticket, name, score, p, "Peru", recording).Target();
+            },
+            recording, source);
+    }
+    // The same for a result of no player, as a game from before players sends it.
+    std::string SendRun(const std::string& name, long long score, const std::string& recording,
+                        const std::string& source = "") {
+        return Send(
+            [&](const std::string& p) {
+                return "/cgi/version.pl?hs&prg=Korvanta&inf=" +
+                       scores::EncodeText(scores::SubmissionText(name, score, p, "Peru"));
+            },
+            recording, source);
+    }
 
   private:
+    // A check, the submission `submission` makes of its value, then the recording.
+    template <class Submission>
+    std::string Send(const Submission& submission, const std::string& recording,
+                     const std::string& source) {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_read_timeout(10);
+        if (!source.empty()) client.set_interface(source);
+        auto check = client.Get("/cgi/version.pl?version&prg=Korvanta");
+        std::string p = CheckValueOf(check ? check->body : "");
+        auto sent = client.Get(submission(p));
+        if (!sent || sent->body.substr(0, 2) != "OK")
+            return "submission: " + (sent ? sent->body : "no reply");
+        auto uploaded = client.Post("/cgi/version.pl?run&prg=Korvanta&p=" + p, recording,
+                                    "application/octet-stream");
+        return uploaded ? uploaded->body : "no reply";
+    }
+
     std::string log_;
     int port_ = 0;
     bool ready_ = false;
