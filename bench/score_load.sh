@@ -79,7 +79,7 @@ if os.access(os.path.join(build, "korvanta"), os.X_OK):
     wait = max([game.ready_at() for game in games] + [time.time()]) - time.time()
     print(f"score_load: {len(games)} games played ahead ({missing} left no recording of their "
           f"number); the load starts in {wait:.0f} s", file=sys.stderr, flush=True)
-    time.sleep(wait)
+    time.sleep(max(0, wait))
 end = time.time() + seconds
 
 def player():
