@@ -394,7 +394,9 @@ const std::vector<GameRun>& ShortGames() {
         for (int i = 0; i < 60; ++i, f += 34)
             keys += std::to_string(f) + " down 205\n" + std::to_string(f + 25) + " up 205\n" +
                     std::to_string(f + 26) + " down 200\n" + std::to_string(f + 30) + " up 200\n";
+        // "Exit To Menu?" opens on NO: Left onto YES, then Enter.
         keys += std::to_string(f) + " down 1\n" + std::to_string(f + 1) + " up 1\n" +
+                std::to_string(f + 3) + " down 203\n" + std::to_string(f + 4) + " up 203\n" +
                 std::to_string(f + 5) + " down 28\n" + std::to_string(f + 6) + " up 28\n";
         std::vector<GameRun> made;
         for (int who = 0; who < 64; ++who) made.push_back(PlayersGame(who, keys, 2400));
@@ -409,8 +411,10 @@ const std::vector<GameRun>& LongGames() {
         constexpr int kFrames = 40000;
         std::string keys = "5 down 29\n" + std::to_string(kFrames - 20) + " up 29\n" +
                            std::to_string(kFrames - 15) + " down 1\n" +
-                           std::to_string(kFrames - 14) + " up 1\n" + std::to_string(kFrames - 10) +
-                           " down 28\n" + std::to_string(kFrames - 9) + " up 28\n";
+                           std::to_string(kFrames - 14) + " up 1\n" + std::to_string(kFrames - 12) +
+                           " down 203\n" + std::to_string(kFrames - 11) + " up 203\n" +
+                           std::to_string(kFrames - 10) + " down 28\n" +
+                           std::to_string(kFrames - 9) + " up 28\n";
         std::vector<GameRun> made;
         for (int who = 100; who < 108; ++who) made.push_back(PlayersGame(who, keys, kFrames));
         return made;

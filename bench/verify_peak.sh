@@ -10,8 +10,10 @@ seed=${2:-21}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 frames=40000
-printf '5 down 29\n%d up 29\n%d down 1\n%d up 1\n%d down 28\n%d up 28\n' \
-  $((frames - 20)) $((frames - 15)) $((frames - 14)) $((frames - 10)) $((frames - 9)) >"$work/keys"
+# Esc, then Left onto YES ("Exit To Menu?" opens on NO) and Enter.
+printf '5 down 29\n%d up 29\n%d down 1\n%d up 1\n%d down 203\n%d up 203\n%d down 28\n%d up 28\n' \
+  $((frames - 20)) $((frames - 15)) $((frames - 14)) $((frames - 12)) $((frames - 11)) \
+  $((frames - 10)) $((frames - 9)) >"$work/keys"
 mkdir -p "$work/save/data"
 SDL_AUDIODRIVER=dummy "$build/korvanta" --headless --start --seed "$seed" --replay "$work/keys" \
   --frames "$frames" --save-dir "$work/save" >/dev/null 2>&1

@@ -1,6 +1,6 @@
 # cmake --install: the program, exactly the files assets.tsv lists (never the player's
 # *.dat files a run from the build folder leaves beside them), the desktop entry, icons,
-# AppStream metainfo and man page. CPack makes a .deb of the same.
+# AppStream metainfo and man pages. CPack makes a .deb of the same.
 set(KORVANTA_APP_ID io.korvanta.Korvanta)
 set(ASSET_LIST ${CMAKE_SOURCE_DIR}/tools/assetgen/assets.tsv)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ASSET_LIST})
@@ -26,6 +26,8 @@ endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/packaging/korvanta.metainfo.xml
   ${CMAKE_BINARY_DIR}/packaging/${KORVANTA_APP_ID}.metainfo.xml @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/korvanta.6 ${CMAKE_BINARY_DIR}/packaging/korvanta.6 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/korvanta-verify.1
+  ${CMAKE_BINARY_DIR}/packaging/korvanta-verify.1 @ONLY)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/korvanta.desktop
   ${CMAKE_SOURCE_DIR}/packaging/korvanta-watch.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -35,6 +37,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/korvanta-mime.xml
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${KORVANTA_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/korvanta.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/korvanta-verify.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 set(CPACK_GENERATOR DEB)

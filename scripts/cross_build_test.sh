@@ -73,7 +73,9 @@ for at, what, key in sorted(events, key=lambda e: e[0]):
     (held.add if what == "down" else held.discard)(key)
     lines.append(f"{at} {what} {key}")
 lines += [f"{end - 10} up {key}" for key in sorted(held)]
-lines += [f"{end} down {ESC}", f"{end + 1} up {ESC}", f"{end + 5} down {ENTER}", f"{end + 6} up {ENTER}"]
+# Esc, then Left onto YES ("Exit To Menu?" opens on NO) and Enter.
+lines += [f"{end} down {ESC}", f"{end + 1} up {ESC}", f"{end + 3} down {LEFT}", f"{end + 4} up {LEFT}"]
+lines += [f"{end + 5} down {ENTER}", f"{end + 6} up {ENTER}"]
 open(sys.argv[3], "w").write("\n".join(lines) + "\n")
 PY
 }

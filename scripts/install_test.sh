@@ -37,7 +37,7 @@ grep -q 'type="application/x-korvanta-run"' "$prefix/share/mime/packages/korvant
   || fail "no file type for recordings"
 # A game's recording, replayed by the installed verifier and watched by the installed game.
 HOME=$home SDL_AUDIODRIVER=dummy "$prefix/bin/korvanta" --headless --start --seed 4 \
-  --save-dir "$work/played" --frames 400 --replay <(printf '300 down 1\n301 up 1\n305 down 28\n306 up 28\n')
+  --save-dir "$work/played" --frames 400 --replay <(printf '300 down 1\n301 up 1\n303 down 203\n304 up 203\n305 down 28\n306 up 28\n')
 run=$work/played/data/last.krun
 [ -f "$run" ] || fail "the installed game left no recording"
 "$prefix/bin/korvanta-verify" "$run" | grep -q '"verdict":"verified"' || fail "the installed verifier did not verify"
@@ -55,6 +55,8 @@ for size in 16 24 32 48 64 128 256; do
   [ -f "$icon" ] && [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "no ${size} px icon"
 done
 [ -f "$prefix/share/man/man6/korvanta.6" ] || fail "no man page"
+[ -f "$prefix/share/man/man1/korvanta-verify.1" ] || fail "no man page for korvanta-verify"
+grep -q 'korvanta\\-verify' "$prefix/share/man/man6/korvanta.6" || fail "korvanta(6) does not name korvanta-verify"
 
 # The package: built from the same build folder, then its contents listed.
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null)
@@ -64,7 +66,8 @@ for f in ./usr/bin/korvanta ./usr/bin/korvanta-verify ./usr/share/korvanta/data/
   ./usr/share/applications/korvanta-watch.desktop ./usr/share/mime/packages/korvanta.xml \
   ./usr/share/korvanta/data/_font/Haettenschweiler.wid ./usr/share/korvanta/sound/ \
   ./usr/share/applications/korvanta.desktop ./usr/share/metainfo/ \
-  ./usr/share/icons/hicolor/48x48/apps/korvanta.png ./usr/share/man/man6/korvanta.6; do
+  ./usr/share/icons/hicolor/48x48/apps/korvanta.png ./usr/share/man/man6/korvanta.6 \
+  ./usr/share/man/man1/korvanta-verify.1; do
   grep -qF " $f" "$work/contents" || fail "the .deb lacks $f"
 done
 ! grep -E '\.(dat|tmp|bad|key|num|up)$' "$work/contents" || fail "the .deb carries a player's file"
@@ -76,4 +79,4 @@ for lib in libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libcurl4; do
   dpkg-deb -f "$deb" Depends | grep -q "$lib" || fail "the .deb does not depend on $lib"
 done
 cp "$deb" "$build/"
-echo "install test: installed program, desktop entry, metainfo, icons, man page and $(basename "$deb") checked"
+echo "install test: installed program, desktop entry, metainfo, icons, man pages and $(basename "$deb") checked"

@@ -37,8 +37,10 @@ bash scripts/floor_check_test.sh
 bash scripts/build.sh build -DKORVANTA_WERROR=ON -DKORVANTA_SERVER=ON -DKORVANTA_TESTS=ON \
   -DKORVANTA_BENCH=ON
 every_case build KORVANTA_PAGE_SCREENSHOT="$PWD/build/world-page.png" \
-  KORVANTA_PHONE_SCREENSHOT="$PWD/build/world-page-phone.png"
-echo "World page as Chromium draws it: build/world-page.png, on a phone: build/world-page-phone.png"
+  KORVANTA_PHONE_SCREENSHOT="$PWD/build/world-page-phone.png" \
+  KORVANTA_ARCHIVE_SCREENSHOT="$PWD/build/world-archive.png"
+echo "World page as Chromium draws it: build/world-page.png, on a phone: build/world-page-phone.png," \
+  "a week's archive: build/world-archive.png"
 
 # The same verdicts from the clang and the unoptimised builds as from this one.
 bash scripts/cross_build_test.sh build

@@ -1,6 +1,7 @@
 #include "admin.h"
 
 #include "address.h"
+#include "archive.h"
 #include "digest.h"
 #include "page.h"
 #include "request_log.h"
@@ -116,12 +117,16 @@ int RunAdmin(Storage& storage, const AdminCommand& command, std::int64_t now, st
         return 0;
     }
     if (command.action == "prune") {
-        std::int64_t removed = storage.Prune(now - std::int64_t{command.olderThanDays} * 86400);
+        // The archives first: what stands in one is never pruned.
+        const std::int64_t before = now - std::int64_t{command.olderThanDays} * 86400;
+        const int kept = KeepSettledArchives(storage, before, now, kRecordingWindowSeconds);
+        std::int64_t removed = storage.Prune(before);
         Logged(storage,
                "pruned " + std::to_string(removed) + " results older than " +
                    std::to_string(command.olderThanDays) + " days",
                now);
-        std::fprintf(out, "removed %lld results\n", static_cast<long long>(removed));
+        std::fprintf(out, "kept %d archives, removed %lld results\n", kept,
+                     static_cast<long long>(removed));
         return 0;
     }
     if (command.action == "runs") {

@@ -57,12 +57,14 @@ std::string RouteOf(const std::string& path, const Query& query) {
         auto format = query.find("format");
         return format != query.end() && format->second == "json" ? "json" : "page";
     }
+    if (query.contains("daily")) return "daily";
     return "other";
 }
 
 std::string QueryKind(const Target& target) {
     if (target.path != "/cgi/version.pl") return target.rawQuery.empty() ? "" : "?...";
-    for (const char* kind : {"run", "version", "game", "servicekey", "runstate", "hs", "show"})
+    for (const char* kind :
+         {"run", "version", "game", "servicekey", "runstate", "hs", "show", "daily"})
         if (target.query.contains(kind)) return std::string("?") + kind;
     return target.rawQuery.empty() ? "" : "?...";
 }
@@ -513,9 +515,13 @@ struct HttpServer::Impl {
         if (!reply.outcome.empty()) {
             if (state.route == "run")
                 metrics.Upload(reply.outcome);
-            else
+            else if (state.route == "submit")
                 metrics.Submission(reply.outcome);
+            else if (state.route == "daily")
+                metrics.DailyNumber(reply.outcome);
         }
+        if (!reply.daily.empty()) metrics.DailySubmission(reply.daily);
+        if (!reply.archived.empty()) metrics.ArchiveKept(reply.archived);
         if (reply.databaseError) metrics.DatabaseError();
         MHD_Result queued =
             MHD_queue_response(state.connection, static_cast<unsigned>(reply.status), response);

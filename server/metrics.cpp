@@ -44,6 +44,21 @@ void Metrics::Upload(const std::string& outcome) {
     ++uploads_[outcome];
 }
 
+void Metrics::DailyNumber(const std::string& outcome) {
+    std::lock_guard lock(mutex_);
+    ++dailyNumbers_[outcome];
+}
+
+void Metrics::DailySubmission(const std::string& outcome) {
+    std::lock_guard lock(mutex_);
+    ++dailySubmissions_[outcome];
+}
+
+void Metrics::ArchiveKept(const std::string& period) {
+    std::lock_guard lock(mutex_);
+    ++archivesKept_[period];
+}
+
 void Metrics::Verification(const std::string& state, double seconds) {
     std::lock_guard lock(mutex_);
     ++verifications_[state];
@@ -104,6 +119,16 @@ std::string Metrics::Text() const {
                   "outcome", submissions_);
     AppendCounter(text, "korvanta_run_uploads_total",
                   "Run recordings sent, kept or refused by reason.", "outcome", uploads_);
+    AppendCounter(text, "korvanta_daily_numbers_total",
+                  "Daily games' numbers, by attempt (ranked, practice) or reason of refusal.",
+                  "outcome", dailyNumbers_);
+    AppendCounter(text, "korvanta_daily_submissions_total",
+                  "Daily games' submissions, by attempt (ranked, practice, resent) or reason of "
+                  "refusal.",
+                  "outcome", dailySubmissions_);
+    AppendCounter(text, "korvanta_archives_kept_total",
+                  "Archives of closed periods this process built and kept, by period.", "period",
+                  archivesKept_);
     AppendCounter(text, "korvanta_verifications_total", "Runs this process verified, by verdict.",
                   "state", verifications_);
     std::uint64_t verified = 0;

@@ -1,6 +1,7 @@
 // The service's counters in the Prometheus text format: requests by route and status, a
-// latency histogram, submissions accepted and refused by reason, database errors; and, in a
-// process that verifies, its verifiers' sandbox and the queue as they last saw it.
+// latency histogram, submissions accepted and refused by reason, the daily run's numbers
+// and submissions, archives kept, database errors; and, in a process that verifies, its
+// verifiers' sandbox and the queue as they last saw it.
 #pragma once
 
 #include <array>
@@ -20,6 +21,12 @@ class Metrics {
     void Submission(const std::string& outcome);
     // Run recordings sent: kept, sent again, or refused by reason.
     void Upload(const std::string& outcome);
+    // The daily run: numbers given ("ranked", "practice" or refused by reason), daily games'
+    // submissions ("ranked", "practice", "resent" or refused by reason), and the archives
+    // of closed periods kept ("day", "week", "month").
+    void DailyNumber(const std::string& outcome);
+    void DailySubmission(const std::string& outcome);
+    void ArchiveKept(const std::string& period);
     // A verifier's judgement ("verified", "refused", "not checked") and what it took.
     void Verification(const std::string& state, double seconds);
     void DatabaseError();
@@ -46,6 +53,7 @@ class Metrics {
     double seconds_ = 0;
     std::map<std::string, std::uint64_t> submissions_;
     std::map<std::string, std::uint64_t> uploads_;
+    std::map<std::string, std::uint64_t> dailyNumbers_, dailySubmissions_, archivesKept_;
     std::map<std::string, std::uint64_t> verifications_;
     double verifySeconds_ = 0;
     std::uint64_t databaseErrors_ = 0;

@@ -1,5 +1,6 @@
 #include "page.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -28,33 +29,26 @@ const PeriodRow& RowOf(Period period) {
     return kPeriods.back();
 }
 
-std::chrono::sys_days DayOf(std::int64_t at) {
-    return std::chrono::floor<std::chrono::days>(
-        std::chrono::sys_seconds{std::chrono::seconds{at}});
+// A name or a country in a link of the page: letters and single spaces, each space the
+// query's '+'.
+std::string QueryValue(std::string_view text) {
+    std::string value(text);
+    std::replace(value.begin(), value.end(), ' ', '+');
+    return HtmlEscape(value);
 }
-
-std::string DateText(std::int64_t at) {
-    std::chrono::year_month_day date{DayOf(at)};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return text;
-}
-
-constexpr std::string_view kTableLink = "?prg=Korvanta&amp;show&amp;type=0";
 
 std::string ViewLink(Period period, std::string_view country, bool eachPlayer) {
     std::string link = std::string(kTableLink) + "&amp;period=";
     link += RowOf(period).key;
     if (!eachPlayer) link += "&amp;view=all";
-    if (!country.empty()) link += "&amp;country=" + HtmlEscape(country);
+    if (!country.empty()) link += "&amp;country=" + QueryValue(country);
     return link;
 }
 
 // A result's player page: by key, or by name for a result sent without one.
 std::string PlayerLink(const StoredResult& result) {
     return std::string(kTableLink) +
-           "&amp;player=" + HtmlEscape(result.pk.empty() ? result.name : result.pk);
+           "&amp;player=" + QueryValue(result.pk.empty() ? result.name : result.pk);
 }
 
 constexpr std::string_view kStyle = R"(
@@ -69,6 +63,13 @@ th.num, td.num { text-align: right; font-variant-numeric: tabular-nums; }
 .verified { color: #7ddc7d; white-space: nowrap; }
 .run { color: #a8adb5; font-size: 0.9em; }
 form { margin-top: 1em; }
+nav.seasons { margin-top: 0.8em; }
+nav.seasons span { margin-right: 0.4em; color: #a8adb5; }
+nav.seasons a { white-space: nowrap; }
+h2 { font-size: 1.2em; color: #ffd24a; margin-top: 1.5em; }
+ol.winners { list-style: none; padding: 0; font-size: 1.15em; }
+ol.winners li { margin: 0.4em 0; }
+.place { display: inline-block; min-width: 2.5em; color: #ffd24a; }
 @media (max-width: 32em) {
   body { margin: 1em auto; font-size: 13px; }
   h1 { font-size: 1.4em; }
@@ -80,12 +81,22 @@ form { margin-top: 1em; }
 )";
 
 // What the page says of a result's run. The words carry the meaning, the colour only
-// repeats it; a verified result links its recording.
-void AppendCheck(std::string& page, const StoredResult& result) {
+// repeats it; a verified result links its recording once it may be watched.
+void AppendCheck(std::string& page, const StoredResult& result, std::int64_t now) {
+    if (result.origin == Origin::Daily)
+        page += result.ranked ? "<span class=\"run\">daily</span> "
+                              : "<span class=\"run\" title=\"A daily game after the day's ranked "
+                                "attempt\">daily, practice</span> ";
     switch (result.check) {
     case CheckState::Verified:
         page += "<span class=\"verified\" title=\"The server replayed this run and reached "
-                "this score\">&#10003; verified</span> <a href=\"..";
+                "this score\">&#10003; verified</span>";
+        if (!Watchable(result, now)) {
+            page += " <span class=\"run\" title=\"The day's runs can be watched when the day "
+                    "is over\">watch tomorrow</span>";
+            break;
+        }
+        page += " <a href=\"..";
         page += RecordingPath(result.id);
         page += "\" title=\"The recording of this run, to watch in Korvanta\">watch</a>";
         break;
@@ -140,6 +151,16 @@ std::optional<Period> ParsePeriod(std::string_view text) {
 
 std::string_view PeriodKey(Period period) {
     return RowOf(period).key;
+}
+
+std::optional<Period> ParseArchiveKind(std::string_view text) {
+    for (Period kind : {Period::Day, Period::Week, Period::Month})
+        if (ArchiveKindKey(kind) == text) return kind;
+    return std::nullopt;
+}
+
+std::string_view ArchiveKindKey(Period kind) {
+    return kind == Period::Day ? "day" : PeriodKey(kind);
 }
 
 std::optional<bool> ParseTableView(std::string_view text) {
@@ -198,8 +219,6 @@ std::string JsonEscape(std::string_view text) {
     return out;
 }
 
-namespace {
-
 std::string PageHead(std::string_view title) {
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
@@ -213,13 +232,16 @@ std::string PageHead(std::string_view title) {
     return page;
 }
 
+namespace {
+
 constexpr std::string_view kTableHead =
     "<table>\n<tr><th class=\"num\">Rank</th><th>Name</th><th>Country</th>"
     "<th class=\"num\">Score</th><th>Run</th><th>Date</th></tr>\n";
 
 // One row of a table: its place, the name (linked to the player's page), country, score,
 // what became of its run, and the day it was sent.
-void AppendRow(std::string& page, int place, const StoredResult& result, bool linkPlayer) {
+void AppendRow(std::string& page, int place, const StoredResult& result, bool linkPlayer,
+               std::int64_t now) {
     page += "<tr><td class=\"num\">";
     page += std::to_string(place);
     page += "</td><td>";
@@ -235,43 +257,72 @@ void AppendRow(std::string& page, int place, const StoredResult& result, bool li
     page += "</td><td class=\"num\">";
     page += std::to_string(result.score);
     page += "</td><td>";
-    AppendCheck(page, result);
+    AppendCheck(page, result, now);
     page += "</td><td>";
     page += DateText(result.at);
     page += "</td></tr>\n";
 }
 
-void AppendRows(std::string& page, const std::vector<StoredResult>& results, bool linkPlayer) {
+} // namespace
+
+std::int64_t LastClosed(Period kind, std::int64_t now) {
+    return PeriodStart(kind, PeriodStart(kind, now) - 1);
+}
+
+std::string ArchiveLink(Period kind, std::int64_t start) {
+    return std::string(kTableLink) + "&amp;archive=" + std::string(ArchiveKindKey(kind)) +
+           "&amp;start=" + DateText(start);
+}
+
+std::string DailyLink(std::int64_t day) {
+    return std::string(kTableLink) + "&amp;daily=" + DateText(day);
+}
+
+void AppendSeasonsNav(std::string& page, std::int64_t now) {
+    page +=
+        "<nav class=\"seasons\"><span>Daily run:</span> <a href=\"" + std::string(kTableLink) +
+        "&amp;daily=today\">today</a> <a href=\"" + std::string(kTableLink) +
+        "&amp;daily=yesterday\">yesterday</a> <span>Winners:</span> <a href=\"" +
+        ArchiveLink(Period::Day, LastClosed(Period::Day, now)) + "\">yesterday</a> <a href=\"" +
+        ArchiveLink(Period::Week, LastClosed(Period::Week, now)) + "\">last week</a> <a href=\"" +
+        ArchiveLink(Period::Month, LastClosed(Period::Month, now)) + "\">last month</a></nav>\n";
+}
+
+void AppendRows(std::string& page, const std::vector<StoredResult>& results, bool linkPlayer,
+                std::int64_t now) {
     page += kTableHead;
     page.reserve(page.size() + results.size() * 360 + 64);
     int place = 0;
-    for (const auto& result : results) AppendRow(page, ++place, result, linkPlayer);
+    for (const auto& result : results) AppendRow(page, ++place, result, linkPlayer, now);
     if (results.empty()) page += "<tr><td colspan=\"6\">No results yet.</td></tr>\n";
     page += "</table>\n</body></html>\n";
 }
 
-void AppendJsonResults(std::string& json, const std::vector<StoredResult>& results) {
+std::string JsonResult(int rank, const StoredResult& result, std::int64_t now) {
+    std::string json = "{\"rank\":" + std::to_string(rank) + ",\"name\":\"" +
+                       JsonEscape(result.name) + "\",\"country\":\"" + JsonEscape(result.country) +
+                       "\",\"score\":" + std::to_string(result.score) + ",\"date\":\"" +
+                       DateText(result.at) + "\",\"check\":\"" +
+                       std::string(CheckStateName(result.check)) + "\"";
+    if (result.check == CheckState::Verified && Watchable(result, now))
+        json += ",\"run\":\"" + RecordingPath(result.id) + "\"";
+    if (!result.pk.empty()) json += ",\"player\":\"" + JsonEscape(result.pk) + "\"";
+    if (result.origin == Origin::Daily)
+        json += ",\"daily\":\"" + DateText(result.day) + "\",\"attempt\":\"" +
+                (result.ranked ? "ranked" : "practice") + "\"";
+    return json + "}";
+}
+
+void AppendJsonResults(std::string& json, const std::vector<StoredResult>& results,
+                       std::int64_t now) {
     json += "\"results\":[";
     int rank = 0;
     for (const auto& result : results) {
         if (rank > 0) json += ',';
-        json += "{\"rank\":" + std::to_string(++rank) + ",\"name\":\"" + JsonEscape(result.name) +
-                "\",\"country\":\"" + JsonEscape(result.country) +
-                "\",\"score\":" + std::to_string(result.score) + ",\"date\":\"" +
-                DateText(result.at) + "\",\"check\":\"" +
-                std::string(CheckStateName(result.check)) + "\"";
-        if (result.check == CheckState::Verified)
-            json += ",\"run\":\"" + RecordingPath(result.id) + "\"";
-        if (!result.pk.empty()) json += ",\"player\":\"" + JsonEscape(result.pk) + "\"";
-        json += "}";
+        json += JsonResult(++rank, result, now);
     }
     json += "]}\n";
 }
-
-constexpr std::string_view kVerifiedOnly =
-    "<p>Only results whose run the server replayed and verified are shown.</p>\n";
-
-} // namespace
 
 std::string HtmlPage(const std::vector<StoredResult>& best, const PageView& view) {
     std::string page = PageHead("Korvanta world high scores");
@@ -300,8 +351,9 @@ std::string HtmlPage(const std::vector<StoredResult>& best, const PageView& view
     if (!view.country.empty())
         page += " <a href=\"" + ViewLink(view.period, "", view.eachPlayer) + "\">Every country</a>";
     page += "</form>\n";
+    AppendSeasonsNav(page, view.now);
     if (view.verifiedOnly) page += kVerifiedOnly;
-    AppendRows(page, best, true);
+    AppendRows(page, best, true, view.now);
     return page;
 }
 
@@ -310,7 +362,12 @@ std::string JsonTable(const std::vector<StoredResult>& best, const PageView& vie
                        (view.eachPlayer ? "best" : "all") + "\",\"country\":\"" +
                        JsonEscape(view.country) +
                        (view.verifiedOnly ? "\",\"verified_only\":true," : "\",");
-    AppendJsonResults(json, best);
+    // The last closed day, week and month, whose archives the page links.
+    json += "\"archives\":{";
+    for (Period kind : {Period::Day, Period::Week, Period::Month})
+        json += "\"" + std::string(ArchiveKindKey(kind)) + "\":\"" +
+                DateText(LastClosed(kind, view.now)) + (kind == Period::Month ? "\"}," : "\",");
+    AppendJsonResults(json, best, view.now);
     return json;
 }
 
@@ -323,14 +380,14 @@ std::string PlayerPage(const std::vector<StoredResult>& results, const PageView&
     page += key.empty() ? "<p>Results sent under this name without a player's key.</p>\n"
                         : "<p class=\"run\">Player <code>" + HtmlEscape(key) + "</code></p>\n";
     if (view.verifiedOnly) page += kVerifiedOnly;
-    AppendRows(page, results, false);
+    AppendRows(page, results, false, view.now);
     return page;
 }
 
 std::string PlayerJson(const std::vector<StoredResult>& results, const PageView& view) {
     std::string json = "{\"player\":\"" + JsonEscape(view.player) +
                        (view.verifiedOnly ? "\",\"verified_only\":true," : "\",");
-    AppendJsonResults(json, results);
+    AppendJsonResults(json, results, view.now);
     return json;
 }
 

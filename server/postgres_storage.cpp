@@ -3,6 +3,7 @@
 #include "connection_pool.h"
 #include "digest.h"
 #include "schema.h"
+#include "shared_sql.h"
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -30,16 +31,14 @@ struct Prepared {
     std::string sql;
 };
 
-constexpr const char* kResultColumns = "id, name, country, score, at, check_state, origin,"
-                                       " player, game, issued, game_signature, digest";
-constexpr const char* kResultColumnsOfR =
-    "r.id, r.name, r.country, r.score, r.at, r.check_state, r.origin, r.player, r.game,"
-    " r.issued, r.game_signature, r.digest";
+constexpr const char* kResultColumns = RESULT_COLUMNS;
+constexpr const char* kResultColumnsOfR = RESULT_COLUMNS_OF_R;
 
 // The best results of one filter, its parameters in this order: the limit, the period's
 // start, the country. Each reads its own index in rank order (the verified results' own
-// when only they are shown). Each player's best comes from the bests table, its kind being
-// the period's number (0 a week, 1 a month, 2 all) and its start always given (0 for all).
+// when only they are shown), of the results that are no daily game's. Each player's best comes from
+// the bests table, its kind being the period's number (0 a week, 1 a month, 2 all) and its start
+// always given (0 for all).
 Prepared BestStatement(Period period, bool country, bool verified, bool eachPlayer) {
     std::string name = period == Period::Week    ? "best_week"
                        : period == Period::Month ? "best_month"
@@ -53,7 +52,7 @@ Prepared BestStatement(Period period, bool country, bool verified, bool eachPlay
                     " AND b.verified = " + (verified ? "1" : "0") + " AND b.period = $2::bigint" +
                     (country ? " AND b.country_key = $3::text" : "") +
                     " ORDER BY b.score DESC, b.at ASC, b.result_id ASC LIMIT $1::integer"};
-    std::vector<std::string> where;
+    std::vector<std::string> where = {"origin <> 3"};
     int next = 2;
     if (period == Period::Week) where.push_back("week = $" + std::to_string(next++) + "::bigint");
     if (period == Period::Month) where.push_back("month = $" + std::to_string(next++) + "::bigint");
@@ -126,12 +125,15 @@ Prepared SpendStatement(const char* name, bool rank, bool verified) {
         " spent AS (DELETE FROM checks WHERE p = $1::text AND issued >= $2::bigint"
         "   AND NOT EXISTS (SELECT 1 FROM held) AND NOT EXISTS (SELECT 1 FROM taken) RETURNING p),"
         " stored AS (INSERT INTO results (name, country, score, at, week, month, country_key,"
-        "   check_hash, check_state, origin, player, game, issued, game_signature, digest)"
+        "   check_hash, check_state, origin, player, game, issued, game_signature, digest, day,"
+        "   daily_seed, ranked)"
         "   SELECT $3::text, $4::text, $5::bigint, $6::bigint, $7::bigint, $8::bigint, $9::text,"
         "   $10::text, $12::text, $13::integer, $14::text,"
         "   CASE WHEN $13::integer = 0 THEN NULL ELSE $15::bigint END,"
         "   CASE WHEN $13::integer = 0 THEN NULL ELSE $16::bigint END,"
-        "   NULLIF($17::text, ''), NULLIF($18::text, '') FROM spent"
+        "   NULLIF($17::text, ''), NULLIF($18::text, ''),"
+        "   CASE WHEN $13::integer = 3 THEN $21::bigint END,"
+        "   CASE WHEN $13::integer = 3 THEN $22::bigint END, $23::integer FROM spent"
         "   ON CONFLICT DO NOTHING RETURNING id, score, at)"
         " SELECT (SELECT id FROM stored), (SELECT count(*) FROM held),"
         " (SELECT count(*) FROM taken) + (SELECT count(*) FROM spent)"
@@ -145,6 +147,9 @@ Prepared SpendStatement(const char* name, bool rank, bool verified) {
         sql += "$11::bigint * 0";
     return {name, sql};
 }
+
+// The places of an archive are kept only with its period (the WITH's first statement).
+constexpr std::string_view kKeptNow = "EXISTS (SELECT 1 FROM period)";
 
 // Statements prepared on every connection; values only ever travel as parameters.
 const std::vector<Prepared>& Statements() {
@@ -197,14 +202,35 @@ const std::vector<Prepared>& Statements() {
             {"remove", "DELETE FROM results WHERE id = $1::bigint"},
             {"ban", "INSERT INTO bans (kind, value, at) VALUES ($1::text, $2::text, $3::bigint)"
                     " ON CONFLICT DO NOTHING"},
-            {"prune", "DELETE FROM results WHERE at < $1::bigint"},
+            {"prune", PostgresSql(kPruneSql)},
+            {"claim_daily", PostgresSql(kClaimDailySql)},
+            {"forget_daily", PostgresSql(kForgetDailySql)},
+            {"ranked_daily", PostgresSql(kRankedDailySql)},
+            {"daily_board", PostgresSql(kDailyBoardSql)},
+            {"daily_rank", PostgresSql(kDailyRankSql)},
+            {"archive_kept", PostgresSql(kArchiveKeptSql)},
+            {"kept_archive", PostgresSql(kKeptArchiveSql)},
+            {"runs_queued", PostgresSql(kRunsQueuedSql)},
+            {"unarchived", PostgresSql(kUnarchivedSql)},
+            // The period and its places in one statement: a second process keeping the same
+            // one waits on the period's row, then keeps nothing.
+            {"keep_period", PostgresSql(std::string("WITH period AS (") + kKeepPeriodSql +
+                                        " RETURNING kind), all_places AS (" +
+                                        KeepPlacesSql(false, false, kKeptNow) +
+                                        " RETURNING 1), verified_places AS (" +
+                                        KeepPlacesSql(false, true, kKeptNow) +
+                                        " RETURNING 1) SELECT count(*) FROM period")},
+            {"keep_day",
+             PostgresSql(std::string("WITH period AS (") + kKeepPeriodSql +
+                         " RETURNING kind), places AS (" + KeepPlacesSql(true, true, kKeptNow) +
+                         " RETURNING 1) SELECT count(*) FROM period")},
             {"log", "INSERT INTO admin_log (at, action) VALUES ($1::bigint, $2::text)"},
             // One statement: the recording is kept, queued and its result pending together
             // ($7 its due, -1 when the queue has no room for it; $8 and $9 who sent it). An
-            // offline game's recording is kept, not queued. The row: the result, whether the
-            // recording was kept, the digest of one kept before (from the statement's
-            // snapshot), the result's origin, the digest its submission named, and whether a
-            // recording may still come in for it.
+            // offline game's recording is kept, not queued; a result of no key takes none. The
+            // row: the result, whether the recording was kept, the digest of one kept before
+            // (from the statement's snapshot), the result's origin, the digest its submission
+            // named, and whether a recording may still come in for it.
             {"store_run",
              "WITH target AS (SELECT id, at, origin, digest FROM results"
              "   WHERE check_hash = $1::text),"
@@ -215,7 +241,7 @@ const std::vector<Prepared>& Statements() {
              "   ON CONFLICT (result_id) DO NOTHING RETURNING result_id),"
              " queued AS (INSERT INTO run_queue (result_id, queued, due, network, player)"
              "   SELECT result_id, $4::bigint, $7::bigint, $8::text, $9::text FROM kept"
-             "   WHERE (SELECT origin FROM target) = 1 RETURNING result_id),"
+             "   WHERE (SELECT origin FROM target) <> 2 RETURNING result_id),"
              " pending AS (UPDATE results SET check_state = 'pending'"
              "   WHERE id IN (SELECT result_id FROM queued) RETURNING id)"
              " SELECT (SELECT id FROM target), (SELECT count(*) FROM kept),"
@@ -230,13 +256,15 @@ const std::vector<Prepared>& Statements() {
              " 0), coalesce((SELECT max(due) FROM run_queue WHERE $2::text <> ''"
              " AND player = $2::text), 0)), coalesce((SELECT min(due) FROM run_queue), 0)"},
             {"verified_recording",
-             "SELECT runs.recording FROM runs JOIN results r ON r.id = runs.result_id"
-             " WHERE runs.result_id = $1::bigint AND r.check_state = 'verified'"},
+             std::string("SELECT ") + kResultColumnsOfR +
+                 ", runs.recording FROM runs JOIN results r ON r.id = runs.result_id"
+                 " WHERE runs.result_id = $1::bigint AND r.check_state = 'verified'"},
             // The queue's rows and their results are held until the verdict is committed:
             // other processes skip them, and an admin's removal waits for the verdict.
             {"take_run",
              "SELECT q.result_id, r.score, runs.recording, q.tries, r.origin, r.player, r.game,"
-             " r.issued, r.game_signature, r.at, runs.frames, q.due FROM run_queue q"
+             " r.issued, r.game_signature, r.at, r.day, r.daily_seed, runs.frames, q.due"
+             " FROM run_queue q"
              " JOIN results r ON r.id = q.result_id JOIN runs ON runs.result_id = q.result_id"
              " ORDER BY q.due, q.result_id LIMIT 1 FOR NO KEY UPDATE OF q, r SKIP LOCKED"},
             // Out of a transaction: the row is locked only while the statement runs.
@@ -325,10 +353,12 @@ class Result {
                 Int(row, 0),           ParseCheckState(Text(row, 5)).value_or(CheckState::NoRun),
                 OriginOf(Int(row, 6)), KeyOfPlayer(Text(row, 7)),
                 Int(row, 8),           Int(row, 9),
-                Text(row, 10),         Text(row, 11)};
+                Text(row, 10),         Text(row, 11),
+                Int(row, 12),          Int(row, 13),
+                Int(row, 14) != 0};
     }
     static Origin OriginOf(std::int64_t value) {
-        return static_cast<Origin>(std::clamp<std::int64_t>(value, 0, 2));
+        return static_cast<Origin>(std::clamp<std::int64_t>(value, 0, 3));
     }
 
   private:
@@ -519,9 +549,8 @@ void PrepareSchema(Connection& connection) {
                                "; this server knows version " + std::to_string(kSchemaVersion));
         for (const auto& step : kMigrations) {
             if (step.version <= found) continue;
-            connection.Execute(step.postgres);
-            if (!step.both.empty()) connection.Execute(step.both);
-            if (!step.after.empty()) connection.Execute(step.after);
+            for (std::string_view text : step.Texts(true))
+                if (!text.empty()) connection.Execute(text);
             connection.Execute("UPDATE korvanta_schema SET version = " +
                                std::to_string(step.version));
         }
@@ -588,7 +617,10 @@ class PostgresStorage final : public Storage {
                                         result.gameSignature,
                                         result.digest,
                                         NameKey(result.name),
-                                        result.pk});
+                                        result.pk,
+                                        std::to_string(result.day),
+                                        std::to_string(result.dailySeed),
+                                        result.ranked ? "1" : "0"});
         if (!stored.IsNull(0, 0)) {
             ++generation_;
             SpendOutcome outcome{stored.Int(0, 0), std::nullopt, std::nullopt};
@@ -798,10 +830,72 @@ class PostgresStorage final : public Storage {
         return ParseCheckState(row.Text(0, 0));
     }
 
-    std::optional<std::string> VerifiedRecording(std::int64_t resultId) override {
+    std::optional<VerifiedRun> VerifiedRecording(std::int64_t resultId) override {
         Result row = Borrow()->Run("verified_recording", {std::to_string(resultId)});
         if (row.Rows() != 1) return std::nullopt;
-        return row.Bytes(0, 0);
+        return VerifiedRun{row.Bytes(0, 15), row.Stored(0)};
+    }
+
+    bool ClaimDailyAttempt(std::int64_t day, const std::string& pk, std::int64_t game) override {
+        auto connection = Borrow();
+        if (claims_++ % 256 == 0) connection->Run("forget_daily", {std::to_string(day - 86400)});
+        return connection->Run("claim_daily", {std::to_string(day), pk, std::to_string(game)})
+                   .Changed() == 1;
+    }
+
+    std::optional<std::int64_t> RankedDailyGame(std::int64_t day, const std::string& pk) override {
+        Result row = Borrow()->Run("ranked_daily", {std::to_string(day), pk});
+        if (row.Rows() != 1) return std::nullopt;
+        return row.Int(0, 0);
+    }
+
+    std::vector<StoredResult> DailyBoard(std::int64_t day, int limit) override {
+        return Rows(Borrow()->Run("daily_board", {std::to_string(day), std::to_string(limit)}));
+    }
+
+    std::optional<std::int64_t> DailyRank(const StoredResult& stored, int most) override {
+        std::int64_t ahead =
+            Borrow()
+                ->Run("daily_rank",
+                      {std::to_string(stored.score), std::to_string(stored.at),
+                       std::to_string(stored.id), std::to_string(most), std::to_string(stored.day)})
+                .Int(0, 0);
+        if (ahead >= most) return std::nullopt;
+        return ahead + 1;
+    }
+
+    bool ArchiveKept(Period kind, std::int64_t start) override {
+        return Borrow()
+                   ->Run("archive_kept",
+                         {std::to_string(static_cast<int>(kind)), std::to_string(start)})
+                   .Int(0, 0) > 0;
+    }
+
+    bool KeepArchive(Period kind, std::int64_t start, std::int64_t now) override {
+        bool kept = Borrow()
+                        ->Run(kind == Period::Day ? "keep_day" : "keep_period",
+                              {std::to_string(static_cast<int>(kind)), std::to_string(start),
+                               std::to_string(now), std::to_string(kArchivePlaces)})
+                        .Int(0, 0) == 1;
+        return kept;
+    }
+
+    std::vector<StoredResult> KeptArchive(Period kind, std::int64_t start, bool verified) override {
+        return Rows(Borrow()->Run("kept_archive", {std::to_string(static_cast<int>(kind)),
+                                                   std::to_string(start), verified ? "1" : "0"}));
+    }
+
+    bool RunsQueuedBetween(std::int64_t from, std::int64_t to) override {
+        return Borrow()->Run("runs_queued", {std::to_string(from), std::to_string(to)}).Int(0, 0) >
+               0;
+    }
+
+    std::vector<std::pair<Period, std::int64_t>> Unarchived(std::int64_t before) override {
+        Result rows = Borrow()->Run("unarchived", {std::to_string(before)});
+        std::vector<std::pair<Period, std::int64_t>> periods;
+        for (int row = 0; row < rows.Rows(); ++row)
+            periods.emplace_back(static_cast<Period>(rows.Int(row, 0)), rows.Int(row, 1));
+        return periods;
     }
 
     std::unique_ptr<RunQueue> OpenRunQueue() override;
@@ -848,6 +942,12 @@ class PostgresStorage final : public Storage {
     const StorageSettings& Settings() const { return settings_; }
 
   private:
+    static std::vector<StoredResult> Rows(const Result& rows) {
+        std::vector<StoredResult> results;
+        for (int row = 0; row < rows.Rows(); ++row) results.push_back(rows.Stored(row));
+        return results;
+    }
+
     ConnectionPool<Connection>::Lease Borrow() {
         auto connection = pool_.Borrow();
         connection->EnsureOpen();
@@ -859,7 +959,7 @@ class PostgresStorage final : public Storage {
     ConnectionPool<Connection> pool_;
     std::mutex pingMutex_;
     Connection ping_;
-    std::atomic<std::uint64_t> generation_{0}, issued_{0}, counted_{0};
+    std::atomic<std::uint64_t> generation_{0}, issued_{0}, counted_{0}, claims_{0};
 };
 
 // A verifier's connection of its own: a run taken is held by a transaction that stays open
@@ -893,8 +993,10 @@ class PostgresRunQueue final : public RunQueue {
                       row.Int(0, 7),
                       row.Text(0, 8),
                       row.Int(0, 9),
-                      row.IsNull(0, 10) ? -1 : row.Int(0, 10),
-                      row.Int(0, 11)};
+                      row.Int(0, 10),
+                      row.Int(0, 11),
+                      row.IsNull(0, 12) ? -1 : row.Int(0, 12),
+                      row.Int(0, 13)};
     }
 
     // Between takes only: outside a transaction the row is held for the statement alone.

@@ -8,23 +8,32 @@
 
 namespace scoreserver {
 
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 // Every table of the schema, the ones that refer to others first.
 inline constexpr const char* kSchemaTables =
-    "run_queue, runs, bests, results, checks, korvanta_schema, rate_limits, bans, admin_log, "
-    "names, service_key, game_numbers";
+    "run_queue, runs, bests, archive_places, archive_periods, daily_attempts, results, checks, "
+    "korvanta_schema, rate_limits, bans, admin_log, names, service_key, game_numbers";
 
 struct SchemaStep {
     int version; // what the database is at once this step ran
     std::string_view sqlite;
     std::string_view postgres;
     std::string_view both = {};  // the same in either dialect, run after the step's own
-    std::string_view after = {}; // the same, run last
+    std::string_view after = {}; // the same, run after that
+    // Each dialect's own again, last: what several versions make alike (the triggers that
+    // keep each player's best).
+    std::string_view sqliteLast = {};
+    std::string_view postgresLast = {};
+
+    // The step's texts for one dialect, in the order they run.
+    std::array<std::string_view, 4> Texts(bool postgres_) const {
+        return {postgres_ ? postgres : sqlite, both, after, postgres_ ? postgresLast : sqliteLast};
+    }
 };
 
 // Each player's best of every week, month and of all time, among all results and among the
 // verified ones, written into an empty `bests` from the results as they stand (the triggers
-// keep it so afterwards).
+// keep it so afterwards). A daily game (origin 3) ranks on its day's board only.
 inline constexpr std::string_view kFillBests = R"(
 INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
 SELECT kind, verified, period, player, id, score, at, country_key FROM (
@@ -36,8 +45,123 @@ SELECT kind, verified, period, player, id, score, at, country_key FROM (
                ORDER BY r.score DESC, r.at, r.id) AS place
     FROM results r JOIN (SELECT 0 AS kind, 0 AS verified UNION ALL SELECT 1, 0
         UNION ALL SELECT 2, 0 UNION ALL SELECT 0, 1 UNION ALL SELECT 1, 1
-        UNION ALL SELECT 2, 1) k ON k.verified = 0 OR r.check_state = 'verified') ranked
+        UNION ALL SELECT 2, 1) k ON k.verified = 0 OR r.check_state = 'verified'
+    WHERE r.origin <> 3) ranked
 WHERE place = 1;
+)";
+
+// The triggers that keep `bests`: each result stored, verified, no longer verified or
+// removed puts its player's best of its week, month and all time right. A daily game
+// (origin 3) is ranked on its day's board only and never enters them.
+inline constexpr std::string_view kBestsSqlite = R"(
+CREATE TRIGGER results_best_stored AFTER INSERT ON results WHEN new.origin <> 3 BEGIN
+    INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+    SELECT kind, verified, CASE kind WHEN 0 THEN new.week WHEN 1 THEN new.month ELSE 0 END,
+           new.player, new.id, new.score, new.at, new.country_key
+    FROM best_kinds WHERE verified = 0 OR new.check_state = 'verified'
+    ON CONFLICT (kind, verified, period, player) DO UPDATE SET result_id = excluded.result_id,
+        score = excluded.score, at = excluded.at, country_key = excluded.country_key
+    WHERE (excluded.score, -excluded.at, -excluded.result_id)
+          > (bests.score, -bests.at, -bests.result_id);
+END;
+CREATE TRIGGER results_best_verified AFTER UPDATE OF check_state ON results
+WHEN new.origin <> 3 AND new.check_state = 'verified' AND old.check_state <> 'verified' BEGIN
+    INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+    SELECT kind, verified, CASE kind WHEN 0 THEN new.week WHEN 1 THEN new.month ELSE 0 END,
+           new.player, new.id, new.score, new.at, new.country_key
+    FROM best_kinds WHERE verified = 1
+    ON CONFLICT (kind, verified, period, player) DO UPDATE SET result_id = excluded.result_id,
+        score = excluded.score, at = excluded.at, country_key = excluded.country_key
+    WHERE (excluded.score, -excluded.at, -excluded.result_id)
+          > (bests.score, -bests.at, -bests.result_id);
+END;
+CREATE TRIGGER results_best_unverified AFTER UPDATE OF check_state ON results
+WHEN old.origin <> 3 AND old.check_state = 'verified' AND new.check_state <> 'verified' BEGIN
+    DELETE FROM bests WHERE result_id = old.id AND verified = 1;
+    INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+    SELECT k.kind, k.verified, CASE k.kind WHEN 0 THEN old.week WHEN 1 THEN old.month ELSE 0 END,
+           r.player, r.id, r.score, r.at, r.country_key
+    FROM best_kinds k JOIN results r ON r.id = (
+        SELECT x.id FROM results x WHERE x.player = old.player AND x.origin <> 3
+            AND x.check_state = 'verified'
+            AND (k.kind = 2 OR (k.kind = 0 AND x.week = old.week)
+                 OR (k.kind = 1 AND x.month = old.month))
+        ORDER BY x.score DESC, x.at, x.id LIMIT 1)
+    WHERE k.verified = 1 AND NOT EXISTS (SELECT 1 FROM bests b WHERE b.kind = k.kind
+        AND b.verified = 1 AND b.player = old.player
+        AND b.period = CASE k.kind WHEN 0 THEN old.week WHEN 1 THEN old.month ELSE 0 END)
+    ON CONFLICT (kind, verified, period, player) DO UPDATE SET result_id = excluded.result_id,
+        score = excluded.score, at = excluded.at, country_key = excluded.country_key
+    WHERE (excluded.score, -excluded.at, -excluded.result_id)
+          > (bests.score, -bests.at, -bests.result_id);
+END;
+CREATE TRIGGER results_best_removed AFTER DELETE ON results WHEN old.origin <> 3 BEGIN
+    DELETE FROM bests WHERE result_id = old.id;
+    INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+    SELECT k.kind, k.verified, CASE k.kind WHEN 0 THEN old.week WHEN 1 THEN old.month ELSE 0 END,
+           r.player, r.id, r.score, r.at, r.country_key
+    FROM best_kinds k JOIN results r ON r.id = (
+        SELECT x.id FROM results x WHERE x.player = old.player AND x.origin <> 3
+            AND (k.verified = 0 OR x.check_state = 'verified')
+            AND (k.kind = 2 OR (k.kind = 0 AND x.week = old.week)
+                 OR (k.kind = 1 AND x.month = old.month))
+        ORDER BY x.score DESC, x.at, x.id LIMIT 1)
+    WHERE NOT EXISTS (SELECT 1 FROM bests b WHERE b.kind = k.kind
+        AND b.verified = k.verified AND b.player = old.player
+        AND b.period = CASE k.kind WHEN 0 THEN old.week WHEN 1 THEN old.month ELSE 0 END)
+    ON CONFLICT (kind, verified, period, player) DO UPDATE SET result_id = excluded.result_id,
+        score = excluded.score, at = excluded.at, country_key = excluded.country_key
+    WHERE (excluded.score, -excluded.at, -excluded.result_id)
+          > (bests.score, -bests.at, -bests.result_id);
+END;
+)";
+
+inline constexpr std::string_view kBestsPostgres = R"(
+CREATE OR REPLACE FUNCTION korvanta_bests() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+    changed results%ROWTYPE;
+BEGIN
+    IF TG_OP = 'DELETE' THEN changed := OLD; ELSE changed := NEW; END IF;
+    IF changed.origin = 3 THEN RETURN NULL; END IF;
+    IF TG_OP = 'INSERT' OR (NEW.check_state = 'verified' AND OLD.check_state <> 'verified') THEN
+        INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+        SELECT k.kind, k.verified,
+               CASE k.kind WHEN 0 THEN changed.week WHEN 1 THEN changed.month ELSE 0 END,
+               changed.player, changed.id, changed.score, changed.at, changed.country_key
+        FROM (VALUES (0, 0), (1, 0), (2, 0), (0, 1), (1, 1), (2, 1)) AS k (kind, verified)
+        WHERE CASE WHEN TG_OP = 'INSERT' THEN k.verified = 0 OR changed.check_state = 'verified'
+                   ELSE k.verified = 1 END
+        ON CONFLICT (kind, verified, period, player) DO UPDATE SET
+            result_id = EXCLUDED.result_id, score = EXCLUDED.score, at = EXCLUDED.at,
+            country_key = EXCLUDED.country_key
+        WHERE (EXCLUDED.score, -EXCLUDED.at, -EXCLUDED.result_id)
+              > (bests.score, -bests.at, -bests.result_id);
+    ELSIF TG_OP = 'DELETE' OR (OLD.check_state = 'verified' AND NEW.check_state <> 'verified') THEN
+        DELETE FROM bests WHERE result_id = OLD.id AND (TG_OP = 'DELETE' OR verified = 1);
+        INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
+        SELECT k.kind, k.verified,
+               CASE k.kind WHEN 0 THEN OLD.week WHEN 1 THEN OLD.month ELSE 0 END,
+               r.player, r.id, r.score, r.at, r.country_key
+        FROM (VALUES (0, 0), (1, 0), (2, 0), (0, 1), (1, 1), (2, 1)) AS k (kind, verified)
+        JOIN results r ON r.id = (
+            SELECT x.id FROM results x WHERE x.player = OLD.player AND x.origin <> 3
+                AND (k.verified = 0 OR x.check_state = 'verified')
+                AND (k.kind = 2 OR (k.kind = 0 AND x.week = OLD.week)
+                     OR (k.kind = 1 AND x.month = OLD.month))
+            ORDER BY x.score DESC, x.at, x.id LIMIT 1)
+        WHERE (TG_OP = 'DELETE' OR k.verified = 1) AND NOT EXISTS (SELECT 1 FROM bests b
+            WHERE b.kind = k.kind AND b.verified = k.verified AND b.player = OLD.player
+            AND b.period = CASE k.kind WHEN 0 THEN OLD.week WHEN 1 THEN OLD.month ELSE 0 END)
+        ON CONFLICT (kind, verified, period, player) DO UPDATE SET
+            result_id = EXCLUDED.result_id, score = EXCLUDED.score, at = EXCLUDED.at,
+            country_key = EXCLUDED.country_key
+        WHERE (EXCLUDED.score, -EXCLUDED.at, -EXCLUDED.result_id)
+              > (bests.score, -bests.at, -bests.result_id);
+    END IF;
+    RETURN NULL;
+END $$;
+CREATE TRIGGER results_bests AFTER INSERT OR DELETE OR UPDATE OF check_state ON results
+    FOR EACH ROW EXECUTE FUNCTION korvanta_bests();
 )";
 
 // Version 1 (IF NOT EXISTS throughout, so it also runs on a database that has it).
@@ -208,65 +332,6 @@ ALTER TABLE results ADD COLUMN issued BIGINT;
 ALTER TABLE results ADD COLUMN game_signature TEXT;
 ALTER TABLE results ADD COLUMN digest TEXT;
 CREATE VIEW best_kinds (kind, verified) AS VALUES (0, 0), (1, 0), (2, 0), (0, 1), (1, 1), (2, 1);
-CREATE TRIGGER results_best_stored AFTER INSERT ON results BEGIN
-    INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
-    SELECT kind, verified, CASE kind WHEN 0 THEN new.week WHEN 1 THEN new.month ELSE 0 END,
-           new.player, new.id, new.score, new.at, new.country_key
-    FROM best_kinds WHERE verified = 0 OR new.check_state = 'verified'
-    ON CONFLICT (kind, verified, period, player) DO UPDATE SET result_id = excluded.result_id,
-        score = excluded.score, at = excluded.at, country_key = excluded.country_key
-    WHERE (excluded.score, -excluded.at, -excluded.result_id)
-          > (bests.score, -bests.at, -bests.result_id);
-END;
-CREATE TRIGGER results_best_verified AFTER UPDATE OF check_state ON results
-WHEN new.check_state = 'verified' AND old.check_state <> 'verified' BEGIN
-    INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
-    SELECT kind, verified, CASE kind WHEN 0 THEN new.week WHEN 1 THEN new.month ELSE 0 END,
-           new.player, new.id, new.score, new.at, new.country_key
-    FROM best_kinds WHERE verified = 1
-    ON CONFLICT (kind, verified, period, player) DO UPDATE SET result_id = excluded.result_id,
-        score = excluded.score, at = excluded.at, country_key = excluded.country_key
-    WHERE (excluded.score, -excluded.at, -excluded.result_id)
-          > (bests.score, -bests.at, -bests.result_id);
-END;
-CREATE TRIGGER results_best_unverified AFTER UPDATE OF check_state ON results
-WHEN old.check_state = 'verified' AND new.check_state <> 'verified' BEGIN
-    DELETE FROM bests WHERE result_id = old.id AND verified = 1;
-    INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
-    SELECT k.kind, k.verified, CASE k.kind WHEN 0 THEN old.week WHEN 1 THEN old.month ELSE 0 END,
-           r.player, r.id, r.score, r.at, r.country_key
-    FROM best_kinds k JOIN results r ON r.id = (
-        SELECT x.id FROM results x WHERE x.player = old.player AND x.check_state = 'verified'
-            AND (k.kind = 2 OR (k.kind = 0 AND x.week = old.week)
-                 OR (k.kind = 1 AND x.month = old.month))
-        ORDER BY x.score DESC, x.at, x.id LIMIT 1)
-    WHERE k.verified = 1 AND NOT EXISTS (SELECT 1 FROM bests b WHERE b.kind = k.kind
-        AND b.verified = 1 AND b.player = old.player
-        AND b.period = CASE k.kind WHEN 0 THEN old.week WHEN 1 THEN old.month ELSE 0 END)
-    ON CONFLICT (kind, verified, period, player) DO UPDATE SET result_id = excluded.result_id,
-        score = excluded.score, at = excluded.at, country_key = excluded.country_key
-    WHERE (excluded.score, -excluded.at, -excluded.result_id)
-          > (bests.score, -bests.at, -bests.result_id);
-END;
-CREATE TRIGGER results_best_removed AFTER DELETE ON results BEGIN
-    DELETE FROM bests WHERE result_id = old.id;
-    INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
-    SELECT k.kind, k.verified, CASE k.kind WHEN 0 THEN old.week WHEN 1 THEN old.month ELSE 0 END,
-           r.player, r.id, r.score, r.at, r.country_key
-    FROM best_kinds k JOIN results r ON r.id = (
-        SELECT x.id FROM results x WHERE x.player = old.player
-            AND (k.verified = 0 OR x.check_state = 'verified')
-            AND (k.kind = 2 OR (k.kind = 0 AND x.week = old.week)
-                 OR (k.kind = 1 AND x.month = old.month))
-        ORDER BY x.score DESC, x.at, x.id LIMIT 1)
-    WHERE NOT EXISTS (SELECT 1 FROM bests b WHERE b.kind = k.kind
-        AND b.verified = k.verified AND b.player = old.player
-        AND b.period = CASE k.kind WHEN 0 THEN old.week WHEN 1 THEN old.month ELSE 0 END)
-    ON CONFLICT (kind, verified, period, player) DO UPDATE SET result_id = excluded.result_id,
-        score = excluded.score, at = excluded.at, country_key = excluded.country_key
-    WHERE (excluded.score, -excluded.at, -excluded.result_id)
-          > (bests.score, -bests.at, -bests.result_id);
-END;
 )",
                R"(
 ALTER TABLE results ADD COLUMN player TEXT NOT NULL DEFAULT '',
@@ -275,50 +340,6 @@ ALTER TABLE results ADD COLUMN player TEXT NOT NULL DEFAULT '',
     ADD COLUMN issued BIGINT,
     ADD COLUMN game_signature TEXT,
     ADD COLUMN digest TEXT;
-CREATE OR REPLACE FUNCTION korvanta_bests() RETURNS trigger LANGUAGE plpgsql AS $$
-DECLARE
-    changed results%ROWTYPE;
-BEGIN
-    IF TG_OP = 'DELETE' THEN changed := OLD; ELSE changed := NEW; END IF;
-    IF TG_OP = 'INSERT' OR (NEW.check_state = 'verified' AND OLD.check_state <> 'verified') THEN
-        INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
-        SELECT k.kind, k.verified,
-               CASE k.kind WHEN 0 THEN changed.week WHEN 1 THEN changed.month ELSE 0 END,
-               changed.player, changed.id, changed.score, changed.at, changed.country_key
-        FROM (VALUES (0, 0), (1, 0), (2, 0), (0, 1), (1, 1), (2, 1)) AS k (kind, verified)
-        WHERE CASE WHEN TG_OP = 'INSERT' THEN k.verified = 0 OR changed.check_state = 'verified'
-                   ELSE k.verified = 1 END
-        ON CONFLICT (kind, verified, period, player) DO UPDATE SET
-            result_id = EXCLUDED.result_id, score = EXCLUDED.score, at = EXCLUDED.at,
-            country_key = EXCLUDED.country_key
-        WHERE (EXCLUDED.score, -EXCLUDED.at, -EXCLUDED.result_id)
-              > (bests.score, -bests.at, -bests.result_id);
-    ELSIF TG_OP = 'DELETE' OR (OLD.check_state = 'verified' AND NEW.check_state <> 'verified') THEN
-        DELETE FROM bests WHERE result_id = OLD.id AND (TG_OP = 'DELETE' OR verified = 1);
-        INSERT INTO bests (kind, verified, period, player, result_id, score, at, country_key)
-        SELECT k.kind, k.verified,
-               CASE k.kind WHEN 0 THEN OLD.week WHEN 1 THEN OLD.month ELSE 0 END,
-               r.player, r.id, r.score, r.at, r.country_key
-        FROM (VALUES (0, 0), (1, 0), (2, 0), (0, 1), (1, 1), (2, 1)) AS k (kind, verified)
-        JOIN results r ON r.id = (
-            SELECT x.id FROM results x WHERE x.player = OLD.player
-                AND (k.verified = 0 OR x.check_state = 'verified')
-                AND (k.kind = 2 OR (k.kind = 0 AND x.week = OLD.week)
-                     OR (k.kind = 1 AND x.month = OLD.month))
-            ORDER BY x.score DESC, x.at, x.id LIMIT 1)
-        WHERE (TG_OP = 'DELETE' OR k.verified = 1) AND NOT EXISTS (SELECT 1 FROM bests b
-            WHERE b.kind = k.kind AND b.verified = k.verified AND b.player = OLD.player
-            AND b.period = CASE k.kind WHEN 0 THEN OLD.week WHEN 1 THEN OLD.month ELSE 0 END)
-        ON CONFLICT (kind, verified, period, player) DO UPDATE SET
-            result_id = EXCLUDED.result_id, score = EXCLUDED.score, at = EXCLUDED.at,
-            country_key = EXCLUDED.country_key
-        WHERE (EXCLUDED.score, -EXCLUDED.at, -EXCLUDED.result_id)
-              > (bests.score, -bests.at, -bests.result_id);
-    END IF;
-    RETURN NULL;
-END $$;
-CREATE TRIGGER results_bests AFTER INSERT OR DELETE OR UPDATE OF check_state ON results
-    FOR EACH ROW EXECUTE FUNCTION korvanta_bests();
 )",
                R"(
 UPDATE results SET player = 'name:' || lower(name);
@@ -349,7 +370,7 @@ CREATE TABLE service_key (one INTEGER PRIMARY KEY CHECK (one = 1), public_key TE
 CREATE TABLE game_numbers (next BIGINT NOT NULL);
 INSERT INTO game_numbers (next) VALUES (1);
 )",
-               kFillBests},
+               kFillBests, kBestsSqlite, kBestsPostgres},
     // Version 5: a fair queue. Each run keeps the frames its header claims (older ones: not
     // known), and each queued run when it is due (milliseconds) and who sent it, by network
     // and by player (the result's); runs are taken by due, and a submitter's next run is due
@@ -373,6 +394,87 @@ CREATE INDEX run_queue_due ON run_queue (due, result_id);
 CREATE INDEX run_queue_network ON run_queue (network, due);
 CREATE INDEX run_queue_player ON run_queue (player, due);
 )"},
+    // Version 6: the daily run and the archives of closed periods (docs/daily.md). A result
+    // of a daily game (origin 3) keeps its day (the day's start), the day's seed and whether
+    // it is its key's ranked attempt of the day; the service records the first daily number
+    // of each key each day. Daily games rank on their day's board only: the triggers of each
+    // player's best leave them out, and the indexes of every other table are of the other
+    // results alone, so that no number of daily results slows them. Each closed period kept
+    // as an archive: when it was kept, and the results of its first places (each player's
+    // best, among all results and among the verified ones; a day's, the day's board).
+    SchemaStep{6,
+               R"(
+ALTER TABLE results ADD COLUMN day BIGINT;
+ALTER TABLE results ADD COLUMN daily_seed BIGINT;
+ALTER TABLE results ADD COLUMN ranked INTEGER NOT NULL DEFAULT 0;
+DROP TRIGGER results_best_stored;
+DROP TRIGGER results_best_verified;
+DROP TRIGGER results_best_unverified;
+DROP TRIGGER results_best_removed;
+)",
+               R"(
+ALTER TABLE results ADD COLUMN day BIGINT,
+    ADD COLUMN daily_seed BIGINT,
+    ADD COLUMN ranked INTEGER NOT NULL DEFAULT 0;
+DROP TRIGGER results_bests ON results;
+)",
+               R"(
+DROP INDEX results_rank;
+DROP INDEX results_week;
+DROP INDEX results_month;
+DROP INDEX results_country;
+DROP INDEX results_country_week;
+DROP INDEX results_country_month;
+DROP INDEX results_verified;
+DROP INDEX results_verified_week;
+DROP INDEX results_verified_month;
+DROP INDEX results_verified_country;
+DROP INDEX results_verified_country_week;
+DROP INDEX results_verified_country_month;
+CREATE INDEX results_rank ON results (score DESC, at, id) WHERE origin <> 3;
+CREATE INDEX results_week ON results (week, score DESC, at, id) WHERE origin <> 3;
+CREATE INDEX results_month ON results (month, score DESC, at, id) WHERE origin <> 3;
+CREATE INDEX results_country ON results (country_key, score DESC, at, id) WHERE origin <> 3;
+CREATE INDEX results_country_week ON results (country_key, week, score DESC, at, id)
+    WHERE origin <> 3;
+CREATE INDEX results_country_month ON results (country_key, month, score DESC, at, id)
+    WHERE origin <> 3;
+CREATE INDEX results_verified ON results (score DESC, at, id)
+    WHERE check_state = 'verified' AND origin <> 3;
+CREATE INDEX results_verified_week ON results (week, score DESC, at, id)
+    WHERE check_state = 'verified' AND origin <> 3;
+CREATE INDEX results_verified_month ON results (month, score DESC, at, id)
+    WHERE check_state = 'verified' AND origin <> 3;
+CREATE INDEX results_verified_country ON results (country_key, score DESC, at, id)
+    WHERE check_state = 'verified' AND origin <> 3;
+CREATE INDEX results_verified_country_week ON results (country_key, week, score DESC, at, id)
+    WHERE check_state = 'verified' AND origin <> 3;
+CREATE INDEX results_verified_country_month ON results (country_key, month, score DESC, at, id)
+    WHERE check_state = 'verified' AND origin <> 3;
+CREATE INDEX results_daily ON results (day, score DESC, at, id)
+    WHERE origin = 3 AND ranked = 1 AND check_state = 'verified';
+CREATE TABLE daily_attempts (
+    day BIGINT NOT NULL,
+    pk TEXT NOT NULL,
+    game BIGINT NOT NULL,
+    PRIMARY KEY (day, pk));
+CREATE TABLE archive_periods (
+    kind INTEGER NOT NULL,
+    start BIGINT NOT NULL,
+    kept BIGINT NOT NULL,
+    PRIMARY KEY (kind, start));
+CREATE TABLE archive_places (
+    kind INTEGER NOT NULL,
+    start BIGINT NOT NULL,
+    verified INTEGER NOT NULL,
+    place INTEGER NOT NULL,
+    result_id BIGINT NOT NULL,
+    PRIMARY KEY (kind, start, verified, place));
+CREATE INDEX archive_places_result ON archive_places (result_id);
+)",
+               {},
+               kBestsSqlite,
+               kBestsPostgres},
 };
 
 static_assert(kMigrations.back().version == kSchemaVersion);

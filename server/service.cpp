@@ -1,5 +1,6 @@
 #include "service.h"
 
+#include "archive.h"
 #include "digest.h"
 #include "page.h"
 #include "run_header.h"
@@ -18,8 +19,6 @@
 namespace scoreserver {
 
 namespace {
-
-constexpr std::size_t kMaxLetters = 10;
 
 // `outcome`: what the metrics and the log count a refused submission or upload as.
 Reply Refuse(int status, std::string_view reason, std::string outcome = {}) {
@@ -45,11 +44,11 @@ std::string LowerCase(std::string text) {
     return text;
 }
 
-bool LettersOnly(std::string_view text) {
-    if (text.size() > kMaxLetters) return false;
-    for (char c : text)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-    return true;
+// A name or a country as the game types it; what is wrong with it otherwise.
+std::optional<std::string> FieldRefusal(std::string_view field, std::string_view text) {
+    const scores::FieldFault fault = scores::CheckFieldText(text);
+    if (fault == scores::FieldFault::None) return std::nullopt;
+    return scores::FieldFaultText(field, fault);
 }
 
 std::optional<std::int64_t> ScoreValue(std::string_view text, std::int64_t max) {
@@ -97,14 +96,61 @@ bool Banned(const std::vector<Ban>& bans, const std::string& name, const IpAddre
     return false;
 }
 
+// A request for a daily game's number, not for a day's board (?show&daily=DAY).
+bool IsDailyNumber(const Query& query) {
+    return query.contains("daily") && !query.contains("show");
+}
+
 struct ParsedView {
     PageView view;
     bool json = false;
     std::string error;
+    int status = 400;
 };
 
-ParsedView ViewOf(const Query& query) {
+// A day's board or an archive in the view; false, with the error, when they are not asked
+// for as docs/daily.md has them.
+bool SeasonOf(const Query& query, ParsedView& parsed) {
+    auto daily = Param(query, "daily"), archive = Param(query, "archive");
+    if (!daily && !archive) return true;
+    auto fail = [&](std::string why, int status = 400) {
+        parsed.error = std::move(why);
+        parsed.status = status;
+        return false;
+    };
+    for (const char* other : {"period", "view", "country", "player"})
+        if (query.contains(other))
+            return fail("the daily board and the archives take no period, view, country or "
+                        "player");
+    PageView& view = parsed.view;
+    const std::int64_t today = PeriodStart(Period::Day, view.now);
+    if (daily) {
+        if (archive) return fail("daily and archive do not go together");
+        auto day = *daily == "today"       ? std::optional<std::int64_t>(today)
+                   : *daily == "yesterday" ? std::optional<std::int64_t>(today - 86400)
+                                           : ParseDate(*daily);
+        if (!day) return fail("daily must be today, yesterday or a date (YYYY-MM-DD)");
+        if (*day > today) return fail("that day has not begun", 404);
+        view.daily = day;
+        return true;
+    }
+    auto kind = ParseArchiveKind(*archive);
+    if (!kind) return fail("archive must be day, week or month");
+    auto start = ParseDate(Param(query, "start").value_or(""));
+    if (!start) return fail("start must be a date (YYYY-MM-DD)");
+    if (PeriodStart(*kind, *start) != *start)
+        return fail(*kind == Period::Week    ? "a week starts on a Monday"
+                    : *kind == Period::Month ? "a month starts on its first day"
+                                             : "start must be a date (YYYY-MM-DD)");
+    if (PeriodEnd(*kind, *start) > view.now) return fail("that period is not over yet", 404);
+    view.archive = kind;
+    view.start = *start;
+    return true;
+}
+
+ParsedView ViewOf(const Query& query, std::int64_t now) {
     ParsedView parsed;
+    parsed.view.now = now;
     if (auto type = Param(query, "type"); type && *type != "0") {
         parsed.error = "unknown table";
         return parsed;
@@ -118,8 +164,8 @@ ParsedView ViewOf(const Query& query) {
         parsed.view.period = *known;
     }
     if (auto country = Param(query, "country")) {
-        if (!LettersOnly(*country)) {
-            parsed.error = "country must be at most 10 letters";
+        if (auto refusal = FieldRefusal("country", *country)) {
+            parsed.error = *refusal;
             return parsed;
         }
         parsed.view.country = *country;
@@ -136,21 +182,29 @@ ParsedView ViewOf(const Query& query) {
         // A key, or the name of results sent without one.
         if (FromHex(*player, 32))
             parsed.view.player = *player;
-        else if (!player->empty() && LettersOnly(*player))
+        else if (!player->empty() && scores::CheckFieldText(*player) == scores::FieldFault::None)
             parsed.view.player = PlayerOf(StoredResult{*player, {}, 0, 0});
         else
             parsed.error = "player must be a key (64 hexadecimal digits) or a name";
     }
     parsed.json = Param(query, "format") == "json";
+    SeasonOf(query, parsed);
     return parsed;
 }
 
-// Every choice of the page in its key: a week and a month may start at the same second.
-std::string PageKey(const ParsedView& view, std::int64_t start) {
-    return LowerCase(std::string(view.json ? "json|" : "html|") +
-                     std::string(PeriodKey(view.view.period)) + "|" + std::to_string(start) + "|" +
-                     (view.view.eachPlayer ? "best|" : "all|") + view.view.country + "|" +
-                     view.view.player);
+// Every choice of the page in its key: a week and a month may start at the same second. The
+// day is in every key: it decides the seasons' links and which runs may be watched.
+std::string PageKey(const ParsedView& parsed) {
+    const PageView& view = parsed.view;
+    std::string key = (parsed.json ? "json|" : "html|") +
+                      std::to_string(PeriodStart(Period::Day, view.now)) + "|";
+    if (view.daily) return key + "daily|" + std::to_string(*view.daily);
+    if (view.archive)
+        return key + "archive|" + std::string(ArchiveKindKey(*view.archive)) + "|" +
+               std::to_string(view.start);
+    return LowerCase(key + std::string(PeriodKey(view.period)) + "|" +
+                     std::to_string(PeriodStart(view.period, view.now)) + "|" +
+                     (view.eachPlayer ? "best|" : "all|") + view.country + "|" + view.player);
 }
 
 bool AllZero(std::string_view bytes) {
@@ -217,10 +271,11 @@ std::optional<Reply> ScoreService::Quick(const Query& query, const IpAddress& cl
         if (!storage_.ChecksInMemory()) return std::nullopt;
         return Handle(query, client);
     }
+    if (IsDailyNumber(query)) return std::nullopt;
     if (!query.contains("show")) return Refuse(400, "unknown request");
-    auto view = ViewOf(query);
-    if (!view.error.empty()) return Refuse(400, view.error);
-    return CachedPage(PageKey(view, PeriodStart(view.view.period, Now())));
+    auto view = ViewOf(query, Now());
+    if (!view.error.empty()) return Refuse(view.status, view.error);
+    return CachedPage(PageKey(view));
 }
 
 Reply ScoreService::Handle(const Query& query, const IpAddress& client) {
@@ -230,10 +285,18 @@ Reply ScoreService::Handle(const Query& query, const IpAddress& client) {
         if (query.contains("game")) return Game(query, client);
         if (query.contains("servicekey")) return ServiceKey();
         if (query.contains("runstate")) return RunState(query);
-        if (query.contains("hs")) return Submit(query, client);
+        if (query.contains("hs")) {
+            Reply reply = Submit(query, client);
+            if (query.contains("day") && reply.daily.empty()) reply.daily = reply.outcome;
+            return reply;
+        }
         if (query.contains("show")) return Show(query);
+        if (query.contains("daily")) return Daily(query, client);
     } catch (const std::exception& error) {
-        return Unavailable(error, query.contains("hs") ? "unavailable" : "");
+        const bool counted = query.contains("hs") || IsDailyNumber(query);
+        Reply reply = Unavailable(error, counted ? "unavailable" : "");
+        if (query.contains("hs") && query.contains("day")) reply.daily = reply.outcome;
+        return reply;
     }
     return Refuse(400, "unknown request");
 }
@@ -266,22 +329,50 @@ std::int64_t ScoreService::NextGameNumber() {
     return nextGame_++;
 }
 
-Reply ScoreService::Game(const Query& query, const IpAddress& client) {
+std::optional<Reply> ScoreService::IssueNumber(const Query& query, const IpAddress& client,
+                                               IssuedNumber& issued) {
     auto pkHex = Param(query, "pk");
     auto pk = pkHex ? FromHex(*pkHex, 32) : std::nullopt;
-    if (!pk) return Refuse(400, "pk must be 64 lower-case hexadecimal digits");
+    if (!pk) return Refuse(400, "pk must be 64 lower-case hexadecimal digits", "malformed");
     std::int64_t now = Now();
     if (!storage_.Allow("game", ClientKey(client), now, settings_.games))
-        return Refuse(429, "too many games");
+        return Refuse(429, "too many games", "rate_limited");
     if (!storage_.Allow("game_key", *pkHex, now, settings_.keyGames))
-        return Refuse(429, "too many games for this player");
+        return Refuse(429, "too many games for this player", "rate_limited");
     for (const auto& ban : storage_.Bans())
-        if (ban.kind == "key" && ban.value == *pkHex) return Refuse(403, "refused by the operator");
-    std::int64_t game = NextGameNumber();
+        if (ban.kind == "key" && ban.value == *pkHex)
+            return Refuse(403, "refused by the operator", "banned");
+    issued = {*pkHex, *pk, now, NextGameNumber()};
+    return std::nullopt;
+}
+
+Reply ScoreService::Game(const Query& query, const IpAddress& client) {
+    IssuedNumber issued;
+    if (auto refused = IssueNumber(query, client, issued)) return *refused;
     std::string signature = settings_.signingKey->Sign(
-        GameNumberMessage(*pk, static_cast<std::uint64_t>(game), static_cast<std::uint64_t>(now)));
-    return PlainReply(200, "OK|" + std::to_string(game) + "|" + std::to_string(now) + "|" +
-                               Hex(signature));
+        GameNumberMessage(issued.pk, static_cast<std::uint64_t>(issued.game),
+                          static_cast<std::uint64_t>(issued.now)));
+    return PlainReply(200, "OK|" + std::to_string(issued.game) + "|" + std::to_string(issued.now) +
+                               "|" + Hex(signature));
+}
+
+Reply ScoreService::Daily(const Query& query, const IpAddress& client) {
+    IssuedNumber issued;
+    if (auto refused = IssueNumber(query, client, issued)) return *refused;
+    const std::int64_t day = PeriodStart(Period::Day, issued.now);
+    const std::string date = DateText(day);
+    const std::uint32_t seed = settings_.signingKey->DailySeed(date);
+    // Spent as it is issued: a ranked attempt left unfinished is still the day's.
+    const bool ranked = storage_.ClaimDailyAttempt(day, issued.pkHex, issued.game);
+    std::string signature = settings_.signingKey->Sign(
+        DailyGameMessage(issued.pk, static_cast<std::uint64_t>(issued.game),
+                         static_cast<std::uint64_t>(issued.now), date, seed));
+    const char* attempt = ranked ? "ranked" : "practice";
+    return PlainReply(200,
+                      "OK|" + date + "|" + std::to_string(seed) + "|" +
+                          std::to_string(issued.game) + "|" + std::to_string(issued.now) + "|" +
+                          Hex(signature) + "|" + attempt,
+                      attempt);
 }
 
 Reply ScoreService::ServiceKey() const {
@@ -314,6 +405,12 @@ std::optional<Reply> ScoreService::ProvePlayer(const Query& query,
     auto signature = FromHex(Param(query, "sig").value_or(""), 64);
     if (!pk || !game || !issued || !gs || !FromHex(digest, 32) || !signature)
         return Refuse(400, "malformed player fields", "malformed");
+    // A daily game's day and seed (docs/daily.md), which its player signs too.
+    auto day = Param(query, "day"), dailySeed = Param(query, "ds");
+    const bool daily = day || dailySeed;
+    auto seed = DecimalValue(dailySeed.value_or(""));
+    if (daily && (!day || !ParseDate(*day) || !seed || *seed > 0xffffffff))
+        return Refuse(400, "malformed daily fields", "malformed");
     SubmissionProof proof{fields.name,
                           fields.score,
                           fields.country,
@@ -321,8 +418,27 @@ std::optional<Reply> ScoreService::ProvePlayer(const Query& query,
                           digest,
                           static_cast<std::uint64_t>(*game),
                           static_cast<std::uint64_t>(*issued)};
-    if (!SignatureHolds(*signature, SubmissionMessage(proof), *pk))
+    if (!SignatureHolds(*signature,
+                        daily
+                            ? DailySubmissionMessage(proof, *day, static_cast<std::uint32_t>(*seed))
+                            : SubmissionMessage(proof),
+                        *pk))
         return Refuse(403, "the submission's signature does not hold", "bad_signature");
+    result.pk = *pkHex;
+    result.game = *game;
+    result.issued = *issued;
+    result.gameSignature = gsHex;
+    result.digest = digest;
+    if (daily) {
+        if (!SignatureHolds(*gs,
+                            DailyGameMessage(*pk, static_cast<std::uint64_t>(*game),
+                                             static_cast<std::uint64_t>(*issued), *day,
+                                             static_cast<std::uint32_t>(*seed)),
+                            settings_.signingKey->PublicKey()))
+            return Refuse(403, "the daily game was not issued by this service to this player",
+                          "bad_game");
+        return ProveDaily(*day, static_cast<std::uint32_t>(*seed), result);
+    }
     const bool offline = AllZero(*gs);
     if (!offline && !SignatureHolds(*gs,
                                     GameNumberMessage(*pk, static_cast<std::uint64_t>(*game),
@@ -332,12 +448,29 @@ std::optional<Reply> ScoreService::ProvePlayer(const Query& query,
                       "bad_game");
     result.origin = offline ? Origin::Offline : Origin::Issued;
     result.check = offline ? CheckState::Offline : CheckState::NoRun;
-    result.pk = *pkHex;
-    result.game = *game;
-    result.issued = *issued;
-    result.gameSignature = gsHex;
-    result.digest = digest;
     return std::nullopt;
+}
+
+std::optional<Reply> ScoreService::ProveDaily(std::string_view day, std::uint32_t seed,
+                                              StoredResult& result) const {
+    if (seed != settings_.signingKey->DailySeed(day))
+        return Refuse(403, "that is not the day's seed", "bad_seed");
+    const std::int64_t start = *ParseDate(day);
+    // Once the day is over its runs may be watched, and so copied.
+    if (result.at >= PeriodEnd(Period::Day, start))
+        return Refuse(403, "the day is over: a daily game is sent on its day", "day_over");
+    result.origin = Origin::Daily;
+    result.check = CheckState::NoRun;
+    result.day = start;
+    result.dailySeed = seed;
+    // Ranked or practice by the service's own record of the numbers it issued.
+    result.ranked = storage_.RankedDailyGame(start, result.pk) == result.game;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> ScoreService::DailyRank(const StoredResult& result) {
+    if (!result.ranked) return std::nullopt;
+    return storage_.DailyRank(result, settings_.rankWithin);
 }
 
 Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
@@ -353,10 +486,9 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     if (!fields) return Refuse(400, "malformed submission", "malformed");
     if (fields->key != std::string(1, scores::ScoreKeyChar))
         return Refuse(400, "wrong key", "wrong_key");
-    if (!LettersOnly(fields->name))
-        return Refuse(400, "name must be at most 10 letters", "bad_name");
-    if (!LettersOnly(fields->country))
-        return Refuse(400, "country must be at most 10 letters", "bad_country");
+    if (auto refusal = FieldRefusal("name", fields->name)) return Refuse(400, *refusal, "bad_name");
+    if (auto refusal = FieldRefusal("country", fields->country))
+        return Refuse(400, *refusal, "bad_country");
     auto score = ScoreValue(fields->score, settings_.maxScore);
     if (!score) return Refuse(400, "implausible score", "implausible_score");
     // Only what this service issues can be spent: anything else (bytes the database would
@@ -367,14 +499,16 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     if (auto refused = ProvePlayer(query, *fields, result)) return *refused;
     if (Banned(storage_.Bans(), name, client, result.pk))
         return Refuse(403, "refused by the operator", "banned");
+    // A daily game's place is on its day's board, asked for once it is stored.
+    const bool daily = result.origin == Origin::Daily;
     const RankWanted wanted{settings_.rankWithin, settings_.requireVerified};
     auto spent = storage_.SpendCheckAndStore(fields->p, now - settings_.checkLifetimeSeconds,
-                                             result, wanted);
+                                             result, daily ? RankWanted{} : wanted);
     const char* outcome = "accepted";
     std::optional<std::int64_t> rank;
     if (spent.stored) {
         result.id = *spent.stored;
-        rank = spent.rank;
+        rank = daily ? DailyRank(result) : spent.rank;
     } else if (spent.refusal == StoreRefusal::NameTaken) {
         return Refuse(403, "the name " + result.name + " belongs to another player", "name_taken");
     } else if (spent.refusal == StoreRefusal::GameRanked) {
@@ -387,14 +521,19 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
         // as the first time, and stored once.
         result = *spent.spentOn;
         outcome = "resent";
-        rank = storage_.Rank(result, wanted.most, wanted.verifiedOnly);
+        rank = daily ? DailyRank(result) : storage_.Rank(result, wanted.most, wanted.verifiedOnly);
     } else {
         return Refuse(403, "unknown, spent or expired check value", "unknown_check");
     }
     // Older games read only the leading "OK"; the rank follows it for those that want it.
     std::string body = "OK";
     if (rank) body += "|rank=" + std::to_string(*rank);
-    return PlainReply(200, body, outcome);
+    Reply reply = PlainReply(200, body, outcome);
+    if (daily)
+        reply.daily = outcome == std::string_view("resent") ? "resent"
+                      : result.ranked                       ? "ranked"
+                                                            : "practice";
+    return reply;
 }
 
 Reply ScoreService::Upload(const Query& query, const std::string& recording,
@@ -450,11 +589,14 @@ Reply ScoreService::Recording(std::string_view path) {
     auto id = RecordingId(path);
     if (!id) return Refuse(404, "not found");
     try {
-        auto recording = storage_.VerifiedRecording(*id);
-        if (!recording) return Refuse(404, "not found");
+        auto run = storage_.VerifiedRecording(*id);
+        if (!run) return Refuse(404, "not found");
+        // Until then the day's best inputs could be copied into its ranked attempts.
+        if (!Watchable(run->result, Now()))
+            return Refuse(403, "the day's runs can be watched when the day is over");
         Reply reply;
         reply.contentType = kRunType;
-        reply.shared = std::make_shared<const std::string>(std::move(*recording));
+        reply.shared = std::make_shared<const std::string>(std::move(run->recording));
         reply.disposition = "attachment; filename=\"korvanta-" + std::to_string(*id) + ".krun\"";
         return reply;
     } catch (const std::exception& error) {
@@ -463,30 +605,43 @@ Reply ScoreService::Recording(std::string_view path) {
 }
 
 Reply ScoreService::Show(const Query& query) {
-    auto view = ViewOf(query);
-    if (!view.error.empty()) return Refuse(400, view.error);
-    std::int64_t start = PeriodStart(view.view.period, Now());
-    std::string key = PageKey(view, start);
+    auto view = ViewOf(query, Now());
+    if (!view.error.empty()) return Refuse(view.status, view.error);
+    std::string key = PageKey(view);
     if (auto cached = CachedPage(key)) return *cached;
     std::uint64_t generation = storage_.Generation();
     auto built = std::chrono::steady_clock::now();
     view.view.verifiedOnly = settings_.requireVerified;
     Reply reply;
     reply.contentType = view.json ? "application/json" : "text/html; charset=utf-8";
-    if (!view.view.player.empty()) {
+    if (view.view.daily) {
+        auto board = storage_.DailyBoard(*view.view.daily, 100);
+        reply.shared = std::make_shared<const std::string>(view.json ? DailyJson(board, view.view)
+                                                                     : DailyPage(board, view.view));
+    } else if (view.view.archive) {
+        const Period kind = *view.view.archive;
+        auto read = ReadArchive(storage_, kind, view.view.start, settings_.requireVerified,
+                                view.view.now, settings_.recordingWindowSeconds);
+        if (read.keptNow) reply.archived = ArchiveKindKey(kind);
+        reply.shared = std::make_shared<const std::string>(
+            view.json ? ArchiveJson(read.results, read.kept, view.view)
+                      : ArchivePage(read.results, read.kept, view.view));
+    } else if (!view.view.player.empty()) {
         // Where only verified results show, so do a player's.
         auto results = storage_.PlayerResults(view.view.player, 100, settings_.requireVerified);
         reply.shared = std::make_shared<const std::string>(
             view.json ? PlayerJson(results, view.view) : PlayerPage(results, view.view));
     } else {
-        auto best = storage_.Best({view.view.period, start, view.view.country, 100,
-                                   settings_.requireVerified, view.view.eachPlayer});
+        auto best = storage_.Best({view.view.period, PeriodStart(view.view.period, view.view.now),
+                                   view.view.country, 100, settings_.requireVerified,
+                                   view.view.eachPlayer});
         reply.shared = std::make_shared<const std::string>(view.json ? JsonTable(best, view.view)
                                                                      : HtmlPage(best, view.view));
     }
     std::lock_guard lock(pagesMutex_);
     if (pages_.size() >= kMaxCachedPages) pages_.clear();
     pages_[key] = {reply, generation, built};
+    pages_[key].reply.archived.clear(); // kept once, counted once
     return reply;
 }
 

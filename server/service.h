@@ -37,7 +37,7 @@ struct ServiceSettings {
     // long after its result a recording may come in.
     RateLimits uploads{10, 60, 300};
     std::size_t maxRecordingBytes = 256 * 1024;
-    std::int64_t recordingWindowSeconds = 86400;
+    std::int64_t recordingWindowSeconds = kRecordingWindowSeconds;
     // The page, the JSON and the ranks count only verified results.
     bool requireVerified = false;
     // Game numbers: per address, and per player's key.
@@ -60,7 +60,11 @@ struct Reply {
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
     std::string logNote; // for the server's log only, never sent
-    std::string outcome; // submissions: "accepted" or why refused, for the metrics
+    // For the metrics: a submission's or an upload's outcome ("accepted", "stored" or why
+    // refused), a daily number's attempt ("ranked", "practice" or why refused).
+    std::string outcome;
+    std::string daily;    // a daily game's submission: "ranked", "practice" or why refused
+    std::string archived; // the archive this reply kept ("day", "week" or "month")
     bool databaseError = false;
     // A page's body, shared with the page cache and sent without a copy; `body` is then empty.
     std::shared_ptr<const std::string> shared;
@@ -92,7 +96,7 @@ class ScoreService {
     Reply Handle(const Query& query, const IpAddress& client);
     // POST ?run&prg=Korvanta&p=P: the recording of the result that spent check value P.
     Reply Upload(const Query& query, const std::string& recording, const IpAddress& client);
-    // GET /runs/ID.krun: a verified result's recording.
+    // GET /runs/ID.krun: a verified result's recording (a daily game's once its day is over).
     Reply Recording(std::string_view path);
     // Throws unless the database answers within a short time (GET /health).
     void Ping() { storage_.Ping(); }
@@ -111,7 +115,17 @@ class ScoreService {
 
   private:
     Reply Check(const IpAddress& client);
+    // A game number for the key of ?pk, after its limits and bans: `issued` holds it, the
+    // key (hexadecimal and its bytes) and its time; a refusal when one of them fails.
+    struct IssuedNumber {
+        std::string pkHex, pk;
+        std::int64_t now = 0, game = 0;
+    };
+    std::optional<Reply> IssueNumber(const Query& query, const IpAddress& client,
+                                     IssuedNumber& issued);
     Reply Game(const Query& query, const IpAddress& client);
+    // ?daily&prg=Korvanta&pk=PK: the day's seed and a daily game's number (docs/daily.md).
+    Reply Daily(const Query& query, const IpAddress& client);
     Reply ServiceKey() const;
     // ?runstate&prg=Korvanta&d=D: what became of the run whose recording has digest D.
     Reply RunState(const Query& query);
@@ -119,6 +133,11 @@ class ScoreService {
     // The player's fields of a submission into `result`; a refusal when they do not hold.
     std::optional<Reply> ProvePlayer(const Query& query, const scores::SubmissionFields& fields,
                                      StoredResult& result) const;
+    // A daily game's fields (?day, ?ds) besides, once its player's signature holds.
+    std::optional<Reply> ProveDaily(std::string_view day, std::uint32_t seed,
+                                    StoredResult& result) const;
+    // The place a daily result's reply names: a ranked attempt's on its day's board.
+    std::optional<std::int64_t> DailyRank(const StoredResult& result);
     Reply Show(const Query& query);
     std::optional<Reply> CachedPage(const std::string& key);
     std::int64_t Now() const;

@@ -163,6 +163,22 @@ SigningKey SigningKey::LoadOrCreate(const std::filesystem::path& path) {
     return key;
 }
 
+std::uint32_t SigningKey::DailySeed(std::string_view day) const {
+    // The Ed25519 seed is the secret; the subkey is of this use alone (its context).
+    unsigned char seed[crypto_sign_SEEDBYTES], subkey[crypto_generichash_KEYBYTES],
+        digest[crypto_generichash_BYTES];
+    crypto_sign_ed25519_sk_to_seed(seed, secret_.data());
+    crypto_kdf_derive_from_key(subkey, sizeof subkey, 1, "kdailyrn", seed);
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(day.data()),
+                       day.size(), subkey, sizeof subkey);
+    const std::uint32_t value =
+        static_cast<std::uint32_t>(digest[0]) | static_cast<std::uint32_t>(digest[1]) << 8 |
+        static_cast<std::uint32_t>(digest[2]) << 16 | static_cast<std::uint32_t>(digest[3]) << 24;
+    sodium_memzero(seed, sizeof seed);
+    sodium_memzero(subkey, sizeof subkey);
+    return value;
+}
+
 std::string SigningKey::Sign(std::string_view message) const {
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(message.data()),
@@ -188,6 +204,22 @@ std::string GameNumberMessage(std::string_view publicKey, std::uint64_t game,
     PutLittleEndian(message, game);
     PutLittleEndian(message, issued);
     return message;
+}
+
+std::string DailyGameMessage(std::string_view publicKey, std::uint64_t game, std::uint64_t issued,
+                             std::string_view day, std::uint32_t seed) {
+    std::string message = "korvanta daily 1\n";
+    message += publicKey;
+    PutLittleEndian(message, game);
+    PutLittleEndian(message, issued);
+    message += day;
+    for (int i = 0; i < 4; ++i) message += static_cast<char>((seed >> (8 * i)) & 0xff);
+    return message;
+}
+
+std::string DailySubmissionMessage(const SubmissionProof& proof, std::string_view day,
+                                   std::uint32_t seed) {
+    return SubmissionMessage(proof) + "\n" + std::string(day) + "\n" + std::to_string(seed);
 }
 
 std::string SubmissionMessage(const SubmissionProof& proof) {

@@ -32,6 +32,10 @@ class SigningKey {
     std::string Sign(std::string_view message) const;
     // The 32 bytes of the public half.
     const std::string& PublicKey() const { return public_; }
+    // The daily run's seed of `day` ("YYYY-MM-DD", docs/daily.md): a keyed hash of the date
+    // under a subkey derived from the secret half for this use alone, so no one who lacks
+    // the key knows a day's seed before the service gives it.
+    std::uint32_t DailySeed(std::string_view day) const;
 
   private:
     SigningKey() = default;
@@ -48,6 +52,12 @@ bool SignatureHolds(std::string_view signature, std::string_view message,
 // the key's 32 bytes, G and T, 8 bytes little-endian each.
 std::string GameNumberMessage(std::string_view publicKey, std::uint64_t game, std::uint64_t issued);
 
+// What the service signs when it issues a daily game: "korvanta daily 1\n", the key's 32
+// bytes, G and T (8 bytes little-endian each), the day's 10 characters and the day's seed
+// (4 bytes little-endian).
+std::string DailyGameMessage(std::string_view publicKey, std::uint64_t game, std::uint64_t issued,
+                             std::string_view day, std::uint32_t seed);
+
 // What a player signs when sending a result: "korvanta submit 1\n" and the name, score,
 // country, check value, recording's digest, G and T, each after a line break but the first.
 struct SubmissionProof {
@@ -55,5 +65,8 @@ struct SubmissionProof {
     std::uint64_t game = 0, issued = 0;
 };
 std::string SubmissionMessage(const SubmissionProof& proof);
+// The same for a daily game's result, followed by "\n" DAY "\n" SEED (decimal).
+std::string DailySubmissionMessage(const SubmissionProof& proof, std::string_view day,
+                                   std::uint32_t seed);
 
 } // namespace scoreserver

@@ -4,6 +4,7 @@
 #include "connection_pool.h"
 #include "digest.h"
 #include "schema.h"
+#include "shared_sql.h"
 #include "sqlite_checkpointer.h"
 
 #include <fcntl.h>
@@ -92,18 +93,17 @@ class Statement {
     }
     // The columns of RESULT_COLUMNS.
     StoredResult Result() const {
-        return {Text(1),
-                Text(2),
-                Int(3),
-                Int(4),
-                Int(0),
-                ParseCheckState(Text(5)).value_or(CheckState::NoRun),
-                static_cast<Origin>(std::clamp<std::int64_t>(Int(6), 0, 2)),
-                KeyOfPlayer(Text(7)),
-                Int(8),
-                Int(9),
-                Text(10),
-                Text(11)};
+        return {Text(1),          Text(2),
+                Int(3),           Int(4),
+                Int(0),           ParseCheckState(Text(5)).value_or(CheckState::NoRun),
+                OriginOf(Int(6)), KeyOfPlayer(Text(7)),
+                Int(8),           Int(9),
+                Text(10),         Text(11),
+                Int(12),          Int(13),
+                Int(14) != 0};
+    }
+    static Origin OriginOf(std::int64_t value) {
+        return static_cast<Origin>(std::clamp<std::int64_t>(value, 0, 3));
     }
 
   private:
@@ -172,9 +172,8 @@ void PrepareSchema(Connection& connection) {
                                "; this server knows version " + std::to_string(kSchemaVersion));
         for (const auto& step : kMigrations) {
             if (step.version <= found) continue;
-            connection.Execute(step.sqlite);
-            if (!step.both.empty()) connection.Execute(step.both);
-            if (!step.after.empty()) connection.Execute(step.after);
+            for (std::string_view text : step.Texts(false))
+                if (!text.empty()) connection.Execute(text);
             Statement(connection.Handle(), "UPDATE korvanta_schema SET version = ?1")
                 .Bind(1, step.version)
                 .Run();
@@ -186,16 +185,10 @@ void PrepareSchema(Connection& connection) {
     }
 }
 
-#define RESULT_COLUMNS                                                                             \
-    "id, name, country, score, at, check_state, origin, player, game, issued, game_signature,"     \
-    " digest"
-#define RESULT_COLUMNS_OF_R                                                                        \
-    "r.id, r.name, r.country, r.score, r.at, r.check_state, r.origin, r.player, r.game,"           \
-    " r.issued, r.game_signature, r.digest"
-
 // The best-results statement of each filter; each reads its own index in rank order (the
-// verified results' partial indexes when only they are shown). Each player's best comes
-// from the bests table, its kind being the period's number (0 a week, 1 a month, 2 all).
+// verified results' partial indexes when only they are shown), of the results that are no
+// daily game's. Each player's best comes from the bests table, its kind being the period's
+// number (0 a week, 1 a month, 2 all).
 std::string BestSql(Period period, bool country, bool verified, bool eachPlayer) {
     if (eachPlayer)
         return "SELECT " RESULT_COLUMNS_OF_R " FROM bests b JOIN results r ON r.id = b.result_id"
@@ -204,7 +197,7 @@ std::string BestSql(Period period, bool country, bool verified, bool eachPlayer)
                " AND b.verified = " + (verified ? "1" : "0") + " AND b.period = ?1" +
                (country ? " AND b.country_key = ?2" : "") +
                " ORDER BY b.score DESC, b.at ASC, b.result_id ASC LIMIT ?3";
-    std::vector<std::string> where;
+    std::vector<std::string> where = {"origin <> 3"};
     if (period == Period::Week) where.push_back("week = ?1");
     if (period == Period::Month) where.push_back("month = ?1");
     if (country) where.push_back("country_key = ?2");
@@ -228,8 +221,8 @@ struct Statements {
     explicit Statements(sqlite3* db)
         : store(db, "INSERT INTO results (name, country, score, at, week, month, country_key,"
                     " check_hash, check_state, origin, player, game, issued, game_signature,"
-                    " digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13,"
-                    " ?14, ?15)"),
+                    " digest, day, daily_seed, ranked) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8,"
+                    " ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)"),
           nameOwner(db, "SELECT pk FROM names WHERE name_key = ?1"),
           claimName(db, "INSERT INTO names (name_key, pk, at) VALUES (?1, ?2, ?3)"
                         " ON CONFLICT DO NOTHING"),
@@ -251,8 +244,7 @@ struct Statements {
           latest(db, "SELECT " RESULT_COLUMNS " FROM results ORDER BY id DESC LIMIT ?1"),
           remove(db, "DELETE FROM results WHERE id = ?1"),
           ban(db, "INSERT INTO bans (kind, value, at) VALUES (?1, ?2, ?3) ON CONFLICT DO NOTHING"),
-          prune(db, "DELETE FROM results WHERE at < ?1"),
-          log(db, "INSERT INTO admin_log (at, action) VALUES (?1, ?2)"),
+          prune(db, kPruneSql), log(db, "INSERT INTO admin_log (at, action) VALUES (?1, ?2)"),
           saveCheck(db, "INSERT OR REPLACE INTO checks (p, issued, network) VALUES (?1, ?2, ?3)"),
           openChecks(db, "SELECT p, issued, network FROM checks"),
           clearChecks(db, "DELETE FROM checks"), begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"),
@@ -272,7 +264,8 @@ struct Statements {
                      " LEFT JOIN runs ON runs.result_id = q.result_id"
                      " ORDER BY q.due, q.result_id LIMIT ?1"),
           job(db, "SELECT r.score, runs.recording, q.tries, r.origin, r.player, r.game, r.issued,"
-                  " r.game_signature, r.at, runs.frames, q.due FROM run_queue q"
+                  " r.game_signature, r.at, r.day, r.daily_seed, runs.frames, q.due"
+                  " FROM run_queue q"
                   " JOIN runs ON runs.result_id = q.result_id JOIN results r ON r.id = q.result_id"
                   " WHERE q.result_id = ?1"),
           postpone(db, "UPDATE run_queue SET queued = ?2, tries = tries + 1,"
@@ -287,9 +280,9 @@ struct Statements {
           unqueue(db, "DELETE FROM run_queue WHERE result_id = ?1"),
           runState(db, "SELECT r.check_state FROM runs JOIN results r ON r.id = runs.result_id"
                        " WHERE runs.digest = ?1 ORDER BY runs.result_id DESC LIMIT 1"),
-          verifiedRecording(db, "SELECT runs.recording FROM runs JOIN results r"
-                                " ON r.id = runs.result_id WHERE runs.result_id = ?1"
-                                " AND r.check_state = 'verified'"),
+          verifiedRecording(db, "SELECT " RESULT_COLUMNS_OF_R ", runs.recording FROM runs"
+                                " JOIN results r ON r.id = runs.result_id"
+                                " WHERE runs.result_id = ?1 AND r.check_state = 'verified'"),
           stateCounts(db, "SELECT check_state, count(*) FROM results GROUP BY check_state"),
           queueStatus(db,
                       "SELECT count(*), coalesce(min(q.queued), 0), coalesce(sum(runs.frames), 0),"
@@ -302,7 +295,14 @@ struct Statements {
                          " LEFT JOIN run_queue q ON q.result_id = runs.result_id"
                          " ORDER BY runs.uploaded DESC, runs.result_id DESC LIMIT ?1"),
           hasRun(db, "SELECT count(*) FROM runs JOIN results r ON r.id = runs.result_id"
-                     " WHERE runs.result_id = ?1 AND r.origin <> 2") {
+                     " WHERE runs.result_id = ?1 AND r.origin <> 2"),
+          claimDaily(db, kClaimDailySql), forgetDaily(db, kForgetDailySql),
+          rankedDaily(db, kRankedDailySql), dailyBoard(db, kDailyBoardSql),
+          dailyRank(db, kDailyRankSql), archiveKept(db, kArchiveKeptSql),
+          keepPeriod(db, kKeepPeriodSql), keepAll(db, KeepPlacesSql(false, false).c_str()),
+          keepVerified(db, KeepPlacesSql(false, true).c_str()),
+          keepDay(db, KeepPlacesSql(true, true).c_str()), keptArchive(db, kKeptArchiveSql),
+          runsQueued(db, kRunsQueuedSql), unarchived(db, kUnarchivedSql) {
         for (bool verified : {false, true}) {
             rank.emplace(verified, std::make_unique<Statement>(db, RankSql(verified).c_str()));
             for (Period period : {Period::Week, Period::Month, Period::All})
@@ -324,6 +324,9 @@ struct Statements {
     Statement standing, judge, unqueue;
     Statement runState, verifiedRecording;
     Statement stateCounts, queueStatus, latestRuns, hasRun;
+    Statement claimDaily, forgetDaily, rankedDaily, dailyBoard, dailyRank;
+    Statement archiveKept, keepPeriod, keepAll, keepVerified, keepDay, keptArchive, runsQueued;
+    Statement unarchived;
     std::map<bool, std::unique_ptr<Statement>> rank;
     std::map<std::tuple<Period, bool, bool, bool>, std::unique_ptr<Statement>> best;
 };
@@ -462,6 +465,9 @@ class SqliteStorage final : public Storage {
                     refusal = StoreRefusal::GameRanked;
                     return;
                 }
+                // Bindings outlive a run: a result of no player must not take the last one's
+                // game, nor one of another day the last daily game's.
+                sql_.store.Reset();
                 sql_.store.Bind(1, result.name)
                     .Bind(2, result.country)
                     .Bind(3, result.score)
@@ -478,7 +484,9 @@ class SqliteStorage final : public Storage {
                         .Bind(13, result.issued)
                         .Bind(14, result.gameSignature)
                         .Bind(15, result.digest);
-                sql_.store.Run();
+                if (result.origin == Origin::Daily)
+                    sql_.store.Bind(16, result.day).Bind(17, result.dailySeed);
+                sql_.store.Bind(18, std::int64_t{result.ranked}).Run();
                 id = sqlite3_last_insert_rowid(connection_.Handle());
                 if (!holder && !result.pk.empty() && !nameKey.empty())
                     sql_.claimName.Bind(1, nameKey).Bind(2, result.pk).Bind(3, result.at).Run();
@@ -698,13 +706,13 @@ class SqliteStorage final : public Storage {
         return state;
     }
 
-    std::optional<std::string> VerifiedRecording(std::int64_t resultId) override {
+    std::optional<VerifiedRun> VerifiedRecording(std::int64_t resultId) override {
         auto read = readers_.Borrow();
         auto& statement = read->sql.verifiedRecording.Bind(1, resultId);
-        std::optional<std::string> recording;
-        if (statement.Step()) recording = statement.Blob(0);
+        std::optional<VerifiedRun> run;
+        if (statement.Step()) run = VerifiedRun{statement.Blob(15), statement.Result()};
         statement.Reset();
-        return recording;
+        return run;
     }
 
     std::unique_ptr<RunQueue> OpenRunQueue() override;
@@ -763,6 +771,86 @@ class SqliteStorage final : public Storage {
         return queued;
     }
 
+    bool ClaimDailyAttempt(std::int64_t day, const std::string& pk, std::int64_t game) override {
+        bool first = false;
+        Write([&] {
+            if (claims_++ % 256 == 0) sql_.forgetDaily.Bind(1, day - 86400).Run();
+            sql_.claimDaily.Bind(1, day).Bind(2, pk).Bind(3, game).Run();
+            first = sqlite3_changes(connection_.Handle()) > 0;
+        });
+        return first;
+    }
+
+    std::optional<std::int64_t> RankedDailyGame(std::int64_t day, const std::string& pk) override {
+        auto read = readers_.Borrow();
+        auto& statement = read->sql.rankedDaily.Bind(1, day).Bind(2, pk);
+        std::optional<std::int64_t> game;
+        if (statement.Step()) game = statement.Int(0);
+        statement.Reset();
+        return game;
+    }
+
+    std::vector<StoredResult> DailyBoard(std::int64_t day, int limit) override {
+        auto read = readers_.Borrow();
+        return Rows(read->sql.dailyBoard.Bind(1, day).Bind(2, std::int64_t{limit}));
+    }
+
+    std::optional<std::int64_t> DailyRank(const StoredResult& stored, int most) override {
+        auto read = readers_.Borrow();
+        std::int64_t ahead = read->sql.dailyRank.Bind(1, stored.score)
+                                 .Bind(2, stored.at)
+                                 .Bind(3, stored.id)
+                                 .Bind(4, std::int64_t{most})
+                                 .Bind(5, stored.day)
+                                 .Value();
+        if (ahead >= most) return std::nullopt;
+        return ahead + 1;
+    }
+
+    bool ArchiveKept(Period kind, std::int64_t start) override {
+        auto read = readers_.Borrow();
+        return read->sql.archiveKept.Bind(1, static_cast<std::int64_t>(kind))
+                   .Bind(2, start)
+                   .Value() > 0;
+    }
+
+    bool KeepArchive(Period kind, std::int64_t start, std::int64_t now) override {
+        const auto k = static_cast<std::int64_t>(kind);
+        bool kept = false;
+        Write([&] {
+            sql_.keepPeriod.Bind(1, k).Bind(2, start).Bind(3, now).Run();
+            if (sqlite3_changes(connection_.Handle()) == 0) return;
+            kept = true;
+            for (Statement* places :
+                 kind == Period::Day ? std::vector<Statement*>{&sql_.keepDay}
+                                     : std::vector<Statement*>{&sql_.keepAll, &sql_.keepVerified})
+                places->Bind(1, k).Bind(2, start).Bind(4, std::int64_t{kArchivePlaces}).Run();
+        });
+        return kept;
+    }
+
+    std::vector<StoredResult> KeptArchive(Period kind, std::int64_t start, bool verified) override {
+        auto read = readers_.Borrow();
+        return Rows(read->sql.keptArchive.Bind(1, static_cast<std::int64_t>(kind))
+                        .Bind(2, start)
+                        .Bind(3, std::int64_t{verified}));
+    }
+
+    bool RunsQueuedBetween(std::int64_t from, std::int64_t to) override {
+        auto read = readers_.Borrow();
+        return read->sql.runsQueued.Bind(1, from).Bind(2, to).Value() > 0;
+    }
+
+    std::vector<std::pair<Period, std::int64_t>> Unarchived(std::int64_t before) override {
+        auto read = readers_.Borrow();
+        auto& statement = read->sql.unarchived.Bind(1, before);
+        std::vector<std::pair<Period, std::int64_t>> periods;
+        while (statement.Step())
+            periods.emplace_back(static_cast<Period>(statement.Int(0)), statement.Int(1));
+        statement.Reset();
+        return periods;
+    }
+
     // ---- The queue: one process, so the runs its verifiers hold are known in memory.
 
     // The run due first that no verifier of this process holds.
@@ -796,14 +884,16 @@ class SqliteStorage final : public Storage {
                            job.Int(0),
                            job.Blob(1),
                            static_cast<int>(job.Int(2)),
-                           static_cast<Origin>(std::clamp<std::int64_t>(job.Int(3), 0, 2)),
+                           Statement::OriginOf(job.Int(3)),
                            KeyOfPlayer(job.Text(4)),
                            job.Int(5),
                            job.Int(6),
                            job.Text(7),
                            job.Int(8),
-                           job.IsNull(9) ? -1 : job.Int(9),
-                           job.Int(10)};
+                           job.Int(9),
+                           job.Int(10),
+                           job.IsNull(11) ? -1 : job.Int(11),
+                           job.Int(12)};
         job.Reset();
         if (taken) {
             taken_.insert(*free);
@@ -848,6 +938,14 @@ class SqliteStorage final : public Storage {
     }
 
   private:
+    // Every row of a statement of results, which is then reset.
+    static std::vector<StoredResult> Rows(Statement& statement) {
+        std::vector<StoredResult> rows;
+        while (statement.Step()) rows.push_back(statement.Result());
+        statement.Reset();
+        return rows;
+    }
+
     // Inside a write, with the run queued: the result is pending.
     void Pending(std::int64_t resultId) {
         sql_.setState.Bind(1, resultId).Bind(2, CheckStateName(CheckState::Pending)).Run();
@@ -941,6 +1039,7 @@ class SqliteStorage final : public Storage {
     std::mutex limitersMutex_;
     std::map<std::string, std::unique_ptr<RateLimiter>> limiters_;
     std::atomic<std::uint64_t> generation_{0};
+    std::atomic<std::uint64_t> claims_{0};
 };
 
 // Like a PostgreSQL one, a hold ends with the queue object that took it.

@@ -7,6 +7,8 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <limits>
 
 namespace scoreserver {
 
@@ -90,10 +92,65 @@ std::int64_t PeriodStart(Period period, std::int64_t at) {
         start = sys_days{date.year() / date.month() / 1};
         break;
     }
+    case Period::Day:
+        start = today;
+        break;
     case Period::All:
         return 0;
     }
     return duration_cast<seconds>(start.time_since_epoch()).count();
+}
+
+std::int64_t PeriodEnd(Period period, std::int64_t start) {
+    using namespace std::chrono;
+    sys_days first = floor<days>(sys_seconds{seconds{start}});
+    sys_days end;
+    switch (period) {
+    case Period::Day:
+        end = first + days{1};
+        break;
+    case Period::Week:
+        end = first + days{7};
+        break;
+    case Period::Month:
+        end = sys_days{year_month_day{first} + months{1}};
+        break;
+    case Period::All:
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return duration_cast<seconds>(end.time_since_epoch()).count();
+}
+
+std::string DateText(std::int64_t at) {
+    using namespace std::chrono;
+    year_month_day date{floor<days>(sys_seconds{seconds{at}})};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+std::optional<std::int64_t> ParseDate(std::string_view text) {
+    using namespace std::chrono;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    for (size_t i = 0, part = 0; i < text.size(); ++i) {
+        if (i == 4 || i == 7) {
+            ++part;
+            continue;
+        }
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        parts[part] = parts[part] * 10 + (text[i] - '0');
+    }
+    year_month_day date{year{parts[0]}, month{static_cast<unsigned>(parts[1])},
+                        day{static_cast<unsigned>(parts[2])}};
+    // Days before the Unix epoch hold no result of ours.
+    if (!date.ok() || parts[0] < 1970) return std::nullopt;
+    return duration_cast<seconds>(sys_days{date}.time_since_epoch()).count();
+}
+
+bool Watchable(const StoredResult& result, std::int64_t now) {
+    return result.origin != Origin::Daily || now >= PeriodEnd(Period::Day, result.day);
 }
 
 std::unique_ptr<Storage> OpenStorage(const std::string& db, const StorageSettings& settings) {

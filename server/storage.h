@@ -18,13 +18,22 @@
 
 namespace scoreserver {
 
-enum class Period { Week, Month, All };
+// The periods of the tables, and the day of the daily run (its board, its archive); each
+// one's number is the kind the database keeps its bests and archives under.
+enum class Period { Week = 0, Month = 1, All = 2, Day = 3 };
 
 // The system clock in whole seconds since the Unix epoch.
 std::int64_t UnixNow();
 
-// Monday 00:00 UTC of the week of `at`, the 1st 00:00 UTC of its month, or 0.
+// Monday 00:00 UTC of the week of `at`, the 1st 00:00 UTC of its month, 00:00 UTC of its
+// day, or 0.
 std::int64_t PeriodStart(Period period, std::int64_t at);
+// The start of the period after the one that starts at `start` (all time never ends).
+std::int64_t PeriodEnd(Period period, std::int64_t start);
+// "YYYY-MM-DD", the UTC date of `at`; and back, the start of the day so written (nullopt
+// for anything else, a date that is no day among them).
+std::string DateText(std::int64_t at);
+std::optional<std::int64_t> ParseDate(std::string_view text);
 
 // What the server knows of a result's run: no recording came (games before recordings),
 // one waits in the queue, or the verifier's judgement of it. "not checked" is a run of
@@ -39,8 +48,9 @@ std::string_view CheckStateName(CheckState state);
 std::optional<CheckState> ParseCheckState(std::string_view name);
 
 // Where a result's game came from (docs/players.md): no player (an older game), a game
-// number this service issued to the player's key, or one the game drew itself offline.
-enum class Origin { None = 0, Issued = 1, Offline = 2 };
+// number this service issued to the player's key, one the game drew itself offline, or a
+// daily game (docs/daily.md), played on the day's seed.
+enum class Origin { None = 0, Issued = 1, Offline = 2, Daily = 3 };
 
 // Times are whole seconds since the Unix epoch, taken from the service's clock.
 struct StoredResult {
@@ -59,7 +69,16 @@ struct StoredResult {
     std::int64_t issued = 0;
     std::string gameSignature{};
     std::string digest{};
+    // A daily game's: its day (the day's start), the day's seed, and whether it is the key's
+    // ranked attempt of the day (else practice).
+    std::int64_t day = 0;
+    std::int64_t dailySeed = 0;
+    bool ranked = false;
 };
+
+// Whether the result's run may be downloaded and watched at `now`: a daily game's once its
+// day is over (before that, the day's best inputs could be copied), any other's at once.
+bool Watchable(const StoredResult& result, std::int64_t now);
 
 // The name a result sent with none is stored under; it belongs to no one.
 inline constexpr std::string_view kAnonymousName = "Anonymous";
@@ -117,6 +136,9 @@ struct RankWanted {
 // quota of open values.
 enum class CheckOutcome { Issued, RateLimited, OverQuota };
 
+// How long after its result a recording may come in, unless the service is told otherwise.
+inline constexpr std::int64_t kRecordingWindowSeconds = 86400;
+
 // A run recording for a stored result, tied to it by the check value the result spent.
 struct RunUpload {
     std::string p;
@@ -166,7 +188,9 @@ struct RunJob {
     std::int64_t issued = 0;
     std::string gameSignature{};
     std::int64_t submitted = 0; // when the result was stored
-    std::int64_t frames = -1;   // what its header says it plays; -1: not known (an older run)
+    std::int64_t day = 0;       // a daily game's day (its start) and the day's seed
+    std::int64_t dailySeed = 0;
+    std::int64_t frames = -1; // what its header says it plays; -1: not known (an older run)
     std::int64_t due = 0;
 };
 
@@ -228,6 +252,12 @@ struct CheckIssue {
     std::int64_t now = 0;
     std::int64_t forgetBefore = 0; // values issued earlier are expired
     int networkQuota = 1000;       // open values one network may hold
+};
+
+// A verified result's recording, and what decides when it may be watched.
+struct VerifiedRun {
+    std::string recording;
+    StoredResult result; // its origin and day
 };
 
 struct Ban {
@@ -302,7 +332,7 @@ class Storage {
     // Where a new run of that submitter would stand in the queue.
     virtual QueueStanding Standing(const Submitter& submitter) = 0;
     // The recording of a verified result; nullopt for any other.
-    virtual std::optional<std::string> VerifiedRecording(std::int64_t resultId) = 0;
+    virtual std::optional<VerifiedRun> VerifiedRecording(std::int64_t resultId) = 0;
     // A hold on the queue for one verifier (on PostgreSQL, with a connection of its own).
     virtual std::unique_ptr<RunQueue> OpenRunQueue() = 0;
 
@@ -313,7 +343,9 @@ class Storage {
     // Frees a name (any case) for the next key that stores a result under it; false when no
     // key held it.
     virtual bool ReleaseName(const std::string& name) = 0;
-    // Removes results stored before `before`; how many.
+    // Removes results stored before `before`; how many. A result that stands in an archive
+    // is kept, and so is every result of a day, week or month that has no archive kept yet
+    // (KeepArchive first).
     virtual std::int64_t Prune(std::int64_t before) = 0;
     // A consistent copy of the database in a new file.
     virtual void Backup(const std::string& file) = 0;
@@ -327,7 +359,38 @@ class Storage {
     // Queues a result's run again behind every run queued (its state pending until judged);
     // false without one, or for an offline game's, which is never verified.
     virtual bool Requeue(std::int64_t resultId, std::int64_t now) = 0;
+
+    // The daily run (docs/daily.md). Records daily number `game` issued to `pk` on `day` (its
+    // start): true when it is the key's first of the day, its ranked attempt. Now and then
+    // forgets the numbers of days before the day before.
+    virtual bool ClaimDailyAttempt(std::int64_t day, const std::string& pk, std::int64_t game) = 0;
+    // The number of the key's ranked attempt of the day, when it was given one.
+    virtual std::optional<std::int64_t> RankedDailyGame(std::int64_t day,
+                                                        const std::string& pk) = 0;
+    // The day's board: its verified ranked attempts, best first.
+    virtual std::vector<StoredResult> DailyBoard(std::int64_t day, int limit) = 0;
+    // A daily result's place on its day's board (the verified ranked attempts ahead of it,
+    // plus one), when it is within the first `most`.
+    virtual std::optional<std::int64_t> DailyRank(const StoredResult& stored, int most) = 0;
+
+    // The archives of closed periods (archive.h), by kind (Day, Week or Month) and start.
+    virtual bool ArchiveKept(Period kind, std::int64_t start) = 0;
+    // Keeps the period's archive as the tables stand: the first kArchivePlaces of each
+    // player's best of a week or month, among all results and among the verified ones, or of
+    // a day's board. False when it was kept already (by this process or another).
+    virtual bool KeepArchive(Period kind, std::int64_t start, std::int64_t now) = 0;
+    // A kept archive's results, best first (`verified`: the verified variant, the only one a
+    // day has); a result removed since is left out.
+    virtual std::vector<StoredResult> KeptArchive(Period kind, std::int64_t start,
+                                                  bool verified) = 0;
+    // Whether a run of a result stored at or after `from` and before `to` waits in the queue.
+    virtual bool RunsQueuedBetween(std::int64_t from, std::int64_t to) = 0;
+    // The days, weeks and months of results stored before `before` that have no archive.
+    virtual std::vector<std::pair<Period, std::int64_t>> Unarchived(std::int64_t before) = 0;
 };
+
+// The places an archive keeps of each table: those the page shows.
+inline constexpr int kArchivePlaces = 100;
 
 struct StorageSettings {
     int connections = 8;

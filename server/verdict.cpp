@@ -190,6 +190,8 @@ std::optional<VerifierReport> ParseVerifierOutput(std::string_view output) {
     if (const std::string* origin = text("origin")) report.origin = *origin;
     if (const std::string* pk = text("pk")) report.pk = *pk;
     if (const std::string* signature = text("game_signature")) report.gameSignature = *signature;
+    if (const std::string* day = text("day")) report.day = *day;
+    report.dailySeed = number("daily_seed");
     report.game = number("game");
     report.issued = number("issued");
     report.playedMs = number("played_ms");
@@ -201,7 +203,10 @@ namespace {
 // Why the recording is not of the submission's game, or nullopt when it is.
 std::optional<std::string> WrongGame(const VerifierReport& report, const RunJob& job) {
     if (job.origin == Origin::None) return std::nullopt;
-    if (report.origin != "issued") return "the recording is not of a game this service issued";
+    const bool daily = job.origin == Origin::Daily;
+    if (report.origin != (daily ? "daily" : "issued"))
+        return daily ? "the recording is not of a daily game"
+                     : "the recording is not of a game this service issued";
     if (report.pk != job.pk) return "the recording is of another player's game";
     if (report.game != job.game || report.issued != job.issued)
         return "the recording is of another game than the one sent (game " +
@@ -209,6 +214,8 @@ std::optional<std::string> WrongGame(const VerifierReport& report, const RunJob&
                std::to_string(report.issued.value_or(0)) + ")";
     if (report.gameSignature != job.gameSignature)
         return "the recording's game number carries another signature";
+    if (daily && (report.day != DateText(job.day) || report.dailySeed != job.dailySeed))
+        return "the recording is of another day's game";
     const std::int64_t allowed = job.submitted - job.issued + kPlayedTimeGraceSeconds;
     if (!report.playedMs || *report.playedMs < 0 || *report.playedMs > allowed * 1000)
         return "played for " + std::to_string(report.playedMs.value_or(0) / 1000) +

@@ -4,8 +4,10 @@
 #include "core/files.h"
 #include "core/keys.h"
 #include "core/settings_file.h"
+#include "menus/menu_common.h"
 #include "scores/http_fetch.h"
 #include "scores/score_request.h"
+#include "world/actors/props.h"
 #include "world/hud.h"
 #include "world/image_cache.h"
 #include "world/run_file.h"
@@ -41,69 +43,105 @@ std::optional<std::vector<uint8_t>> Fetch(const std::string& source) {
     return bytes;
 }
 
-// The watcher's screen: the world as the rules leave it, the HUD's lines, and a line of its
-// own at the bottom.
-class Watch {
-  public:
-    Watch(World& world, const RunFile& run) : w_(world), run_(run) {}
+// The fires burn in every frame the game showed its world in, as the game's frame makes
+// them burn after the world's update.
+void EmitFires(World& w) {
+    for (auto& prop : w.Game.Props)
+        if (prop->IsFire()) static_cast<TFire&>(*prop).Emit();
+}
 
-    void Start() {
-        iEscEnable(0);
-        PrepareWorld(w_);
-        LoadSounds(w_);
-        w_.Assets.MainFont = iFontCreate("data/_font/Haettenschweiler.wid", w_.Assets.MainCamera);
-        w_.Assets.GameMusic = iSoundOggCreate("sound/Game.ogg", 0, 0);
-        if (w_.Settings.MusicOn == 1) iSoundPlay(w_.Assets.GameMusic, -1);
-        iFrqSet(kRunFrameMs / 1000.0f);
-        replay_.emplace(w_, run_);
+// The legend at the foot of the view, in view pixels from its middle.
+constexpr TVector2 kLegendAt{0, -11.25f * 25};
+constexpr TVector2 kLegendScale{0.5f, 0.5f};
+
+} // namespace
+
+void WatchScreen::Start() {
+    iEscEnable(0);
+    PrepareWorld(w_);
+    LoadSounds(w_);
+    w_.Assets.MainFont = iFontCreate("data/_font/Haettenschweiler.wid", w_.Assets.MainCamera);
+    w_.Assets.GameMusic = iSoundOggCreate("sound/Game.ogg", 0, 0);
+    if (w_.Settings.MusicOn == 1) iSoundPlay(w_.Assets.GameMusic, -1);
+    iFrqSet(kRunFrameMs / 1000.0f);
+    card_.MakeSprites();
+    Begin();
+}
+
+// The recording from its start, on the world as a new copy of the program has it.
+void WatchScreen::Begin() {
+    if (replay_) {
+        w_.Game.NewGame();
+        w_.Game.RenewHero();
+        w_.engine.startEffectsAfresh();
     }
+    replay_.emplace(w_, run_);
+    // A copy of the program that read its game back showed the whole world at once, or
+    // nothing of it until the coming level's start when it was saved between two levels;
+    // its effects began as a new engine's.
+    replay_->OnReload([this](bool levelCleared) {
+        w_.engine.startEffectsAfresh();
+        if (levelCleared)
+            w_.Game.HideGameSprites();
+        else
+            w_.Game.ShowGameSprites();
+    });
+    card_.Hide();
+    paused_ = false;
+}
 
-    void Step() {
-        if (iKeyClick(scan::Esc)) {
-            iExit();
-            return;
-        }
+void WatchScreen::Leave() {
+    leaving_ = true;
+    iExit();
+}
+
+void WatchScreen::EndCardKeys() {
+    if (iKeyClick(scan::Esc)) return Leave();
+    if (EitherClicked(scan::Left, scan::Right) || EitherClicked(scan::Up, scan::Down))
+        card_.Toggle();
+    if (iKeyClick(scan::Enter)) {
+        if (card_.Selected() == WatchEndCard::Again)
+            Begin();
+        else
+            Leave();
+    }
+}
+
+void WatchScreen::Step() {
+    if (leaving_) return;
+    if (card_.Shown()) {
+        EndCardKeys();
+    } else {
+        if (iKeyClick(scan::Esc)) return Leave();
         if (EitherClicked(scan::P, scan::Space) || iKeyClick(scan::Pause)) paused_ = !paused_;
         if (EitherClicked(scan::F, scan::Tab)) fast_ = !fast_;
         for (int i = 0; i < (fast_ ? kFastFrames : 1) && !paused_ && !replay_->Ended(); ++i)
-            replay_->Frame();
-        Draw();
+            if (replay_->Frame() && !replay_->LevelDue()) EmitFires(w_);
+        if (replay_->Ended()) card_.Show();
     }
+    if (!leaving_) Draw();
+}
 
-    // Once the engine has started it.
-    bool Started() const { return replay_.has_value(); }
-    const RunReplay& Replay() const { return *replay_; }
-
-  private:
-    void Draw() {
-        const Handle font = w_.Assets.MainFont;
-        iPrintsHide();
-        PrintHudLines(w_);
-        iPrintColorSet(1, 0.85f, 0.3f, 1);
-        if (replay_->Ended()) {
-            iPrintCentered("Replay over: " + replay_->Verdict().Text(), {0, 1}, {0.6f, 0.6f}, 0.1f,
-                           font, 0);
-            iPrintCentered("Score " + std::to_string(w_.Game.GetScore()) + "   -   Esc leaves",
-                           {0, -0.5f}, {0.45f, 0.45f}, 0.1f, font, 0);
-        } else if (replay_->LevelDue()) {
-            iPrintCentered("Level " + std::to_string(w_.Game.GetLevel() + 1), {0, 0}, {1, 1}, 0.1f,
-                           font, 0);
-        }
-        std::string line = "REPLAY";
-        if (paused_) line += "  -  PAUSED";
-        if (fast_) line += "  -  x4";
-        line += "     P pause   F faster   Esc leave";
-        iPrint(line, {-12.5f, -10.4f}, {0.42f, 0.42f}, 0.1f, font);
-        iPrintColorSet(1, 1, 1, 1);
+void WatchScreen::Draw() {
+    const Handle font = w_.Assets.MainFont;
+    iPrintsHide();
+    PrintHudLines(w_);
+    if (card_.Shown()) {
+        const RunVerdict& verdict = replay_->Verdict();
+        card_.Draw(verdict.Text(), verdict.kind == RunVerdict::Verified, w_.Game.GetScore(), font);
+    } else if (replay_->LevelDue()) {
+        // As the game's level caption.
+        const std::string caption = "Level " + std::to_string(w_.Game.GetLevel() + 1);
+        iPrint(caption, {-iTextWidth(caption, {1, 1}, 0.1f, font) / 2, 0}, {1, 1}, 0.1f, font);
     }
-
-    World& w_;
-    const RunFile& run_;
-    std::optional<RunReplay> replay_;
-    bool paused_ = false, fast_ = false;
-};
-
-} // namespace
+    std::string line = "REPLAY";
+    if (card_.Shown())
+        line += "     ENTER watch again   ESC leave";
+    else
+        line += std::string(paused_ ? "  -  PAUSED" : "") + (fast_ ? "  -  x4" : "") +
+                "     P pause   F faster   ESC leave";
+    menus::PrintCenteredOverRim(line, kLegendAt, kLegendScale, 1.0f, font, {1, 0.82f, 0.29f}, 2);
+}
 
 int WatchRecording(const WatchConfig& c) {
     const auto bytes = Fetch(c.source);
@@ -136,7 +174,7 @@ int WatchRecording(const WatchConfig& c) {
     if (auto controls = ReadControlsFile(c.saveRoot / kControlsFile))
         ApplyVolumes(world.engine, *controls);
 
-    Watch watch(world, *read.run);
+    WatchScreen watch(world, *read.run);
     uint64_t frames = 0;
     world.engine.setCallbacks({[&watch] { watch.Start(); },
                                [&] {
@@ -145,8 +183,8 @@ int WatchRecording(const WatchConfig& c) {
                                },
                                [] {}});
     if (c.backend == engine::Backend::Headless) {
-        // As fast as it goes, to the end.
-        while (!world.engine.exitRequested() && !(watch.Started() && watch.Replay().Ended())) {
+        // As fast as it goes, to the end card.
+        while (!world.engine.exitRequested() && !(watch.Started() && watch.EndCard().Shown())) {
             stepped.advance(kRunFrameMs);
             world.engine.frame();
         }

@@ -1,15 +1,21 @@
 // korvanta --watch FILE|URL: a game's run recording played in the window at the speed it
 // was played, by the rules alone. P (or Space) pauses, F (or Tab) plays it four times
-// faster, Esc leaves. Nothing of the player's is written: the settings are only read, for
-// the display mode and the sound.
+// faster, Esc leaves; at its end a card tells what the replay found and the score, Enter
+// watches it again and Esc leaves. Nothing of the player's is written: the settings are
+// only read, for the display mode and the sound.
 #pragma once
 
+#include "app/watch_card.h"
 #include "engine/context.h"
+#include "world/run_file.h"
+#include "world/run_replay.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+class World;
 
 struct WatchConfig {
     std::string source;              // a .krun file, or an http:// or https:// address
@@ -23,4 +29,36 @@ struct WatchConfig {
 
 // Plays the recording; 0 once it was watched (to its end or until Esc), 1 when it could not
 // be fetched, read or played. The verdict and the score it ends at go to standard output.
+// Headless, it plays as fast as it goes and stops at the end card.
 int WatchRecording(const WatchConfig& config);
+
+// The watcher's screen on a world of its own: the world as the game showed it, frame by
+// frame, the HUD's lines, a legend at the foot of the view, and the end card.
+class WatchScreen {
+  public:
+    WatchScreen(World& world, const RunFile& run) : w_(world), run_(run) {}
+
+    // On the engine's first frame: the shared objects, the sounds, the replay.
+    void Start();
+    // One frame: the watcher's keys, the replay's frames (none while paused, four when
+    // faster, none once it has ended), the screen.
+    void Step();
+
+    bool Started() const { return replay_.has_value(); }
+    const RunReplay& Replay() const { return *replay_; }
+    const WatchEndCard& EndCard() const { return card_; }
+    // Esc, or NO on the end card: the watcher leaves (the engine is told to stop).
+    bool Leaving() const { return leaving_; }
+
+  private:
+    void Begin();
+    void Leave();
+    void EndCardKeys();
+    void Draw();
+
+    World& w_;
+    const RunFile& run_;
+    std::optional<RunReplay> replay_;
+    WatchEndCard card_;
+    bool paused_ = false, fast_ = false, leaving_ = false;
+};

@@ -27,9 +27,10 @@ std::filesystem::path FindOnPath(const std::string& program) {
     return {};
 }
 
-} // namespace
-
-bool Desktop::Spawn(const std::filesystem::path& program, const std::vector<std::string>& args) {
+// Starts the program and waits for it on a thread of its own, which tells `ended` its exit
+// status (128 + the signal that ended it).
+bool SpawnAndWait(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  std::function<void(int)> ended) {
     if (program.empty()) return false;
     std::vector<std::string> owned;
     owned.push_back(program.string());
@@ -40,13 +41,28 @@ bool Desktop::Spawn(const std::filesystem::path& program, const std::vector<std:
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         return false;
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    std::thread([pid, ended = std::move(ended)] {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid) status = 0;
+        if (!ended) return;
+        ended(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }).detach();
     return true;
 }
 
+} // namespace
+
+bool Desktop::Spawn(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    return SpawnAndWait(program, args, nullptr);
+}
+
 bool Desktop::Open(const std::string& target) {
+    return OpenAndFollow(target, nullptr);
+}
+
+bool Desktop::OpenAndFollow(const std::string& target, std::function<void(int)> ended) {
     auto opener = FindOnPath("xdg-open");
-    return !opener.empty() && Spawn(opener, {target});
+    return !opener.empty() && SpawnAndWait(opener, {target}, std::move(ended));
 }
 
 Desktop& RealDesktop() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ class Desktop {
     // Opens a web page or a file with xdg-open, found in an absolute folder of PATH; false
     // when there is none or it could not be started.
     virtual bool Open(const std::string& target);
+    // Open, and `ended` is told the opener's exit status when it ends (0 when it opened
+    // the page), on a thread of its own; false, and nothing told, when it could not start.
+    virtual bool OpenAndFollow(const std::string& target, std::function<void(int status)> ended);
 };
 
 // The real desktop; it keeps no state.

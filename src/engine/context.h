@@ -291,6 +291,11 @@ class Engine {
     void letGoOfPictures(std::span<const Handle> sprites);
     // The same for textures no visible sprite shows (a loading bar's other steps).
     void letGoOfTextures(std::span<const Handle> textures);
+    // The effects as a newly made engine has them: no particle in the air (the systems and
+    // emitters stay), the particles' random draws from their start, no view shake. A
+    // replay that reads a saved game back, as a restarted copy of the program did, draws
+    // what that copy drew.
+    void startEffectsAfresh();
     // Pictures the first screens show, decoded on a worker from now on (the window opens
     // meanwhile). Each is handed to the drawing that first shows it; those no drawing took by
     // the end of the first frame are let go. Headless draws nothing: it does nothing.

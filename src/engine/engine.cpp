@@ -321,6 +321,17 @@ void Engine::decodeAhead(const std::vector<std::string>& files) {
     impl_->decodeAhead(files);
 }
 
+void Engine::startEffectsAfresh() {
+    for (auto& [handle, system] : impl_->particleSystems) system.first = system.count = 0;
+    for (auto& [handle, emitter] : impl_->emitters) {
+        emitter.carry = 0;
+        emitter.emitted = false;
+    }
+    impl_->rng = {};
+    impl_->shakeUnits = 0;
+    impl_->shakeFade = {};
+}
+
 void Engine::letGoOfTextures(std::span<const Handle> textures) {
     for (Handle t : textures)
         if (auto it = impl_->textures.find(t); it != impl_->textures.end()) LetGo(it->second);

@@ -55,13 +55,24 @@ struct DialogAnswers {
 
 } // namespace
 
-void TExitMenu::MakeSprites() {
+DialogSprites MakeDialogSprites() {
     using menus::MakeMenuSprite;
-    FrameSprite = MakeMenuSprite({"data/Query.png", {8, 6}, {0.2f, -1}});
-    YesSprite = MakeMenuSprite({"data/PEMYes.png", kButtonScale, kYesAt});
-    NoSprite = MakeMenuSprite({"data/PEMNo.png", kButtonScale, kNoAt});
-    YesLitSprite = MakeMenuSprite({"data/AEMYes.png", kButtonScale, kYesAt});
-    NoLitSprite = MakeMenuSprite({"data/AEMNo.png", kButtonScale, kNoAt});
+    DialogSprites d;
+    d.frame = MakeMenuSprite({"data/Query.png", {8, 6}, {0.2f, -1}});
+    d.yes = MakeMenuSprite({"data/PEMYes.png", kButtonScale, kYesAt});
+    d.no = MakeMenuSprite({"data/PEMNo.png", kButtonScale, kNoAt});
+    d.yesLit = MakeMenuSprite({"data/AEMYes.png", kButtonScale, kYesAt});
+    d.noLit = MakeMenuSprite({"data/AEMNo.png", kButtonScale, kNoAt});
+    return d;
+}
+
+void TExitMenu::MakeSprites() {
+    const DialogSprites d = MakeDialogSprites();
+    FrameSprite = d.frame;
+    YesSprite = d.yes;
+    NoSprite = d.no;
+    YesLitSprite = d.yesLit;
+    NoLitSprite = d.noLit;
     Selected = dcYes;
     // No starts lit and fades out while Yes lights up.
     YesHighlight = 0;

@@ -11,6 +11,13 @@ class Screens;
 
 enum DialogChoice : uint8_t { dcYes = 1, dcNo = 2 };
 
+// The dialog's box and its YES and NO buttons with their lit pictures over them, made
+// hidden where the dialog stands: the dialog's own, or another question asked in its style.
+struct DialogSprites {
+    Handle frame = 0, yes = 0, no = 0, yesLit = 0, noLit = 0;
+};
+DialogSprites MakeDialogSprites();
+
 class TExitMenu {
   public:
     explicit TExitMenu(Screens& program) : P(program) {}

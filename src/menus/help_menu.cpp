@@ -1,6 +1,7 @@
 #include "menus/help_menu.h"
 
 #include "menus/controls_menu.h"
+#include "menus/key_names.h"
 #include "menus/menu_common.h"
 #include "menus/screens.h"
 
@@ -60,10 +61,26 @@ void THelpMenu::DrawScreen() {
     PrintKeyList();
 }
 
-// The first page lists the keys as they are bound now, and the pad's buttons.
+// The game keys' page shows the hide key as it is set, in the form the options show it.
+void THelpMenu::PrintHideKey() {
+    // Under the line's description, as close set as the page's own letters.
+    constexpr TVector2 scale{0.4f, 0.4f}, at{-11.65f, -1.1f};
+    constexpr float spacing = 0.03f;
+    const std::string key = HideKeyText(P.Settings);
+    iPrintColorSet(1, 0.82f, 0.29f, 1);
+    iPrint(key, at, scale, spacing, P.Assets.MainFont);
+    iPrintColorSet(0.72f, 0.77f, 0.85f, 1);
+    const float after = iTextWidth(key + "  ", scale, spacing, P.Assets.MainFont);
+    iPrint("as set in Options", {at.x + after, at.y}, scale, spacing, P.Assets.MainFont);
+    menus::PrintWhite();
+}
+
+// The first page lists the keys as they are bound now, and the pad's buttons; the third,
+// the hide key.
 void THelpMenu::PrintKeyList() {
     iPrintsHide();
-    PrintedKeys_ = Page == 1;
+    PrintedKeys_ = Page == 1 || Page == kGameKeysPage;
+    if (Page == kGameKeysPage) PrintHideKey();
     if (Page != 1) return;
     constexpr TVector2 scale{0.35f, 0.35f};
     for (int a = 0; a < caCount; ++a) {

@@ -16,6 +16,8 @@ class THelpMenu {
     explicit THelpMenu(Screens& program) : P(program) {}
 
     static constexpr int PageCount = 8;
+    // The page that tells the game keys, the hide key among them.
+    static constexpr int kGameKeysPage = 3;
 
     uint8_t Selected = hbNext;
     uint8_t Page = 1;
@@ -36,6 +38,7 @@ class THelpMenu {
 
   private:
     void PrintKeyList();
+    void PrintHideKey();
     Screens& P;
-    bool PrintedKeys_ = false; // the first page's key list is printed
+    bool PrintedKeys_ = false; // the keys of the page shown are printed
 };

@@ -44,3 +44,11 @@ std::string_view PlayKeyName(int scanCode) {
         if (code == scanCode) return name;
     return KeyName(scanCode);
 }
+
+std::string HideKeyText(const TSettings& settings) {
+    std::string text(KeyName(settings.BossKey));
+    if (settings.BossShift == 1) text += "+SHIFT";
+    if (settings.BossAlt == 1) text += "+ALT";
+    if (settings.BossCtrl == 1) text += "+CTRL";
+    return text;
+}

@@ -2,10 +2,17 @@
 // letter typing uses them (letters are the capitals).
 #pragma once
 
+#include "core/settings.h"
+
+#include <string>
 #include <string_view>
 
 // The key's name; empty for a code without one.
 std::string_view KeyName(int scanCode);
+
+// The hide key as the options and the help show it: its name, then "+SHIFT", "+ALT" and
+// "+CTRL" for the modifiers it takes ("Q+ALT").
+std::string HideKeyText(const TSettings& settings);
 
 // The letter keys: Q..P, A..L, Z..M.
 constexpr bool IsLetterKey(int code) {

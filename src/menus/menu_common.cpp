@@ -2,6 +2,8 @@
 
 #include "world/world.h"
 
+#include <cmath>
+
 Handle MakeImageSprite(const std::string& meshFile, const std::string& imageFile, float sx,
                        float sy) {
     Handle sprite = iSpriteCreate(meshFile, 0);
@@ -26,6 +28,19 @@ void ShowSprites(std::span<const Handle> sprites) {
 
 void HideSprites(std::span<const Handle> sprites) {
     for (Handle s : sprites) iSpriteHide(s);
+}
+
+void PrintCenteredOverRim(const std::string& text, TVector2 nudge, TVector2 scale, float advance,
+                          Handle font, PrintColour colour, float rim) {
+    const float d = std::round(rim * 2 / 3);
+    const TVector2 around[] = {{-rim, 0}, {rim, 0}, {0, -rim}, {0, rim},
+                               {-d, -d},  {d, -d},  {-d, d},   {d, d}};
+    iPrintColorSet(0.08f, 0.04f, 0.1f, 0.9f * colour.a);
+    for (const TVector2 o : around)
+        iPrintCentered(text, {nudge.x + o.x, nudge.y + o.y}, scale, advance, font, 0);
+    iPrintColorSet(colour.r, colour.g, colour.b, colour.a);
+    iPrintCentered(text, nudge, scale, advance, font, 0);
+    iPrintColorSet(1, 1, 1, 1);
 }
 
 void PlayChangeSound(World& p) {

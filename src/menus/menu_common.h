@@ -45,6 +45,16 @@ template <class Real> void SetLight(Handle sprite, Real level) {
 // The change sound, restarted (iSoundPlayNow) when sound is on.
 void PlayChangeSound(World& p);
 
+struct PrintColour {
+    float r, g, b, a = 1;
+};
+
+// A text centred as iPrintCentered centres it (nudged by `nudge` view pixels), in `colour`
+// over a dark rim round its letters `rim` view pixels wide (two thirds of that on the
+// diagonals): it reads over any picture behind it. The print colour is white after it.
+void PrintCenteredOverRim(const std::string& text, TVector2 nudge, TVector2 scale, float advance,
+                          Handle font, PrintColour colour, float rim);
+
 // Print colours of menu texts.
 inline void PrintGrey() {
     iPrintColorSet(0.8f, 0.8f, 0.8f, 1);

@@ -72,12 +72,17 @@ constexpr HitArea kClearDialogClicks[] = {{-3, 0, -3, -2}, {1, 4, -3, -2}};
 // Table buttons by their number: 1 Clear, 2 View.
 constexpr HitArea kTableButtons[] = {{-13.8, -8, -9, -7}, {-6.6, -1, -9, -7}};
 
-// Entry-form items by their number: 1 name line, 2 country line, 3 OK, 4 CANCEL. The
-// lines take a narrower click area than their hover area, CANCEL a lower top edge.
-constexpr HitArea kEntryHover[] = {
-    {-4, 2.5, -0.3, 0.3}, {-4, 2.5, -3.4, -1.8}, {-5.8, -4.2, -6, -5}, {-5.8, -2, -7.8, -6.5}};
-constexpr HitArea kEntryClicks[] = {
-    {-2, 2.5, -0.3, 0.3}, {-3.5, 2.5, -3.4, -1.8}, {-5.8, -4.2, -6, -5}, {-5.8, -2, -7.5, -6.5}};
+// Entry-form items by their number: 1 name line, 2 country line, 3 OK, 4 CANCEL: the
+// fields and the buttons' plates as the form draws them.
+constexpr HitArea AreaRound(TVector2 centre, TVector2 half) {
+    return {centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y};
+}
+constexpr HitArea kEntryItems[] = {
+    AreaRound(entry_form::kNameField, entry_form::kFieldHalf),
+    AreaRound(entry_form::kCountryField, entry_form::kFieldHalf),
+    AreaRound(entry_form::kOkButton, entry_form::kButtonHalf),
+    AreaRound(entry_form::kCancelButton, entry_form::kButtonHalf),
+};
 
 uint8_t MainMenuItemAt(double x, double y) {
     return static_cast<uint8_t>(AreaAt(kMainMenuAreas, x, y));
@@ -229,7 +234,7 @@ void HighScoresClick(Screens& p, double x, double y) {
 }
 
 void EntryFormHover(Screens& p, double x, double y) {
-    const int item = AreaAt(kEntryHover, x, y);
+    const int item = AreaAt(kEntryItems, x, y);
     if (item == 0) return;
     const bool changed = item != p.RecordInputMenuObj.Selection;
     p.RecordInputMenuObj.SelectItem(static_cast<uint8_t>(item));
@@ -237,7 +242,7 @@ void EntryFormHover(Screens& p, double x, double y) {
 }
 
 void EntryFormClick(Screens& p, double x, double y) {
-    switch (const int item = AreaAt(kEntryClicks, x, y)) {
+    switch (const int item = AreaAt(kEntryItems, x, y)) {
     case 1:
     case 2:
         p.RecordInputMenuObj.SelectItem(static_cast<uint8_t>(item));
@@ -254,12 +259,12 @@ void EntryFormClick(Screens& p, double x, double y) {
 }
 
 void NameTakenHover(Screens& p, double x, double y) {
-    const int item = AreaAt(kEntryHover, x, y);
+    const int item = AreaAt(kEntryItems, x, y);
     if (item != 0 && item != eiCountry) SelectRenamingItem(p, static_cast<uint8_t>(item));
 }
 
 void NameTakenClick(Screens& p, double x, double y) {
-    switch (AreaAt(kEntryClicks, x, y)) {
+    switch (AreaAt(kEntryItems, x, y)) {
     case eiName:
         SelectRenamingItem(p, eiName);
         return;

@@ -1,13 +1,12 @@
 #include "menus/name_taken.h"
 
-#include "menus/menu_common.h"
 #include "menus/screens.h"
 #include "menus/table_ops.h"
+#include "menus/text_field.h"
 
 namespace {
 
-constexpr float kTextX = -5.5f;
-constexpr size_t kReasonWidth = 56; // characters a line of the reason holds in the frame
+constexpr size_t kReasonWidth = 40; // characters a line of the reason holds in the frame
 
 // The reason in lines that fit the frame, broken between words.
 std::vector<std::string> Lines(const std::string& reason) {
@@ -37,44 +36,15 @@ void ShowNameTaken(Screens& p, std::string reason) {
 }
 
 void DrawNameTaken(Screens& p) {
-    TRecordInputMenu& form = p.RecordInputMenuObj;
-    const Handle font = p.Assets.MainFont;
-    const TVector2 small{0.3f, 0.3f}, big{0.5f, 0.5f};
-    iPrintsHide();
-    iPrintColorSet(1, 0.25f, 0.25f, 1);
-    float y = 5.2f;
     // After a restart the service's words are gone; what they said is not.
-    for (const std::string& line :
-         Lines(p.NameRefusal.empty() ? "That name belongs to another player" : p.NameRefusal)) {
-        iPrint(line, {kTextX, y}, small, 0.1f, font);
-        y -= 1;
-    }
-    menus::PrintGrey();
-    iPrint("Please enter another name:", {kTextX, 1.2f}, small, 0.1f, font);
-    const TVector2 at{kTextX, 0.2f};
-    if (form.Selection == eiName) {
-        iPrint("____________________", at, small, 0.1f, font);
-        const long double now = iSystemTimer();
-        if (now - form.LastBlink > form.BlinkInterval) {
-            form.LastBlink = now;
-            form.CaretOn = form.CaretOn ? 0 : 1;
-        }
-        menus::PrintWhite();
-        form.Caret.Place(form.CaretOn != 0, form.NameText(), at, small, font);
-    } else {
-        form.Caret.Hide();
-        menus::PrintGrey();
-    }
-    iPrint(form.NameText(), at, small, 0.1f, font);
-    form.Selection == eiOk ? menus::PrintWhite() : menus::PrintGrey();
-    iPrint("SEND", {kTextX, -5.3f}, big, 0.1f, font);
-    form.Selection == eiCancel ? menus::PrintWhite() : menus::PrintGrey();
-    iPrint("CANCEL", {kTextX, -6.8f}, big, 0.1f, font);
-    menus::PrintWhite();
+    const auto why =
+        Lines(p.NameRefusal.empty() ? "That name belongs to another player" : p.NameRefusal);
+    p.RecordInputMenuObj.DrawRenaming(why);
 }
 
 void SendUnderNewName(Screens& p) {
     TRecordInputMenu& form = p.RecordInputMenuObj;
+    EndField({form.NameLength, form.NameLine});
     if (form.NameLength == 0) return;
     form.Caret.Hide();
     RenameStoredResult(p, form.NameText());

@@ -220,11 +220,7 @@ void TOptMenu::DrawScreen() {
 }
 
 std::string TOptMenu::HideKeyText() const {
-    std::string text(KeyName(P.OptSettings.BossKey));
-    if (P.OptSettings.BossShift == 1) text += "+SHIFT";
-    if (P.OptSettings.BossAlt == 1) text += "+ALT";
-    if (P.OptSettings.BossCtrl == 1) text += "+CTRL";
-    return text;
+    return ::HideKeyText(P.OptSettings);
 }
 
 void TOptMenu::MoveSelection(bool up) {
@@ -239,6 +235,7 @@ void TOptMenu::MoveSelection(bool up) {
 }
 
 void TOptMenu::ApplyOptions() {
+    EndField({P.OptSettings.CountryLength, P.OptSettings.Country});
     WriteSettings(P, P.OptSettings);
     if (P.OptSettings.MusicOn == 0) {
         StopMusic(P, "1");

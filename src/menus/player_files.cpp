@@ -4,6 +4,7 @@
 #include "core/files.h"
 #include "core/game_state.h"
 #include "core/settings_file.h"
+#include "menus/notice.h"
 #include "menus/screens.h"
 #include "menus/sending.h"
 #include "scores/result_file.h"
@@ -11,6 +12,7 @@
 #include "world/last_run.h"
 
 #include <filesystem>
+#include <iostream>
 
 bool WriteSettings(Screens& p, const TSettings& s) {
     TSettings out = s;
@@ -30,10 +32,43 @@ bool WriteRestartRecordFile(Screens& p) {
     return WriteRestartRecordFile(p.Files(), p.SavePath(kRestartFile), p.RestartRecord);
 }
 
+namespace {
+
+// An opener still running this long after it started waits on the browser it started.
+constexpr uint32_t kOpenerWorksMs = 1500;
+constexpr const char* kPageNotOpened = "The web page could not be opened";
+
+} // namespace
+
+void OpenPageFollowed(Screens& p, const std::string& url, bool goDown) {
+    if (p.Opening) return; // the one asked for before is still on its way
+    auto status = std::make_shared<std::atomic<int>>(-1);
+    if (!p.Desk().OpenAndFollow(url, [status](int code) { status->store(code); })) {
+        std::cerr << "korvanta: no xdg-open could be started to open " << url << "\n";
+        WarnFor(p, kPageNotOpened);
+        return;
+    }
+    p.Opening = Screens::PageOpening{status, GetTickCount(), goDown};
+}
+
+void FollowPageOpening(Screens& p) {
+    if (!p.Opening) return;
+    const int status = p.Opening->status->load();
+    const bool running = status < 0;
+    if (running && GetTickCount() - p.Opening->since < kOpenerWorksMs) return;
+    const bool goDown = p.Opening->goDown;
+    p.Opening.reset();
+    if (running || status == 0) {
+        if (goDown) p.engine.minimizeWindow();
+        return;
+    }
+    std::cerr << "korvanta: xdg-open could not open the page (exit status " << status << ")\n";
+    WarnFor(p, kPageNotOpened);
+}
+
 void OpenPageFromTheGame(Screens& p, const std::string& url, uint8_t TRestartRecord::*flag) {
     if (p.Settings.Windowed == 1) {
-        p.engine.minimizeWindow();
-        p.Desk().Open(url);
+        OpenPageFollowed(p, url, true);
         return;
     }
     p.RestartRecord.SavedState = p.GameState();

@@ -26,10 +26,18 @@ bool WriteRestartRecord(Screens& p, uint8_t shown);
 // The record as it stands (the web items set their own bytes first).
 bool WriteRestartRecordFile(Screens& p);
 
-// A web page opened from the menus: a windowed game goes down and the desktop opens it; in
-// full screen the engine cannot give way to a browser, so the program restarts and the new
-// copy opens the page the record's flag names.
+// A web page opened from the menus: the desktop's opener is started, and a windowed game
+// goes down once the opener is seen to work (FollowPageOpening); in full screen the engine
+// cannot give way to a browser, so the program restarts and the new copy opens the page the
+// record's flag names.
 void OpenPageFromTheGame(Screens& p, const std::string& url, uint8_t TRestartRecord::*flag);
+// The page opened for the player; with goDown, the window goes down once the opener works.
+// An opener that cannot start, or that ends in failure, leaves the game where it is with a
+// notice that says so.
+void OpenPageFollowed(Screens& p, const std::string& url, bool goDown);
+// Each frame: the opener is seen to work once it ends well or has run a moment (it waits
+// for the browser it started), or to fail.
+void FollowPageOpening(Screens& p);
 
 // Whether a restart now keeps the result beside the record: in a state of the game's end
 // that saves no world, or with no world to save.

@@ -62,7 +62,8 @@ void TRecordsMenu::DrawScreen() {
             iPrintColorSet(1, 0.85f, 0.3f, 1);
         else
             menus::PrintWhite();
-        PrintRightAligned(entry.NameText(), kTableNameRight, TableLineY(i), P.Assets.MainFont);
+        iPrint(entry.NameText(), {kTableNameLeft, TableLineY(i)}, {kTextScale, kTextScale}, 0.1f,
+               P.Assets.MainFont);
         PrintRightAligned(std::to_string(entry.Score), kTableScoreRight, TableLineY(i),
                           P.Assets.MainFont);
     }

@@ -38,10 +38,10 @@ class TRecordsMenu {
     Screens& P;
 };
 
-// The table's columns: each line's name and score end at these x (world units), under
-// the headings of the table's picture, whatever the widths of their characters; a longer
-// score reaches further left.
-constexpr float kTableNameRight = -7.85f, kTableScoreRight = -5.9f;
+// The table's columns across its panel, under the headings of the table's picture
+// (world units): each line's name starts at the first x after its place, its score ends at
+// the second, whatever the widths of their characters; a longer score reaches further left.
+constexpr float kTableNameLeft = -11.9f, kTableScoreRight = 0.4f;
 // The y of the top of line 1..10 of the table.
 constexpr float TableLineY(int line) {
     return 5 - 1.05f * static_cast<float>(line);

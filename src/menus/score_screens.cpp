@@ -2,6 +2,7 @@
 
 #include "menus/screens.h"
 #include "menus/table_ops.h"
+#include "menus/text_field.h"
 
 #include <algorithm>
 
@@ -26,6 +27,8 @@ void OpenEntryFormOrMenus(Screens& p) {
 
 void StoreResult(Screens& p) {
     TRecordInputMenu& form = p.RecordInputMenuObj;
+    EndField({form.NameLength, form.NameLine});
+    EndField({form.CountryLength, form.CountryLine});
     StoreResultInTable(p, form.NameText());
     p.Settings.CountryLength = form.CountryLength;
     p.Settings.Country = form.CountryLine;

@@ -19,7 +19,9 @@
 #include "scores/score_client.h"
 #include "world/world.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -94,6 +96,15 @@ class Screens : public World {
         uint32_t until = 0;
     };
     MenuNotice Notice;
+    // A web page being opened for the player, until its opener is seen to work or to fail:
+    // the opener's exit status once it has ended (-1 while it runs), the tick it started
+    // at, and whether the window goes down once it works.
+    struct PageOpening {
+        std::shared_ptr<std::atomic<int>> status;
+        uint32_t since = 0;
+        bool goDown = false;
+    };
+    std::optional<PageOpening> Opening;
     // The last send was refused by the service (the dialog after it says so).
     bool SendRefused = false;
     // Why the service refused the result's name, shown while another is typed.

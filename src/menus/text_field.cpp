@@ -17,12 +17,24 @@ TypedKey TypeStroke(const KeyStroke& stroke, FieldText field) {
         return TypedKey::Backspace;
     }
     TypedKey typed = TypedKey::None;
+    const size_t most = field.chars.size();
     for (char c : stroke.text) {
-        if (!IsLetter(c)) continue;
-        if (field.length < field.chars.size()) field.chars[field.length++] = c;
+        if (c == ' ') {
+            // Between two words only: after a letter, with room for the next word's first.
+            if (field.length == 0 || field.chars[field.length - 1] == ' ' ||
+                field.length + 2u > most)
+                continue;
+        } else if (!IsLetter(c)) {
+            continue;
+        }
+        if (field.length < most) field.chars[field.length++] = c;
         typed = TypedKey::Letter;
     }
     return typed;
+}
+
+void EndField(FieldText field) {
+    while (field.length > 0 && field.chars[field.length - 1] == ' ') --field.length;
 }
 
 void TextField::Open() {

@@ -6,7 +6,8 @@
 #include <array>
 #include <cstdint>
 
-// The characters of a field: a length and at most ten letters.
+// The characters of a field: a length and at most ten characters, words of letters with
+// one space between two of them (scores::CheckFieldText).
 struct FieldText {
     uint8_t& length;
     std::array<char, 10>& chars;
@@ -16,10 +17,14 @@ struct FieldText {
 enum class TypedKey { None, Letter, Backspace, Enter };
 
 // One stroke typed into the field: each letter of its text is appended while the field has
-// room (in the case it was typed in); Backspace removes the last character; Enter is
-// reported for the caller to end the edit. Digits, blanks and every other character are
-// not typed.
+// room (in the case it was typed in), and a space after a letter while a letter still fits
+// after it; Backspace removes the last character; Enter is reported for the caller to end
+// the edit. Digits and every other character are not typed.
 TypedKey TypeStroke(const KeyStroke& stroke, FieldText field);
+
+// The field as it is kept once its edit is over: a space typed last, with no word after
+// it, goes.
+void EndField(FieldText field);
 
 // The typing of a field: each frame's strokes in the order the keys went down, up to an
 // Enter. A key that was already held when the field opened types nothing until a frame

@@ -68,6 +68,35 @@ std::optional<std::string> DecodeText(std::string_view encoded) {
     return text;
 }
 
+FieldFault CheckFieldText(std::string_view text) {
+    // What the characters are first: a doubled space makes a text long as well.
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ') {
+            if (i == 0 || i + 1 == text.size() || text[i + 1] == ' ') return FieldFault::Spaces;
+        } else if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) {
+            return FieldFault::NotLetters;
+        }
+    }
+    return text.size() > FieldMostChars ? FieldFault::TooLong : FieldFault::None;
+}
+
+std::string FieldFaultText(std::string_view field, FieldFault fault) {
+    std::string text(field);
+    switch (fault) {
+    case FieldFault::None:
+        return text + " is fine";
+    case FieldFault::TooLong:
+        return text + " must be at most " + std::to_string(FieldMostChars) +
+               " characters, spaces included";
+    case FieldFault::NotLetters:
+        return text + " may hold only letters and spaces";
+    case FieldFault::Spaces:
+        return text + " may have one space between two words, and none before or after them";
+    }
+    return text;
+}
+
 std::string SubmissionText(std::string_view name, long long score, std::string_view p,
                            std::string_view country) {
     std::string text = "type=0|name=";

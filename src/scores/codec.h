@@ -29,6 +29,14 @@ std::string EncodeText(std::string_view text);
 // the alphabet or a length that no whole number of bytes encodes to.
 std::optional<std::string> DecodeText(std::string_view encoded);
 
+// A player's name or country, as the files and the wire hold it: at most ten characters,
+// letters in words with one space between two words (none before, after or doubled).
+inline constexpr size_t FieldMostChars = 10;
+enum class FieldFault : uint8_t { None, TooLong, NotLetters, Spaces };
+FieldFault CheckFieldText(std::string_view text);
+// What is wrong, after the field's name: "country must be at most 10 characters".
+std::string FieldFaultText(std::string_view field, FieldFault fault);
+
 // The fields of a submission as the service reads them back, values exactly as sent.
 struct SubmissionFields {
     std::string name;

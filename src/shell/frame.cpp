@@ -2,8 +2,10 @@
 #include "shell/loading_bar.h"
 
 #include "core/controls.h"
+#include "menus/menu_common.h"
 #include "menus/music.h"
 #include "menus/notice.h"
+#include "menus/player_files.h"
 #include "menus/player_games.h"
 #include "menus/sending.h"
 #include "shell/keyboard.h"
@@ -100,8 +102,10 @@ void ShowLevelCaption(Shell& p) {
     if (Has(p, kDispatchPrints)) iPrintsHide();
     if (!Has(p, kLevelCaption)) return;
     iPrintColorSet(1, 1, 1, 1);
-    iPrint("Level " + std::to_string(p.Game.GetLevel() + 1), {-4, 0}, {1, 1}, 0.1f,
-           p.Assets.MainFont);
+    // Across the middle of the view, whatever the number's width.
+    const std::string caption = "Level " + std::to_string(p.Game.GetLevel() + 1);
+    const float width = iTextWidth(caption, {1, 1}, 0.1f, p.Assets.MainFont);
+    iPrint(caption, {-width / 2, 0}, {1, 1}, 0.1f, p.Assets.MainFont);
     iPrintColorSet(1, 1, 1, 1);
 }
 
@@ -133,14 +137,8 @@ void ShowPauseCaption(Shell& p) {
     if (!Has(p, kPauseCaption)) return;
     // Texts are drawn over every sprite; a dark rim round the letters shows the caption in
     // front of the world where a building's colours would swallow them.
-    static constexpr TVector2 kRim[] = {{-3, 0},  {3, 0},  {0, -3}, {0, 3},
-                                        {-2, -2}, {2, -2}, {-2, 2}, {2, 2}};
-    iPrintColorSet(0.08f, 0.04f, 0.1f, 0.9f);
-    for (const TVector2 d : kRim)
-        iPrintCentered("P A U S E", {2 + d.x, d.y}, {2, 2}, 1.0f, p.Assets.MainFont, 0);
-    iPrintColorSet(0.65f, 0.2f, 0.6f, 1);
-    iPrintCentered("P A U S E", {2, 0}, {2, 2}, 1.0f, p.Assets.MainFont, 0);
-    iPrintColorSet(1, 1, 1, 1);
+    menus::PrintCenteredOverRim("P A U S E", {2, 0}, {2, 2}, 1.0f, p.Assets.MainFont,
+                                {0.65f, 0.2f, 0.6f}, 3);
 }
 
 void EmitFireParticles(Shell& p) {
@@ -190,6 +188,7 @@ void EngineRun(Shell& p) {
     CarryOutSendOutcome(p);
     TakeClientNews(p);
     KeepResumedSubmission(p);
+    FollowPageOpening(p);
     HandleKeys(p);
     TrackPointer(p);
     HandleClicks(p);

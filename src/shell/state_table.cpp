@@ -107,6 +107,16 @@ void OpenCountryField(Shell& p, uint8_t) {
 void OpenEntryLine(Shell& p, uint8_t) {
     p.RecordInputMenuObj.Typing.Open();
 }
+// A question whose YES ends the game under way opens on NO: Enter, pressed at once, plays on.
+void AskOnNo(Shell& p, uint8_t) {
+    p.ExitMenuObj.Selected = dcNo;
+}
+void AskOnNoInAGame(Shell& p, uint8_t from) {
+    if (HasStateFlag(from, kInGame)) AskOnNo(p, from);
+}
+void AskAgainOnNo(Shell& p) {
+    AskOnNo(p, gsConfirmExitToMenu);
+}
 // The online client's run starts as the dialog says "Please wait...".
 void SendResult(Shell& p, uint8_t) {
     StartSending(p);
@@ -176,7 +186,7 @@ constexpr StateRow kStates[] = {
     {gsControlsKeyWait,    kMenuScreen | lyControls,
          DrawControls,   Menu<ControlsKeyWaitKeys>, Menu<ControlsHover>,      Menu<ControlsClick>,      NoEnter,           BackToControls,     AskToExit},
     {gsConfirmExitGame,    kMenuScreen | lyDialog | lyDialogButtons,
-         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            Ignore},
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        AskOnNoInAGame,    Nothing,            Ignore},
     {gsHighScores,         kMenuScreen | lyTable,
          DrawHighScores, Menu<HighScoresKeys>,      Menu<HighScoresHover>,    Menu<HighScoresClick>,    NoEnter,           Nothing,            AskToExit},
     {gsConfirmClearScores, kMenuScreen | lyTable | lyDialog | lyDialogButtons,
@@ -186,7 +196,7 @@ constexpr StateRow kStates[] = {
     {gsLevelIntro,         0,
          Nothing,        Nothing,                   NoPointer,                NoPointer,                StartCaption,      StartPendingLevel,  KeepAndQuit},
     {gsConfirmExitToMenu,  kOverWorld | lyDialog | lyDialogButtons,
-         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            KeepAndQuit},
+         DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        AskOnNo,           AskAgainOnNo,       KeepAndQuit},
     {gsLevelStart,         lyLoading,
          Nothing,        Nothing,                   NoPointer,                NoPointer,                BeginGame,         StartPendingLevel,  KeepAndQuit},
     {gsEntryForm,          kOverWorld | lyEntryForm,

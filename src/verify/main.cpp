@@ -6,9 +6,10 @@
 // The verdict is "verified", "diverged at frame N", "invalid: why" or "other version".
 // "score" and "level" are those of the replay, given only when one ran; "pk", "game",
 // "issued" and "game_signature" (the service's, S) only for a game of a player (origin
-// "issued" or "offline"): the seed comes from all four, so the service checks each against
-// the submission's; "played_ms" is every frame the recording claims, played or standing
-// still, at the fixed step.
+// "issued", "offline" or "daily"): the seed comes from all four, so the service checks each
+// against the submission's; a daily game's (docs/daily.md) adds "day" and "daily_seed", the
+// seed it must be played on; "played_ms" is every frame the recording claims, played or
+// standing still, at the fixed step.
 // Exit status: 0 verified, 1 any other verdict, 2 a file that cannot be read, bad usage, or a
 // machine whose arithmetic is not the game's (core/arithmetic.h), where it gives no verdict.
 // It links the engine, the shared vocabulary and the simulation only.
@@ -114,6 +115,9 @@ int main(int argc, char** argv) {
                 ",\"game\":" + std::to_string(run.origin.number.number) +
                 ",\"issued\":" + std::to_string(run.origin.number.issued) +
                 ",\"game_signature\":" + Quoted(HexOf(run.origin.number.service));
+    if (run.origin.origin == RunOrigin::Daily)
+        line += ",\"day\":" + Quoted(std::string(run.origin.day.begin(), run.origin.day.end())) +
+                ",\"daily_seed\":" + std::to_string(run.origin.dailySeed);
     line += ",\"played_ms\":" + std::to_string(uint64_t{run.frames} * kRunFrameMs) + "}";
     std::cout << line << std::endl;
     return verdict.kind == RunVerdict::Verified ? 0 : kNotVerified;

@@ -28,8 +28,15 @@ uint32_t GameSeedOf(const PlayerPublicKey& player, const GameNumber& number) {
            static_cast<uint32_t>(digest[2]) << 16 | static_cast<uint32_t>(digest[3]) << 24;
 }
 
+uint32_t GameSeedOf(const GameOrigin& origin) {
+    return origin.origin == RunOrigin::Daily ? origin.dailySeed
+                                             : GameSeedOf(origin.player, origin.number);
+}
+
 const char* OriginName(RunOrigin origin) {
     switch (origin) {
+    case RunOrigin::Daily:
+        return "daily";
     case RunOrigin::Issued:
         return "issued";
     case RunOrigin::Offline:

@@ -135,8 +135,7 @@ uint8_t HeldActions(const TControls& c) {
 
 void BeginRun(World& P, const GameOrigin& origin) {
     TGame& G = P.Game;
-    G.GameSeed = origin.origin == RunOrigin::None ? P.TakeGameSeed()
-                                                  : GameSeedOf(origin.player, origin.number);
+    G.GameSeed = origin.origin == RunOrigin::None ? P.TakeGameSeed() : GameSeedOf(origin);
     G.LevelsBuilt = G.Reloads = 0;
     P.Run.Begin(KORVANTA_VERSION, G.GameSeed, G.GetLevel() + 1, P.engine.ticks(), origin);
 }

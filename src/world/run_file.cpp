@@ -33,19 +33,34 @@ void WriteOrigin(RecordWriter& w, const GameOrigin& o) {
     WriteU64(w, o.number.number);
     WriteU64(w, o.number.issued);
     for (uint8_t b : o.number.service) w.U8(b);
+    if (o.origin != RunOrigin::Daily) return;
+    for (char c : o.day) w.U8(static_cast<uint8_t>(c));
+    w.U32(o.dailySeed);
 }
 
-// False for an origin the format does not know.
-bool ReadOrigin(RecordReader& r, GameOrigin& o) {
+// "YYYY-MM-DD" in digits; the service says which day it is, the file only its form.
+bool IsDailyDate(const DailyDate& day) {
+    for (size_t i = 0; i < day.size(); ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? day[i] != '-' : (day[i] < '0' || day[i] > '9')) return false;
+    }
+    return true;
+}
+
+// Why the origin cannot be read, or "" when it was.
+std::string ReadOrigin(RecordReader& r, GameOrigin& o) {
     const uint8_t origin = r.U8();
-    if (origin > static_cast<uint8_t>(RunOrigin::Offline)) return false;
+    if (origin > static_cast<uint8_t>(RunOrigin::Daily)) return "unknown origin";
     o.origin = static_cast<RunOrigin>(origin);
-    if (o.origin == RunOrigin::None) return true;
+    if (o.origin == RunOrigin::None) return "";
     for (uint8_t& b : o.player) b = r.U8();
     o.number.number = ReadU64(r);
     o.number.issued = ReadU64(r);
     for (uint8_t& b : o.number.service) b = r.U8();
-    return true;
+    if (o.origin != RunOrigin::Daily) return "";
+    for (char& c : o.day) c = static_cast<char>(r.U8());
+    o.dailySeed = r.U32();
+    return !r.Ok() || IsDailyDate(o.day) ? "" : "the daily game's day is not a date";
 }
 
 } // namespace
@@ -103,7 +118,8 @@ RunFileRead DecodeRunFile(std::span<const uint8_t> bytes) {
     run.claimedScore = r.I32();
     run.frames = r.U32();
     const uint8_t end = r.U8();
-    if (format != kFormatWithoutOrigin && !ReadOrigin(r, run.origin)) return fail("unknown origin");
+    if (format != kFormatWithoutOrigin)
+        if (std::string why = ReadOrigin(r, run.origin); !why.empty()) return fail(why);
     const uint32_t opBytes = r.U32(), packedBytes = r.U32();
     if (!r.Ok()) return fail("cut short");
     if (end > static_cast<uint8_t>(RunEnd::Left)) return fail("unknown end");

@@ -8,9 +8,11 @@
 // unpacked and packed, the operations packed with zlib, and the CRC-32 of everything before
 // it. Numbers are little-endian, 32 bits unless said.
 //
-// The origin (docs/players.md): a byte (RunOrigin), and for a game of a player (issued or
-// offline) the player's public key (32 bytes), the game number G and its time T (64 bits
-// each) and the service's signature S (64 bytes). Format 1 files have no origin: none.
+// The origin (docs/players.md): a byte (RunOrigin), and for a game of a player (issued,
+// offline or daily) the player's public key (32 bytes), the game number G and its time T
+// (64 bits each) and the service's signature S (64 bytes); a daily game (docs/daily.md) then
+// adds its day ("YYYY-MM-DD", 10 bytes) and the day's seed. Format 1 files have no origin:
+// none.
 //
 // The operations, one after another, each at the game's clock (GetTickCount) as it stood:
 //   0x00..0x7F  a frame of play; the low seven bits are the play actions held (RunAction)

@@ -58,9 +58,9 @@ RunReplay::RunReplay(World& world, const RunFile& run)
         Stop({RunVerdict::Invalid, 0, "begins at level " + std::to_string(run.firstLevel)});
         return;
     }
-    // A game of a player plays the levels of its own number and key, no others.
-    if (run.origin.origin != RunOrigin::None &&
-        GameSeedOf(run.origin.player, run.origin.number) != run.seed) {
+    // A game of a player plays the levels of its own number and key (a daily game, the
+    // day's), no others.
+    if (run.origin.origin != RunOrigin::None && GameSeedOf(run.origin) != run.seed) {
         Stop({RunVerdict::Invalid, 0, "the seed is not this game's"});
         return;
     }
@@ -178,6 +178,7 @@ bool RunReplay::Apply(const RunEvent& e) {
         const SaveFileSet files = EncodeSaveFiles(w_, {});
         if (!LoadGameFrom(w_, files, e.value == 1)) return invalid("the saved game did not read");
         phase_ = e.value == 1 ? Phase::LevelDue : Phase::Playing;
+        if (onReload_) onReload_(e.value == 1);
         return true;
     }
     case RunEvent::End: {

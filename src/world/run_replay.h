@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,10 @@ class RunReplay {
     uint64_t Frames() const { return cursor_.Frames(); }
     // Between two levels: the last one ended and the next is not built yet.
     bool LevelDue() const { return phase_ == Phase::LevelDue; }
+    // Called each time the saved game has been read back, before the frames after it: a
+    // watcher shows the world as the restarted copy showed it. `levelCleared`: saved
+    // between two levels, whose coming start shows the next.
+    void OnReload(std::function<void(bool levelCleared)> shown) { onReload_ = std::move(shown); }
 
   private:
     enum class Phase : uint8_t { LevelDue, Playing, Over };
@@ -64,6 +69,7 @@ class RunReplay {
     Phase phase_ = Phase::LevelDue;
     uint64_t holdLeft_ = 0; // frames of a Hold still to show
     uint32_t reloads_ = 0;
+    std::function<void(bool)> onReload_;
     bool ended_ = false, started_ = false;
     RunVerdict verdict_;
 };

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +85,42 @@ TEST(CommandLine, ScoreServiceIsTakenForThisRunAndListedInTheHelp) {
     EXPECT_EQ(Parse({"--score-service=http://127.0.0.1:9000"}).options.scoreService,
               "http://127.0.0.1:9000");
     EXPECT_NE(UsageText().find("--score-service URL"), std::string::npos);
+}
+
+// The options a text names, "--name", each where `before` stands in front of it.
+std::set<std::string> OptionsIn(const std::string& text, const std::string& before) {
+    std::set<std::string> found;
+    const std::string start = before + "--";
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        size_t end = at + start.size();
+        while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '-'))
+            ++end;
+        if (end > at + start.size())
+            found.insert(text.substr(at + before.size(), end - at - before.size()));
+    }
+    return found;
+}
+
+// korvanta(6) tells every option --help lists, and none that is gone.
+TEST(ManPage, TellsEveryOptionOfHelp) {
+    const char* source = std::getenv("KORVANTA_SOURCE_DIR");
+    const auto root =
+        source ? std::filesystem::path(source)
+               : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    std::ifstream in(root / "packaging/korvanta.6");
+    ASSERT_TRUE(in) << root / "packaging/korvanta.6";
+    std::stringstream page;
+    page << in.rdbuf();
+    std::string man = page.str();
+    // Its options section, with the page's escaped hyphens as hyphens.
+    const size_t start = man.find(".SH OPTIONS"), end = man.find(".SH", start + 1);
+    ASSERT_NE(start, std::string::npos);
+    man = man.substr(start, end - start);
+    for (size_t at = man.find("\\-"); at != std::string::npos; at = man.find("\\-", at))
+        man.erase(at, 1);
+    const std::set<std::string> help = OptionsIn(UsageText(), "\n  ");
+    ASSERT_GE(help.size(), 15u) << UsageText();
+    EXPECT_EQ(OptionsIn(man, ""), help);
 }
 
 } // namespace

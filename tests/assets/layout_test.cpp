@@ -5,8 +5,11 @@
 #include "engine/context.h"
 #include "engine/engine.h"
 
+#include "../../tools/assetgen/options_labels.h"
+
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -43,6 +46,8 @@ const Box kDialogText{-5.6f, 3.2f, 4.1f, -1.2f}; // inside the frame, above the 
 const Box kCountryField{-14.9f, -4.15f, -2.4f, -5.14f};
 const Box kKeyField{-14.9f, -6.55f, -2.4f, -7.54f};
 const Box kEntryForm{-8.0f, 8.4f, 8.6f, -8.4f};
+const Box kNameField{-6.2f, 2.2f, 6.8f, 1.0f};
+const Box kCountryLine{-6.2f, -1.4f, 6.8f, -2.6f};
 const Box kHudScore{9.35f, 9.95f, 15.7f, 9.25f};
 const Box kHudLevel{8.85f, 9.15f, 15.7f, 8.35f};
 
@@ -53,7 +58,7 @@ Box tableRow(int i) {
 
 std::vector<Text> everyText() {
     std::vector<Text> t;
-    t.push_back({"level caption", "Level 100", {-4, 0}, {1, 1}, 0.1f, false, kScreen});
+    t.push_back({"level caption", "Level 100", {-1.9f, 0}, {1, 1}, 0.1f, false, kScreen});
     // The pause caption must sit in the middle of the view; see also the centring test.
     t.push_back({"pause", "P A U S E", {2, 0}, {2, 2}, 1.0f, true, {-12, 1.4f, 12, -1.4f}});
     for (const char* line :
@@ -79,29 +84,35 @@ std::vector<Text> everyText() {
     }
     for (const char* key : {"F11+SHIFT+ALT+CTRL", "BACKSPACE+SHIFT+ALT+CTRL", "Q+ALT", "..."})
         t.push_back({"hide key", key, leftward(key, -6.9f), {0.5f, 0.5f}, 0.1f, false, kKeyField});
-    // The table's names end at -7.85 and its scores at -5.9 (records_menu.h): a name stays
-    // clear of the longest score's column, and the score clear of the names'.
+    // The table's names start at -11.9 and its scores end at 0.4 (records_menu.h): a name
+    // stays clear of the longest score's column, and the score clear of the names'.
     for (int i = 1; i <= 10; ++i) {
         const float y = 5 - 1.05f * float(i);
         Box names = tableRow(i), scores = tableRow(i);
-        names.right = scores.left = -7.45f;
-        for (const char* name : {"MAXIMILIAN", "WILHELMINA", "WWWWWWWWWW", "Anonymous"})
-            t.push_back({"table name", name, {-7.85f, y}, {0.4f, 0.4f}, 0.1f, false, names, true});
-        t.push_back(
-            {"table score", "9999999", {-5.9f, y}, {0.4f, 0.4f}, 0.1f, false, scores, true});
+        names.right = scores.left = -5.0f;
+        for (const char* name : {"MAXIMILIAN", "WILHELMINA", "WWWWWWWWWW", "Anonymous", "Jo Ann"})
+            t.push_back({"table name", name, {-11.9f, y}, {0.4f, 0.4f}, 0.1f, false, names});
+        t.push_back({"table score", "9999999", {0.4f, y}, {0.4f, 0.4f}, 0.1f, false, scores, true});
     }
-    const float entry = -5.5f;
+    // The entry form's texts: the score and the labels in the frame, each line inside its
+    // field (record_input_menu.h), typed with its caret.
+    const float entry = -5.9f;
     t.push_back(
-        {"entry", "Your score is 9999999", {entry, 4.2f}, {0.3f, 0.3f}, 0.1f, false, kEntryForm});
+        {"entry", "Your score is 9999999", {entry, 5.9f}, {0.6f, 0.6f}, 0.1f, false, kEntryForm});
+    t.push_back({"entry",
+                 "Please enter your name:",
+                 {entry, 3.1f},
+                 {0.45f, 0.45f},
+                 0.1f,
+                 false,
+                 kEntryForm});
     t.push_back(
-        {"entry", "Please enter your name:", {entry, 1.2f}, {0.3f, 0.3f}, 0.1f, false, kEntryForm});
-    t.push_back(
-        {"entry", "____________________", {entry, 0.2f}, {0.3f, 0.3f}, 0.1f, false, kEntryForm});
-    t.push_back({"entry", "MAXIMILIANI", {entry, 0.2f}, {0.3f, 0.3f}, 0.1f, false, kEntryForm});
-    t.push_back({"entry", "Your country:", {entry, -0.8f}, {0.3f, 0.3f}, 0.1f, false, kEntryForm});
-    t.push_back({"entry", "MOZAMBIQUEI", {entry, -1.8f}, {0.3f, 0.3f}, 0.1f, false, kEntryForm});
-    t.push_back({"entry", "OK", {entry, -5.3f}, {0.5f, 0.5f}, 0.1f, false, kEntryForm});
-    t.push_back({"entry", "CANCEL", {entry, -6.8f}, {0.5f, 0.5f}, 0.1f, false, kEntryForm});
+        {"entry", "Your country:", {entry, -0.5f}, {0.45f, 0.45f}, 0.1f, false, kEntryForm});
+    for (const char* line : {"MAXIMILIANI", "WWWWWWWWWWI", "Costa RicaI"}) {
+        t.push_back({"entry name", line, {entry, 1.85f}, {0.5f, 0.5f}, 0.1f, false, kNameField});
+        t.push_back(
+            {"entry country", line, {entry, -1.75f}, {0.5f, 0.5f}, 0.1f, false, kCountryLine});
+    }
     t.push_back({"hud level", "LEVEL999", {9, 8.9f}, {0.35f, 0.35f}, 0.1f, false, kHudLevel});
     t.push_back({"hud score", "9999999", {9.5f, 9.7f}, {0.35f, 0.35f}, 0.1f, false, kHudScore});
     return t;
@@ -172,6 +183,15 @@ TEST_F(Layout, CentredPrintsLandOnTheMiddleOfTheView) {
     PrintView wide = print({"", "P A U S E", {0, 0}, {2, 2}, 1.5f, true, kScreen});
     EXPECT_NEAR((wide.left + wide.right) / 2, 0, 0.15);
     EXPECT_GT(wide.right - wide.left, 1.3f * (pause.right - pause.left));
+}
+
+// The options panel's lines are labelled as the rest of the menus: in capitals.
+TEST(MenuLabels, TheOptionsLinesAreLabelledInCapitals) {
+    for (const auto& label : assetgen::kOptionsLabels) {
+        std::string capitals = label.text;
+        for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(label.text, capitals);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/desktop.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,16 @@ class RecordingDesktop : public Desktop {
         opened.push_back(target);
         return true;
     }
+    // The opener as `opener` says: it cannot start, it keeps running (waiting on a browser),
+    // or it ends at once with that status.
+    bool OpenAndFollow(const std::string& target, std::function<void(int)> ended) override {
+        if (opener == kNoOpener) return false;
+        opened.push_back(target);
+        if (opener != kOpenerRuns && ended) ended(opener);
+        return true;
+    }
+    static constexpr int kNoOpener = -2, kOpenerRuns = -1;
+    int opener = 0;
     std::vector<Launch> launches;
     std::vector<std::string> opened;
 };

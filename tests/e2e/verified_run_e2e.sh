@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # A verified run from the player's keys to the world page: the real game in a window under
-# a window manager on a virtual display, driven by xdotool, plays a game with a restart in
-# the middle of a level (Alt+Enter, into full screen and a new copy of the program), leaves
-# it, types a name and sends the result to a local korvanta-scores. The page then shows the
-# result with the verified mark within seconds; the same run sent with a made-up score, or
-# with one byte of its recording changed, never gets the mark; and --watch of the recording
-# the page links ends at the score the page shows.
+# a window manager on a virtual display, driven by xdotool, makes its player's key at its
+# first start and plays a game on the number the local korvanta-scores issued it, with a
+# restart in the middle of a level (Alt+Enter, into full screen and a new copy of the
+# program); it leaves the game, types a name and sends the result, signed. The page then
+# shows the result with the verified mark within seconds, and --watch of the recording the
+# page links ends at the score the page shows. The recording stolen, sent under another
+# save folder's key as it is and with pause frames inserted, or sent without a key, never
+# gets the mark; and that other player's game, sent under the first player's name, is
+# refused for the name, and the game offers another, under which it is sent.
 #   verified_run_e2e.sh KORVANTA KORVANTA-SCORES [KORVANTA-VERIFY]
 set -euo pipefail
 if [ -z "${KORVANTA_IN_XVFB:-}" ]; then
@@ -59,7 +62,18 @@ for attempt in 1 2 3 4 5 6 7 8; do
 done
 [ -n "$server_pid" ] || fail "the score server did not start"
 url=http://127.0.0.1:$port
-json() { curl -sf -m 5 "$url/cgi/version.pl?prg=Korvanta&show&type=0&format=json"; }
+json() { curl -sf -m 5 "$url/cgi/version.pl?prg=Korvanta&show&type=0&format=json&view=all"; }
+players="$(dirname "$0")/players.py"
+
+# Another player, Eve: her own save folder, whose key her game makes at its first start,
+# and two game numbers of hers, issued now, long before she sends anything on them.
+mkdir -p "$work/eve/data"
+python3 "$players" records "$work/eve/data/records.dat" -1 # any score enters her table
+"$game" --headless --frames 1 --save-dir "$work/eve/" --score-service "$url" \
+  >"$work/eve-first.log" 2>&1 || fail "Eve's game did not start"
+eve_key=$work/eve/data/player.key
+python3 "$players" numbers "$url" "$eve_key" 2 >"$work/eve-numbers" ||
+  fail "no game numbers for Eve: $(cat "$work/eve-numbers")"
 
 # A table of no scores, so any score the game makes enters it and is offered for sending.
 mkdir -p "$work/save/data"
@@ -118,7 +132,7 @@ play() {
   xdotool keyup ctrl
 }
 
-"$game" --windowed --seed 22 --save-dir "$work/save/" --score-service "$url" \
+"$game" --windowed --save-dir "$work/save/" --score-service "$url" \
   >"$work/game.log" 2>&1 &
 wait_for 20 has_game_window || fail "no game window"
 sleep 2
@@ -148,6 +162,7 @@ one_game() {
   for _ in 1 2 3 4 5 6; do
     key Escape
     sleep 0.5
+    key Left # "Exit To Menu?" opens on NO
     key Return
     wait_for 3 test -s "$ended" && break
   done
@@ -185,6 +200,7 @@ import json, sys
 r = [r for r in json.load(sys.stdin)['results'] if r['name'] == 'Ada'][0]
 print(r['score'], r['run'])")
 [ "$score" -gt 0 ] || fail "a score of $score"
+grep -q '"origin":"issued"' "$work/ended.log" || fail "not a game on an issued number: $(cat "$work/ended.log")"
 html=$(curl -sf -m 5 "$url/cgi/version.pl?prg=Korvanta&show&type=0")
 echo "$html" | grep -q 'verified' || fail "no verified mark on the HTML page"
 echo "$html" | grep -q "href=\"[^\"]*${run#/}\"" || fail "the page does not link the recording"
@@ -197,31 +213,39 @@ echo "verified_run_e2e: Ada's $score points, played across a restart, verified o
 grep -q "ended: verified, score $score," "$work/watch.out" ||
   fail "--watch did not end at $score: $(cat "$work/watch.out")"
 
-# The same run sent under a made-up score, and again with one byte of it changed.
-send() { # NAME SCORE RECORDING: a check, the submission and the upload, as the game sends them
-  python3 - "$url" "$1" "$2" "$3" <<'PY'
-import sys, urllib.request
-url, name, score, run = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-alphabet = "Q7mZk2XpR9cVt4LwN8bHs3JfY6dGe5Ua"
-def encode(text):
-    bits = "".join(f"{b:08b}" for b in text.encode())
-    bits = "0" * (-len(bits) % 5) + bits
-    return "".join(alphabet[int(bits[i:i + 5], 2)] for i in range(0, len(bits), 5))
-get = lambda path: urllib.request.urlopen(url + path, timeout=5).read().decode()
-p = get("/cgi/version.pl?version&prg=Korvanta").split("|")[4]
-text = f"type=0|name={name}|score={score}|key=K|p={p}|add=Peru|z="
-text += "0" * (-len(text) % 5)
-print(get("/cgi/version.pl?hs&prg=Korvanta&inf=" + encode(text)))
-body = open(run, "rb").read()
-request = urllib.request.Request(url + "/cgi/version.pl?run&prg=Korvanta&p=" + p, data=body,
-                                 headers={"Content-Type": "application/octet-stream"})
-try:
-    print(urllib.request.urlopen(request, timeout=5).read().decode())
-except urllib.error.HTTPError as e:
-    print(e.read().decode())
-PY
-}
-send Bob 999999 "$work/ada.krun" >"$work/bob.out"
+# Eve takes the recording the page links and sends it as hers, on numbers of her own: as it
+# is, and with pause frames inserted (another file, the same game). Both are taken, and
+# refused when replayed: the game is Ada's.
+python3 "$players" pause "$work/ada.krun" 400 "$work/paused.krun"
+"$verify" "$work/paused.krun" >"$work/paused.json" || fail "the paused recording does not replay"
+{ read -r -a eve_first; read -r -a eve_second; } <"$work/eve-numbers"
+python3 "$players" send "$url" "$eve_key" Eve "$score" "$work/ada.krun" "${eve_first[@]}" \
+  >"$work/eve.out"
+python3 "$players" send "$url" "$eve_key" Evepause "$score" "$work/paused.krun" "${eve_second[@]}" \
+  >"$work/evepause.out"
+# And Bob sends it as an older game would, without a key: kept, and not checked.
+python3 "$players" send "$url" - Bob "$score" "$work/ada.krun" >"$work/bob.out"
+for out in eve evepause; do
+  [ "$(head -c 2 "$work/$out.out")" = OK ] && [ "$(tail -n 1 "$work/$out.out")" = OK ] ||
+    fail "$out: the theft was not taken to be replayed: $(cat "$work/$out.out")"
+done
+grep -qx "ERR|a result sent without a player's key takes no recording" "$work/bob.out" ||
+  fail "Bob's recording, sent without a key: $(cat "$work/bob.out")"
+check_of() { json | python3 -c "
+import json, sys
+rows = [r for r in json.load(sys.stdin)['results'] if r['name'] == '$1']
+print(rows[0]['check'] if rows else 'absent')"; }
+settled() { [ "$(check_of Eve)" != pending ] && [ "$(check_of Evepause)" != pending ]; }
+wait_for 30 settled || fail "Eve's thefts were never checked: $(json)"
+for name in Eve Evepause; do
+  [ "$(check_of "$name")" = refused ] || fail "$name's stolen run: $(check_of "$name"): $(json)"
+done
+[ "$(check_of Bob)" = "not checked" ] || fail "Bob's result without a key: $(check_of Bob)"
+"$server" admin --db "$work/scores.sqlite" runs >"$work/runs.txt" 2>/dev/null
+[ "$(grep -c "refused .*the recording is of another player's game" "$work/runs.txt")" = 2 ] ||
+  fail "the thefts were not refused as another player's game: $(cat "$work/runs.txt")"
+
+# A recording changed by one byte does not replay.
 python3 - "$work/ada.krun" "$work/changed.krun" <<'PY'
 import sys
 b = bytearray(open(sys.argv[1], "rb").read())
@@ -229,15 +253,51 @@ b[len(b) // 2] ^= 1
 open(sys.argv[2], "wb").write(b)
 PY
 "$verify" "$work/changed.krun" >"$work/changed.json" && fail "a changed recording was verified"
-send Cyd "$score" "$work/changed.krun" >"$work/cyd.out"
-check_of() { json | python3 -c "
-import json, sys
-rows = [r for r in json.load(sys.stdin)['results'] if r['name'] == '$1']
-print(rows[0]['check'] if rows else 'absent')"; }
-settled() { [ "$(check_of Bob)" != pending ] && [ "$(check_of Cyd)" != pending ]; }
-wait_for 30 settled || fail "the made-up runs were never checked: $(json)"
-for name in Bob Cyd; do
-  state=$(check_of "$name")
-  [ "$state" != verified ] || fail "$name's made-up run got the verified mark: $(json)"
+echo "verified_run_e2e: Ada's run stolen by Eve ($(check_of Eve)), with pause frames too ($(check_of Evepause)), sent without a key ($(check_of Bob)): never marked verified"
+
+# Eve plays a game of her own and sends it under Ada's name: the service refuses the name,
+# and the game offers another.
+for pid in $(pgrep -f -- "--save-dir $work/save/"); do kill "$pid"; done
+no_copies() { [ "$(copies)" = 0 ]; }
+wait_for 20 no_copies || fail "Ada's game did not quit"
+"$game" --windowed --save-dir "$work/eve/" --score-service "$url" >"$work/eve-game.log" 2>&1 &
+wait_for 20 has_game_window || fail "no window for Eve's game"
+sleep 2
+ended=$work/eve/data/last.krun
+xdotool windowactivate --sync "$(game_window)" mousemove 512 700
+key Return # Start
+sleep 2
+play 3
+for _ in 1 2 3 4 5 6; do
+  key Escape
+  sleep 0.5
+  key Left # onto YES
+  key Return
+  wait_for 3 test -s "$ended" && break
 done
-echo "verified_run_e2e: a made-up score ($(check_of Bob)) and a changed recording ($(check_of Cyd)) never marked verified; --watch ends at $score"
+test -s "$ended" || fail "Eve's game did not end"
+sleep 1
+xdotool type --delay 80 Ada
+key Return Down
+for _ in $(seq 10); do key BackSpace; done
+xdotool type --delay 80 Peru
+key Down Return # OK, and "Send The Result?" with YES
+sleep 0.5
+key Return
+refused() { grep -q "refused the result: the name Ada belongs to another player" "$work/eve-game.log"; }
+wait_for 10 refused || fail "Eve's result under Ada's name was not refused for the name"
+sleep 0.5
+shot 7-name-taken
+for _ in 1 2 3; do key BackSpace; done
+xdotool type --delay 80 Mallory
+key Return # OK: sent again under the new name
+is_verified() { [ "$(check_of "$1")" = verified ]; }
+wait_for 30 is_verified Mallory ||
+  fail "Eve's game under the name she typed then: $(check_of Mallory): $(json)"
+[ "$(json | python3 -c "
+import json, sys
+print(sum(r['name'] == 'Ada' for r in json.load(sys.stdin)['results']))")" = 1 ] ||
+  fail "Ada's name holds another result: $(json)"
+python3 -c "import sys; d = open(sys.argv[1], 'rb').read(); sys.exit(b'Mallory' not in d or b'Ada' in d)" \
+  "$work/eve/data/records.dat" || fail "Eve's table does not hold the name she sent"
+echo "verified_run_e2e: Eve's game under Ada's name refused, sent under the name she typed then ($(check_of Mallory))"

@@ -17,8 +17,8 @@ fail() {
 python3 - "$work/keys.rec" <<'PY'
 import sys
 # Fire held; walk right in stretches, each ending in a jump, by Up from a stand or by the
-# jump key (Space) on the run; now and then a pause; then "Exit To Menu?" and YES, which
-# ends the game.
+# jump key (Space) on the run; now and then a pause; then "Exit To Menu?", Left onto YES and
+# Enter, which ends the game.
 ev = ["5 down 29"]
 f = 10
 for i in range(60):
@@ -29,7 +29,8 @@ for i in range(60):
     if i % 37 == 36:
         ev += [f"{f + 31} down 197", f"{f + 32} up 197", f"{f + 60} down 197", f"{f + 61} up 197"]
     f += 64 if i % 37 == 36 else 34
-ev += [f"{f} up 29", f"{f + 5} down 1", f"{f + 6} up 1", f"{f + 10} down 28", f"{f + 11} up 28"]
+ev += [f"{f} up 29", f"{f + 5} down 1", f"{f + 6} up 1", f"{f + 8} down 203", f"{f + 9} up 203"]
+ev += [f"{f + 10} down 28", f"{f + 11} up 28"]
 open(sys.argv[1], "w").write("\n".join(ev) + "\n")
 PY
 

@@ -450,6 +450,45 @@ TEST_F(ChangedRuns, AGameOfAPlayerIsVerifiedOnlyWithItsOwnKeyAndNumber) {
     }
 }
 
+// A daily game is played on the day's seed, the same for every player that day: its
+// recording carries the day and that seed beside the number, and replays only on it.
+TEST_F(ChangedRuns, ADailyGameIsVerifiedOnlyOnTheDaysSeed) {
+    GameOrigin origin{RunOrigin::Daily, {}, {908, 1800000000, {}}, {}, 3141592653u};
+    for (uint8_t i = 0; i < 32; ++i) origin.player[i] = static_cast<uint8_t>(255 - i);
+    const std::string day = "2027-01-15";
+    std::copy(day.begin(), day.end(), origin.day.begin());
+    RunFile run = Played(origin.dailySeed);
+    run.origin = origin;
+    const auto bytes = EncodeRunFile(run);
+    ASSERT_EQ(DecodeRunFile(bytes).run, run);
+    EXPECT_EQ(Replay(run).verdict.Text(), "verified");
+    RunFile another = run;
+    another.origin.player[0] ^= 1;
+    another.origin.number.number = 77;
+    EXPECT_EQ(Replay(another).verdict.Text(), "verified") << "everyone's levels are the day's";
+
+    RunFile otherSeed = run;
+    ++otherSeed.origin.dailySeed;
+    EXPECT_EQ(Replay(otherSeed).verdict.Text(), "invalid: the seed is not this game's");
+    RunFile asIssued = run;
+    asIssued.origin.origin = RunOrigin::Issued;
+    EXPECT_EQ(Replay(*DecodeRunFile(EncodeRunFile(asIssued)).run).verdict.Text(),
+              "invalid: the seed is not this game's")
+        << "an issued number's seed is its own, not the day's";
+
+    // The day sits after the signature, before the seed; a file whose day is no date, or
+    // that stops in it, is refused.
+    const size_t dayAt = 4 + 1 + 1 + run.version.size() + 5 * 4 + 1 + 1 + 32 + 8 + 8 + 64;
+    ASSERT_EQ(std::string(bytes.begin() + static_cast<ptrdiff_t>(dayAt),
+                          bytes.begin() + static_cast<ptrdiff_t>(dayAt) + 10),
+              day);
+    RunFile badDay = run;
+    badDay.origin.day[4] = '/';
+    EXPECT_EQ(DecodeRunFile(EncodeRunFile(badDay)).error, "the daily game's day is not a date");
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(dayAt) + 5);
+    EXPECT_FALSE(DecodeRunFile(cut).run);
+}
+
 // Recordings of the earlier formats read as before: the first, made before games had an
 // origin, as a game of no player; the second, made before the jump key's wide frames, as it
 // was. Made by this version they are verified; by the version before, they are another
@@ -493,7 +532,7 @@ TEST_F(ChangedRuns, RecordingsOfEarlierFormatsStillReadAndUnknownOriginsDoNot) {
     EXPECT_EQ(DecodeRunFile(inFormat(body, 4)).error, "recording format 4 is not known");
 
     std::vector<uint8_t> unknown = body;
-    unknown[originAt] = 3;
+    unknown[originAt] = 4;
     EXPECT_EQ(DecodeRunFile(withCheckSum(unknown)).error, "unknown origin");
 }
 

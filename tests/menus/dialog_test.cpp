@@ -67,6 +67,33 @@ TEST_F(ExitToMenuTest, EscDuringPlayOpensTheDialogOverTheWorld) {
     EXPECT_EQ(Printed("Exit To Menu?").text, "Exit To Menu?");
 }
 
+// Esc then Enter plays on: the question that would end the game opens on NO, whatever was
+// chosen the last time, and so does "Exit The Game?" when a game asks it.
+TEST_F(ExitToMenuTest, TheQuestionsThatEndAGameOpenOnNo) {
+    EXPECT_EQ(P->ExitMenuObj.Selected, dcNo);
+    Frame(25);
+    EXPECT_NEAR(E().sprite(P->ExitMenuObj.NoLitSprite).a, 1.0f, 1e-6);
+    EXPECT_NEAR(E().sprite(P->ExitMenuObj.YesLitSprite).a, 0.0f, 1e-6);
+    Press(scan::Enter);
+    EXPECT_EQ(State(), gsPlaying);
+    Press(scan::Esc);
+    Press(scan::Left); // YES lit, then the question is let go
+    ASSERT_EQ(P->ExitMenuObj.Selected, dcYes);
+    Press(scan::Esc);
+    ASSERT_EQ(State(), gsPlaying);
+    Press(scan::Esc);
+    EXPECT_EQ(P->ExitMenuObj.Selected, dcNo);
+    Press(scan::Esc);
+    P->ExitMenuObj.Selected = dcYes;
+    P->ChangeState(gsPaused);
+    P->ChangeState(gsConfirmExitGame);
+    EXPECT_EQ(P->ExitMenuObj.Selected, dcNo) << "asked in a game";
+    P->ChangeState(gsMainMenu);
+    P->ExitMenuObj.Selected = dcYes;
+    P->MainMenuObj.ChooseExit();
+    EXPECT_EQ(P->ExitMenuObj.Selected, dcYes) << "the menu's Exit keeps the choice";
+}
+
 TEST_F(ExitToMenuTest, YesWithoutAHighScoreGoesBackToTheMainMenu) {
     P->ExitMenuObj.Selected = dcYes;
     Press(scan::Enter);

@@ -1,5 +1,7 @@
 #include "menu_fixture.h"
 
+#include "menus/key_names.h"
+
 namespace {
 
 class HelpTest : public MenuFixture {
@@ -44,6 +46,23 @@ TEST_F(HelpTest, PagesWrapBothWays) {
     EXPECT_EQ(PageShown(), 8);
     Press(scan::Enter);
     EXPECT_EQ(PageShown(), 1);
+}
+
+// The game keys' page names the hide key as it is set, in the one form the options show
+// it in ("Q+ALT"), and only while that page is shown.
+TEST_F(HelpTest, TheGameKeysPageShowsTheHideKeyAsTheOptionsDo) {
+    for (int page = 1; page < THelpMenu::kGameKeysPage; ++page) Press(scan::Enter);
+    ASSERT_EQ(PageShown(), THelpMenu::kGameKeysPage);
+    EXPECT_FALSE(Printed("Q+ALT").text.empty());
+    P->Settings.BossKey = 87; // F11
+    P->Settings.BossAlt = 0;
+    P->Settings.BossShift = P->Settings.BossCtrl = 1;
+    Frame();
+    EXPECT_EQ(HideKeyText(P->Settings), "F11+SHIFT+CTRL");
+    EXPECT_FALSE(Printed("F11+SHIFT+CTRL").text.empty());
+    EXPECT_TRUE(Printed("Q+ALT").text.empty());
+    Press(scan::Enter);
+    EXPECT_TRUE(Printed("F11+SHIFT+CTRL").text.empty()) << "the next page does not show it";
 }
 
 TEST_F(HelpTest, ClicksTurnPages) {

@@ -4,6 +4,7 @@
 #include "menu_fixture.h"
 #include "menus/key_names.h"
 #include "menus/text_field.h"
+#include "scores/codec.h"
 #include "shell/mouse.h"
 
 namespace {
@@ -27,16 +28,21 @@ TEST(TextFields, AStrokeTypesItsLettersWhileThereIsRoom) {
         TypedKey typed;
         const char* after;
     } cases[] = {
+        {{57, " "}, TypedKey::None, ""}, // no space before the first word
         {{30, "A"}, TypedKey::Letter, "A"},
         {{48, "b"}, TypedKey::Letter, "Ab"},
         {{2, "1"}, TypedKey::None, "Ab"},
-        {{57, " "}, TypedKey::None, "Ab"},
-        {{0, "\xc3\xa9"}, TypedKey::None, "Ab"}, // e acute, from an input method
-        {{0, "xyz"}, TypedKey::Letter, "Abxyz"}, // a whole word at once
-        {{42, ""}, TypedKey::None, "Abxyz"},     // Shift
-        {{0, "qwertyu"}, TypedKey::Letter, "Abxyzqwert"},
-        {{scan::Enter, ""}, TypedKey::Enter, "Abxyzqwert"},
-        {{scan::Backspace, ""}, TypedKey::Backspace, "Abxyzqwer"},
+        {{57, " "}, TypedKey::Letter, "Ab "},
+        {{57, " "}, TypedKey::None, "Ab "},       // nor two between words
+        {{0, "\xc3\xa9"}, TypedKey::None, "Ab "}, // e acute, from an input method
+        {{0, "xyz"}, TypedKey::Letter, "Ab xyz"}, // a whole word at once
+        {{42, ""}, TypedKey::None, "Ab xyz"},     // Shift
+        {{0, "qwertyu"}, TypedKey::Letter, "Ab xyzqwer"},
+        {{scan::Enter, ""}, TypedKey::Enter, "Ab xyzqwer"},
+        {{scan::Backspace, ""}, TypedKey::Backspace, "Ab xyzqwe"},
+        {{57, " "}, TypedKey::None, "Ab xyzqwe"}, // no room left for a word after it
+        {{scan::Backspace, ""}, TypedKey::Backspace, "Ab xyzqw"},
+        {{0, " e"}, TypedKey::Letter, "Ab xyzqw e"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TypeStroke(c.stroke, field), c.typed) << c.stroke.text;
@@ -45,6 +51,27 @@ TEST(TextFields, AStrokeTypesItsLettersWhileThereIsRoom) {
     length = 0;
     EXPECT_EQ(TypeStroke({scan::Backspace, ""}, field), TypedKey::Backspace);
     EXPECT_EQ(length, 0);
+}
+
+// What an edit leaves, as the files and the score service keep it.
+TEST(TextFields, AnEndedEditKeepsWordsWithOneSpaceBetweenThem) {
+    for (const char* typed : {"Costa Rica ", "  Sri  Lanka  ", "New Zealand", "a b c d e f"}) {
+        uint8_t length = 0;
+        std::array<char, 10> chars{};
+        for (char c : std::string(typed)) TypeStroke({0, std::string(1, c)}, {length, chars});
+        EndField({length, chars});
+        const std::string kept(chars.data(), length);
+        EXPECT_EQ(scores::CheckFieldText(kept), scores::FieldFault::None)
+            << typed << " -> " << kept;
+    }
+    uint8_t length = 0;
+    std::array<char, 10> chars{};
+    TypeStroke({0, "New Zealand"}, {length, chars});
+    EXPECT_EQ(std::string(chars.data(), length), "New Zealan") << "ten characters, the space one";
+    length = 0;
+    TypeStroke({0, "Sri "}, {length, chars});
+    EndField({length, chars});
+    EXPECT_EQ(std::string(chars.data(), length), "Sri");
 }
 
 using GlobalKeysTest = MenuFixture;

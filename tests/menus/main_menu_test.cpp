@@ -93,6 +93,46 @@ TEST_F(MainMenuTest, WebInAWindowMinimizesAndOpensTheWorldPageOfTheScoreService)
     EXPECT_FALSE(std::filesystem::exists(saveRoot / "data/boss.dat"));
 }
 
+// The game goes down only once the opener is seen to work: ended well, or still running a
+// moment later (waiting on the browser it started). One that cannot start or that fails
+// leaves the game on screen, and a notice says so.
+TEST_F(MainMenuTest, WebGoesDownOnlyOnceTheOpenerWorks) {
+    const struct {
+        int opener;
+        bool down;
+    } cases[] = {
+        {0, true},
+        {RecordingDesktop::kOpenerRuns, true},
+        {3, false}, // xdg-open: no tool to open it with
+        {RecordingDesktop::kNoOpener, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        E().restoreWindow();
+        desktop.opener = c.opener;
+        P->MainMenuObj.Select(miWeb);
+        testing::internal::CaptureStderr();
+        Press(scan::Enter);
+        if (c.opener == RecordingDesktop::kOpenerRuns) {
+            EXPECT_EQ(E().windowState(), engine::WindowState::Normal) << "not before it is seen";
+            Frame(100);
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(E().windowState() == engine::WindowState::Minimized, c.down);
+        EXPECT_EQ(State(), gsMainMenu);
+        engine::PrintView notice; // the letters, printed over their rim
+        for (const auto& p : E().prints())
+            if (p.text == "The web page could not be opened") notice = p;
+        EXPECT_EQ(notice.text.empty(), c.down);
+        if (!c.down) {
+            EXPECT_GT(notice.r, 0.9f);
+            EXPECT_LT(notice.g, 0.5f) << "a warning";
+            EXPECT_NE(said.find("xdg-open"), std::string::npos) << said;
+        }
+        P->Notice = {};
+    }
+}
+
 TEST_F(MainMenuTest, WebInFullScreenRestartsToOpenThePage) {
     P->Settings.Windowed = 0;
     P->MainMenuObj.Select(miWeb);

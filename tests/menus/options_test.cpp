@@ -133,7 +133,7 @@ TEST_F(OptionsTest, TypingTheCountry) {
     ASSERT_EQ(State(), gsOptionsCountryEdit);
     Type("Ab");
     EXPECT_EQ(P->OptSettings.CountryText(), "Ab");
-    Type("10 -");
+    Type("10-");
     EXPECT_EQ(P->OptSettings.CountryText(), "Ab");
     // Text the system typed with no key of its own, letters or not.
     E().textInput("\xc3\xa9"); // e acute
@@ -162,7 +162,7 @@ TEST_F(OptionsTest, FastTypingLosesNoKey) {
     SelectLine(olCountry);
     Press(scan::Enter);
     Type("United Kingdom", 4);
-    EXPECT_EQ(P->OptSettings.CountryText(), "UnitedKing");
+    EXPECT_EQ(P->OptSettings.CountryText(), "United Kin");
     // Backspace and letters in one frame keep their order, and so does the Enter after them.
     for (int key : {scan::Backspace, scan::Backspace}) {
         E().keyDown(key);
@@ -178,7 +178,25 @@ TEST_F(OptionsTest, FastTypingLosesNoKey) {
     Type("x");
     Frame();
     EXPECT_EQ(State(), gsOptions);
-    EXPECT_EQ(P->Settings.CountryText(), "UnitedKiad");
+    EXPECT_EQ(P->Settings.CountryText(), "United Kad");
+}
+
+// A country of two words: one space between them, none before; a space left after the
+// last word is not kept.
+TEST_F(OptionsTest, ACountryOfTwoWords) {
+    SelectLine(olCountry);
+    Press(scan::Enter);
+    Type(" Costa  Rica");
+    EXPECT_EQ(P->OptSettings.CountryText(), "Costa Rica");
+    Press(scan::Enter);
+    EXPECT_EQ(P->Settings.CountryText(), "Costa Rica");
+    Press(scan::Enter);
+    for (int i = 0; i < 4; ++i) Press(scan::Backspace);
+    EXPECT_EQ(P->OptSettings.CountryText(), "Costa ");
+    Press(scan::Down);
+    EXPECT_EQ(P->Settings.CountryText(), "Costa");
+    ASSERT_TRUE(SettingsFile());
+    EXPECT_EQ(SettingsFile()->CountryText(), "Costa");
 }
 
 // A key held as the field opens types nothing, neither as the system's repeats nor as

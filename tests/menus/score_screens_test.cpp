@@ -1,6 +1,7 @@
 // The high-score table screen and the entry form as the player meets them.
 #include "menu_fixture.h"
 
+#include "menus/notice.h"
 #include "menus/records_menu.h"
 #include "scores/records_file.h"
 
@@ -26,8 +27,9 @@ class ScoreScreensTest : public MenuFixture {
     TRecordsMenu& Table() { return P->RecordsMenuObj; }
 };
 
-// Each column is drawn at its own x: names and scores end under their headings, whatever
-// the widths of their characters in the game's proportional face.
+// Each column is drawn at its own x, spread across the panel: names start and scores end
+// under their headings, whatever the widths of their characters in the game's proportional
+// face.
 TEST_F(ScoreScreensTest, TheTableColumnsEndUnderTheirHeadings) {
     P->HighScores[1].Score = 1234567; // seven digits reach further left
     P->HighScores[2].NameLength = 0;  // an empty name
@@ -47,13 +49,34 @@ TEST_F(ScoreScreensTest, TheTableColumnsEndUnderTheirHeadings) {
         if (e.NameLength == 0) continue;
         const engine::PrintView name = Printed(e.NameText());
         ASSERT_FALSE(name.text.empty());
-        EXPECT_NEAR(name.right, kTableNameRight, 0.08);
+        EXPECT_NEAR(name.left, kTableNameLeft, 0.08);
         EXPECT_LT(name.right, Printed(std::to_string(P->HighScores[1].Score)).left);
+        // Over the panel's width (x -14.6 .. 1.4), not crowded into its left half.
+        EXPECT_GT(score.right, -2) << "the scores stand at the panel's right";
     }
     EXPECT_LT(Printed("1234567").left, Printed("1000").left);
     for (Handle s :
          {Table().TableSprite, Table().TitleSprite, Table().ClearSprite, Table().ViewLitSprite})
         EXPECT_TRUE(Visible(s));
+}
+
+// A notice (a result sent, the table not saved) is read at a glance: centred under the
+// screens beside the main menu, below their panels and buttons, lettered over a dark rim.
+TEST_F(ScoreScreensTest, ANoticeStandsReadableUnderTheScreens) {
+    OpenTable();
+    NoticeFor(*P, "Result sent: world rank 1");
+    Frame();
+    std::vector<engine::PrintView> notice;
+    for (const auto& p : E().prints())
+        if (p.text == "Result sent: world rank 1") notice.push_back(p);
+    ASSERT_GE(notice.size(), 2u);
+    const engine::PrintView &text = notice.back(), &rim = notice.front();
+    EXPECT_GE(text.scale.y, 0.5f);
+    EXPECT_NEAR((text.left + text.right) / 2, -7, 0.1) << "under the screens' middle";
+    EXPECT_LT(text.top, -9.4f) << "below the panels and their buttons";
+    EXPECT_GT(text.bottom, -12);
+    EXPECT_GT(text.g, 0.7f);
+    EXPECT_LT(rim.r + rim.g + rim.b, 0.5f);
 }
 
 // While the table has the focus, no main-menu item stays lit beside it.
@@ -152,8 +175,9 @@ TEST_F(ScoreScreensTest, AResultIsTypedStoredAndOffered) {
     Press(scan::Backspace);
     Press(scan::Down); // OK
     EXPECT_EQ(State(), gsEntryForm);
-    EXPECT_EQ(Printed("OK").r, 1.0f);
-    EXPECT_FLOAT_EQ(Printed("CANCEL").r, 0.8f);
+    Frame(20);
+    EXPECT_NEAR(E().sprite(P->RecordInputMenuObj.OkLitSprite).a, 1.0f, 1e-6);
+    EXPECT_NEAR(E().sprite(P->RecordInputMenuObj.CancelLitSprite).a, 0.0f, 1e-6);
     Press(scan::Enter);
     EXPECT_EQ(State(), gsConfirmSendResult);
     EXPECT_EQ(P->HighScores[0].NameText(), "ada");
@@ -177,6 +201,52 @@ TEST_F(ScoreScreensTest, AResultIsTypedStoredAndOffered) {
     P->MainMenuObj.Select(miHighScores);
     Press(scan::Enter);
     EXPECT_EQ(Printed("ada").b, 1.0f);
+}
+
+// The form as the rest of the game is drawn: both fields drawn from the start (the one
+// selected in gold), OK and CANCEL as the dialog's buttons, and texts of a readable size
+// that are not the unselected grey.
+TEST_F(ScoreScreensTest, TheFormDrawsItsFieldsItsButtonsAndReadableTexts) {
+    FinishGame(5000);
+    Frame(20);
+    const TRecordInputMenu& form = P->RecordInputMenuObj;
+    EXPECT_TRUE(Visible(form.FieldLitSprites[0]));
+    EXPECT_FALSE(Visible(form.FieldSprites[0]));
+    EXPECT_TRUE(Visible(form.FieldSprites[1])) << "the country's field before it is selected";
+    EXPECT_FALSE(Visible(form.FieldLitSprites[1]));
+    for (Handle button : {form.OkSprite, form.OkLitSprite, form.CancelSprite, form.CancelLitSprite})
+        EXPECT_TRUE(Visible(button));
+    EXPECT_NEAR(E().sprite(form.OkLitSprite).a, 0.0f, 1e-6);
+    EXPECT_TRUE(Printed("OK").text.empty() && Printed("CANCEL").text.empty())
+        << "the buttons carry their words";
+    const auto& prints = E().prints();
+    ASSERT_GE(prints.size(), 4u);
+    for (const auto& p : prints) {
+        EXPECT_GE(p.scale.y, 0.45f) << p.text;
+        EXPECT_FALSE(p.r == p.g && p.g == p.b && p.r < 0.9f) << p.text << " is grey";
+    }
+    Press(scan::Down);
+    Frame(20);
+    EXPECT_TRUE(Visible(form.FieldSprites[0]));
+    EXPECT_TRUE(Visible(form.FieldLitSprites[1]));
+    Press(scan::Esc);
+    for (Handle h : {form.FrameSprite, form.FieldSprites[0], form.FieldLitSprites[1], form.OkSprite,
+                     form.CancelLitSprite})
+        EXPECT_FALSE(Visible(h));
+}
+
+// Two words typed into each line, as the score service takes them.
+TEST_F(ScoreScreensTest, ANameAndACountryOfTwoWords) {
+    FinishGame(5000);
+    Type("Jo  Ann ");
+    Press(scan::Down);
+    for (int i = 0; i < 10; ++i) Press(scan::Backspace);
+    Type("Costa Rica");
+    Press(scan::Down);
+    Press(scan::Enter); // OK
+    ASSERT_EQ(State(), gsConfirmSendResult);
+    EXPECT_EQ(P->HighScores[0].NameText(), "Jo Ann");
+    EXPECT_EQ(P->Settings.CountryText(), "Costa Rica");
 }
 
 TEST_F(ScoreScreensTest, ReopeningTheFormShowsTheEarlierNameAndTypingGoesOn) {
@@ -212,17 +282,18 @@ TEST_F(ScoreScreensTest, MovingAroundTheFormWraps) {
 }
 
 TEST_F(ScoreScreensTest, PointerOverTheForm) {
+    using namespace entry_form;
     FinishGame(5000);
-    PointAt(-5, -5.5); // OK: the name stays in typing
+    PointAt(kOkButton.x - 1.8, kOkButton.y + 0.7); // OK's plate: the name stays in typing
     EXPECT_EQ(P->RecordInputMenuObj.Selection, eiOk);
     EXPECT_EQ(State(), gsEntryName);
-    PointAt(0, -2.5); // country line
+    PointAt(kCountryField.x + 6, kCountryField.y - 0.5); // the country's field, near its end
     EXPECT_EQ(State(), gsEntryCountry);
-    PointAt(-3, 0); // name line by hover; its click area starts at -2
+    PointAt(kNameField.x - 6, kNameField.y); // the name's
     EXPECT_EQ(State(), gsEntryName);
-    ClickAt(-3.8, -7.6); // below CANCEL's click area: nothing
+    ClickAt(kCancelButton.x, kCancelButton.y - 1); // below CANCEL's plate: nothing
     EXPECT_EQ(State(), gsEntryName);
-    ClickAt(-3, -7); // CANCEL
+    ClickAt(kCancelButton.x + 1.5, kCancelButton.y); // CANCEL
     EXPECT_EQ(State(), gsMainMenu);
 }
 
@@ -240,7 +311,7 @@ TEST_F(ScoreScreensTest, ATypedLineBlinksItsCaret) {
         (Visible(caret) ? with : without) = true;
         if (Visible(caret)) {
             EXPECT_GT(E().sprite(caret).location.x, Printed("Tester").right);
-            EXPECT_NEAR(E().sprite(caret).location.y, 0.2f - 0.15f, 0.01f);
+            EXPECT_NEAR(E().sprite(caret).location.y, entry_form::kNameField.y, 0.01f);
         }
     }
     EXPECT_TRUE(with);
@@ -250,7 +321,7 @@ TEST_F(ScoreScreensTest, ATypedLineBlinksItsCaret) {
     EXPECT_FALSE(Visible(caret));
     Press(scan::Down); // typing the country: its caret stands on its line
     for (int i = 0; i < 40 && !Visible(caret); ++i) Frame();
-    EXPECT_NEAR(E().sprite(caret).location.y, -1.8f - 0.15f, 0.01f);
+    EXPECT_NEAR(E().sprite(caret).location.y, entry_form::kCountryField.y, 0.01f);
 }
 
 } // namespace

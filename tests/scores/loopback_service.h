@@ -37,6 +37,9 @@ class LoopbackService {
                                    [this] { return released_flag_; });
                 return;
             }
+            if (!r.check && submissionHeld_)
+                released_.wait_for(lock, std::chrono::seconds(30),
+                                   [this] { return released_flag_ || !submissionHeld_; });
             res.status = r.check ? status_ : 200;
             res.set_content(r.check ? reply_ : submissionReply_, "text/plain");
         });
@@ -104,6 +107,19 @@ class LoopbackService {
         std::lock_guard lock(mutex_);
         submissionSilent_ = true;
     }
+    // The submission is answered only once the test lets it go, so that the test sees the
+    // game waiting for the answer however fast a service on the same machine would answer.
+    void HoldSubmissionAnswers() {
+        std::lock_guard lock(mutex_);
+        submissionHeld_ = true;
+    }
+    void LetSubmissionAnswersGo() {
+        {
+            std::lock_guard lock(mutex_);
+            submissionHeld_ = false;
+        }
+        released_.notify_all();
+    }
     void FallSilent() {
         std::lock_guard lock(mutex_);
         silent_ = true;
@@ -122,6 +138,6 @@ class LoopbackService {
     int postStatus_ = 200;
     std::vector<Posted> posts_;
     int status_ = 200;
-    bool silent_ = false, submissionSilent_ = false;
+    bool silent_ = false, submissionSilent_ = false, submissionHeld_ = false;
     std::vector<Received> received_;
 };

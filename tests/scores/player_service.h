@@ -112,6 +112,11 @@ class PlayerService {
         std::lock_guard lock(mutex_);
         return stateQuestions_;
     }
+    // Every request's target and body, as they arrived.
+    std::string Heard() {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
 
     int port = 0;
 
@@ -146,6 +151,7 @@ class PlayerService {
 
     void Answer(const httplib::Request& q, httplib::Response& r) {
         std::lock_guard lock(mutex_);
+        heard_ += q.target + "\n";
         if (down_) {
             r.status = 503;
             r.set_content("ERR|busy", "text/plain");
@@ -222,7 +228,13 @@ class PlayerService {
 
     void TakeUpload(const httplib::Request& q, httplib::Response& r) {
         std::unique_lock lock(mutex_);
+        heard_ += q.target + "\n" + q.body + "\n";
         ++uploadsBegun_;
+        if (down_) {
+            r.status = 503;
+            r.set_content("ERR|busy", "text/plain");
+            return;
+        }
         if (holding_) {
             released_.wait_for(lock, std::chrono::seconds(20), [this] { return !holding_; });
             // The client went while it was held: nothing arrived.
@@ -238,7 +250,12 @@ class PlayerService {
                            q.body.size());
         if (!of->digest.empty() && HexOf(d) != of->digest)
             return Refuse(r, 409, "not the recording of the submission's digest");
-        uploads_.push_back({p, HexOf(d), q.body.size()});
+        // The same recording again (its first answer lost on the way) is kept once, as the
+        // service keeps it.
+        const bool again = std::any_of(uploads_.begin(), uploads_.end(), [&](const Upload& u) {
+            return u.p == p && u.digest == HexOf(d);
+        });
+        if (!again) uploads_.push_back({p, HexOf(d), q.body.size()});
         r.set_content("OK", "text/plain");
     }
 
@@ -256,4 +273,5 @@ class PlayerService {
     std::vector<Submission> ranked_;
     std::vector<Upload> uploads_;
     std::vector<std::string> refusals_;
+    std::string heard_;
 };

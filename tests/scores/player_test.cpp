@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "core/hex.h"
 #include "menus/player_games.h"
+#include "menus/record_input_menu.h"
 #include "scores/game_numbers.h"
 #include "scores/kept_upload.h"
 #include "scores/player_key.h"
@@ -21,8 +22,11 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <span>
 #include <thread>
 
 namespace {
@@ -187,6 +191,19 @@ TEST_F(Player, AResultGoesSignedItsRecordingFollowsAndThePlayerHearsItWasVerifie
         << "the recording of the digest signed";
     ASSERT_TRUE(FramesUntil([&] { return Shows("Result sent: world rank 1, run verified"); }));
     EXPECT_TRUE(KeptUploads().empty()) << "the service has it: nothing kept";
+
+    // Of the key, only the public half ever left: its secret seed is in nothing sent, as
+    // bytes or in hexadecimal.
+    const auto file = ReadFileBytes(File(scores::kPlayerKeyFile), 100);
+    ASSERT_TRUE(file && file->size() == 69u);
+    const std::span<const uint8_t> seed(file->data() + 5, 32), pk(file->data() + 37, 32);
+    const std::string heard = service.Heard(), hex = HexOf(seed);
+    std::string upper = hex;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(heard.find(HexOf(pk)), std::string::npos) << "the public half was sent";
+    for (const std::string& secret :
+         {hex.substr(0, 16), upper.substr(0, 16), std::string(seed.begin(), seed.begin() + 8)})
+        EXPECT_EQ(heard.find(secret), std::string::npos) << "the secret half was sent";
 }
 
 // The service refuses the name: another player holds it. The sending screen shows why, the
@@ -208,7 +225,8 @@ TEST_F(Player, ANameOfAnotherPlayerIsRefusedAndAnotherIsTypedAndSent) {
          }},
         {"pointer",
          [&] {
-             E().mouseMove(float((-5 + 16) / 32.0), float((12 + 5.5) / 24.0));
+             const TVector2 ok = entry_form::kOkButton; // SEND
+             E().mouseMove(float((ok.x + 16) / 32.0), float((12 - ok.y) / 24.0));
              Frame();
              E().mouseClick(0);
              Frame();
@@ -259,7 +277,8 @@ TEST_F(Player, CancelGivesUpSendingAndShowsTheTable) {
 }
 
 // The upload was cut (the program left while the recording was on its way): the recording
-// is kept and goes at the next start; the service took the result only once.
+// is kept and goes at the next start; the service took the result only once. Where that
+// start finds the service down, it goes with the next result sent.
 TEST_F(Player, ARecordingNotTakenIsKeptAndSentAtTheNextStart) {
     ASSERT_TRUE(NumberKept());
     service.HoldUploads();
@@ -279,6 +298,31 @@ TEST_F(Player, ARecordingNotTakenIsKeptAndSentAtTheNextStart) {
     EXPECT_EQ(service.Uploads()[0].digest, service.Ranked()[0].digest);
     EXPECT_TRUE(FramesUntil([&] { return KeptUploads().empty(); }));
     EXPECT_EQ(service.Ranked().size(), 1u);
+
+    // Cut again; the next start finds the service down, and the recording goes with the
+    // next result sent.
+    service.HoldUploads();
+    PlayToTheEnd(2600);
+    SendAsA();
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    ASSERT_TRUE(FramesUntil([&] { return service.UploadsBegun() == 3; }));
+    P.reset();
+    service.Release();
+    service.GoDown(true);
+    Start();
+    Frame(40);
+    ASSERT_EQ(KeptUploads().size(), 1u) << "kept while the service is down";
+    service.GoDown(false);
+    const std::string second = service.Ranked().back().digest;
+    PlayToTheEnd(2700);
+    SendAsA();
+    ASSERT_TRUE(RunUntil(gsMainMenu));
+    ASSERT_TRUE(FramesUntil([&] { return service.Uploads().size() == 3; }));
+    const auto uploads = service.Uploads();
+    EXPECT_EQ((std::set<std::string>{uploads[1].digest, uploads[2].digest}),
+              (std::set<std::string>{second, service.Ranked().back().digest}))
+        << "the one kept and the new one";
+    EXPECT_TRUE(FramesUntil([&] { return KeptUploads().empty(); }));
 }
 
 // Kept files are read as the service's recordings only when they are whole.

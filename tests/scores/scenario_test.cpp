@@ -165,8 +165,10 @@ TEST_F(Scenario, ARestartWhileSendingSendsTheSameSubmissionAgain) {
 
     LoopbackService later;
     later.AnswerSubmission("OK|rank=3");
+    later.HoldSubmissionAnswers();
     Restart(later);
     ASSERT_EQ(P->GameState(), gsSending);
+    later.LetSubmissionAnswersGo();
     ASSERT_TRUE(RunUntil(gsMainMenu));
     const auto again = later.Requests();
     ASSERT_EQ(again.size(), 1u);

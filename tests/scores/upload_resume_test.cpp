@@ -120,7 +120,9 @@ TEST_F(UploadResume, AnUploadCutBySigtermIsCompletedAtTheNextStart) {
     EXPECT_EQ(ranked[0].name, "Ada");
     EXPECT_EQ(ranked[0].pk.size(), 64u) << "signed by the player";
     EXPECT_FALSE(ranked[0].offline) << "the game took the number kept";
-    EXPECT_EQ(KeptUploads().size(), 1u) << "kept while on its way";
+    // Kept once the game has taken the service's answer to the submission, at the start of
+    // a frame, while the client goes on to post the recording.
+    EXPECT_TRUE(Within(30s, [&] { return KeptUploads().size() == 1; })) << "kept while on its way";
     EXPECT_EQ(Stop(pid), 0);
     service.Release();
     EXPECT_TRUE(service.Uploads().empty());

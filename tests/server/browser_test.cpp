@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,17 @@ std::pair<unsigned, unsigned> PngSize(const std::string& bytes) {
     return {word(16), word(20)};
 }
 
+struct Result {
+    const char* name;
+    long long score;
+    const char* country;
+};
+constexpr Result kResults[] = {{"Ingrid", 48200, "Norway"},
+                               {"Mateo", 61750, "Chile"},
+                               {"", 12900, ""},
+                               {"Aiko", 61750, "Japan"},
+                               {"Kwame", 30400, "Ghana"}};
+
 TEST(WorldPageInBrowser, ChromiumRendersTheTable) {
     std::string browser = Browser();
     KORVANTA_NEED(!browser.empty(), "Chromium (/usr/bin/chromium)");
@@ -39,16 +52,7 @@ TEST(WorldPageInBrowser, ChromiumRendersTheTable) {
     scoreserver::ServiceSettings settings;
     settings.submissions.perWindow = 100;
     scoretest::LiveService live(database.Location(), settings);
-    const struct {
-        const char* name;
-        long long score;
-        const char* country;
-    } results[] = {{"Ingrid", 48200, "Norway"},
-                   {"Mateo", 61750, "Chile"},
-                   {"", 12900, ""},
-                   {"Aiko", 61750, "Japan"},
-                   {"Kwame", 30400, "Ghana"}};
-    for (const auto& result : results) {
+    for (const auto& result : kResults) {
         ASSERT_EQ(live.Submit(result.name, result.score, result.country)->body.substr(0, 2), "OK");
         live.now += 3600;
     }
@@ -73,6 +77,57 @@ TEST(WorldPageInBrowser, ChromiumRendersTheTable) {
     EXPECT_LT(ingrid, anonymous);
     EXPECT_EQ(PngSize(scoretest::ReadFile(shot)), (std::pair<unsigned, unsigned>{900, 700}));
     if (const char* keep = std::getenv("KORVANTA_PAGE_SCREENSHOT"))
+        std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+// A closed week's archive: its podium above each player's best, in a real browser.
+TEST(WorldPageInBrowser, ChromiumRendersAWeeksWinners) {
+    std::string browser = Browser();
+    KORVANTA_NEED(!browser.empty(), "Chromium (/usr/bin/chromium)");
+    scoretest::FreshDatabase database(scoretest::Backend::Sqlite);
+    LiveService live(database.Location(), scoretest::Generous());
+    const std::int64_t week = scoreserver::PeriodStart(scoreserver::Period::Week, live.now);
+    std::map<std::string, scoretest::TestPlayer> players;
+    std::vector<Result> results(std::begin(kResults), std::end(kResults));
+    results.push_back({"Ingrid", 12000, "Norway"});
+    for (const auto& result : results) {
+        const std::string run = std::string(result.name) + std::to_string(result.score);
+        auto sent =
+            live.SubmitAs(players[result.name], result.name, result.score, result.country, run);
+        ASSERT_EQ(sent.reply->body.substr(0, 2), "OK") << sent.reply->body;
+        ASSERT_EQ(live.Upload(sent.p, run)->body, "OK");
+        // Judged as it comes: the queue takes in no run while its oldest waits too long.
+        auto queue = live.storage->OpenRunQueue();
+        while (auto job = queue->Take())
+            queue->Finish(*job, {scoreserver::CheckState::Verified, "{}", live.now});
+        live.now += 600;
+    }
+    live.now = scoreserver::PeriodEnd(scoreserver::Period::Week, week) + 2 * 86400;
+
+    auto folder = std::filesystem::path(database.Location()).parent_path();
+    std::string url = "http://127.0.0.1:" + std::to_string(live.port) +
+                      "/cgi/version.pl?prg=Korvanta&show&type=0&archive=week&start=" +
+                      scoreserver::DateText(week);
+    std::string shot = (folder / "archive.png").string();
+    ChildProcess chromium({browser, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                           "--hide-scrollbars", "--user-data-dir=" + (folder / "profile").string(),
+                           "--window-size=900,800", "--screenshot=" + shot, "--dump-dom", url},
+                          (folder / "dom.html").string());
+    ASSERT_EQ(chromium.Wait(60), 0);
+    std::string rendered = scoretest::ReadFile((folder / "dom.html").string());
+    // The podium: the earlier of two equal scores first; then the table, each player once.
+    auto podium = rendered.find("<ol class=\"winners\">");
+    ASSERT_NE(podium, std::string::npos) << rendered;
+    EXPECT_LT(rendered.find("<strong>Mateo</strong>", podium),
+              rendered.find("<strong>Aiko</strong>", podium));
+    EXPECT_LT(rendered.find("<strong>Aiko</strong>", podium),
+              rendered.find("<strong>Ingrid</strong>", podium));
+    EXPECT_EQ(rendered.find("<strong>Kwame</strong>"), std::string::npos) << "fourth";
+    EXPECT_EQ(rendered.find("<strong>Anonymous</strong>"), std::string::npos) << "fifth";
+    EXPECT_EQ(rendered.find(">12000<"), std::string::npos) << "Ingrid's best alone";
+    EXPECT_NE(rendered.find("Kept as it stood"), std::string::npos);
+    EXPECT_EQ(PngSize(scoretest::ReadFile(shot)), (std::pair<unsigned, unsigned>{900, 800}));
+    if (const char* keep = std::getenv("KORVANTA_ARCHIVE_SCREENSHOT"))
         std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
 }
 

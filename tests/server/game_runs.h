@@ -55,7 +55,8 @@ inline GameRun PlayedGame(std::uint32_t seed) {
         std::filesystem::remove_all(save);
         std::filesystem::create_directories(save + "/data");
         {
-            // Fire held; walk right in stretches, each ending in a jump; then Esc, Enter.
+            // Fire held; walk right in stretches, each ending in a jump; then Esc, Left onto
+            // YES ("Exit To Menu?" opens on NO), Enter.
             std::ofstream keys(folder / "keys.rec");
             keys << "5 down 29\n";
             for (int i = 0, frame = 10; i < 60 && frame < leave; ++i, frame += 34)
@@ -65,6 +66,8 @@ inline GameRun PlayedGame(std::uint32_t seed) {
                      << frame + 30 << " up 200\n";
             keys << leave << " down 1\n"
                  << leave + 1 << " up 1\n"
+                 << leave + 3 << " down 203\n"
+                 << leave + 4 << " up 203\n"
                  << leave + 5 << " down 28\n"
                  << leave + 6 << " up 28\n";
         }
@@ -89,9 +92,9 @@ inline GameRun PlayedGame(std::uint32_t seed) {
     return made[seed] = run;
 }
 
-// Four hours of standing still, then left, on seed 3: the longest game a recording may
-// hold, legal, and seconds of a verifier's time (its frames are played; a pause would cost
-// the verifier nothing). A game of no player.
+// Four hours of standing still, then left (Esc, Left onto YES, Enter), on seed 3: the
+// longest game a recording may hold, legal, and seconds of a verifier's time (its frames
+// are played; a pause would cost the verifier nothing). A game of no player.
 inline GameRun FourHoursStandingStill() {
     static std::mutex mutex;
     static GameRun made;
@@ -105,6 +108,8 @@ inline GameRun FourHoursStandingStill() {
     std::ofstream(folder / "keys.rec") << "5 down 29\n6 up 29\n"
                                        << kFrames - 10 << " down 1\n"
                                        << kFrames - 9 << " up 1\n"
+                                       << kFrames - 7 << " down 203\n"
+                                       << kFrames - 6 << " up 203\n"
                                        << kFrames - 5 << " down 28\n"
                                        << kFrames - 4 << " up 28\n";
     ChildProcess game({KORVANTA_GAME_PATH, "--headless", "--start", "--seed", "3", "--replay",
@@ -145,6 +150,32 @@ inline GameRun PlayedGameOf(const TestPlayer& player, const GameTicket& ticket,
     if (!read.run) return run;
     EXPECT_EQ(read.run->seed, seed);
     read.run->origin = game;
+    auto encoded = EncodeRunFile(*read.run);
+    run.recording.assign(encoded.begin(), encoded.end());
+    return run;
+}
+
+// The daily game `player` plays on `ticket`: the real game played on the day's seed, its
+// recording given the daily game's origin with the encoder the game uses.
+inline GameRun PlayedDailyGameOf(const TestPlayer& player, const DailyTicket& ticket) {
+    GameRun run = PlayedGame(ticket.seed);
+    const auto& bytes = run.recording;
+    RunFileRead read =
+        DecodeRunFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(read.run) << read.error;
+    if (!read.run) return run;
+    GameOrigin& origin = read.run->origin;
+    origin.origin = RunOrigin::Daily;
+    std::copy(player.PublicKey().begin(), player.PublicKey().end(), origin.player.begin());
+    origin.number.number = static_cast<std::uint64_t>(ticket.game.game);
+    origin.number.issued = static_cast<std::uint64_t>(ticket.game.issued);
+    auto signature = scoreserver::FromHex(ticket.game.signature, 64);
+    EXPECT_TRUE(signature) << ticket.game.signature;
+    if (signature) std::copy(signature->begin(), signature->end(), origin.number.service.begin());
+    EXPECT_EQ(ticket.day.size(), origin.day.size());
+    std::copy_n(ticket.day.begin(), std::min(ticket.day.size(), origin.day.size()),
+                origin.day.begin());
+    origin.dailySeed = ticket.seed;
     auto encoded = EncodeRunFile(*read.run);
     run.recording.assign(encoded.begin(), encoded.end());
     return run;

@@ -100,4 +100,68 @@ TEST(JudgeAPlayersRun, VerifiedOnlyForTheGameTheSubmissionNamedPlayedInTheTimeIt
     EXPECT_EQ(legacy.verdict->state, CheckState::Verified);
 }
 
+// A daily game's line carries its day and the day's seed: verified only for those of the
+// game the submission named, and only as a daily game.
+TEST(JudgeAPlayersRun, ADailyGameIsVerifiedOnlyAsTheDailyGameOfItsDay) {
+    scoreserver::RunJob job = Job();
+    job.origin = scoreserver::Origin::Daily;
+    job.day = 1'800'000'000 - 1'800'000'000 % 86400; // 2027-01-15
+    job.dailySeed = 3141592653;
+    using Fields = std::map<std::string, std::string>;
+    const auto daily = [](Fields& f) {
+        f["origin"] = "\"daily\"";
+        f["day"] = "\"2027-01-15\"";
+        f["daily_seed"] = "3141592653";
+    };
+    const std::string otherDay = "the recording is of another day's game";
+    const struct {
+        const char* what;
+        std::function<void(Fields&)> change;
+        std::string refusal;
+    } cases[] = {
+        {"the daily game as sent", daily, ""},
+        {"another day",
+         [&](Fields& f) {
+             daily(f);
+             f["day"] = "\"2027-01-14\"";
+         },
+         otherDay},
+        {"another seed",
+         [&](Fields& f) {
+             daily(f);
+             f["daily_seed"] = "3141592654";
+         },
+         otherDay},
+        {"no seed",
+         [&](Fields& f) {
+             daily(f);
+             f.erase("daily_seed");
+         },
+         otherDay},
+        {"an issued game's recording", [](Fields&) {}, "the recording is not of a daily game"},
+        {"another player's",
+         [&](Fields& f) {
+             daily(f);
+             f["pk"] = "\"" + std::string(64, 'b') + "\"";
+         },
+         "the recording is of another player's game"},
+    };
+    for (const auto& c : cases) {
+        auto judged = scoreserver::Judge(Said(c.change), job, {}, 1000);
+        ASSERT_TRUE(judged.verdict) << c.what;
+        EXPECT_EQ(judged.verdict->state,
+                  c.refusal.empty() ? CheckState::Verified : CheckState::Refused)
+            << c.what << ": " << judged.verdict->detail;
+        if (!c.refusal.empty()) {
+            EXPECT_NE(judged.verdict->detail.find(c.refusal), std::string::npos)
+                << c.what << ": " << judged.verdict->detail;
+        }
+    }
+    // An issued game's job refuses a daily game's recording.
+    auto asIssued = scoreserver::Judge(Said(daily), Job(), {}, 1000);
+    ASSERT_TRUE(asIssued.verdict);
+    EXPECT_NE(asIssued.verdict->detail.find("not of a game this service issued"),
+              std::string::npos);
+}
+
 } // namespace

@@ -100,11 +100,14 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
     ASSERT_TRUE(server.Ready());
     ASSERT_EQ(Submit(server, "Cheater", 99999)->body.substr(0, 2), "OK");
     ASSERT_EQ(Submit(server, "Honest", 500)->body.substr(0, 2), "OK");
-    // An old result, straight into the table.
-    Execute(GetParam(), db,
-            "INSERT INTO results (name, country, score, at, week, month, country_key) VALUES "
-            "('Ancient', 'Peru', 7, " +
-                std::to_string(Now() - 90 * 86400) + ", 0, 0, 'peru')");
+    // Old results of one player, straight into the table: the best of their week and month,
+    // and one below it.
+    for (const char* score : {"7", "3"})
+        Execute(GetParam(), db,
+                "INSERT INTO results (name, country, score, at, week, month, country_key, player) "
+                "VALUES ('Ancient', 'Peru', " +
+                    std::string(score) + ", " + std::to_string(Now() - 90 * 86400) +
+                    ", 0, 0, 'peru', 'name:ancient')");
 
     auto [listed, list] = Admin({"list"});
     ASSERT_EQ(listed, 0) << list;
@@ -130,7 +133,7 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
     auto [counted, counts] = Admin({"runs"});
     EXPECT_EQ(counted, 0);
     // Ancient came before recordings; Honest from an older game, without a player's key.
-    EXPECT_NE(counts.find("no run                 1\n"), std::string::npos) << counts;
+    EXPECT_NE(counts.find("no run                 2\n"), std::string::npos) << counts;
     EXPECT_NE(counts.find("not checked            1\n"), std::string::npos) << counts;
     EXPECT_EQ(Submit(server, "CHEATER", 5)->status, 403);
     EXPECT_EQ(Submit(server, "Other", 5, "198.51.100.77")->status, 403);
@@ -157,8 +160,15 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
 
     auto [pruned, pruneText] = Admin({"prune", "--older-than", "30"});
     EXPECT_EQ(pruned, 0);
-    EXPECT_NE(pruneText.find("removed 1 results"), std::string::npos) << pruneText;
-    EXPECT_EQ(Json(server).find("Ancient"), std::string::npos);
+    // The old week's and month's archives are kept first, and the best stands in them.
+    EXPECT_NE(pruneText.find("kept 2 archives, removed 1 results"), std::string::npos) << pruneText;
+    std::string afterPrune = Json(server);
+    EXPECT_NE(afterPrune.find("\"name\":\"Ancient\",\"country\":\"Peru\",\"score\":7"),
+              std::string::npos)
+        << afterPrune;
+    EXPECT_EQ(server.Fetch("/cgi/version.pl?prg=Korvanta&show&type=0&format=json&view=all")
+                  ->body.find("\"score\":3,"),
+              std::string::npos);
 
     std::string copy = folder.File("backup.copy");
     auto [backedUp, backupText] = Admin({"backup", copy});
@@ -170,7 +180,7 @@ TEST_P(OperatorTest, AdminActsOnARunningService) {
         sqlite3_stmt* count = nullptr;
         sqlite3_prepare_v2(handle, "SELECT count(*) FROM results", -1, &count, nullptr);
         ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(count, 0), 4);
+        EXPECT_EQ(sqlite3_column_int(count, 0), 5);
         sqlite3_finalize(count);
         sqlite3_close(handle);
     } else {
@@ -273,9 +283,9 @@ TEST_P(OperatorTest, TheNewServerMigratesEarlierReleasesDatabases) {
             std::string(backend == Backend::Sqlite ? kFirstSqlite : kFirstPostgres) + rows;
         for (const auto& step : scoreserver::kMigrations) {
             if (step.version > version) break;
-            made += std::string(backend == Backend::Sqlite ? step.sqlite : step.postgres) + ";" +
-                    std::string(step.both) + ";" + std::string(step.after) +
-                    ";UPDATE korvanta_schema SET version = " + std::to_string(step.version) + ";";
+            for (std::string_view text : step.Texts(backend == Backend::Postgres))
+                made += std::string(text) + ";";
+            made += "UPDATE korvanta_schema SET version = " + std::to_string(step.version) + ";";
         }
         // The release before players had verified runs.
         if (version == 3)
@@ -308,6 +318,9 @@ TEST_P(OperatorTest, TheNewServerMigratesEarlierReleasesDatabases) {
         std::string week = page("&period=week");
         EXPECT_NE(week.find("Recent"), std::string::npos) << week;
         EXPECT_EQ(week.find("Older"), std::string::npos) << week;
+        // The daily run's board, which no earlier release had.
+        EXPECT_NE(page("&daily=today").find("\"verified_only\":true,\"results\":[]}"),
+                  std::string::npos);
         std::string chile = page("&country=chile");
         EXPECT_NE(chile.find("Older"), std::string::npos) << chile;
         EXPECT_EQ(chile.find("Recent"), std::string::npos) << chile;

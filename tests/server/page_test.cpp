@@ -2,6 +2,8 @@
 #include "page.h"
 #include "server_fixture.h"
 
+#include <cctype>
+
 namespace {
 
 using scoretest::Backend;
@@ -78,10 +80,46 @@ TEST_F(PageTest, PeriodsAndCountryNarrowTheTable) {
     EXPECT_EQ(bad->body.find("<x>"), std::string::npos);
 }
 
+// The filter takes a country as the game sends it, two words included, and says what is
+// wrong with one it cannot be; a player of two words has a page of their own too.
+TEST_F(PageTest, TheCountryFilterTakesWhatTheGameSendsAndSaysWhyItRefuses) {
+    Add("Tico", "Costa Rica", 300, kNow - 30);
+    Add("Jo Ann", "Costa Rica", 200, kNow - 40);
+    EXPECT_NE(Page("").find("&amp;player=Jo+Ann\">Jo Ann</a>"), std::string::npos);
+    const std::string jo = Page("&player=Jo%20Ann");
+    EXPECT_NE(jo.find("Jo Ann"), std::string::npos);
+    EXPECT_EQ(jo.find("Tico"), std::string::npos);
+    for (const char* country : {"Costa%20Rica", "costa%20rica"}) {
+        std::string page = Page(std::string("&country=") + country);
+        EXPECT_NE(page.find("Tico"), std::string::npos) << country;
+        EXPECT_EQ(page.find("Earlier"), std::string::npos) << country;
+        for (char& c : page) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(page.find("&amp;country=costa+rica\""), std::string::npos)
+            << "the period links keep the filter: " << country;
+    }
+    const std::pair<const char*, const char*> refused[] = {
+        {"New%20Zealand", "country must be at most 10 characters, spaces included"},
+        {"Costa%20%20Rica", "country may have one space between two words"},
+        {"%20Peru", "country may have one space between two words"},
+        {"Peru1", "country may hold only letters and spaces"},
+    };
+    for (const auto& [country, reason] : refused) {
+        auto reply =
+            live.Get(std::string("/cgi/version.pl?prg=Korvanta&show&type=0&country=") + country);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 400) << country;
+        EXPECT_NE(reply->body.find(reason), std::string::npos) << country << ": " << reply->body;
+    }
+}
+
 TEST_F(PageTest, JsonCarriesTheSameTableEscaped) {
     std::string json = Page("&format=json&period=week");
-    EXPECT_EQ(
-        json.rfind("{\"period\":\"week\",\"view\":\"best\",\"country\":\"\",\"results\":[{", 0), 0u)
+    // The last closed day, week and month, whose archives the page links, come first.
+    EXPECT_EQ(json.rfind("{\"period\":\"week\",\"view\":\"best\",\"country\":\"\",\"archives\":{"
+                         "\"day\":\"2027-01-14\",\"week\":\"2027-01-04\",\"month\":\"2026-12-01\"},"
+                         "\"results\":[{",
+                         0),
+              0u)
         << json;
     EXPECT_NE(json.find("{\"rank\":1,\"name\":\"Best\",\"country\":\"Chile\",\"score\":900,"
                         "\"date\":\"2027-01-12\",\"check\":\"no run\"}"),

@@ -171,6 +171,61 @@ TEST_P(PlayerRunsTest, ARunLongerThanTheTimeSinceItsNumberWasIssuedIsRefused) {
     EXPECT_EQ(Judged("Ada").first, "verified") << Judged("Ada").second;
 }
 
+// The daily run with the real game and the real verifier: two players on the day's one
+// seed, their first attempts ranked and a second one practice, all verified; the day's runs
+// are given out once the day is over, and never as another player's.
+TEST_P(PlayerRunsTest, TwoPlayersPlayTheDaysLevelsAndTheirFirstAttemptsRank) {
+    const scoretest::DailyTicket adaFirst = live.Daily(ada), eveFirst = live.Daily(eve);
+    ASSERT_EQ(adaFirst.seed, eveFirst.seed);
+    ASSERT_EQ(adaFirst.attempt, "ranked");
+    ASSERT_EQ(eveFirst.attempt, "ranked");
+    const GameRun adas = scoretest::PlayedDailyGameOf(ada, adaFirst);
+    const GameRun eves = scoretest::PlayedDailyGameOf(eve, eveFirst);
+    ASSERT_GT(adas.score, 0);
+    live.now += adas.playedMs / 1000 + 10;
+    auto send = [&](const TestPlayer& player, const scoretest::DailyTicket& ticket,
+                    const std::string& name, const GameRun& run) {
+        auto sent = live.SubmitDaily(player, ticket, name, run.score, run.recording);
+        ASSERT_EQ(sent.reply->body.substr(0, 2), "OK") << name << ": " << sent.reply->body;
+        ASSERT_EQ(live.Upload(sent.p, run.recording)->body, "OK") << name;
+        ids[name] = live.storage->Latest(1).at(0).id;
+    };
+    send(ada, adaFirst, "Ada", adas);
+    send(eve, eveFirst, "Eve", eves);
+    // Ada again: practice. Eve sends Ada's recording as her practice game: not hers.
+    const scoretest::DailyTicket adaAgain = live.Daily(ada), evePractice = live.Daily(eve);
+    EXPECT_EQ(adaAgain.attempt, "practice");
+    const GameRun again = scoretest::PlayedDailyGameOf(ada, adaAgain);
+    live.now += again.playedMs / 1000 + 10;
+    send(ada, adaAgain, "Adaagain", again);
+    send(eve, evePractice, "Evecopy", adas);
+    for (const char* name : {"Ada", "Eve", "Adaagain"})
+        EXPECT_EQ(Judged(name).first, "verified") << name << ": " << Judged(name).second;
+    auto [copied, why] = Judged("Evecopy");
+    EXPECT_EQ(copied, "refused");
+    EXPECT_NE(why.find("the recording is of another player's game"), std::string::npos) << why;
+    EXPECT_NE(Judged("Ada").second.find("\"origin\":\"daily\",\"pk\":\"" + ada.Pk()),
+              std::string::npos)
+        << Judged("Ada").second;
+    EXPECT_NE(Judged("Ada").second.find("\"day\":\"" + adaFirst.day +
+                                        "\",\"daily_seed\":" + std::to_string(adaFirst.seed)),
+              std::string::npos)
+        << Judged("Ada").second;
+
+    std::string board =
+        live.Get("/cgi/version.pl?prg=Korvanta&show&type=0&daily=today&format=json")->body;
+    EXPECT_NE(board.find("\"name\":\"Ada\""), std::string::npos) << board;
+    EXPECT_NE(board.find("\"name\":\"Eve\""), std::string::npos) << board;
+    EXPECT_EQ(board.find("Adaagain"), std::string::npos) << "practice is not ranked";
+    EXPECT_EQ(board.find("\"run\""), std::string::npos) << "no run to watch yet";
+    const std::string path = "/runs/" + std::to_string(ids["Ada"]) + ".krun";
+    EXPECT_EQ(live.Get(path)->status, 403);
+    live.now = scoreserver::PeriodEnd(scoreserver::Period::Day, live.now);
+    auto served = live.Get(path);
+    ASSERT_EQ(served->status, 200);
+    EXPECT_EQ(served->body, adas.recording);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, PlayerRunsTest,
                          testing::Values(scoretest::Backend::Sqlite, scoretest::Backend::Postgres),
                          scoretest::BackendName);

@@ -300,7 +300,8 @@ TEST_P(PlayersTest, AnOfflineGameIsKeptMarkedOfflineAndNeverShownWhereOnlyVerifi
         EXPECT_EQ(body.find("offline"), std::string::npos) << target << "\n" << body;
     }
     auto strict = VerifiedOnly(live, "/cgi/version.pl?prg=Korvanta&show&type=0&format=json");
-    EXPECT_NE(strict.find("\"verified_only\":true,\"results\":[]"), std::string::npos) << strict;
+    EXPECT_NE(strict.find("\"verified_only\":true,"), std::string::npos) << strict;
+    EXPECT_NE(strict.find("\"results\":[]}"), std::string::npos) << strict;
 }
 
 TEST_P(PlayersTest, ThePageShowsEachPlayersBestAndAPlayerPageAllTheirResults) {

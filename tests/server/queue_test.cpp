@@ -66,20 +66,19 @@ class QueueTest : public scoretest::OnEachDatabase {
   protected:
     QueueTest() : storage(scoreserver::OpenStorage(database.Location(), 2)) {}
 
-    // A result of the submitter's player (none for "") and its run, sent from its network at
-    // `now`: whether the queue took it in.
+    // A result of the submitter's player and its run, sent from its network at `now`:
+    // whether the queue took it in. Only a player's result takes a recording; a submitter of
+    // no key ("") stands for one player alone on its network.
     bool Send(const scoreserver::Submitter& submitter, std::int64_t frames, std::int64_t now) {
         std::string p = "queue" + std::to_string(++sent), recording = "run " + p;
         storage->IssueCheck({p, submitter.network, 1000, 0, 1'000'000});
         scoreserver::StoredResult result{"Q" + std::to_string(sent), "", 5, 1000};
-        if (!submitter.player.empty()) {
-            result.origin = scoreserver::Origin::Issued;
-            result.pk = submitter.player;
-            result.game = sent;
-            result.issued = 900;
-            result.gameSignature = std::string(128, '1');
-            result.digest = scoreserver::Sha256Hex(recording);
-        }
+        result.origin = scoreserver::Origin::Issued;
+        result.pk = submitter.player.empty() ? "alone on " + submitter.network : submitter.player;
+        result.game = sent;
+        result.issued = 900;
+        result.gameSignature = std::string(128, '1');
+        result.digest = scoreserver::Sha256Hex(recording);
         auto stored = storage->SpendCheckAndStore(p, 0, result);
         EXPECT_TRUE(stored.stored);
         ids.push_back(stored.stored.value_or(0));

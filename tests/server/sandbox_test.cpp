@@ -142,7 +142,8 @@ class VerifierSandbox : public testing::TestWithParam<As> {
                                          std::vector<std::string> launcher = {}) {
         std::vector<std::string> options = {
             "--verifier",           verifier, "--rate-limit",        "1000",
-            "--uploads-per-minute", "1000",   "--checks-per-minute", "1000"};
+            "--uploads-per-minute", "1000",   "--checks-per-minute", "1000",
+            "--games-per-minute",   "1000"};
         if (scoreserver::kSanitizedBuild)
             for (const char* option : {"--verify-memory", "0"}) options.push_back(option);
         for (const auto& arg : RunAs(GetParam())) launcher.push_back(arg);
@@ -151,6 +152,17 @@ class VerifierSandbox : public testing::TestWithParam<As> {
             std::make_unique<ServerProcess>(db, options, logFolder.File("server.log"), launcher);
         unsetenv("PGPASSWORD");
         return server;
+    }
+
+    // A run sent as a player's game (an older game's result, of no key, takes none), on a
+    // number the service issues a new player now.
+    static std::string SendAsAPlayer(ServerProcess& server, const std::string& name,
+                                     const std::string& recording) {
+        const scoretest::TestPlayer player;
+        auto issued = server.Fetch(player.GameTarget());
+        auto ticket = scoretest::TestPlayer::TicketOf(issued ? issued->body : "");
+        if (!ticket) return "no game number: " + (issued ? issued->body : "no reply");
+        return server.SendRun(player, *ticket, name, 5, recording);
     }
 
     TempFolder dbFolder, logFolder;
@@ -246,7 +258,7 @@ TEST_P(VerifierSandbox, AHostileVerifierCanDoNoHarmAndItsRunsAreRefused) {
         {"Fork", "fork 50"},
     };
     for (const auto& [name, order] : orders)
-        ASSERT_EQ(server->SendRun(name, 5, order + " 5"), "OK") << name;
+        ASSERT_EQ(SendAsAPlayer(*server, name, order + " 5"), "OK") << name;
 
     server->JudgedTable(30);
     scoreserver::StorageSettings reading;
@@ -293,8 +305,8 @@ TEST_P(VerifierSandbox, AHostileVerifierCanDoNoHarmAndItsRunsAreRefused) {
 TEST_P(VerifierSandbox, NoVerifierOutlivesItsServiceKilled) {
     auto server = Start(KORVANTA_HOSTILE_VERIFIER);
     ASSERT_TRUE(server->Ready()) << server->Log();
-    ASSERT_EQ(server->SendRun("Spawner", 5, "spawn 2 5"), "OK");
-    ASSERT_EQ(server->SendRun("Sleeper", 5, "sleep 5"), "OK");
+    ASSERT_EQ(SendAsAPlayer(*server, "Spawner", "spawn 2 5"), "OK");
+    ASSERT_EQ(SendAsAPlayer(*server, "Sleeper", "sleep 5"), "OK");
     auto start = scoretest::SteadyClock::now();
     while (Running(KORVANTA_HOSTILE_VERIFIER).empty() && scoretest::SecondsSince(start) < 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -317,9 +329,14 @@ TEST_P(VerifierSandbox, NoVerifierOutlivesItsServiceKilled) {
 // service runs on and says so: the log and /health name each part not granted and why, and
 // an honest run is still verified.
 TEST_P(VerifierSandbox, WithoutNamespacesTheServiceRunsOnAndSaysWhatIsNotGranted) {
-    const auto honest = scoretest::PlayedGame(1);
     auto server = Start(KORVANTA_VERIFY_PATH, {KORVANTA_NO_NAMESPACES});
     ASSERT_TRUE(server->Ready()) << server->Log();
+    // A player's game on a number of this service (its key, made beside the database),
+    // issued long before the game was played.
+    const scoretest::TestPlayer player("Sandboxed");
+    const auto ticket = scoretest::IssuedBy(
+        scoreserver::SigningKey::LoadOrCreate(db + "-signing.key"), player, 1'000'001);
+    const auto honest = scoretest::PlayedGameOf(player, ticket);
     std::string health = server->Fetch("/health")->body;
     std::printf("%s", health.c_str());
     auto refused = health.find("NOT granted: ");
@@ -334,7 +351,7 @@ TEST_P(VerifierSandbox, WithoutNamespacesTheServiceRunsOnAndSaysWhatIsNotGranted
     EXPECT_EQ(health.find("own user (uid and gid") < refused, GetParam() == As::Root) << health;
     EXPECT_NE(server->Log().find("verifier sandbox: "), std::string::npos);
 
-    ASSERT_EQ(server->SendRun("Honest", honest.score, honest.recording), "OK");
+    ASSERT_EQ(server->SendRun(player, ticket, "Honest", honest.score, honest.recording), "OK");
     std::string json = server->JudgedTable(20);
     EXPECT_NE(json.find("\"check\":\"verified\""), std::string::npos) << json << server->Log();
 }

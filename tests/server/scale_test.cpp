@@ -1,9 +1,10 @@
 // A million results of a hundred thousand players (one of them with a tenth of all the
-// results, a third of them verified), made in one statement inside the database, and every
-// filter of the page and the JSON, each player's best and every result, and player pages,
-// against the real process: each reads an index in rank order, so no page costs more than a
-// few milliseconds (a scan of the table took seconds). The bound is loose for a shared
-// machine and the sanitizer build; a scan misses it by far.
+// results, a third of them verified, a fifth of them daily games, 28,000 of those on one
+// day), made in one statement inside the database, and every filter of the page and the
+// JSON, each player's best and every result, player pages, daily boards and the archives of
+// closed days, weeks and months, against the real process: each reads an index in rank
+// order, so no page costs more than a few milliseconds (a scan of the table took seconds). The
+// bound is loose for a shared machine and the sanitizer build; a scan misses it by far.
 #include "schema.h"
 #include "server_fixture.h"
 #include "server_process.h"
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -34,14 +36,19 @@ constexpr const char* kFillSqlite = R"(
 PRAGMA cache_size = -262144;
 BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999),
-rows AS (SELECT i, 'Land' || char(65 + i % 26) AS c, 1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 AS t,
+rows AS (SELECT i, 'Land' || char(65 + i % 26) AS c,
+                CASE WHEN i % 35 = 1 THEN 1733097600 + i % 86400
+                     ELSE 1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 END AS t,
                 CASE WHEN i % 10 = 0 THEN 999999 ELSE i % 100000 END AS who FROM n)
 INSERT INTO results (name, country, score, at, week, month, country_key, check_state, origin,
-                     player, game, issued)
+                     player, game, issued, day, daily_seed, ranked)
 SELECT 'P' || who, c, (i * 7919) % 1000003, t,
        CAST(strftime('%s', date(t, 'unixepoch', 'weekday 0', '-6 days')) AS INTEGER),
        CAST(strftime('%s', date(t, 'unixepoch', 'start of month')) AS INTEGER), lower(c),
-       CASE WHEN i % 3 = 0 THEN 'verified' ELSE 'refused' END, 1, printf('%064x', who), i, t - 600
+       CASE WHEN i % 3 = 0 THEN 'verified' ELSE 'refused' END,
+       CASE WHEN i % 5 = 1 THEN 3 ELSE 1 END, printf('%064x', who), i, t - 600,
+       CASE WHEN i % 5 = 1 THEN t - t % 86400 END, CASE WHEN i % 5 = 1 THEN 7 END,
+       CASE WHEN i % 10 = 1 THEN 1 ELSE 0 END
 FROM rows;
 COMMIT;
 )";
@@ -49,17 +56,35 @@ COMMIT;
 constexpr const char* kFillPostgres = R"(
 SET maintenance_work_mem = '256MB';
 INSERT INTO results (name, country, score, at, week, month, country_key, check_state, origin,
-                     player, game, issued)
+                     player, game, issued, day, daily_seed, ranked)
 SELECT 'P' || who, c, (i::bigint * 7919) % 1000003, t,
        extract(epoch FROM date_trunc('week', to_timestamp(t) AT TIME ZONE 'UTC'))::bigint,
        extract(epoch FROM date_trunc('month', to_timestamp(t) AT TIME ZONE 'UTC'))::bigint,
-       lower(c), CASE WHEN i % 3 = 0 THEN 'verified' ELSE 'refused' END, 1,
-       lpad(to_hex(who), 64, '0'), i, t - 600
+       lower(c), CASE WHEN i % 3 = 0 THEN 'verified' ELSE 'refused' END,
+       CASE WHEN i % 5 = 1 THEN 3 ELSE 1 END, lpad(to_hex(who), 64, '0'), i, t - 600,
+       CASE WHEN i % 5 = 1 THEN t - t % 86400 END, CASE WHEN i % 5 = 1 THEN 7 END,
+       CASE WHEN i % 10 = 1 THEN 1 ELSE 0 END
 FROM (SELECT i, 'Land' || chr(65 + i % 26) AS c,
-             1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 AS t,
+             CASE WHEN i % 35 = 1 THEN 1733097600 + i % 86400
+                  ELSE 1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 END AS t,
              CASE WHEN i % 10 = 0 THEN 999999 ELSE i % 100000 END AS who
       FROM generate_series(0, 999999) AS i) AS rows;
 )";
+
+// The day of a seventh of the daily games, and archives of its day, week and month and of
+// an older week and month.
+constexpr const char* kBusyDay = "2024-12-02";
+constexpr std::pair<const char*, const char*> kArchives[] = {{"day", kBusyDay},
+                                                             {"week", kBusyDay},
+                                                             {"month", "2024-12-01"},
+                                                             {"week", "2023-06-05"},
+                                                             {"month", "2023-06-01"}};
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 class ScaleTest : public scoretest::ByDatabase {};
 
@@ -126,6 +151,8 @@ TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
     // period but "all" may be empty today; a fresh country misses the page cache each time.
     // A second server shows only verified results.
     std::vector<double> costs;
+    std::vector<std::string> boards;
+    std::map<std::string, std::string> archives;
     int filled = 0;
     std::set<std::string> bestOfAll;
     for (bool verifiedOnly : {false, true}) {
@@ -166,6 +193,42 @@ TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
                     EXPECT_NE(body.find("P999999"), std::string::npos) << body.substr(0, 500);
                 }
             }
+        // The daily run's boards (a day of 28,000 daily games, a day of a few, a day of
+        // none) and the archives of closed periods: the first server keeps each at its first
+        // asking, the second reads them kept.
+        const size_t seasonsFrom = costs.size();
+        for (const char* format : {"", "&format=json"}) {
+            for (const char* day : {kBusyDay, "2025-03-03", "2019-01-01"}) {
+                std::string body = fetch(
+                    std::string("/cgi/version.pl?prg=Korvanta&show&type=0&daily=") + day + format);
+                if (*format && day == kBusyDay) boards.push_back(body);
+            }
+            for (const auto& [kind, start] : kArchives) {
+                std::string body = fetch(std::string("/cgi/version.pl?prg=Korvanta&show&type=0") +
+                                         "&archive=" + kind + "&start=" + start + format);
+                if (*format)
+                    archives[std::string(kind) + " " + start + (verifiedOnly ? " verified" : "")] =
+                        body;
+            }
+        }
+        std::vector<double> seasons(costs.begin() + static_cast<std::ptrdiff_t>(seasonsFrom),
+                                    costs.end());
+        std::sort(seasons.begin(), seasons.end());
+        std::printf("%zu daily boards and archives (%s): median %.2f ms, most %.2f ms\n",
+                    seasons.size(), verifiedOnly ? "verified only" : "keeping them",
+                    seasons[seasons.size() / 2] * 1000, seasons.back() * 1000);
+    }
+    // The busy day's board: its first hundred verified ranked attempts, best first.
+    ASSERT_EQ(boards.size(), 2u);
+    EXPECT_EQ(boards[0], boards[1]) << "a daily board shows verified attempts on either server";
+    EXPECT_EQ(Count(boards[0], "\"check\":\"verified\""), 100u) << boards[0].substr(0, 500);
+    EXPECT_EQ(Count(boards[0], "\"attempt\":\"ranked\""), 100u);
+    for (const auto& [kind, body] : archives) {
+        EXPECT_NE(body.find("\"kept\":true"), std::string::npos) << kind;
+        EXPECT_EQ(Count(body, "\"rank\":"), 103u) << kind << ": three winners, a hundred places";
+        EXPECT_EQ(kind.ends_with("verified") || kind.starts_with("day"),
+                  Count(body, "\"check\":\"verified\"") == 103u)
+            << kind;
     }
     EXPECT_GE(filled, 8) << "the country pages of all time list their results";
     // Each player's best: one row a player, and the prolific player once.

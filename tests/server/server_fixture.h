@@ -150,6 +150,13 @@ class LiveService {
         EXPECT_TRUE(ticket) << (reply ? reply->body : "no reply");
         return ticket.value_or(GameTicket{});
     }
+    // The player's daily game; a failure and zeros when none is given.
+    DailyTicket Daily(const TestPlayer& player) {
+        auto reply = Get(player.DailyTarget());
+        auto ticket = reply ? TestPlayer::DailyOf(reply->body) : std::nullopt;
+        EXPECT_TRUE(ticket) << (reply ? reply->body : "no reply");
+        return ticket.value_or(DailyTicket{});
+    }
     // A check, then the player's signed submission of a game played on a fresh number (or
     // on `ticket`), naming `recording`: the reply, and the check value for the upload.
     struct Sent {
@@ -162,6 +169,12 @@ class LiveService {
         if (!ticket) ticket = Game(player);
         std::string p = Check();
         return {Get(player.Sign(*ticket, name, score, p, country, recording).Target()), p};
+    }
+    // The same for the player's daily game.
+    Sent SubmitDaily(const TestPlayer& player, const DailyTicket& ticket, const std::string& name,
+                     long long score, const std::string& recording) {
+        std::string p = Check();
+        return {Get(player.SignDaily(ticket, name, score, p, "Peru", recording).Target()), p};
     }
     httplib::Result Upload(const std::string& p, const std::string& recording) {
         httplib::Client client("127.0.0.1", port);

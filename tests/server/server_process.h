@@ -235,16 +235,6 @@ class ServerProcess {
             },
             recording, source);
     }
-    // The same for a result of no player, as a game from before players sends it.
-    std::string SendRun(const std::string& name, long long score, const std::string& recording,
-                        const std::string& source = "") {
-        return Send(
-            [&](const std::string& p) {
-                return "/cgi/version.pl?hs&prg=Korvanta&inf=" +
-                       scores::EncodeText(scores::SubmissionText(name, score, p, "Peru"));
-            },
-            recording, source);
-    }
 
   private:
     // A check, the submission `submission` makes of its value, then the recording.

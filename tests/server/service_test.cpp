@@ -107,7 +107,10 @@ TEST_F(RefusalTest, BadSubmissionsStoreNothingAndNeverEchoTheirInput) {
         {"digit in name", scores::SubmissionText("Ann1", 10, p, "")},
         {"markup in name", scores::SubmissionText("<b>x</b>", 10, p, "")},
         {"long name", scores::SubmissionText("Abcdefghijk", 10, p, "")},
-        {"space in country", scores::SubmissionText("Ann", 10, p, "New Zealand")},
+        {"long country", scores::SubmissionText("Ann", 10, p, "New Zealand")},
+        {"space before the name", scores::SubmissionText(" Ann", 10, p, "")},
+        {"space after the country", scores::SubmissionText("Ann", 10, p, "Peru ")},
+        {"doubled space", scores::SubmissionText("Jo  Ann", 10, p, "")},
         {"negative score", scores::SubmissionText("Ann", -5, p, "")},
         {"implausible score", scores::SubmissionText("Ann", 100'000'001, p, "")},
     };
@@ -125,6 +128,26 @@ TEST_F(RefusalTest, BadSubmissionsStoreNothingAndNeverEchoTheirInput) {
     EXPECT_EQ(live.storage->ResultCount(), 1);
     // The value the refused submissions carried is still good for a proper one.
     EXPECT_EQ(live.SubmitText(scores::SubmissionText("Ann", 10, p, ""))->body.substr(0, 2), "OK");
+}
+
+// Names and countries of two words, as the game types them, are taken; a refusal says
+// what is wrong with the field.
+TEST_F(RefusalTest, WordsWithOneSpaceBetweenThemAreTakenAndRefusalsSayWhy) {
+    auto taken = live.SubmitText(scores::SubmissionText("Jo Ann", 10, live.Check(), "Costa Rica"));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->body.substr(0, 2), "OK") << taken->body;
+    const std::pair<std::string, std::string> refused[] = {
+        {"Ann Marie Lee", "ERR|name must be at most 10 characters, spaces included"},
+        {"Jo  Ann", "ERR|name may have one space between two words, and none before or after"},
+        {"Jo_Ann", "ERR|name may hold only letters and spaces"},
+    };
+    for (const auto& [name, reason] : refused) {
+        auto reply = live.SubmitText(scores::SubmissionText(name, 10, live.Check(), ""));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 400) << name;
+        EXPECT_EQ(reply->body.substr(0, reason.size()), reason) << name;
+    }
+    EXPECT_EQ(live.storage->ResultCount(), 1);
 }
 
 TEST_F(RefusalTest, RequestsOverTheSizeLimitAreRefused) {

@@ -57,7 +57,11 @@ class EndToEnd : public ::testing::Test {
         fs::create_directories(root / "data");
         for (const auto& entry : fs::directory_iterator(fs::current_path() / "data")) {
             const std::string name = entry.path().filename().string();
-            if (name.find(".dat") != std::string::npos) continue;
+            // The player's files a game run from the build folder left there (its lock
+            // among them, which a game running there now holds) are not the game's data.
+            if (name.find(".dat") != std::string::npos || name.ends_with(".lock") ||
+                name.ends_with(".krun"))
+                continue;
             fs::create_symlink(entry.path(), root / "data" / name);
         }
         fs::create_directory_symlink(fs::current_path() / "sound", root / "sound");
@@ -131,8 +135,8 @@ TEST_F(EndToEnd, ASecondCopyOnTheSameSaveFolderExitsAndAKilledCopyLeavesItFree) 
     const fs::path exe = fs::current_path() / "korvanta";
     ASSERT_TRUE(fs::exists(exe)) << "build the korvanta program first";
     auto spawn = [&](const std::string& frames, const fs::path& err) {
-        std::vector<std::string> args = {exe.string(), "--headless", "--frames", frames,
-                                         "--data",     root.string()};
+        std::vector<std::string> args = {exe.string(), "--headless", "--frames",
+                                         frames,       "--data",     root.string()};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

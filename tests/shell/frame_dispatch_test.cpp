@@ -198,7 +198,8 @@ TEST_F(FrameDispatch, LevelCaptionNamesTheLevelAboutToStart) {
     Frame();
     auto caption = FindPrint("Level 2");
     ASSERT_TRUE(caption);
-    EXPECT_FLOAT_EQ(caption->position.x, -4);
+    ASSERT_GT(caption->right - caption->left, 2) << "drawn with the game's font";
+    EXPECT_NEAR((caption->left + caption->right) / 2, 0, 0.05) << "across the middle of the view";
     EXPECT_FLOAT_EQ(caption->position.y, 0);
     EXPECT_FLOAT_EQ(caption->scale.x, 1);
     EXPECT_FLOAT_EQ(caption->spacing, 0.1f);

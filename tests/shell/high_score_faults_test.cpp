@@ -7,8 +7,10 @@
 #include "menus/player_files.h"
 #include "menus/score_screens.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -133,6 +135,34 @@ TEST(Desktop, AnOpenerInARelativeFolderOfThePathIsNotStarted) {
     for (int i = 0; i < 100 && !std::filesystem::exists(marker); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(std::filesystem::exists(marker)) << "the absolute one ran";
+    std::filesystem::remove_all(dir);
+}
+
+// What became of an opener is told once it ends: its exit status, which the game reads to
+// stay on screen when it failed.
+TEST(Desktop, TheOpenersExitStatusIsTold) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("korvanta-status-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", dir.c_str(), 1);
+    for (int code : {0, 3, 4}) {
+        {
+            std::ofstream script(dir / "xdg-open");
+            script << "#!/bin/sh\nexit " << code << "\n";
+        }
+        std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+        auto told = std::make_shared<std::atomic<int>>(-1);
+        EXPECT_TRUE(RealDesktop().OpenAndFollow("https://example.invalid/",
+                                                [told](int status) { told->store(status); }));
+        for (int i = 0; i < 500 && told->load() < 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(told->load(), code);
+    }
+    std::filesystem::remove(dir / "xdg-open");
+    EXPECT_FALSE(RealDesktop().OpenAndFollow("https://example.invalid/", [](int) {}))
+        << "no opener at all";
+    setenv("PATH", oldPath.c_str(), 1);
     std::filesystem::remove_all(dir);
 }
 

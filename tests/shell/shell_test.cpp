@@ -92,6 +92,22 @@ TEST_F(ShellTest, ScoresPageIsOpenedWhenTheRestartAsksForIt) {
                                                 "/cgi/version.pl?prg=Korvanta&show&type=0"}));
 }
 
+// The copy a full-screen Web restarted opens the page and stays; when its opener fails,
+// it says so.
+TEST_F(ShellTest, AScoresPageThatCannotBeOpenedAfterTheRestartIsToldOf) {
+    Put("data/boss.dat", {1, gsHighScores, 1, 0, 0, 1});
+    desktop.opener = 4; // xdg-open: the action failed
+    testing::internal::CaptureStderr();
+    Start();
+    Frame(2);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(P->GameState(), gsHighScores);
+    EXPECT_EQ(E().windowState(), engine::WindowState::Normal);
+    EXPECT_EQ(P->Notice.text, "The web page could not be opened");
+    EXPECT_TRUE(P->Notice.warning);
+}
+
 TEST_F(ShellTest, CloseAsksInTheMenusAndNotTwice) {
     Start();
     P->MainMenuObj.ChooseOptions();

@@ -25,10 +25,11 @@ const std::vector<Page> kPages = {
      {"CTRL|fire the selected weapon", "Z|stay in place while aiming", "Z + UP|aim up",
       "Z + UP + LEFT/RIGHT|aim diagonally up", "Z + DOWN|aim down",
       "Z + DOWN + LEFT/RIGHT|aim diagonally down", "UP / DOWN walking|aim diagonally"}},
+    // The game prints the hide key as set, in the Options' form, in the gap under its line.
     {"GAME KEYS",
      {"PAUSE|pause the game, press again to go on", "ESC|Exit To Menu? (Yes / No)",
-      "HIDE KEY|hides the game at once", "|(ALT + Q unless set in Options)",
-      "ALT + ENTER|window / full screen", "", "Your game is kept when the program restarts."}},
+      "HIDE KEY|hides the game at once", "", "ENTER+ALT|window / full screen", "",
+      "Your game is kept when the program restarts."}},
     {"WEAPONS",
      {"A|gun: fast single shots", "B|spread: three shots in a fan", "C|laser: a straight bolt",
       "D|flame thrower: burns while CTRL is held", "E|plasma: a pulsing shot", "",

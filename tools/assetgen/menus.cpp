@@ -1,6 +1,7 @@
 // Menu pictures: the plain (P) and lit (A) buttons, the screen titles and the panels behind
 // the options, help, dialog and high-score screens.
 
+#include "options_labels.h"
 #include "palette.h"
 #include "registry.h"
 
@@ -63,19 +64,11 @@ void framePanel(Canvas& c, double x0, double y0, double x1, double y1, double al
 void drawOptions(Canvas& c, const Kit& kit) {
     c.translate(7, 2); // world coordinates
     framePanel(c, -15.7, -9.4, 2.4, 5.4, 0.9);
-    struct Line {
-        const char* label;
-        double x, y;
-    };
-    const Line lines[6] = {{"DISPLAY", -15.2, 3.9}, // level with the lifted switches
-                           {"MUSIC", -15.2, 2.0},         {"SOUND", -15.2, 0.1},
-                           {"Screen shake", -15.2, -1.8}, {"COUNTRY", -15.0, -3.55},
-                           {"HIDE KEY", -15.0, -5.95}};
     TextStyle st;
     st.cap = 0.55;
     st.fill = hex(0x9fb4d8);
     st.align = Align::Left;
-    for (const Line& l : lines) drawText(c, kit.type, l.label, {l.x, l.y}, st);
+    for (const OptionsLabel& l : kOptionsLabels) drawText(c, kit.type, l.text, {l.x, l.y}, st);
     // Fields for the two text lines, from above the text's caps to the underline's place.
     for (double top : {-4.15, -6.55}) {
         c.roundRect(-14.9, top - 1.05, 12.5, 1.05, 0.2);
@@ -102,11 +95,12 @@ void drawTable(Canvas& c, const Kit& kit) {
     TextStyle st;
     st.cap = 0.45;
     st.fill = hex(0x9fb4d8);
+    // Over the columns the game prints across the panel (records_menu.h): the names start
+    // at -11.9, the scores end at 0.4; the places end at -12.6.
+    st.align = Align::Left;
+    drawText(c, kit.type, "NAME", {-11.9, 5.0}, st);
     st.align = Align::Right;
-    // Right-aligned over the ends of the names and the scores of the printed lines
-    // ("%10s       %6d" at x -10, scale 0.4, in the game's narrow face).
-    drawText(c, kit.type, "NAME", {-7.8, 5.0}, st);
-    drawText(c, kit.type, "SCORE", {-5.9, 5.0}, st);
+    drawText(c, kit.type, "SCORE", {0.4, 5.0}, st);
     for (int i = 1; i <= 10; ++i) {
         double y = 5 - 1.05 * i - 0.2;
         if (i % 2 == 0) {
@@ -114,8 +108,14 @@ void drawTable(Canvas& c, const Kit& kit) {
             c.fill({1, 1, 1, 0.05});
         }
         st.fill = i <= 3 ? kGold : hex(0x9fb4d8);
-        drawText(c, kit.type, std::to_string(i) + ".", {-12.4, y}, st);
+        drawText(c, kit.type, std::to_string(i) + ".", {-12.6, y}, st);
     }
+}
+
+// A text field of the entry form, as the options draw theirs; the selected one in gold.
+void drawField(Canvas& c, bool selected) {
+    c.roundRect(-6.5, -0.6, 13.0, 1.2, 0.2);
+    c.outlined(hex(0x10141c, 0.85), selected ? 0.07 : 0.04, selected ? kGold : hex(0x5a6a88));
 }
 
 void drawUnderline(Canvas& c, const Kit&) {
@@ -143,6 +143,8 @@ void addMenus(Registry& r) {
         {"MMExit", "EXIT", 11.5, 2.3},
         {"EMYes", "YES", 4.2, 1.7},
         {"EMNo", "NO", 4.2, 1.7},
+        {"EMOk", "OK", 4.2, 1.7},
+        {"EMCancel", "CANCEL", 4.2, 1.7},
         {"HMNext", "NEXT", 4.6, 1.7},
         {"HMPrevious", "PREVIOUS", 4.6, 1.7},
         {"Window", "WINDOW", 3.9, 1.3, 0.2},
@@ -172,6 +174,10 @@ void addMenus(Registry& r) {
     r.picture("data/Query.png", drawQuery);
     r.picture("data/Table.png", drawTable);
     r.picture("data/Underline.png", drawUnderline, 2.0);
+    for (bool selected : {false, true})
+        r.picture(
+            selected ? "data/AField.png" : "data/PField.png",
+            [selected](Canvas& c, const Kit&) { drawField(c, selected); }, 2.0);
 }
 
 } // namespace assetgen
