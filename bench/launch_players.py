@@ -40,9 +40,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import players as protocol  # noqa: E402
 
 FRAMES = int(os.environ.get("KORVANTA_LAUNCH_FRAMES", "12000"))  # three minutes of play
-# The scripted player that plays through the levels (1) costs the game and the verifier about
-# five times the CPU of the one that stops at the first crate (0, the default): at 10,000
-# players, more than this machine has for playing the games ahead and verifying them.
+# The scripted player that plays through the levels (1) dies sooner than the one that stops at
+# the first crate (0, the default), and its games cost the game and the verifier about half as
+# much again: at 10,000 players about 2.5 times the CPU a second, more than this machine has
+# for playing the games ahead and verifying them.
 JUMPS = os.environ.get("KORVANTA_LAUNCH_JUMPS", "0") == "1"
 SENDERS = 256  # in all
 CLIENTS = int(os.environ.get("KORVANTA_LAUNCH_CLIENTS", "8"))  # processes sending

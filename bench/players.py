@@ -151,15 +151,15 @@ def run_header(recording):
     return score, frames, (origin, recording[at:at + 32], number, issued)
 
 
-# Esc, Enter that land on a level's caption go unheard; the player presses them once more
-# this many frames later (if the first were heard, the second open the menu's exit dialog
-# and leave it open: a third would start a game).
+# "Exit To Menu?" opens on NO: Esc, Left onto YES, Enter leave a game. Keys that land on a
+# level's caption go unheard; the player presses them once more this many frames later (if
+# the first were heard, the second leave the main menu and the program).
 LEAVE_AGAIN = 150
 
 
 def scripted_keys(frames, gap=60, leave=True, jumps=True):
     """The scripted player: fire pressed five times a second, walking right in stretches,
-    and leaving by Esc, Enter at the end (the game runs for frames + 2 * LEAVE_AGAIN). With
+    and leaving by Esc, Left, Enter at the end (the game runs for frames + 2 * LEAVE_AGAIN). With
     JUMPS it jumps (Space) as each stretch sets off, over what stands in the way, and plays
     through the levels until it dies; without, it lifts its aim (Up) at each stretch's end,
     which makes no jump on the run, so it stops at the first crate or truck and fires at it
@@ -177,7 +177,8 @@ def scripted_keys(frames, gap=60, leave=True, jumps=True):
                       f"{frame + 30} up 200"]
         frame += gap
     for at in (frames - 20, frames - 20 + LEAVE_AGAIN) if leave else ():
-        lines += [f"{at} down 1", f"{at + 1} up 1", f"{at + 5} down 28", f"{at + 6} up 28"]
+        lines += [f"{at} down 1", f"{at + 1} up 1", f"{at + 3} down 203", f"{at + 4} up 203",
+                  f"{at + 5} down 28", f"{at + 6} up 28"]
     lines.sort(key=lambda line: int(line.split()[0]))
     return "\n".join(lines) + "\n"
 
@@ -219,7 +220,7 @@ def record(build, games, frames, jumps=True, jobs=None):
     def play_game(index):
         save = os.path.join(work, str(index))
         play(games[index], save, True)
-        # A game lost before the end leaves the scripted keys in the menus, where Esc, Enter
+        # A game lost before the end leaves the scripted keys in the menus, where the leaving keys
         # may start a game of no number, whose recording takes the file's place: the same
         # game again without them (the same seed, the same keys: the same game) is the one.
         if games[index].recording is None:
