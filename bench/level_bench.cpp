@@ -7,6 +7,7 @@
 #include "shell/engine_init.h"
 #include "shell/frame.h"
 #include "shell/loading_bar.h"
+#include "view/world_ops.h"
 #include "world/actors/props.h"
 #include "world/hero/hero.h"
 #include "world/level.h"
@@ -43,7 +44,7 @@ struct Session {
         P = std::make_unique<Program>(config);
         if (!FormCreate(*P)) std::abort();
         Frame();
-        P->Game.SetUpWorld();
+        SetUpWorld(*P);
     }
 
     void Frame() {
@@ -54,7 +55,7 @@ struct Session {
 
     // A new level after `previous`, put into play as the frame dispatch does.
     void Level(int32_t previous) {
-        P->Game.ClearLevel();
+        ClearLevel(*P);
         P->Game.SetLevel(previous);
         P->ChangeState(gsLevelStart);
         Frame();
@@ -93,7 +94,7 @@ void StartLevelBench(benchmark::State& state) {
     int32_t previous = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        s.P->Game.ClearLevel();
+        ClearLevel(*s.P);
         s.P->Game.SetLevel(previous);
         previous = (previous + 1) % 3; // levels 1, 2 and 3: city, city, train
         state.ResumeTiming();

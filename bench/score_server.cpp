@@ -8,9 +8,11 @@
 // iteration, and the benchmark's time.
 #include "digest.h"
 #include "http_server.h"
+#include "options.h"
 #include "run_header.h"
 #include "schema.h"
 #include "scores/codec.h"
+#include "server/million_rows.h"
 #include "service.h"
 #include "signing_key.h"
 #include "storage.h"
@@ -42,12 +44,11 @@ extern char** environ;
 namespace {
 
 constexpr int kBatchPerClient = 25;
-constexpr int kWorkers = 16;
 
 // Runs one batch: every client on its own thread and its own keep-alive connection, a
 // player of its own (its address in X-Forwarded-For, from the trusted loopback proxy).
 void RunClients(benchmark::State& state, int port,
-                const std::function<bool(httplib::Client&)>& operation,
+                const std::function<bool(httplib::Client&, int)>& operation,
                 std::atomic<std::int64_t>& failures) {
     std::vector<std::thread> clients;
     for (int c = 0; c < state.range(0); ++c)
@@ -59,9 +60,15 @@ void RunClients(benchmark::State& state, int port,
                 {{"X-Forwarded-For",
                   "198.18." + std::to_string(c / 250) + "." + std::to_string(c % 250 + 1)}});
             for (int i = 0; i < kBatchPerClient; ++i)
-                if (!operation(client)) ++failures;
+                if (!operation(client, c)) ++failures;
         });
     for (auto& client : clients) client.join();
+}
+
+// Client c's name: each client is a player of its own, as players are (a name is letters).
+std::string PlayerName(int c) {
+    return "Bench" + std::string(1, static_cast<char>('a' + c / 26 % 26)) +
+           static_cast<char>('a' + c % 26);
 }
 
 class TempFolder {
@@ -79,16 +86,21 @@ class TempFolder {
 
 scoreserver::HttpLimits Limits() {
     scoreserver::HttpLimits limits;
-    limits.workers = kWorkers;
+    // The service's own defaults, as korvanta-scores runs.
+    limits.workers = scoreserver::Options().workers;
     limits.trustedProxies = {*scoreserver::ParseCidr("127.0.0.1/32")};
     return limits;
 }
+
+// Whether the PostgreSQL database holds the million rows of AtAMillionRows.
+bool postgresFilled = false;
 
 // The database of a run: a SQLite file in a fresh folder, or the PostgreSQL database emptied.
 std::string Database(bool postgres, const TempFolder& folder) {
     if (!postgres) return folder.File("scores.sqlite");
     const char* url = std::getenv("KORVANTA_TEST_PG_URL");
     if (!url || !*url) return "";
+    postgresFilled = false;
     PGconn* conn = PQconnectdb(url);
     PQclear(
         PQexec(conn, (std::string("DROP TABLE IF EXISTS ") + scoreserver::kSchemaTables).c_str()));
@@ -99,8 +111,8 @@ std::string Database(bool postgres, const TempFolder& folder) {
 // The score service as korvanta-scores runs it, with the log formatted and dropped.
 class LoadedService {
   public:
-    explicit LoadedService(const std::string& db, bool fullSync = true)
-        : storage(scoreserver::OpenStorage(db, StorageSettings(fullSync))),
+    explicit LoadedService(const std::string& db, bool fullSync = true, int writers = 0)
+        : storage(scoreserver::OpenStorage(db, StorageSettings(fullSync, writers))),
           service(*storage, Settings()), server(service, Limits(), [](const std::string& line) {
               benchmark::DoNotOptimize(line);
           }) {
@@ -111,9 +123,12 @@ class LoadedService {
         server.Stop();
         thread.join();
     }
-    static scoreserver::StorageSettings StorageSettings(bool fullSync) {
+    // `writers` 0: the service's default.
+    static scoreserver::StorageSettings StorageSettings(bool fullSync, int writers = 0) {
         scoreserver::StorageSettings settings;
-        settings.connections = kWorkers;
+        const scoreserver::Options defaults;
+        settings.connections = scoreserver::DatabaseConnections(defaults);
+        settings.writers = writers > 0 ? writers : defaults.dbWriters;
         settings.fullSync = fullSync;
         return settings;
     }
@@ -169,7 +184,7 @@ void Bare(benchmark::State& state) {
     for (auto _ : state)
         RunClients(
             state, port,
-            [](httplib::Client& client) {
+            [](httplib::Client& client, int) {
                 auto reply = client.Get("/");
                 return reply && reply->body == "OK";
             },
@@ -197,7 +212,7 @@ void View(benchmark::State& state, bool postgres, const char* target, size_t lea
     for (auto _ : state)
         RunClients(
             state, live.port,
-            [&](httplib::Client& client) {
+            [&](httplib::Client& client, int) {
                 auto reply = client.Get(target);
                 return reply && reply->status == 200 && reply->body.size() > least;
             },
@@ -220,18 +235,19 @@ void Json(benchmark::State& state, bool postgres) {
 }
 
 // `postgres` false: SQLite with every commit synced; the "normal" variant syncs only at the
-// write-ahead log's checkpoints, which shows what the full sync costs.
-void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync) {
+// write-ahead log's checkpoints, which shows what the full sync costs. `writers` 0: the
+// service's default number of PostgreSQL connections that commit batches.
+void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync, int writers = 0) {
     TempFolder folder;
     std::string db = Database(postgres, folder);
     if (db.empty()) return state.SkipWithError("KORVANTA_TEST_PG_URL is not set");
-    LoadedService live(db, fullSync);
+    LoadedService live(db, fullSync, writers);
     std::atomic<int> next{0};
     std::atomic<std::int64_t> failures{0}, accepted{0};
     for (auto _ : state)
         RunClients(
             state, live.port,
-            [&](httplib::Client& client) {
+            [&](httplib::Client& client, int c) {
                 auto check = client.Get("/cgi/version.pl?version&prg=Korvanta");
                 if (!check || check->status != 200) return false;
                 // The fifth field, counting "OK" as the first.
@@ -239,7 +255,7 @@ void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync) {
                 for (int field = 0; field < 4; ++field) p = p.substr(p.find('|') + 1);
                 p = p.substr(0, p.find('|'));
                 std::string inf = scores::EncodeText(scores::SubmissionText(
-                    "Bench", (next.fetch_add(1) * 7919) % 1'000'003, p, "Peru"));
+                    PlayerName(c), (next.fetch_add(1) * 7919) % 1'000'003, p, "Peru"));
                 auto reply = client.Get(("/cgi/version.pl?hs&prg=Korvanta&inf=" + inf).c_str());
                 if (!reply || reply->body.substr(0, 2) != "OK") return false;
                 ++accepted;
@@ -249,6 +265,8 @@ void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync) {
     // Nothing lost and nothing extra: the table holds exactly the accepted results.
     std::int64_t stored = live.storage->ResultCount();
     state.counters["accepted"] = static_cast<double>(accepted);
+    state.counters["writers"] =
+        static_cast<double>(LoadedService::StorageSettings(fullSync, writers).writers);
     state.counters["stored"] = static_cast<double>(stored);
     Finish(state, failures);
     if (stored != accepted) state.SkipWithError("the table does not hold the accepted results");
@@ -256,11 +274,11 @@ void CheckSubmitOn(benchmark::State& state, bool postgres, bool fullSync) {
 
 // The pairs of CheckSubmitOn straight on the storage, each client a thread: what the database
 // itself lets through, the bound of the pairs over HTTP.
-void StoreAlone(benchmark::State& state, bool postgres) {
+void StoreAloneWith(benchmark::State& state, bool postgres, int writers) {
     TempFolder folder;
     std::string db = Database(postgres, folder);
     if (db.empty()) return state.SkipWithError("KORVANTA_TEST_PG_URL is not set");
-    auto storage = scoreserver::OpenStorage(db, LoadedService::StorageSettings(true));
+    auto storage = scoreserver::OpenStorage(db, LoadedService::StorageSettings(true, writers));
     const scoreserver::RankWanted wanted{scoreserver::ServiceSettings().rankWithin, false};
     std::atomic<int> next{0};
     std::atomic<std::int64_t> failures{0};
@@ -274,14 +292,20 @@ void StoreAlone(benchmark::State& state, bool postgres) {
                     std::string network = "198.18.0." + std::to_string(c + 1);
                     if (!storage->IssueCheck({p, network, 1000, 0, 1'000'000'000})) ++failures;
                     auto spent = storage->SpendCheckAndStore(
-                        p, 0, {"Bench", "Peru", (n * 7919) % 1'000'003, 1000}, wanted);
+                        p, 0, {PlayerName(c), "Peru", (n * 7919) % 1'000'003, 1000}, wanted);
                     if (!spent.stored) ++failures;
                 }
             });
         for (auto& client : clients) client.join();
     }
+    state.counters["writers"] =
+        static_cast<double>(LoadedService::StorageSettings(true, writers).writers);
     Finish(state, failures);
     if (storage->ResultCount() != next) state.SkipWithError("results are missing");
+}
+
+void StoreAlone(benchmark::State& state, bool postgres) {
+    StoreAloneWith(state, postgres, 0);
 }
 
 void CheckSubmit(benchmark::State& state, bool postgres) {
@@ -289,6 +313,65 @@ void CheckSubmit(benchmark::State& state, bool postgres) {
 }
 void CheckSubmitNormalSync(benchmark::State& state, bool) {
     CheckSubmitOn(state, false, false);
+}
+
+// ---- At a million rows (tests/server/million_rows.h), straight on the storage: the rank of a
+// new result with the best score and with the worst, against the page of each player's best
+// (the world page's table) and of every result. Filled once for the cases one after another.
+enum class MillionRowsCase { RankOfTheBest, RankOfTheWorst, PageOfBests, PageOfAll };
+
+std::unique_ptr<scoreserver::Storage> MillionRows(bool postgres, std::string* error) {
+    static TempFolder folder;
+    static bool sqliteFilled = false;
+    bool& filled = postgres ? postgresFilled : sqliteFilled;
+    const char* url = std::getenv("KORVANTA_TEST_PG_URL");
+    std::string db = !postgres ? folder.File("million.sqlite")
+                     : filled  ? std::string(url)
+                               : Database(true, folder);
+    if (db.empty()) {
+        *error = "KORVANTA_TEST_PG_URL is not set";
+        return nullptr;
+    }
+    if (!filled) {
+        *error = scoretest::FillMillionRows(db);
+        if (!error->empty()) return nullptr;
+        filled = true;
+    }
+    return scoreserver::OpenStorage(db, LoadedService::StorageSettings(true));
+}
+
+void AtAMillionRows(benchmark::State& state, bool postgres, MillionRowsCase what) {
+    std::string error;
+    auto storage = MillionRows(postgres, &error);
+    if (!storage) return state.SkipWithError(error.c_str());
+    const int most = scoreserver::ServiceSettings().rankWithin;
+    // A new player's result, stored after every other.
+    scoreserver::StoredResult result{"Newcomer", "Peru", 5'000'000, 1'800'000'000, 5'000'000};
+    result.pk = std::string(64, 'e');
+    if (what == MillionRowsCase::RankOfTheWorst) result.score = 0;
+    std::int64_t found = 0;
+    for (auto _ : state) {
+        switch (what) {
+        case MillionRowsCase::RankOfTheBest:
+        case MillionRowsCase::RankOfTheWorst:
+            found += storage->Rank(result, most).value_or(0);
+            break;
+        case MillionRowsCase::PageOfBests:
+        case MillionRowsCase::PageOfAll:
+            found +=
+                static_cast<std::int64_t>(storage
+                                              ->Best({scoreserver::Period::All, 0, "", 100, false,
+                                                      what == MillionRowsCase::PageOfBests})
+                                              .size());
+            break;
+        }
+    }
+    // The best is first, the worst beyond the places told, a page is full.
+    std::int64_t expected = what == MillionRowsCase::RankOfTheBest    ? 1
+                            : what == MillionRowsCase::RankOfTheWorst ? 0
+                                                                      : 100;
+    if (found != expected * state.iterations()) state.SkipWithError("a wrong answer");
+    state.SetItemsProcessed(state.iterations());
 }
 
 // ---- Verified throughput: runs the real game played, each a player's game on a number of
@@ -518,6 +601,33 @@ int main(int argc, char** argv) {
     Register("ScoreServer/Postgres/Json", Json, true);
     Register("ScoreServer/Postgres/CheckSubmit", CheckSubmit, true, true);
     Register("ScoreServer/Postgres/StoreAlone", StoreAlone, true, true);
+    // The writers PostgreSQL rewards: clients, then writers (SQLite has one writer only).
+    for (auto [name, run] :
+         {std::pair{"ScoreServer/Postgres/CheckSubmitByWriters",
+                    +[](benchmark::State& state) {
+                        CheckSubmitOn(state, true, true, static_cast<int>(state.range(1)));
+                    }},
+          std::pair{"ScoreServer/Postgres/StoreAloneByWriters", +[](benchmark::State& state) {
+                        StoreAloneWith(state, true, static_cast<int>(state.range(1)));
+                    }}})
+        benchmark::RegisterBenchmark(name, run)
+            ->ArgsProduct({{8, 64}, {1, 2, 4, 8}})
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+    for (bool postgres : {false, true})
+        for (auto [name, what] : {std::pair{"RankOfTheBest", MillionRowsCase::RankOfTheBest},
+                                  std::pair{"RankOfTheWorst", MillionRowsCase::RankOfTheWorst},
+                                  std::pair{"PageOfBests", MillionRowsCase::PageOfBests},
+                                  std::pair{"PageOfAll", MillionRowsCase::PageOfAll}})
+            benchmark::RegisterBenchmark(
+                ("ScoreServer/" + std::string(postgres ? "Postgres" : "Sqlite") + "/MillionRows/" +
+                 name)
+                    .c_str(),
+                [=](benchmark::State& state) { AtAMillionRows(state, postgres, what); })
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime()
+                ->MinTime(0.5);
     for (bool postgres : {false, true}) {
         std::string on = postgres ? "Postgres" : "Sqlite";
         benchmark::RegisterBenchmark(

@@ -8,7 +8,6 @@
 #include "app/program.h"
 #include "core/keys.h"
 #include "shell/engine_init.h"
-#include "world/image_cache.h"
 #include "world/run_file.h"
 #include "world/run_replay.h"
 
@@ -99,9 +98,7 @@ void VerifyBench(benchmark::State& state) {
     const RunFile& run = Recording(state.range(0) == 1);
     RunVerdict verdict;
     for (auto _ : state) {
-        engine::ManualClock clock;
-        World world(ReplayWorldConfig(run, KORVANTA_BUILD_DIR, clock));
-        PrepareWorld(world);
+        World world(ReplayWorldConfig(run));
         RunReplay replay(world, run);
         verdict = replay.Run();
     }

@@ -22,6 +22,7 @@
 #include "scores/result_file.h"
 #include "scores/score_request.h"
 #include "shell/engine_init.h"
+#include "view/world_ops.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
         Put("result", "screen" + std::to_string(screen), input);
     }
     P.Game.SetScore(score);
-    P.Game.ClearLevel();
+    ClearLevel(P);
     P.Game.SetLevel(2);
     StartLevel(P, [&P] { NextBarStep(P); });
     P.ChangeState(gsPlaying);

@@ -3,7 +3,6 @@
 // stays quick. Whatever the bytes, nothing may read out of bounds, leak or divide by zero,
 // and every recording ends in a verdict.
 #include "world/run_file.h"
-#include "world/image_cache.h"
 #include "world/run_replay.h"
 #include "world/world.h"
 
@@ -54,9 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.frames = std::min<uint32_t>(run.frames, 3000);
     // The file's own version, so the replay runs rather than stopping at the first check.
     run.version = KORVANTA_VERSION;
-    engine::ManualClock clock;
-    World world(ReplayWorldConfig(run, KORVANTA_BUILD_DIR, clock));
-    PrepareWorld(world);
+    World world(ReplayWorldConfig(run));
     RunReplay replay(world, run);
     const RunVerdict verdict = replay.Run();
     if (!replay.Ended() || verdict.Text().empty()) std::abort();

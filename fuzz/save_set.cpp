@@ -1,9 +1,8 @@
-// The whole saved game restored into the game's rules alone on the headless engine, which
-// then plays a few frames of it: whatever the files hold, nothing may read out of bounds,
+// The whole saved game restored into the game's rules alone, which then play a few frames
+// of it: whatever the files hold, nothing may read out of bounds,
 // leak or divide by zero, and a set that is refused leaves the world as it was.
 #include "save_input.h"
 
-#include "world/image_cache.h"
 #include "world/level.h"
 #include "world/savegame.h"
 #include "world/world.h"
@@ -17,7 +16,7 @@
 namespace {
 
 struct Played {
-    engine::ManualClock clock;
+    uint32_t now = 0;
     std::unique_ptr<World> world;
     std::filesystem::path saveRoot;
 
@@ -26,11 +25,8 @@ struct Played {
                    ("korvanta_fuzz_save_set_" + std::to_string(::getpid()));
         std::filesystem::create_directories(saveRoot / "data");
         WorldConfig config;
-        config.engine.assetRoot = KORVANTA_BUILD_DIR;
-        config.engine.clock = &clock;
         config.saveRoot = saveRoot;
         world = std::make_unique<World>(config);
-        PrepareWorld(*world);
         world->Game.SetUpWorld();
     }
 
@@ -55,16 +51,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& W = *played->world;
     W.Game.ClearLevel();
-    const int spritesBefore = W.engine.spriteCount();
-    if (LoadGameFrom(W, UnpackSaveFiles({data, size}), false)) {
-        W.Game.ShowGameSprites();
+    if (LoadGameFrom(W, UnpackSaveFiles({data, size}), false, played->now)) {
         for (int i = 0; i < 3; ++i) {
-            played->clock.advance(15);
-            if (UpdateWorld(W) != WorldOutcome::Playing) break;
+            played->now += 15;
+            if (UpdateWorld(W, played->now, 0) != WorldOutcome::Playing) break;
         }
         W.Game.ClearLevel();
-    } else if (W.engine.spriteCount() != spritesBefore) {
-        std::abort(); // a refused game built part of a world
+    } else {
+        const TGame& G = W.Game;
+        if (!G.Buildings.empty() || !G.Wagons.empty() || !G.Props.empty() || !G.Enemies.empty() ||
+            !G.Bonuses.empty())
+            std::abort(); // a refused game built part of a world
     }
     return 0;
 }

@@ -33,6 +33,7 @@ int Admin(const Options& options) {
     if (options.admin->action == "key") return RunKeyAdmin(options.admin->argument, stdout);
     StorageSettings settings;
     settings.connections = 1;
+    settings.writers = 1;
     settings.server = false;
     auto storage = OpenStorage(options.db, settings);
     return RunAdmin(*storage, *options.admin, UnixNow(), stdout);
@@ -118,7 +119,8 @@ int Serve(const Options& options) {
     }
 
     StorageSettings storageSettings;
-    storageSettings.connections = options.verifyOnly ? 1 : options.workers;
+    storageSettings.connections = options.verifyOnly ? 1 : DatabaseConnections(options);
+    storageSettings.writers = options.verifyOnly ? 1 : options.dbWriters;
     storageSettings.statementTimeoutMs = options.statementTimeoutMs;
     storageSettings.connectTimeoutSeconds = options.connectTimeoutSeconds;
     storageSettings.maxOpenChecks = static_cast<std::size_t>(options.openChecks);
@@ -165,7 +167,8 @@ int Serve(const Options& options) {
     // Each connection costs a descriptor: take all the system allows, and keep some for the
     // database connections, the verifiers' pipes and the files.
     std::size_t descriptors = RaiseDescriptorLimit();
-    std::size_t kept = 64 + std::size_t(options.workers) + 8 * std::size_t(options.verifyWorkers);
+    std::size_t kept = 64 + std::size_t(storageSettings.connections + storageSettings.writers) +
+                       8 * std::size_t(options.verifyWorkers);
     int fits = ConnectionsFor(descriptors, kept);
     limits.maxConnections = options.maxConnections ? std::min(options.maxConnections, fits) : fits;
     std::fprintf(stderr,

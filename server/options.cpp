@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -51,7 +52,9 @@ const std::map<std::string, Setter>& ValueOptions() {
              options.db = value;
              return !value.empty();
          }},
-        {"--workers", IntSetter(&Options::workers, 1, 256)},
+        {"--workers", IntSetter(&Options::workers, 1, 1024)},
+        {"--db-connections", IntSetter(&Options::dbConnections, 1, 256)},
+        {"--db-writers", IntSetter(&Options::dbWriters, 1, 64)},
         {"--max-score",
          [](const std::string& value, Options& options) {
              auto n = Number<std::int64_t>(value, 0, 999'999'999'999);
@@ -160,6 +163,10 @@ ParsedOptions ParseAdmin(const std::vector<std::string>& args, Options options) 
 
 } // namespace
 
+int DatabaseConnections(const Options& options) {
+    return std::min(options.dbConnections, options.workers);
+}
+
 std::string UsageText() {
     return "Usage: korvanta-scores [options]\n"
            "       korvanta-scores admin [--db PATH|URL] ACTION\n"
@@ -169,8 +176,10 @@ std::string UsageText() {
            "  --db PATH|URL          a SQLite file (default scores.sqlite), or a\n"
            "                         postgresql://user@host/dbname URL; give the password\n"
            "                         through PGPASSWORD or ~/.pgpass, not the URL\n"
-           "  --workers N            threads (and database connections) that wait on the\n"
-           "                         database (default 8)\n"
+           "  --workers N            threads that wait on the database (default 64); they\n"
+           "                         share --db-connections N (default 16, at most N)\n"
+           "  --db-writers N         PostgreSQL: connections that commit the submissions\n"
+           "                         waiting together, in batches, at once (default 4)\n"
            "  --max-score N          the highest score accepted (default 100000000)\n"
            "  --rate-limit N         submissions a minute from one address (an IPv6 /64)\n"
            "                         before it is refused (default 10)\n"

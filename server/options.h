@@ -21,7 +21,11 @@ struct Options {
     std::string host = "127.0.0.1";
     int port = 8642;
     std::string db = "scores.sqlite";
-    int workers = 8;
+    // Threads that wait on the database, and the connections they share (PostgreSQL: for all
+    // but the submissions, which its writers commit in batches; SQLite: readers).
+    int workers = 64;
+    int dbConnections = 16;
+    int dbWriters = 4;
     std::int64_t maxScore = 100'000'000;
     int submissionsPerMinute = 10;
     int submitBlockSeconds = 300;
@@ -67,6 +71,8 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args);
+// The database connections the workers of a serving process share: at most one each.
+int DatabaseConnections(const Options& options);
 std::string UsageText();
 
 } // namespace scoreserver

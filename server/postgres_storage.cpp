@@ -2,6 +2,7 @@
 
 #include "connection_pool.h"
 #include "digest.h"
+#include "group_commit.h"
 #include "schema.h"
 #include "shared_sql.h"
 
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 extern char** environ;
 
@@ -66,15 +69,27 @@ Prepared BestStatement(Period period, bool country, bool verified, bool eachPlay
 
 // The other players' all-time bests ahead of a result with that score, time, id and player
 // (a higher score, or the same one earlier), counted up to `limit`; among the verified ones
-// only with `verified`.
+// only with `verified`. Every best ahead is counted (up to one more than `limit`) on the rank
+// index, which holds no player, less the player's own when that is ahead: its best result
+// among those the bests hold (a daily game is on its day's board only), read on the player's
+// index (the planner cannot tell that the bests of all time are a large part of the table,
+// and would look for the player's among them in rank order).
 std::string AheadSql(const std::string& score, const std::string& at, const std::string& id,
                      const std::string& limit, const std::string& player, bool verified) {
-    std::string bests = std::string("SELECT 1 FROM bests b WHERE b.kind = 2 AND b.verified = ") +
-                        (verified ? "1" : "0") + " AND b.period = 0 AND b.player <> " + player +
-                        " AND b.score ";
-    return "(SELECT count(*) FROM (" + bests + "> " + score + " LIMIT " + limit +
-           ") a) + (SELECT count(*) FROM (" + bests + "= " + score + " AND (b.at < " + at +
-           " OR (b.at = " + at + " AND b.result_id < " + id + ")) LIMIT " + limit + ") b)";
+    std::string bests = std::string("FROM bests b WHERE b.kind = 2 AND b.verified = ") +
+                        (verified ? "1" : "0") + " AND b.period = 0 AND b.score ";
+    auto earlier = [&](const std::string& row, const std::string& rowId) {
+        return "(" + row + ".at < " + at + " OR (" + row + ".at = " + at + " AND " + row + "." +
+               rowId + " < " + id + "))";
+    };
+    return "(SELECT count(*) FROM (SELECT 1 " + bests + "> " + score + " LIMIT " + limit +
+           " + 1) a) + (SELECT count(*) FROM (SELECT 1 " + bests + "= " + score + " AND " +
+           earlier("b", "result_id") + " LIMIT " + limit +
+           " + 1) e) - (SELECT count(*) FROM (SELECT o.score, o.at, o.id FROM results o"
+           " WHERE o.player = " +
+           player + " AND o.origin <> 3" + (verified ? " AND o.check_state = 'verified'" : "") +
+           " ORDER BY o.score DESC, o.at, o.id LIMIT 1) o WHERE o.score > " + score +
+           " OR (o.score = " + score + " AND " + earlier("o", "id") + "))";
 }
 
 Prepared RankStatement(bool verified) {
@@ -83,12 +98,21 @@ Prepared RankStatement(bool verified) {
                                  verified)};
 }
 
+// A statement's first table: its commit waits for no flush of its own (synchronous_commit
+// off for its transaction alone). For what a power cut may lose without harm: a rate count,
+// a check value (the log is written in order, so the commit of the result that spends it
+// flushes it too; one lost only refuses the submission that brings it, as an expired value
+// does).
+const char* const kUnflushed =
+    "unflushed AS (SELECT set_config('synchronous_commit', 'off', true))";
+
 // One attempt counted for a rate limit ($1 kind, $2 key, $3 now, $4 window, $5 attempts a
 // window, $6 refusal): one statement per attempt, so that any number of processes count
 // together. A new window starts once the last is over, and a key over the limit is blocked.
+// Under a WITH that holds kUnflushed.
 const char* const kAllowSql =
     "INSERT INTO rate_limits AS r (kind, key, window_start, count, blocked_until)"
-    " VALUES ($1::text, $2::text, $3::bigint, 1, 0) ON CONFLICT (kind, key) DO UPDATE"
+    " SELECT $1::text, $2::text, $3::bigint, 1, 0 FROM unflushed ON CONFLICT (kind, key) DO UPDATE"
     " SET window_start = CASE WHEN r.blocked_until > $3::bigint"
     "   OR $3::bigint - r.window_start < $4::bigint THEN r.window_start"
     "   ELSE $3::bigint END,"
@@ -156,10 +180,13 @@ const std::vector<Prepared>& Statements() {
     static const std::vector<Prepared> statements = [] {
         std::vector<Prepared> all = {
             // Counting stops at the quota: a network at it costs no more than that to refuse.
-            {"issue", "WITH open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
-                      " WHERE network = $3::text AND issued >= $4::bigint LIMIT $5::bigint) AS o)"
-                      " INSERT INTO checks (p, issued, network)"
-                      " SELECT $1::text, $2::bigint, $3::text FROM open WHERE n < $5::bigint"},
+            {"issue",
+             std::string("WITH ") + kUnflushed +
+                 ", open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
+                 " WHERE network = $3::text AND issued >= $4::bigint LIMIT $5::bigint) AS o)"
+                 " INSERT INTO checks (p, issued, network)"
+                 " SELECT $1::text, $2::bigint, $3::text FROM open, unflushed"
+                 " WHERE n < $5::bigint"},
             {"forget_checks", "DELETE FROM checks WHERE issued < $1::bigint"},
             SpendStatement("spend_and_store", false, false),
             SpendStatement("spend_store_rank", true, false),
@@ -179,12 +206,12 @@ const std::vector<Prepared>& Statements() {
                            " ON CONFLICT DO NOTHING"},
             {"recorded_key", "SELECT public_key FROM service_key"},
             {"release_name", "DELETE FROM names WHERE name_key = $1::text"},
-            {"allow", kAllowSql},
+            {"allow", std::string("WITH ") + kUnflushed + " " + kAllowSql},
             // A check counted and its value issued in one statement, when allowed and the
             // network is within its quota ($7 the value, $8 its network, $9 values issued
             // since then are open, $10 the quota).
             {"allow_and_issue",
-             std::string("WITH counted AS (") + kAllowSql +
+             std::string("WITH ") + kUnflushed + ", counted AS (" + kAllowSql +
                  "), allowed AS (SELECT 1 FROM counted WHERE blocked_until <= $3::bigint"
                  " AND count <= $5::integer),"
                  " open AS (SELECT count(*) AS n FROM (SELECT 1 FROM checks"
@@ -192,6 +219,11 @@ const std::vector<Prepared>& Statements() {
                  " issued AS (INSERT INTO checks (p, issued, network) SELECT $7::text,"
                  " $3::bigint, $8::text FROM open, allowed WHERE n < $10::bigint RETURNING 1)"
                  " SELECT (SELECT count(*) FROM allowed), (SELECT count(*) FROM issued)"},
+            // A submission counted, and the bans it must pass: a row for each ban (one of
+            // nulls for none), each with the count.
+            {"allow_with_bans", std::string("WITH ") + kUnflushed + ", counted AS (" + kAllowSql +
+                                    ") SELECT c.count, c.blocked_until, b.kind, b.value"
+                                    " FROM counted c LEFT JOIN bans b ON true"},
             {"forget_limits", "DELETE FROM rate_limits WHERE window_start < $1::bigint"
                               " AND blocked_until < $2::bigint"},
             {"bans", "SELECT kind, value FROM bans"},
@@ -401,27 +433,40 @@ class Connection {
 
     // `binary`: the index of a value sent as raw bytes (a bytea), or -1.
     Result Run(const char* statement, std::initializer_list<std::string> values, int binary = -1) {
-        std::vector<const char*> params;
-        std::vector<int> lengths, formats;
-        for (const auto& value : values) {
-            params.push_back(value.data());
-            lengths.push_back(static_cast<int>(value.size()));
-            formats.push_back(static_cast<int>(params.size()) - 1 == binary ? 1 : 0);
-        }
-        auto send = [&] {
-            return PQsendQueryPrepared(conn_, statement, static_cast<int>(params.size()),
-                                       params.data(), lengths.data(), formats.data(), 0);
-        };
-        bool reused = !fresh_;
-        fresh_ = false;
+        return Run(statement, values.begin(), values.size(), binary);
+    }
+    Result Run(const char* statement, const std::vector<std::string>& values) {
+        return Run(statement, values.data(), values.size(), -1);
+    }
+
+    // A prepared statement and its values, for RunTransaction.
+    struct Call {
+        const char* statement;
+        const std::vector<std::string>* values;
+    };
+    // The server closed the connection: worth one more try on a new one.
+    struct Dropped : StorageError {
+        using StorageError::StorageError;
+    };
+    // A statement of a transaction failed, the connection is sound: on its own it may not.
+    struct StatementFailed : StorageError {
+        using StorageError::StorageError;
+    };
+    // The statements in one transaction, sent at once and answered at once (libpq's pipeline
+    // mode: one round trip); their results in order once committed. A failed statement
+    // throws StatementFailed and the transaction is rolled back; a connection the server
+    // closed throws Dropped (the commit may have happened), any other failure StorageError.
+    // The connection is closed after either. Never tried again on a new connection.
+    std::vector<Result> RunTransaction(const std::vector<Call>& calls) {
+        if (!conn_) throw StorageError("PostgreSQL: not connected");
         try {
-            return Exchange(send);
-        } catch (const Dropped& dropped) {
-            if (!reused || !retry_) throw StorageError(dropped.what());
+            return Pipeline(calls);
+        } catch (const StatementFailed&) {
+            throw;
+        } catch (...) {
+            Close();
+            throw;
         }
-        Open();
-        fresh_ = false;
-        return Exchange(send);
     }
 
     // A connection that holds a transaction across statements must never carry one on,
@@ -439,10 +484,97 @@ class Connection {
     }
 
   private:
-    // The server closed the connection: worth one more try on a new one.
-    struct Dropped : StorageError {
-        using StorageError::StorageError;
+    std::vector<Result> Pipeline(const std::vector<Call>& calls) {
+        fresh_ = false;
+        auto deadline = Clock::now() + std::chrono::milliseconds(statementMs_ + 1000);
+        if (!PQenterPipelineMode(conn_)) Fail();
+        auto plain = [&](const char* sql) {
+            return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        };
+        bool sent = plain("BEGIN");
+        for (const auto& call : calls) {
+            Values values(call.values->data(), call.values->size(), -1);
+            sent = sent &&
+                   PQsendQueryPrepared(conn_, call.statement, values.Count(), values.params.data(),
+                                       values.lengths.data(), values.formats.data(), 0);
+        }
+        sent = sent && plain("COMMIT") && PQpipelineSync(conn_);
+        if (!sent) Fail();
+        int flushed;
+        while ((flushed = PQflush(conn_)) == 1) {
+            // The server may answer while we still send: what it sent is read meanwhile.
+            Wait(POLLOUT | POLLIN, deadline);
+            if (!PQconsumeInput(conn_)) Fail();
+        }
+        if (flushed < 0) Fail();
+        auto next = [&] {
+            while (PQisBusy(conn_)) {
+                Wait(POLLIN, deadline);
+                if (!PQconsumeInput(conn_)) Fail();
+            }
+            return std::unique_ptr<PGresult, ClearResult>(PQgetResult(conn_));
+        };
+        std::vector<Result> results;
+        std::string error;
+        bool committed = false;
+        for (std::size_t query = 0; query < calls.size() + 2; ++query) {
+            auto result = next();
+            if (!result) throw StorageError("PostgreSQL: a statement of the batch went unanswered");
+            auto status = PQresultStatus(result.get());
+            if (status == PGRES_FATAL_ERROR && error.empty())
+                error = PQresultErrorMessage(result.get());
+            if (query == calls.size() + 1)
+                committed = status == PGRES_COMMAND_OK &&
+                            std::string_view(PQcmdStatus(result.get())) == "COMMIT";
+            else if (query > 0)
+                results.emplace_back(result.release());
+            // Each statement's results end with a null one.
+            while (next()) {
+            }
+        }
+        auto sync = next();
+        if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC ||
+            !PQexitPipelineMode(conn_))
+            Fail();
+        if (committed) return results;
+        if (PQstatus(conn_) != CONNECTION_OK) throw Dropped(OneLine(error));
+        // A statement that failed leaves the transaction open, aborted, until rolled back; a
+        // commit that failed (a deferred check) has ended it already.
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) Execute("ROLLBACK");
+        throw StatementFailed(OneLine(error.empty() ? "the batch was not committed" : error));
+    }
+
+    // Values as libpq takes them.
+    struct Values {
+        Values(const std::string* values, std::size_t count, int binary) {
+            for (std::size_t i = 0; i < count; ++i) {
+                params.push_back(values[i].data());
+                lengths.push_back(static_cast<int>(values[i].size()));
+                formats.push_back(static_cast<int>(i) == binary ? 1 : 0);
+            }
+        }
+        int Count() const { return static_cast<int>(params.size()); }
+        std::vector<const char*> params;
+        std::vector<int> lengths, formats;
     };
+
+    Result Run(const char* statement, const std::string* values, std::size_t count, int binary) {
+        Values sent(values, count, binary);
+        auto send = [&] {
+            return PQsendQueryPrepared(conn_, statement, sent.Count(), sent.params.data(),
+                                       sent.lengths.data(), sent.formats.data(), 0);
+        };
+        bool reused = !fresh_;
+        fresh_ = false;
+        try {
+            return Exchange(send);
+        } catch (const Dropped& dropped) {
+            if (!reused || !retry_) throw StorageError(dropped.what());
+        }
+        Open();
+        fresh_ = false;
+        return Exchange(send);
+    }
 
     void Open() {
         Close();
@@ -570,11 +702,21 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// A submission waiting for its batch: the spend statement with its values, and its row.
+struct PendingSpend {
+    const char* statement;
+    std::vector<std::string> values; // as SpendStatement numbers them
+    std::optional<Result> row;
+    std::exception_ptr error;
+};
+
 class PostgresStorage final : public Storage {
   public:
     PostgresStorage(const std::string& url, const StorageSettings& settings,
-                    std::vector<std::unique_ptr<Connection>> connections)
+                    std::vector<std::unique_ptr<Connection>> connections,
+                    std::vector<std::unique_ptr<Connection>> writers)
         : url_(url), settings_(settings), pool_(std::move(connections)),
+          writerCount_(static_cast<int>(writers.size())), writers_(std::move(writers)),
           ping_(url, 2, settings.pingTimeoutMs) {}
 
     bool IssueCheck(const CheckIssue& issue) override {
@@ -590,37 +732,42 @@ class PostgresStorage final : public Storage {
 
     SpendOutcome SpendCheckAndStore(const std::string& p, std::int64_t issuedSince,
                                     const StoredResult& result, const RankWanted& rank) override {
-        auto connection = Borrow();
         std::string hash = CheckHash(p);
         // One statement: the check value is spent exactly when the row is stored, and the
-        // new result's place is counted with it.
+        // new result's place is counted with it. Submissions waiting at the same moment are
+        // committed together (RunSpends).
         const char* statement = rank.most == 0      ? "spend_and_store"
                                 : rank.verifiedOnly ? "spend_store_rank_verified"
                                                     : "spend_store_rank";
-        Result stored =
-            connection->Run(statement, {p,
-                                        std::to_string(issuedSince),
-                                        result.name,
-                                        result.country,
-                                        std::to_string(result.score),
-                                        std::to_string(result.at),
-                                        std::to_string(PeriodStart(Period::Week, result.at)),
-                                        std::to_string(PeriodStart(Period::Month, result.at)),
-                                        Lower(result.country),
-                                        hash,
-                                        std::to_string(std::max(rank.most, 1)),
-                                        std::string(CheckStateName(result.check)),
-                                        std::to_string(static_cast<int>(result.origin)),
-                                        PlayerOf(result),
-                                        std::to_string(result.game),
-                                        std::to_string(result.issued),
-                                        result.gameSignature,
-                                        result.digest,
-                                        NameKey(result.name),
-                                        result.pk,
-                                        std::to_string(result.day),
-                                        std::to_string(result.dailySeed),
-                                        result.ranked ? "1" : "0"});
+        PendingSpend spend{statement,
+                           {p,
+                            std::to_string(issuedSince),
+                            result.name,
+                            result.country,
+                            std::to_string(result.score),
+                            std::to_string(result.at),
+                            std::to_string(PeriodStart(Period::Week, result.at)),
+                            std::to_string(PeriodStart(Period::Month, result.at)),
+                            Lower(result.country),
+                            hash,
+                            std::to_string(std::max(rank.most, 1)),
+                            std::string(CheckStateName(result.check)),
+                            std::to_string(static_cast<int>(result.origin)),
+                            PlayerOf(result),
+                            std::to_string(result.game),
+                            std::to_string(result.issued),
+                            result.gameSignature,
+                            result.digest,
+                            NameKey(result.name),
+                            result.pk,
+                            std::to_string(result.day),
+                            std::to_string(result.dailySeed),
+                            result.ranked ? "1" : "0"},
+                           std::nullopt,
+                           nullptr};
+        spends_.Run(spend);
+        if (spend.error) std::rethrow_exception(spend.error);
+        const Result& stored = *spend.row;
         if (!stored.IsNull(0, 0)) {
             ++generation_;
             SpendOutcome outcome{stored.Int(0, 0), std::nullopt, std::nullopt};
@@ -628,7 +775,7 @@ class PostgresStorage final : public Storage {
             return outcome;
         }
         // A statement of its own sees what a concurrent spend committed meanwhile.
-        Result earlier = connection->Run("spent_on", {hash});
+        Result earlier = Borrow()->Run("spent_on", {hash});
         if (earlier.Rows() == 1) return {std::nullopt, earlier.Stored(0), std::nullopt};
         SpendOutcome refused;
         if (stored.Int(0, 1) > 0)
@@ -698,14 +845,20 @@ class PostgresStorage final : public Storage {
 
     bool Allow(const std::string& kind, const std::string& key, std::int64_t now,
                const RateLimits& limits) override {
-        auto connection = Borrow();
-        if (++counted_ % 256 == 1)
-            connection->Run("forget_limits",
-                            {std::to_string(now - limits.windowSeconds), std::to_string(now)});
-        Result row = connection->Run(
-            "allow", {kind, key, std::to_string(now), std::to_string(limits.windowSeconds),
-                      std::to_string(limits.perWindow), std::to_string(limits.refusalSeconds)});
+        Result row = Counted("allow", kind, key, now, limits);
         return row.Int(0, 1) <= now && row.Int(0, 0) <= limits.perWindow;
+    }
+
+    SubmissionGate AllowSubmission(const std::string& key, std::int64_t now,
+                                   const RateLimits& limits) override {
+        Result rows = Counted("allow_with_bans", "submit", key, now, limits);
+        SubmissionGate gate;
+        gate.allowed = rows.Int(0, 1) <= now && rows.Int(0, 0) <= limits.perWindow;
+        if (gate.allowed)
+            for (int row = 0; row < rows.Rows(); ++row)
+                if (!rows.IsNull(row, 2))
+                    gate.bans.push_back({rows.Text(row, 2), rows.Text(row, 3)});
+        return gate;
     }
 
     CheckOutcome AllowAndIssueCheck(const std::string& key, const RateLimits& limits,
@@ -954,9 +1107,61 @@ class PostgresStorage final : public Storage {
         return connection;
     }
 
+    // One attempt counted by `statement` (kAllowSql, its values first), the limits of keys
+    // idle for a window forgotten now and then.
+    Result Counted(const char* statement, const std::string& kind, const std::string& key,
+                   std::int64_t now, const RateLimits& limits) {
+        auto connection = Borrow();
+        if (++counted_ % 256 == 1)
+            connection->Run("forget_limits",
+                            {std::to_string(now - limits.windowSeconds), std::to_string(now)});
+        return connection->Run(
+            statement, {kind, key, std::to_string(now), std::to_string(limits.windowSeconds),
+                        std::to_string(limits.perWindow), std::to_string(limits.refusalSeconds)});
+    }
+
+    // A batch of submissions in one transaction on a writer's connection, in one round trip
+    // (group_commit.h), its rows taken in one order (by player, then name) so that batches
+    // committed at once wait for each other instead of deadlocking. A statement that fails
+    // fails the transaction: each submission then runs alone, so a bad one fails by itself;
+    // so they do when the connection was lost, a commit sent perhaps made (a submission
+    // already stored then finds its check value spent on it, as a resend does).
+    void RunSpends(const std::vector<PendingSpend*>& batch) {
+        std::vector<PendingSpend*> ordered(batch);
+        std::stable_sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) {
+            return std::tie(a->values[13], a->values[18]) < std::tie(b->values[13], b->values[18]);
+        });
+        auto connection = writers_.Borrow();
+        try {
+            connection->EnsureOpen();
+            std::vector<Connection::Call> calls;
+            for (auto* spend : ordered) calls.push_back({spend->statement, &spend->values});
+            auto rows = connection->RunTransaction(calls);
+            for (std::size_t i = 0; i < ordered.size(); ++i) ordered[i]->row = std::move(rows[i]);
+            return;
+        } catch (const Connection::StatementFailed&) {
+            // Alone, its failure is its own.
+            if (ordered.size() == 1) throw;
+        } catch (const Connection::Dropped&) {
+        }
+        for (auto* spend : ordered) {
+            try {
+                connection->EnsureOpen();
+                spend->row = connection->Run(spend->statement, spend->values);
+            } catch (...) {
+                spend->error = std::current_exception();
+            }
+        }
+    }
+
     std::string url_;
     StorageSettings settings_;
     ConnectionPool<Connection> pool_;
+    int writerCount_;
+    ConnectionPool<Connection> writers_;
+    GroupCommit<PendingSpend> spends_{
+        writerCount_, kMostInBatch,
+        [this](const std::vector<PendingSpend*>& batch) { RunSpends(batch); }};
     std::mutex pingMutex_;
     Connection ping_;
     std::atomic<std::uint64_t> generation_{0}, issued_{0}, counted_{0}, claims_{0};
@@ -1068,16 +1273,20 @@ std::unique_ptr<RunQueue> PostgresStorage::OpenRunQueue() {
 
 std::unique_ptr<Storage> OpenPostgresStorage(const std::string& url,
                                              const StorageSettings& settings) {
-    std::vector<std::unique_ptr<Connection>> open;
     {
         // The schema first, on a connection of its own: the statements need it.
         Connection setup(url, settings.connectTimeoutSeconds, 600000, false);
         PrepareSchema(setup);
     }
-    for (int i = 0; i < std::max(settings.connections, 1); ++i)
-        open.push_back(std::make_unique<Connection>(url, settings.connectTimeoutSeconds,
-                                                    settings.statementTimeoutMs));
-    return std::make_unique<PostgresStorage>(url, settings, std::move(open));
+    auto connect = [&](int count) {
+        std::vector<std::unique_ptr<Connection>> open;
+        for (int i = 0; i < std::max(count, 1); ++i)
+            open.push_back(std::make_unique<Connection>(url, settings.connectTimeoutSeconds,
+                                                        settings.statementTimeoutMs));
+        return open;
+    };
+    return std::make_unique<PostgresStorage>(url, settings, connect(settings.connections),
+                                             connect(settings.writers));
 }
 
 } // namespace scoreserver

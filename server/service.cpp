@@ -475,9 +475,10 @@ std::optional<std::int64_t> ScoreService::DailyRank(const StoredResult& result) 
 
 Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     std::int64_t now = Now();
-    // Counted before anything else, so guessing check values costs the same as submitting.
-    if (!storage_.Allow("submit", ClientKey(client), now, settings_.submissions))
-        return Refuse(429, "too many submissions", "rate_limited");
+    // Counted before anything else, so guessing check values costs the same as submitting;
+    // the bans come with the count.
+    SubmissionGate gate = storage_.AllowSubmission(ClientKey(client), now, settings_.submissions);
+    if (!gate.allowed) return Refuse(429, "too many submissions", "rate_limited");
     auto encoded = Param(query, "inf");
     if (!encoded) return Refuse(400, "missing submission", "malformed");
     if (encoded->size() > kMaxEncodedLength) return Refuse(400, "submission too long", "malformed");
@@ -497,7 +498,7 @@ Reply ScoreService::Submit(const Query& query, const IpAddress& client) {
     std::string name = fields->name.empty() ? std::string(kAnonymousName) : fields->name;
     StoredResult result{name, fields->country, *score, now, 0};
     if (auto refused = ProvePlayer(query, *fields, result)) return *refused;
-    if (Banned(storage_.Bans(), name, client, result.pk))
+    if (Banned(gate.bans, name, client, result.pk))
         return Refuse(403, "refused by the operator", "banned");
     // A daily game's place is on its day's board, asked for once it is stored.
     const bool daily = result.origin == Origin::Daily;

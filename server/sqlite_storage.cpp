@@ -3,9 +3,11 @@
 #include "check_store.h"
 #include "connection_pool.h"
 #include "digest.h"
+#include "group_commit.h"
 #include "schema.h"
 #include "shared_sql.h"
 #include "sqlite_checkpointer.h"
+#include "sqlite_log_sync.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -130,7 +132,8 @@ class Connection {
             throw StorageError("cannot open " + path + ": " + message);
         }
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        // Acknowledged results survive a power loss: every commit is synced.
+        // Acknowledged results survive a power loss: every commit is synced, by SQLite (FULL)
+        // or, for the server's writer, by the group commit after the commit (NORMAL).
         if (flags & SQLITE_OPEN_READWRITE)
             Execute(fullSync ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
                              : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
@@ -150,6 +153,12 @@ class Connection {
         }
     }
     sqlite3* Handle() const { return db_; }
+    bool InWal() const {
+        Statement mode(db_, "PRAGMA journal_mode");
+        bool wal = mode.Step() && mode.Text(0) == "wal";
+        mode.Reset();
+        return wal;
+    }
 
   private:
     sqlite3* db_ = nullptr;
@@ -207,13 +216,19 @@ std::string BestSql(Period period, bool country, bool verified, bool eachPlayer)
     return sql + " ORDER BY score DESC, at ASC, id ASC LIMIT ?3";
 }
 
-// The other players' all-time bests ahead of a result ($5 its player).
+// The other players' all-time bests ahead of a result (a higher score, or the same one
+// earlier): every best ahead, counted up to ?4 on the rank index alone (it holds no player),
+// less the player's own ($5) when that is ahead.
 std::string RankSql(bool verified) {
     std::string bests = std::string("FROM bests WHERE kind = 2 AND verified = ") +
-                        (verified ? "1" : "0") + " AND period = 0 AND player <> ?5 AND score ";
+                        (verified ? "1" : "0") + " AND period = 0 AND ";
     return "SELECT (SELECT count(*) FROM (SELECT 1 " + bests +
-           "> ?1 LIMIT ?4)) + (SELECT count(*) FROM (SELECT 1 " + bests +
-           "= ?1 AND (at < ?2 OR (at = ?2 AND result_id < ?3)) LIMIT ?4))";
+           "score > ?1 LIMIT ?4)) + (SELECT count(*) FROM (SELECT 1 " + bests +
+           "score = ?1 AND (at < ?2 OR (at = ?2 AND result_id < ?3)) LIMIT ?4))"
+           " - (SELECT count(*) " +
+           bests +
+           "player = ?5 AND (score > ?1 OR (score = ?1 AND (at < ?2 OR (at = ?2 AND result_id < "
+           "?3)))))";
 }
 
 // Every statement the server runs, prepared once on its one connection.
@@ -382,11 +397,19 @@ class SqliteStorage final : public Storage {
   public:
     SqliteStorage(const std::string& path, const StorageSettings& settings)
         : path_(path), serverLock_(settings.server ? std::make_unique<ServerLock>(path) : nullptr),
-          connection_(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, settings.fullSync),
+          connection_(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false),
           pingConnection_(path, SQLITE_OPEN_READONLY), sql_(connection_.Handle()),
           readers_(OpenReaders(path, settings)),
           ping_(pingConnection_.Handle(), "SELECT count(*) FROM korvanta_schema"),
           checks_(settings.maxOpenChecks) {
+        // The writer's commits are synced by the group commit, outside SQLite's lock; without
+        // a write-ahead log (a file system that has no shared memory) by SQLite itself.
+        if (settings.fullSync) {
+            if (connection_.InWal())
+                logSync_ = std::make_unique<SqliteLogSync>(path);
+            else
+                connection_.Execute("PRAGMA synchronous=FULL");
+        }
         if (!serverLock_) return;
         checkpointer_ =
             std::make_unique<SqliteCheckpointer>(connection_.Handle(), path, settings.fullSync);
@@ -447,8 +470,22 @@ class SqliteStorage final : public Storage {
         std::int64_t id = 0;
         StoreRefusal refusal = StoreRefusal::None;
         const std::string player = PlayerOf(result);
+        // The new result's place, read on a reader while the log syncs (the writer is what
+        // every submission waits for); a failed read fails the submission once it is stored.
+        std::optional<std::int64_t> place;
+        std::exception_ptr unranked;
+        auto rankIt = [&] {
+            if (id == 0 || refusal != StoreRefusal::None || rank.most <= 0) return;
+            StoredResult stored = result;
+            stored.id = id;
+            try {
+                place = Rank(stored, rank.most, rank.verifiedOnly);
+            } catch (...) {
+                unranked = std::current_exception();
+            }
+        };
         try {
-            Write([&] {
+            Write(rankIt, [&] {
                 const std::string nameKey = NameKey(result.name);
                 std::optional<std::string> holder;
                 if (!nameKey.empty()) {
@@ -499,14 +536,8 @@ class SqliteStorage final : public Storage {
         if (refusal != StoreRefusal::None)
             return {std::nullopt, std::nullopt, std::nullopt, refusal};
         ++generation_;
-        SpendOutcome outcome{id, std::nullopt, std::nullopt};
-        // On a reader, not in the write: the writer is what every submission waits for.
-        if (rank.most > 0) {
-            StoredResult stored = result;
-            stored.id = id;
-            outcome.rank = Rank(stored, rank.most, rank.verifiedOnly);
-        }
-        return outcome;
+        if (unranked) std::rethrow_exception(unranked);
+        return {id, std::nullopt, place};
     }
 
     std::optional<std::int64_t> Rank(const StoredResult& stored, int most,
@@ -516,7 +547,7 @@ class SqliteStorage final : public Storage {
                                  ->Bind(1, stored.score)
                                  .Bind(2, stored.at)
                                  .Bind(3, stored.id)
-                                 .Bind(4, std::int64_t{most})
+                                 .Bind(4, std::int64_t{most} + 1)
                                  .Bind(5, PlayerOf(stored))
                                  .Value();
         if (ahead >= most) return std::nullopt;
@@ -951,45 +982,25 @@ class SqliteStorage final : public Storage {
         sql_.setState.Bind(1, resultId).Bind(2, CheckStateName(CheckState::Pending)).Run();
     }
 
-    // Group commit: a write waits in line; a writer that finds no batch being written writes
-    // every write in line in one transaction, each in its own savepoint so that one failing
-    // write fails alone, and wakes the others when it is done. A busy server so commits, and
-    // syncs the disk, once for many writes.
+    // Group commit (group_commit.h): the writes in line share one transaction, each in its
+    // own savepoint so that one failing write fails alone, and one sync of the log, which
+    // runs while the next batch is written (sqlite_log_sync.h). A busy server so commits,
+    // and syncs the disk, once for many writes.
     struct PendingWrite {
         std::function<void()> work;
-        bool done = false;
         std::exception_ptr error;
     };
 
-    void Write(std::function<void()> work) {
-        PendingWrite mine{std::move(work), false, nullptr};
-        std::unique_lock lock(queueMutex_);
-        queue_.push_back(&mine);
-        // Whoever finds no batch being written becomes the writer of every write in line;
-        // the others sleep until theirs is done (or they are next to write).
-        while (!mine.done) {
-            if (writing_) {
-                written_.wait(lock);
-                continue;
-            }
-            writing_ = true;
-            std::vector<PendingWrite*> batch;
-            batch.swap(queue_);
-            lock.unlock();
-            {
-                std::lock_guard connection(connectionMutex_);
-                RunBatch(batch);
-            }
-            lock.lock();
-            for (auto* write : batch) write->done = true;
-            writing_ = false;
-            written_.notify_all();
-        }
-        lock.unlock();
+    void Write(std::function<void()> work) { Write({}, std::move(work)); }
+    // `whileSyncing` runs once the write is committed, as its log syncs.
+    void Write(const std::function<void()>& whileSyncing, std::function<void()> work) {
+        PendingWrite mine{std::move(work), nullptr};
+        commits_.Run(mine, whileSyncing);
         if (mine.error) std::rethrow_exception(mine.error);
     }
 
     void RunBatch(const std::vector<PendingWrite*>& batch) {
+        std::lock_guard connection(connectionMutex_);
         try {
             sql_.begin.Run();
             for (auto* write : batch) {
@@ -1014,6 +1025,12 @@ class SqliteStorage final : public Storage {
         }
     }
 
+    // Every write of the batch, refused ones too (they read what earlier batches wrote), is
+    // acknowledged once the log holding it is on the disk.
+    void SyncBatch() {
+        if (logSync_) logSync_->Sync();
+    }
+
     std::string path_;
     std::unique_ptr<ServerLock> serverLock_;
     Connection connection_;
@@ -1026,10 +1043,11 @@ class SqliteStorage final : public Storage {
     Statement ping_;
     std::mutex connectionMutex_;
     std::mutex pingMutex_;
-    std::mutex queueMutex_;
-    std::vector<PendingWrite*> queue_;
-    bool writing_ = false;
-    std::condition_variable written_;
+    // Null where SQLite syncs each commit itself (no write-ahead log) or --sqlite-sync normal.
+    std::unique_ptr<SqliteLogSync> logSync_;
+    GroupCommit<PendingWrite> commits_{
+        1, kMostInBatch, [this](const std::vector<PendingWrite*>& batch) { RunBatch(batch); },
+        [this](const std::vector<PendingWrite*>&) { SyncBatch(); }};
     std::mutex checksMutex_;
     CheckStore checks_;
     std::set<std::string> beingSpent_;

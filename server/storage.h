@@ -265,6 +265,11 @@ struct Ban {
     std::string value;
 };
 
+struct SubmissionGate {
+    bool allowed = false;  // within the client's rate
+    std::vector<Ban> bans; // when allowed
+};
+
 // A database that cannot be opened, read or written, or that did not answer in time.
 struct StorageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -295,6 +300,15 @@ class Storage {
                                             const CheckIssue& issue) {
         if (!Allow("check", key, issue.now, limits)) return CheckOutcome::RateLimited;
         return IssueCheck(issue) ? CheckOutcome::Issued : CheckOutcome::OverQuota;
+    }
+    // Counts a submission against the client's rate (`key`, as Allow with kind "submit")
+    // and, when allowed, reads the bans it must pass: on PostgreSQL one statement for both.
+    virtual SubmissionGate AllowSubmission(const std::string& key, std::int64_t now,
+                                           const RateLimits& limits) {
+        SubmissionGate gate;
+        gate.allowed = Allow("submit", key, now, limits);
+        if (gate.allowed) gate.bans = Bans();
+        return gate;
     }
     // The stored result's place in the all-time table of each player's best (the other
     // players' bests ahead of it, plus one), when it is within the first `most`; with
@@ -406,6 +420,9 @@ struct StorageSettings {
     // SQLite: every commit synced (an acknowledged result survives a power loss), or only
     // the write-ahead log's checkpoints (faster; a power loss may take the last results).
     bool fullSync = true;
+    // PostgreSQL: connections of their own that commit batches of submissions, at once
+    // (SQLite has one writer).
+    int writers = 4;
 };
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is the path of a

@@ -94,6 +94,7 @@ void Verifiers::Wake() {
         ++wakes_;
     }
     wake_.notify_one();
+    watchWake_.notify_one();
 }
 
 void Verifiers::Stop() {
@@ -133,13 +134,14 @@ void Verifiers::Work(Worker& worker, int slot) {
     }
 }
 
-// Every few hundred milliseconds while every worker is busy: whether a run waits that is due
-// before the one due last among theirs.
+// Every few hundred milliseconds, and at once when a run is queued here: while every worker
+// is busy, whether a run waits that is due before the one due last among theirs.
 void Verifiers::Watch() {
     std::unique_ptr<RunQueue> queue;
     while (!stopping_) {
         std::unique_lock lock(mutex_);
-        watchWake_.wait_for(lock, settings_.watch, [&] { return stopping_.load(); });
+        const std::uint64_t seen = wakes_;
+        watchWake_.wait_for(lock, settings_.watch, [&] { return stopping_ || wakes_ != seen; });
         lock.unlock();
         if (stopping_) break;
         try {

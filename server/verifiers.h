@@ -72,7 +72,8 @@ class Verifiers {
     Verifiers(const Verifiers&) = delete;
     Verifiers& operator=(const Verifiers&) = delete;
 
-    // A run was queued: an idle worker looks at once.
+    // A run was queued: an idle worker looks at once, and while none is idle the watcher
+    // looks whether one should make way for it.
     void Wake();
     // Kills the verifiers running, leaves their runs in the queue, and joins the workers.
     void Stop();

@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "core/controls.h"
 #include "core/files.h"
+#include "core/play_keys.h"
 #include "core/settings_file.h"
 #include "menus/player_files.h"
 #include "menus/player_games.h"

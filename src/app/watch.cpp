@@ -3,13 +3,16 @@
 #include "core/controls.h"
 #include "core/files.h"
 #include "core/keys.h"
+#include "core/play_keys.h"
 #include "core/settings_file.h"
 #include "menus/menu_common.h"
 #include "scores/http_fetch.h"
 #include "scores/score_request.h"
-#include "world/actors/props.h"
-#include "world/hud.h"
-#include "world/image_cache.h"
+#include "view/hud.h"
+#include "view/image_cache.h"
+#include "view/prop_view.h"
+#include "view/stage.h"
+#include "view/world_ops.h"
 #include "world/run_file.h"
 #include "world/run_replay.h"
 #include "world/world.h"
@@ -43,13 +46,6 @@ std::optional<std::vector<uint8_t>> Fetch(const std::string& source) {
     return bytes;
 }
 
-// The fires burn in every frame the game showed its world in, as the game's frame makes
-// them burn after the world's update.
-void EmitFires(World& w) {
-    for (auto& prop : w.Game.Props)
-        if (prop->IsFire()) static_cast<TFire&>(*prop).Emit();
-}
-
 // The legend at the foot of the view, in view pixels from its middle.
 constexpr TVector2 kLegendAt{0, -11.25f * 25};
 constexpr TVector2 kLegendScale{0.5f, 0.5f};
@@ -71,20 +67,20 @@ void WatchScreen::Start() {
 // The recording from its start, on the world as a new copy of the program has it.
 void WatchScreen::Begin() {
     if (replay_) {
-        w_.Game.NewGame();
+        NewGame(w_);
         w_.Game.RenewHero();
         w_.engine.startEffectsAfresh();
     }
-    replay_.emplace(w_, run_);
+    replay_.emplace(w_, run_, &shown_);
     // A copy of the program that read its game back showed the whole world at once, or
     // nothing of it until the coming level's start when it was saved between two levels;
     // its effects began as a new engine's.
     replay_->OnReload([this](bool levelCleared) {
         w_.engine.startEffectsAfresh();
         if (levelCleared)
-            w_.Game.HideGameSprites();
+            HideGameSprites(w_);
         else
-            w_.Game.ShowGameSprites();
+            ShowGameSprites(w_);
     });
     card_.Hide();
     paused_ = false;
@@ -116,6 +112,8 @@ void WatchScreen::Step() {
         if (EitherClicked(scan::P, scan::Space) || iKeyClick(scan::Pause)) paused_ = !paused_;
         if (EitherClicked(scan::F, scan::Tab)) fast_ = !fast_;
         for (int i = 0; i < (fast_ ? kFastFrames : 1) && !paused_ && !replay_->Ended(); ++i)
+            // The fires burn in every frame the game showed its world in, as the game's
+            // frame makes them burn after the world's update.
             if (replay_->Frame() && !replay_->LevelDue()) EmitFires(w_);
         if (replay_->Ended()) card_.Show();
     }
@@ -159,7 +157,7 @@ int WatchRecording(const WatchConfig& c) {
     }
     const std::optional<TSettings> settings = ReadSettingsFile(c.saveRoot / "data/settings.dat");
     engine::ManualClock stepped;
-    WorldConfig config;
+    StageConfig config;
     config.engine.backend = c.backend;
     config.engine.assetRoot = c.assetRoot;
     config.engine.title = "Korvanta - replay";
@@ -169,7 +167,7 @@ int WatchRecording(const WatchConfig& c) {
     // Watching writes nothing of the player's.
     config.files = &NoWrites();
     config.seed = read.run->seed;
-    World world(config);
+    Stage world(config);
     if (settings) world.Settings = *settings;
     if (auto controls = ReadControlsFile(c.saveRoot / kControlsFile))
         ApplyVolumes(world.engine, *controls);

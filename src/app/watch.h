@@ -7,6 +7,7 @@
 
 #include "app/watch_card.h"
 #include "engine/context.h"
+#include "view/shown_replay.h"
 #include "world/run_file.h"
 #include "world/run_replay.h"
 
@@ -15,7 +16,7 @@
 #include <optional>
 #include <string>
 
-class World;
+class Stage;
 
 struct WatchConfig {
     std::string source;              // a .krun file, or an http:// or https:// address
@@ -36,7 +37,7 @@ int WatchRecording(const WatchConfig& config);
 // frame, the HUD's lines, a legend at the foot of the view, and the end card.
 class WatchScreen {
   public:
-    WatchScreen(World& world, const RunFile& run) : w_(world), run_(run) {}
+    WatchScreen(Stage& world, const RunFile& run) : w_(world), run_(run), shown_(world) {}
 
     // On the engine's first frame: the shared objects, the sounds, the replay.
     void Start();
@@ -56,8 +57,9 @@ class WatchScreen {
     void EndCardKeys();
     void Draw();
 
-    World& w_;
+    Stage& w_;
     const RunFile& run_;
+    ShownReplay shown_;
     std::optional<RunReplay> replay_;
     WatchEndCard card_;
     bool paused_ = false, fast_ = false, leaving_ = false;

@@ -1,7 +1,6 @@
 #include "core/controls.h"
 
 #include "core/keys.h"
-#include "engine/context.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,14 +82,6 @@ bool BindKey(TControls& c, ControlAction action, int slot, uint8_t key) {
     return true;
 }
 
-bool ActionHeld(const TControls& c, ControlAction action) {
-    return std::ranges::any_of(c.Keys[action], [](uint8_t k) { return k && iKeyDown(k); });
-}
-
-bool ActionClicked(const TControls& c, ControlAction action) {
-    return std::ranges::any_of(c.Keys[action], [](uint8_t k) { return k && iKeyClick(k); });
-}
-
 std::vector<uint8_t> EncodeControls(const TControls& c) {
     std::vector<uint8_t> b(std::begin(kMagic), std::end(kMagic));
     b.push_back(kControlsVersion);
@@ -130,45 +121,6 @@ std::optional<TControls> DecodeControls(std::span<const uint8_t> b) {
     if (!IsLevel(c.SoundLevel) || !IsLevel(c.MusicLevel) || c.ScreenShake > 1 || !KeysSound(c))
         return std::nullopt;
     return c;
-}
-
-void ApplyVolumes(engine::Engine& e, const TControls& c) {
-    e.setVolumes(float(c.SoundLevel) / kMaxLevel, float(c.MusicLevel) / kMaxLevel);
-}
-
-void ApplyPadKeys(engine::Engine& e, const TControls& c, bool play) {
-    using engine::PadInput;
-    engine::PadKeys keys{};
-    auto set = [&keys](PadInput input, int key) { keys[size_t(input)] = uint8_t(key); };
-    auto first = [&c](ControlAction a) { return c.Keys[a][0]; };
-    const int up = play ? first(caUp) : scan::Up, down = play ? first(caDown) : scan::Down;
-    const int left = play ? first(caLeft) : scan::Left;
-    const int right = play ? first(caRight) : scan::Right;
-    // The d-pad and the stick move alike.
-    const std::tuple<PadInput, PadInput, int> moves[] = {
-        {PadInput::Up, PadInput::StickUp, up},
-        {PadInput::Down, PadInput::StickDown, down},
-        {PadInput::Left, PadInput::StickLeft, left},
-        {PadInput::Right, PadInput::StickRight, right},
-    };
-    for (const auto& [pad, stick, key] : moves) {
-        set(pad, key);
-        set(stick, key);
-    }
-    set(PadInput::Back, scan::Esc);
-    if (play) {
-        set(PadInput::A, first(caJump));
-        set(PadInput::B, down);
-        set(PadInput::X, first(caFire));
-        set(PadInput::RightTrigger, first(caFire));
-        set(PadInput::RightShoulder, first(caCharge));
-        set(PadInput::LeftTrigger, first(caHold));
-        set(PadInput::Start, first(caPause));
-    } else {
-        set(PadInput::A, scan::Enter);
-        set(PadInput::B, scan::Esc);
-    }
-    e.setPadKeys(keys);
 }
 
 std::optional<TControls> ReadControlsFile(const std::filesystem::path& file) {

@@ -12,10 +12,6 @@
 #include <span>
 #include <vector>
 
-namespace engine {
-class Engine;
-}
-
 enum ControlAction : uint8_t {
     caLeft,
     caRight,
@@ -51,10 +47,6 @@ TControls DefaultControls();
 // changing nothing, when that would leave the other action without a key.
 bool BindKey(TControls& c, ControlAction action, int slot, uint8_t key);
 
-// Whether a key of the action is held / went down this frame.
-bool ActionHeld(const TControls& c, ControlAction action);
-bool ActionClicked(const TControls& c, ControlAction action);
-
 // data/controls.dat: "KCTL", format version, the two levels, the screen shake (from
 // version 2 on), the action count, then two key bytes per action in ControlAction order.
 // Versions 1 (without the shake: on) and 2 are still read; their eight actions have no
@@ -71,12 +63,6 @@ std::vector<uint8_t> EncodeControls(const TControls& c);
 std::optional<TControls> DecodeControls(std::span<const uint8_t> bytes);
 
 constexpr const char* kControlsFile = "data/controls.dat";
-
-// Hands the loudness levels to the engine.
-void ApplyVolumes(engine::Engine& e, const TControls& c);
-// Tells the engine which key each pad input stands for: in play the actions' first keys,
-// elsewhere the menus' keys (A Enter, B Esc, d-pad and stick arrows).
-void ApplyPadKeys(engine::Engine& e, const TControls& c, bool play);
 
 // The file's record, or nothing when it cannot be read or is not one.
 std::optional<TControls> ReadControlsFile(const std::filesystem::path& file);

@@ -1,5 +1,5 @@
-// The keys the game reads, by DirectInput scan code, and small readers of the keyboard that
-// every floor above the engine shares.
+// The keys the game reads, by DirectInput scan code, and the modifiers' bits (the readers of
+// the keyboard are core/play_keys.h's).
 #pragma once
 
 namespace scan {
@@ -10,11 +10,3 @@ constexpr int Esc = 1, Backspace = 14, Tab = 15, P = 25, Enter = 28, LCtrl = 29,
 
 // Bits of the modifiers held: either key of a pair counts.
 enum Modifier : int { modShift = 1, modAlt = 2, modCtrl = 4 };
-
-// The modifiers held now.
-int ModifierSet();
-// The lowest scan code that went down this frame, 0 when none: typing and key binding
-// take only this one, so two keys pressed in the same frame count once.
-int LowestClickedKey();
-// A key of either of the two went down this frame.
-bool EitherClicked(int a, int b);

@@ -76,15 +76,15 @@ std::optional<TRestartRecord> DecodeRestartRecord(std::span<const uint8_t> b) {
     return r;
 }
 
-std::array<uint8_t, kWindowSizeRecordSize> EncodeWindowSize(engine::Engine::WindowSize size) {
+std::array<uint8_t, kWindowSizeRecordSize> EncodeWindowSize(engine::WindowSize size) {
     const auto w = static_cast<uint16_t>(size.width), h = static_cast<uint16_t>(size.height);
     return {static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8),
             static_cast<uint8_t>(h & 0xFF), static_cast<uint8_t>(h >> 8)};
 }
 
-std::optional<engine::Engine::WindowSize> DecodeWindowSize(std::span<const uint8_t> b) {
+std::optional<engine::WindowSize> DecodeWindowSize(std::span<const uint8_t> b) {
     if (b.size() != kWindowSizeRecordSize) return std::nullopt;
-    engine::Engine::WindowSize size{b[0] | (b[1] << 8), b[2] | (b[3] << 8)};
+    engine::WindowSize size{b[0] | (b[1] << 8), b[2] | (b[3] << 8)};
     for (int side : {size.width, size.height})
         if (side < kMinWindowSide || side > kMaxWindowSide) return std::nullopt;
     return size;

@@ -5,7 +5,7 @@
 
 #include "core/files.h"
 #include "core/settings.h"
-#include "engine/context.h"
+#include "engine/types.h"
 
 #include <array>
 #include <cstdint>
@@ -29,9 +29,9 @@ std::optional<TRestartRecord> DecodeRestartRecord(std::span<const uint8_t> bytes
 // The window's size the player left it at: width and height, 16 bits each. Kept apart from
 // the settings, whose 20 bytes other copies of the game read.
 constexpr size_t kWindowSizeRecordSize = 4;
-std::array<uint8_t, kWindowSizeRecordSize> EncodeWindowSize(engine::Engine::WindowSize size);
+std::array<uint8_t, kWindowSizeRecordSize> EncodeWindowSize(engine::WindowSize size);
 // Nothing when the bytes are not one record or a side is outside 100..16384.
-std::optional<engine::Engine::WindowSize> DecodeWindowSize(std::span<const uint8_t> bytes);
+std::optional<engine::WindowSize> DecodeWindowSize(std::span<const uint8_t> bytes);
 
 // The settings in a file, or nothing when it is missing or damaged; changes nothing.
 std::optional<TSettings> ReadSettingsFile(const std::filesystem::path& file);

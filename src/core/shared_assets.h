@@ -1,7 +1,7 @@
 // Engine objects shared by the whole program, made at every engine start.
 #pragma once
 
-#include "engine/engine.h"
+#include "engine/types.h"
 
 #include <array>
 #include <vector>

@@ -17,10 +17,6 @@
 
 namespace engine {
 
-// The most fixed steps one pass of the loop runs to catch up with the clock; a pass further
-// behind drops the steps it lost, so that its next step comes late instead.
-inline constexpr int kMostCatchUpSteps = 4;
-
 class Clock {
   public:
     virtual ~Clock() = default;
@@ -245,10 +241,7 @@ class Engine {
     bool fullscreen() const;
     // The window's size (in the desktop's units) when it is neither maximized nor full
     // screen: set before open() to open it so, read after to keep the player's choice.
-    struct WindowSize {
-        int width = 800, height = 600;
-        bool operator==(const WindowSize&) const = default;
-    };
+    using WindowSize = engine::WindowSize;
     void setWindowSize(WindowSize size);
     WindowSize windowSize() const;
 

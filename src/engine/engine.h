@@ -7,19 +7,11 @@
 // quads of 1.6 x 1.6 units times their scale, centred on their location.
 #pragma once
 
+#include "engine/types.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-using Handle = int32_t;
-
-struct TVector2 {
-    float x = 0, y = 0;
-};
-
-struct TVector3 {
-    float x = 0, y = 0, z = 0;
-};
 
 // Frame
 void iExit();                                // end the host loop after this frame

@@ -1,6 +1,6 @@
 #include "menus/menu_common.h"
 
-#include "world/world.h"
+#include "view/stage.h"
 
 #include <cmath>
 
@@ -43,7 +43,7 @@ void PrintCenteredOverRim(const std::string& text, TVector2 nudge, TVector2 scal
     iPrintColorSet(1, 1, 1, 1);
 }
 
-void PlayChangeSound(World& p) {
+void PlayChangeSound(Stage& p) {
     if (p.Settings.SoundOn == 1) iSoundPlayNow(p.Assets.MenuChangeSound, 0);
 }
 

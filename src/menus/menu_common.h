@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-class World;
+class Stage;
 
 // A hidden sprite of the mesh file showing the picture, at scale (sx, sy).
 Handle MakeImageSprite(const std::string& meshFile, const std::string& imageFile, float sx,
@@ -43,7 +43,7 @@ template <class Real> void SetLight(Handle sprite, Real level) {
 }
 
 // The change sound, restarted (iSoundPlayNow) when sound is on.
-void PlayChangeSound(World& p);
+void PlayChangeSound(Stage& p);
 
 struct PrintColour {
     float r, g, b, a = 1;

@@ -1,6 +1,7 @@
 // Keys of the main menu, options, help and dialog states. Within a state the rows run
 // in order, each on its own key, until one of them leaves the state.
 #include "core/keys.h"
+#include "core/play_keys.h"
 #include "menus/key_names.h"
 #include "menus/menu_input.h"
 #include "menus/music.h"

@@ -1,8 +1,8 @@
 #include "menus/music.h"
 
-#include "world/world.h"
+#include "view/stage.h"
 
-void PlayMusic(World& p, const std::string& track) {
+void PlayMusic(Stage& p, const std::string& track) {
     if (p.Settings.MusicOn == 0) return;
     if (track == "1") {
         iSoundStop(p.Assets.GameMusic, 0);
@@ -13,7 +13,7 @@ void PlayMusic(World& p, const std::string& track) {
     }
 }
 
-void StopMusic(World& p, const std::string&) {
+void StopMusic(Stage& p, const std::string&) {
     iSoundStop(p.Assets.MenuMusic, 0);
     iSoundStop(p.Assets.GameMusic, 0);
 }

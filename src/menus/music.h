@@ -3,9 +3,9 @@
 
 #include <string>
 
-class World;
+class Stage;
 
 // Starts the track from its beginning and stops the other one.
-void PlayMusic(World& p, const std::string& track);
+void PlayMusic(Stage& p, const std::string& track);
 // Stops both tracks, whatever the track named.
-void StopMusic(World& p, const std::string& track);
+void StopMusic(Stage& p, const std::string& track);

@@ -1,5 +1,6 @@
 #include "menus/opt_menu.h"
 
+#include "core/play_keys.h"
 #include "menus/key_names.h"
 #include "menus/menu_common.h"
 #include "menus/music.h"
@@ -101,7 +102,7 @@ constexpr uint8_t TSettings::*kLineField[4] = {nullptr, &TSettings::Windowed, &T
                                                &TSettings::SoundOn};
 
 // Lit when the running setting holds the button's value (only 1 counts as on).
-bool ButtonLit(const World& p, const OptButtonSpec& b) {
+bool ButtonLit(const Stage& p, const OptButtonSpec& b) {
     const uint8_t v = b.setting ? p.Settings.*b.setting : p.Controls.*b.control;
     return (v == 1) == (b.value == 1);
 }

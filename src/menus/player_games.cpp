@@ -117,11 +117,18 @@ void KeepUpload(Screens& p, const scores::RunUpload& upload) {
     const auto file = KeptUploadFile(p, upload.digest);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
+    // One kept already (the same game sent again under another name) is written anew: its
+    // result's check value is this one.
     auto kept = KeptUploadFiles(p);
-    if (std::find(kept.begin(), kept.end(), file) != kept.end()) return;
-    for (size_t i = 0; i + scores::kMostKeptUploads <= kept.size(); ++i) p.Files().Remove(kept[i]);
+    if (std::find(kept.begin(), kept.end(), file) == kept.end())
+        for (size_t i = 0; i + scores::kMostKeptUploads <= kept.size(); ++i)
+            p.Files().Remove(kept[i]);
     if (!WriteFileAtomic(p.Files(), file, scores::EncodeKeptUpload(upload)))
         Complain(file, "could not be written; the recording is sent this time only");
+}
+
+void DropKeptUpload(Screens& p, const std::string& digest) {
+    p.Files().Remove(KeptUploadFile(p, digest));
 }
 
 void SendKeptUploads(Screens& p) {
@@ -148,7 +155,7 @@ void TakeClientNews(Screens& p) {
     }
     for (const auto& u : p.OnlineClient.TakeUploads()) {
         if (u.kind == scores::UploadResult::NotSent) continue;
-        p.Files().Remove(KeptUploadFile(p, u.digest));
+        DropKeptUpload(p, u.digest);
         if (u.kind == scores::UploadResult::Refused)
             NoticeFor(p, "Your run was not taken: " + u.reason);
     }

@@ -31,7 +31,9 @@ void TakeClientNews(Screens& p);
 // it.
 std::optional<scores::SubmissionSigner> SignerOf(const Screens& p, const RunFile& run);
 
-// A recording of a result the service took, kept until the service has it too; and the
-// kept ones, sent again.
+// A recording whose result is about to go to the service, kept until the service has
+// taken it or refused it for good (the online client calls this on its own thread, so it
+// touches the save folder alone); a kept one no longer kept; and the kept ones, sent again.
 void KeepUpload(Screens& p, const scores::RunUpload& upload);
+void DropKeptUpload(Screens& p, const std::string& digest);
 void SendKeptUploads(Screens& p);

@@ -1,8 +1,12 @@
 #include "menus/screens.h"
 
-Screens::Screens(const ScreensConfig& config, const ShellDoors& doors)
-    : World(config.world), WindowedOverride(config.windowedOverride),
-      ScoreService(config.scoreService), PlayerGames(config.playerGames), doors_(doors),
-      desktop_(config.desktop) {}
+#include "menus/player_games.h"
+
+Screens::Screens(const ScreensConfig& config, ShellDoor& door)
+    : Stage(config.world), WindowedOverride(config.windowedOverride),
+      ScoreService(config.scoreService), PlayerGames(config.playerGames), door_(door),
+      desktop_(config.desktop) {
+    OnlineClient.keepRun = [this](const scores::RunUpload& upload) { KeepUpload(*this, upload); };
+}
 
 Screens::~Screens() = default;

@@ -1,6 +1,6 @@
 // What the screens work on: the world below them, the menus and score screens with what
 // they keep between frames, the table of results and the online client, and the two things
-// only the shell above them can do, which it hands over as it makes them (ShellDoors): the
+// only the shell above them can do, which it hands over as it makes them (ShellDoor): the
 // one door through which the state changes, and the interrupts that stop the engine.
 #pragma once
 
@@ -17,7 +17,7 @@
 #include "menus/records_menu.h"
 #include "scores/high_scores.h"
 #include "scores/score_client.h"
-#include "world/world.h"
+#include "view/stage.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,7 +26,7 @@
 #include <string>
 
 struct ScreensConfig {
-    WorldConfig world;
+    StageConfig world;
     // The score service's address (scheme, host, port).
     std::string scoreService;
     Desktop* desktop = nullptr; // not owned; the real desktop when null
@@ -38,27 +38,30 @@ struct ScreensConfig {
     bool playerGames = false;
 };
 
-class Screens;
-
-// What only the shell can do for the screens; both are set.
-struct ShellDoors {
+// What only the shell can do for the screens.
+class ShellDoor {
+  public:
     // The door through which the state changes: what the state left and the state entered
     // do on the way runs there (the shell's state table).
-    void (*changeState)(Screens& p, uint8_t next);
+    virtual void EnterState(uint8_t next) = 0;
     // Kind 1 hide in full screen, 2 display-mode change, 3 quit, 4 open a web page from full
     // screen: the engine stops and the form closes 100 ms later.
-    void (*interrupt)(Screens& p, int kind);
+    virtual void StopForInterrupt(int kind) = 0;
+
+  protected:
+    ~ShellDoor() = default;
 };
 
-class Screens : public World {
+class Screens : public Stage {
   public:
-    Screens(const ScreensConfig& config, const ShellDoors& doors);
+    // `door` is kept, and first used once the screens are made.
+    Screens(const ScreensConfig& config, ShellDoor& door);
     ~Screens();
 
     // The state byte: read here, changed only through ChangeState.
     uint8_t GameState() const { return state_; }
-    void ChangeState(uint8_t next) { doors_.changeState(*this, next); }
-    void Interrupt(int kind) { doors_.interrupt(*this, kind); }
+    void ChangeState(uint8_t next) { door_.EnterState(next); }
+    void Interrupt(int kind) { door_.StopForInterrupt(kind); }
 
     uint8_t InMenus = 1;
     // The options' working copy of the settings.
@@ -128,6 +131,6 @@ class Screens : public World {
 
   private:
     uint8_t state_ = 0;
-    const ShellDoors doors_;
+    ShellDoor& door_;
     Desktop* desktop_;
 };

@@ -4,7 +4,7 @@
 #include "menus/notice.h"
 #include "menus/player_games.h"
 #include "menus/screens.h"
-#include "scores/codec.h"
+#include "scores/score_request.h"
 #include "world/run_file.h"
 
 #include <iostream>
@@ -17,17 +17,6 @@ std::vector<uint8_t> RecordingOf(const Screens& p, int32_t score) {
     const RunRecorder& run = p.Run;
     if (!run.Has() || run.Recording() || run.Run().claimedScore != score) return {};
     return EncodeRunFile(run.Run());
-}
-
-// The result was taken: its recording, which the client posts now, is kept until the
-// service has it, in case a quit or a restart cuts the upload.
-void KeepTheRecording(Screens& p) {
-    const auto run = RecordingOf(p, p.Game.GetScore());
-    const auto sent = p.OnlineClient.Submission();
-    const auto text = sent ? scores::DecodeText(sent->inf) : std::nullopt;
-    const auto fields = text ? scores::ParseSubmissionText(*text) : std::nullopt;
-    if (run.empty() || !fields) return;
-    KeepUpload(p, {fields->p, run, scores::RunDigest(run)});
 }
 
 } // namespace
@@ -52,13 +41,15 @@ bool CarryOutSendOutcome(Screens& p) {
     p.SendRefused = result->outcome == scores::SendOutcome::Refused;
     switch (result->outcome) {
     case scores::SendOutcome::Sent:
-        KeepTheRecording(p);
         NoticeFor(p, result->rank > 0 ? "Result sent: world rank " + std::to_string(result->rank)
                                       : std::string("Result sent"));
         p.ChangeState(gsMainMenu);
         break;
     case scores::SendOutcome::Refused:
         std::cerr << "korvanta: the score service refused the result: " << result->reason << "\n";
+        // Its recording, kept as the submission went, is of no use now.
+        if (const auto run = RecordingOf(p, p.Game.GetScore()); !run.empty())
+            DropKeptUpload(p, scores::RunDigest(run));
         // Another player's name: the player types another and sends again.
         if (scores::NameTaken(result->reason)) {
             p.SendRefused = false;

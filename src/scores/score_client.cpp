@@ -8,6 +8,19 @@
 
 namespace scores {
 
+namespace {
+
+// The upload of a submission's recording: none for a game that went unrecorded.
+std::optional<RunUpload> UploadOf(const EncodedSubmission& sent, const std::vector<uint8_t>& run) {
+    if (run.empty()) return std::nullopt;
+    const auto text = DecodeText(sent.inf);
+    const auto fields = text ? ParseSubmissionText(*text) : std::nullopt;
+    if (!fields) return std::nullopt;
+    return RunUpload{fields->p, run, RunDigest(run)};
+}
+
+} // namespace
+
 SendResult RunScoreSubmission(HttpFetcher& http, const ScoreClientConfig& config,
                               const ScoreSubmission& s,
                               const std::optional<EncodedSubmission>& known,
@@ -160,20 +173,20 @@ void ScoreClient::DoSend(HttpFetcher& http, const ScoreClientConfig& c) {
     send_.reset();
     const auto known = std::exchange(known_, std::nullopt);
     lock.unlock();
-    const SendResult result = RunScoreSubmission(http, c, s, known, [this](const auto& e) {
-        std::lock_guard lock(mutex_);
-        submission_ = e;
+    const SendResult result = RunScoreSubmission(http, c, s, known, [&](const auto& e) {
+        {
+            std::lock_guard lock(mutex_);
+            submission_ = e;
+        }
+        if (const auto upload = UploadOf(e, s.run); upload && keepRun) keepRun(*upload);
     });
     lock.lock();
     if (!stopped_) outcome_ = result;
     const std::optional<EncodedSubmission> sent = submission_;
-    const bool post = result.outcome == SendOutcome::Sent && sent && !s.run.empty() && !stopped_;
+    const bool post = result.outcome == SendOutcome::Sent && sent && !stopped_;
     lock.unlock();
-    if (post) {
-        const auto text = DecodeText(sent->inf);
-        const auto fields = text ? ParseSubmissionText(*text) : std::nullopt;
-        if (fields) DoUpload(http, c, {fields->p, s.run, RunDigest(s.run)});
-    }
+    if (post)
+        if (const auto upload = UploadOf(*sent, s.run)) DoUpload(http, c, *upload);
     lock.lock();
     running_ = false;
 }

@@ -135,6 +135,10 @@ class ScoreClient {
     std::vector<RunState> TakeRunStates();
 
     ScoreClientConfig config;
+    // Called on the client's thread with a run's recording just before its submission goes
+    // out: what keeps the recording until the service has taken it, so that a crash while
+    // the two are on their way loses nothing. Set before the first run.
+    std::function<void(const RunUpload&)> keepRun;
     // How often, and how many times, the check state of a recording taken is asked.
     std::chrono::milliseconds statePause{2000};
     int stateQuestions = 30;

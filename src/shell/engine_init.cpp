@@ -11,8 +11,8 @@
 #include "shell/restart.h"
 #include "shell/shell.h"
 #include "shell/state_table.h"
-#include "world/image_cache.h"
-#include "world/savegame.h"
+#include "view/image_cache.h"
+#include "view/world_ops.h"
 #include "world/scenery.h"
 
 #include <string>
@@ -42,7 +42,7 @@ void BarStep(Shell& p, int step) {
 // A game interrupted by a restart is read back, with the high-score entry kept with it.
 void RestoreGame(Shell& p) {
     if (!InGameStates(p.GameState()) || p.ResultWithoutWorld == 1) return;
-    p.Game.SetUpWorld();
+    SetUpWorld(p);
     const uint8_t s = p.GameState();
     // Saved between two levels: the coming level start makes the next level's objects.
     const auto entry = LoadGame(p, HasStateFlag(s, kLevelCaption) || HasStateFlag(s, kBuildsLevel));
@@ -149,7 +149,7 @@ void EngineInit(Shell& p) {
     // The screen of the state the program starts in.
     const uint8_t state = p.GameState();
     ChangeLayers(p, 0, LayersOf(p, state));
-    if (HasStateFlag(state, kWorldBehind)) p.Game.RaiseMovingSprites();
+    if (HasStateFlag(state, kWorldBehind)) RaiseMovingSprites(p);
     StateRowOf(state).restore(p);
 
     LoadSounds(p);
@@ -160,7 +160,7 @@ void EngineInit(Shell& p) {
 
     // The menu's Start needs the engine's shared objects, made above.
     if (const int32_t level = p.Form.LaunchLevel; level > 0 && state == gsMainMenu) {
-        p.Game.SetUpWorld();
+        SetUpWorld(p);
         // The level start raises the number before it builds.
         p.Game.SetLevel(level - 1);
         p.MainMenuObj.ChooseStart();

@@ -2,6 +2,7 @@
 #include "shell/loading_bar.h"
 
 #include "core/controls.h"
+#include "core/play_keys.h"
 #include "menus/menu_common.h"
 #include "menus/music.h"
 #include "menus/notice.h"
@@ -9,7 +10,6 @@
 #include "menus/player_games.h"
 #include "menus/sending.h"
 #include "shell/keyboard.h"
-#include "world/actors/props.h"
 
 #include "shell/engine_init.h"
 #include "shell/mouse.h"
@@ -17,9 +17,9 @@
 #include "shell/shell.h"
 #include "shell/state_table.h"
 #include "shell/timers.h"
-#include "world/hud.h"
+#include "view/hud.h"
+#include "view/world_ops.h"
 #include "world/last_run.h"
-#include "world/level.h"
 
 #include <string>
 
@@ -142,9 +142,7 @@ void ShowPauseCaption(Shell& p) {
 }
 
 void EmitFireParticles(Shell& p) {
-    if (!Has(p, kWorldOnScreen)) return;
-    for (auto& prop : p.Game.Props)
-        if (prop->IsFire()) static_cast<TFire&>(*prop).Emit();
+    if (Has(p, kWorldOnScreen)) EmitFires(p);
 }
 
 void FadeMainMenuHighlights(Shell& p) {

@@ -1,6 +1,7 @@
 #include "shell/keyboard.h"
 
 #include "core/keys.h"
+#include "core/play_keys.h"
 #include "menus/music.h"
 #include "menus/player_files.h"
 #include "shell/restart.h"

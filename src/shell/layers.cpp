@@ -4,6 +4,7 @@
 #include "shell/engine_init.h"
 #include "shell/shell.h"
 #include "shell/state_table.h"
+#include "view/world_ops.h"
 #include "world/scenery.h"
 
 namespace {
@@ -50,8 +51,7 @@ constexpr LayerRow kLayers[] = {
      [](Shell& p) { p.ExitMenuObj.HideButtons(); }},
     {lyEntryForm, [](Shell& p) { p.RecordInputMenuObj.ShowEntryForm(); },
      [](Shell& p) { p.RecordInputMenuObj.HideEntryForm(); }},
-    {lyWorld, [](Shell& p) { p.Game.ShowGameSprites(); },
-     [](Shell& p) { p.Game.HideGameSprites(); }},
+    {lyWorld, [](Shell& p) { ShowGameSprites(p); }, [](Shell& p) { HideGameSprites(p); }},
     {lyGameOver, [](Shell& p) { iSpriteShow(p.Assets.GameOverSprite); },
      [](Shell& p) { iSpriteHide(p.Assets.GameOverSprite); }},
     {lyLoading, ShowLoading, HideLoading},

@@ -3,8 +3,7 @@
 #include "menus/player_files.h"
 #include "shell/loading_bar.h"
 #include "shell/shell.h"
-#include "world/level.h"
-#include "world/savegame.h"
+#include "view/world_ops.h"
 
 bool SaveGameInProgress(Shell& p) {
     const TRecordInputMenu& form = p.RecordInputMenuObj;
@@ -24,7 +23,7 @@ void KeepForNextStart(Shell& p) {
     const uint8_t state = p.GameState();
     if (!GameIsOn(state)) return;
     if (HasStateFlag(state, kLevelCaption) || HasStateFlag(state, kBuildsLevel)) {
-        p.Game.SetUpWorld();
+        SetUpWorld(p);
         StartLevel(p, [&p] { NextBarStep(p); });
         p.ChangeState(gsPaused);
     } else if (HasStateFlag(state, kWorldMoves) || state == gsConfirmExitToMenu) {

@@ -10,18 +10,19 @@
 #include <cstdint>
 #include <optional>
 
-class Shell : public Screens {
+// The door comes first among its bases, so that it stands before the screens are made.
+class Shell : private ShellDoor, public Screens {
   public:
     explicit Shell(const ScreensConfig& config);
 
     // The door: runs the rows of the state left and the state entered (shell/state_door.cpp).
-    void EnterState(uint8_t next);
+    void EnterState(uint8_t next) override;
     // The state the program starts in, before its engine starts: nothing is on screen yet,
     // and the engine start shows the state's screen.
     void StartInState(uint8_t state) { SetState(state); }
     // The engine stops for an interrupt and the closing timer of its kind starts
     // (shell/timers.cpp).
-    void StopForInterrupt(int kind);
+    void StopForInterrupt(int kind) override;
 
     FormState Form;
     PointerState Pointer;

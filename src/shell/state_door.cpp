@@ -8,12 +8,13 @@
 #include "shell/restart.h"
 #include "shell/shell.h"
 #include "shell/state_table.h"
+#include "view/world_ops.h"
 
 namespace {
 
 // Back in the menus after a game: its world goes, a new game waits, the menu track plays.
 void BackToMenus(Shell& p) {
-    if (p.Game.WorldReady) p.Game.NewGame();
+    if (p.Game.WorldReady) NewGame(p);
     p.InMenus = 1;
     StopMusic(p, "2");
     PlayMusic(p, "1");
@@ -21,15 +22,13 @@ void BackToMenus(Shell& p) {
 
 void FollowWorldBehind(Shell& p, uint8_t from, uint8_t to) {
     const bool before = HasStateFlag(from, kWorldBehind), after = HasStateFlag(to, kWorldBehind);
-    if (!before && after) p.Game.RaiseMovingSprites();
-    if (before && !after) p.Game.LowerMovingSprites();
+    if (!before && after) RaiseMovingSprites(p);
+    if (before && !after) LowerMovingSprites(p);
 }
 
 } // namespace
 
-Shell::Shell(const ScreensConfig& config)
-    : Screens(config, {[](Screens& s, uint8_t next) { static_cast<Shell&>(s).EnterState(next); },
-                       [](Screens& s, int kind) { static_cast<Shell&>(s).StopForInterrupt(kind); }}) {}
+Shell::Shell(const ScreensConfig& config) : Screens(config, *this) {}
 
 void Shell::EnterState(uint8_t next) {
     const uint8_t from = GameState();

@@ -21,8 +21,8 @@
 #include "shell/layers.h"
 #include "shell/shell.h"
 #include "shell/timers.h"
-#include "world/hud.h"
-#include "world/level.h"
+#include "view/hud.h"
+#include "view/world_ops.h"
 
 #include <array>
 #include <string>
@@ -96,9 +96,9 @@ void BeginGame(Shell& p, uint8_t from) {
     p.engine.letGoOfPictures(p.MainMenuObj.PassiveSprites);
     p.engine.letGoOfPictures(p.MainMenu.ActiveSprites);
     PlayMusic(p, "2");
-    if (p.Game.WorldReady == 0) p.Game.SetUpWorld();
+    if (p.Game.WorldReady == 0) SetUpWorld(p);
     p.InMenus = 0;
-    BeginRun(p, TakeGameOrigin(p));
+    BeginRun(p, p.engine.ticks(), TakeGameOrigin(p));
 }
 // A line opens for typing: keys held as it opens type nothing until they are let go.
 void OpenCountryField(Shell& p, uint8_t) {
@@ -124,7 +124,7 @@ void SendResult(Shell& p, uint8_t) {
 
 // A level that was about to start starts now.
 void StartPendingLevel(Shell& p) {
-    p.Game.SetUpWorld();
+    SetUpWorld(p);
     StartLevel(p, [&p] { NextBarStep(p); });
     p.ChangeState(gsPlaying);
 }

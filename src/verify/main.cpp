@@ -12,14 +12,13 @@
 // standing still, at the fixed step.
 // Exit status: 0 verified, 1 any other verdict, 2 a file that cannot be read, bad usage, or a
 // machine whose arithmetic is not the game's (core/arithmetic.h), where it gives no verdict.
-// It links the engine, the shared vocabulary and the simulation only.
+// It links the shared vocabulary and the simulation only: no engine and no SDL, and it opens
+// nothing but the recording (no picture, mesh or sound). --data is still taken, for callers
+// that pass the game's folder, and nothing is read from it.
 //   korvanta-verify [--data DIR] FILE     (FILE "-": the recording comes on standard input)
 #include "core/arithmetic.h"
-#include "core/desktop.h"
 #include "core/files.h"
 #include "core/hex.h"
-#include "engine/context.h"
-#include "world/image_cache.h"
 #include "world/run_file.h"
 #include "world/run_replay.h"
 #include "world/world.h"
@@ -40,20 +39,6 @@ int Usage(const std::string& message) {
     return kBadUsage;
 }
 
-std::filesystem::path ProgramFolder() {
-    const auto exe = OwnExecutable();
-    std::error_code ec;
-    return exe.empty() ? std::filesystem::current_path(ec) : exe.parent_path();
-}
-
-// The pictures and sounds beside the program, or those of the install it belongs to.
-std::filesystem::path DataFolder() {
-    const auto folder = ProgramFolder();
-    std::error_code ec;
-    if (std::filesystem::exists(folder / "data", ec)) return folder;
-    return folder.parent_path() / "share" / "korvanta";
-}
-
 // A JSON string of text the program made or checked (the version is printable ASCII).
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
@@ -72,12 +57,12 @@ int main(int argc, char** argv) {
                   << ": a replay here could part from the game's, so no verdict is given\n";
         return kBadUsage;
     }
-    std::filesystem::path file, data = DataFolder();
+    std::filesystem::path file;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--data") {
             if (i + 1 >= argc) return Usage("--data needs a folder");
-            data = argv[++i];
+            ++i;
         } else if (arg.starts_with("--") || !file.empty()) {
             return Usage("unknown argument " + arg);
         } else {
@@ -94,9 +79,7 @@ int main(int argc, char** argv) {
     std::optional<std::pair<int32_t, int32_t>> reached; // score and level, of a replay that ran
     uint64_t frames = 0;
     if (read.run) {
-        engine::ManualClock clock;
-        World world(ReplayWorldConfig(*read.run, data, clock));
-        PrepareWorld(world);
+        World world(ReplayWorldConfig(*read.run));
         RunReplay replay(world, *read.run);
         verdict = replay.Run();
         if (replay.Started()) reached = {world.Game.GetScore(), world.Game.GetLevel()};

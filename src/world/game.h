@@ -1,9 +1,8 @@
 // The game record: counters, the hero, the scenery and the object lists of a level.
 #pragma once
 
-#include "core/shared_assets.h"
-#include "engine/engine.h"
-#include "world/hit_effects.h"
+#include "engine/types.h"
+#include "world/actors/prop_index.h"
 
 #include <array>
 #include <cstdint>
@@ -16,40 +15,16 @@ class TFirstPlaneThing;
 class TEnemy;
 class TBonus;
 
-// One tile of a scenery layer; Pos is the place last given to the engine.
+// One tile of a scenery layer: where it stands.
 struct TTileSprite {
-    Handle Sprite = 0;
     TVector2 Pos;
-    Handle Texture = 0; // the level's picture, released when the next level replaces it
 };
 
 // A building (Kind 1..8) or a wagon (Kind 1..4) of the current level.
 struct TSceneryItem {
-    Handle Sprite = 0;
+    uint32_t Serial = 0; // its number among everything the world made (World::NewSerial)
     TVector2 Pos;
     uint8_t Kind = 0;
-};
-
-// Indices into TGame::HudSlots: HUD sprites, the texture tables indexed by their counters,
-// textures shared by missiles, pop-ups and bonuses, and the current weapon.
-namespace hud {
-constexpr int EnergyTextures = 0;       // + energy 0..5
-constexpr int WeaponSignSprite = 6;     //
-constexpr int WeaponSignTextures = 6;   // + weapon 1..5
-constexpr int LivesSprite = 12;         //
-constexpr int LivesTextures = 12;       // + lives 1..9
-constexpr int ChargeSprite = 22;        //
-constexpr int ChargeTextures = 23;      // + charge 0..10
-constexpr int TerrMissileTextures = 33; // + terrorist kind 1..7
-constexpr int PopupTextures = 41;       // 16 pictures, see PopupTextureFiles
-constexpr int Weapon = 57;
-constexpr int Count = 58;
-} // namespace hud
-
-// The counter value each HUD gauge shows (kNone while it has no sprite).
-struct HudShown {
-    static constexpr int32_t kNone = -1;
-    int32_t Energy = kNone, Weapon = kNone, Lives = kNone, Charge = kNone;
 };
 
 class TGame {
@@ -71,37 +46,16 @@ class TGame {
     int32_t GetArmor() const { return Unmask(MaskedArmor); }
     void SetArmor(int32_t v) { MaskedArmor = Unmask(v); }
 
-    // The hero's current weapon, 1..5 (A..E), kept in the last HUD slot.
-    int32_t Weapon() const { return HudSlots[hud::Weapon]; }
-    void SetWeapon(int32_t w) { HudSlots[hud::Weapon] = w; }
-
-    Handle WeaponSignSprite() const { return HudSlots[hud::WeaponSignSprite]; }
-    Handle LivesSprite() const { return HudSlots[hud::LivesSprite]; }
-    Handle ChargeSprite() const { return HudSlots[hud::ChargeSprite]; }
-    // Entries of the HUD texture tables by counter value; 0 outside a table's range.
-    Handle EnergyTexture(int energy) const { return Entry(hud::EnergyTextures, 0, 5, energy); }
-    Handle WeaponSignTexture(int weapon) const {
-        return Entry(hud::WeaponSignTextures, 1, 5, weapon);
-    }
-    Handle LivesTexture(int lives) const {
-        return lives == 0 ? NoLivesTexture : Entry(hud::LivesTextures, 1, 9, lives);
-    }
-    Handle ChargeTexture(int charge) const { return Entry(hud::ChargeTextures, 0, 10, charge); }
-    Handle TerrMissileTexture(int kind) const {
-        return Entry(hud::TerrMissileTextures, 1, 7, kind);
-    }
-    Handle PopupTexture(int i) const { return Entry(hud::PopupTextures, 0, 15, i); }
+    // The hero's current weapon, 1..5 (A..E).
+    int32_t Weapon() const { return weapon_; }
+    void SetWeapon(int32_t w) { weapon_ = w; }
 
     // The world as a whole.
     void SetUpWorld();
-    // The hero made anew, as a new copy of the program makes him; the old one's pictures go.
+    // The hero made anew, as a new copy of the program makes him.
     void RenewHero();
     void NewGame();
     void ClearLevel();
-    void ShowGameSprites();
-    void HideGameSprites();
-    void RaiseMovingSprites();
-    void LowerMovingSprites();
 
   private:
     static constexpr uint32_t Mask = 0x6B3A9D25u;
@@ -109,17 +63,17 @@ class TGame {
         return static_cast<int32_t>(static_cast<uint32_t>(v) ^ Mask);
     }
 
-    Handle Entry(int base, int lo, int hi, int v) const {
-        return v < lo || v > hi ? 0 : HudSlots[base + v];
-    }
-
     World& P;
     int32_t MaskedScore = 0, MaskedLevel = 0, MaskedEnergy = 0, MaskedLives = 0, MaskedArmor = 0;
+    int32_t weapon_ = 0;
 
   public:
     std::array<TTileSprite, 4> BackTiles{}, FrontTiles{};
     std::vector<TSceneryItem> Buildings, Wagons;
     std::vector<std::unique_ptr<TFirstPlaneThing>> Props;
+    // The solid props by x, for the collision tests (FirstSolidProp): not part of the game,
+    // made again from Props when asked after PropsByX.Moved() or a change of the list.
+    mutable PropIndex PropsByX;
     std::vector<std::unique_ptr<TEnemy>> Enemies;
     std::vector<std::unique_ptr<TBonus>> Bonuses;
     uint8_t WorldReady = 0;
@@ -127,23 +81,4 @@ class TGame {
     // What the game's random draws are seeded from (see LevelSeed).
     uint32_t GameSeed = 1, LevelsBuilt = 0, Reloads = 0;
     std::unique_ptr<THero> Hero;
-    // Indexed by kind: entry 0 is unused.
-    std::array<Handle, 9> BuildingTextures{};
-    std::array<TMemFile, 9> BuildingImages;
-    std::array<Handle, 5> WagonTextures{};
-    std::array<TMemFile, 5> WagonImages;
-    Handle BoxTexture = 0, BlackCarTexture = 0, YellowCarTexture = 0, TruckTexture = 0,
-           LowBeamTexture = 0;
-    // Fire particle textures are owned by the particle systems; nothing to share here.
-    Handle PanelTexture = 0;
-    Handle NoLivesTexture = 0; // the lives figure once the last life is lost
-    Handle PanelSprite = 0;
-    Handle EnergySprite = 0;
-    std::array<int32_t, hud::Count> HudSlots{};
-    HudShown Shown;
-    // The last life is lost: the HUD shows no life left, while the counter keeps the last
-    // one for the rules and the saved game.
-    uint8_t LastLifeLost = 0;
-    // The sparks of shots meeting props (presentation only).
-    HitSparks Sparks;
 };

@@ -1,44 +1,12 @@
 // The world's operations as a whole: made once, reset for a new game, cleared between
-// levels, shown, hidden, and its moving sprites raised behind a dialog and lowered again.
+// levels.
 #include "world/game.h"
 
 #include "world/actors/bonus.h"
 #include "world/actors/enemy.h"
 #include "world/actors/props.h"
 #include "world/hero/hero.h"
-#include "world/hud.h"
-#include "world/image_cache.h"
 #include "world/world.h"
-
-namespace {
-
-template <class F> void ForEachTile(TGame& G, F f) {
-    for (auto& t : G.BackTiles) f(t.Sprite);
-    for (auto& t : G.FrontTiles) f(t.Sprite);
-}
-
-// Every sprite that moves during play, in the order they are raised and lowered.
-template <class F> void ForEachMovingSprite(TGame& G, F f) {
-    for (auto& e : G.Enemies) {
-        f(e->Sprite);
-        if (e->Popup) f(e->Popup->Sprite);
-    }
-    for (auto& b : G.Bonuses) {
-        f(b->Sprite);
-        f(b->FlashSprite);
-    }
-    THero& H = *G.Hero;
-    H.ForEachMissile([&](TMissile& m) { f(m.MissileSprite); });
-    f(H.SplashABESprite);
-    f(H.SplashCSprite);
-    for (auto& e : G.Enemies)
-        for (auto& m : e->Missiles) f(m->MissileSprite);
-    for (Handle s : {H.BSprite, H.WSprite, H.SSprite, H.BShSprite, H.ShSprite, H.LieSprite,
-                     H.SitSprite, H.DieSprite, H.ArmorSprite})
-        f(s);
-}
-
-} // namespace
 
 void TGame::SetUpWorld() {
     // The world's long-lived objects are made once; a second call would only duplicate them.
@@ -47,27 +15,13 @@ void TGame::SetUpWorld() {
     SetScore(0);
     SetEnergy(5);
     SetLives(3);
-    for (auto* tiles : {&BackTiles, &FrontTiles})
-        for (auto& t : *tiles) {
-            t.Sprite = iSpriteCreate("data/sprite.x", P.Assets.MainCamera);
-            iSpritePrioritySet(t.Sprite, 2);
-        }
     Hero = std::make_unique<THero>(P);
     Hero->BuildHero();
     WorldReady = 1;
-    LoadBuildingImages(P);
-    LoadWagonImages(P);
-    CreateHudTextures(P);
-    MakeHitSparks(P);
 }
 
 void TGame::RenewHero() {
     if (!Hero) return;
-    THero& H = *Hero;
-    H.ForEachMissile([](TMissile& m) { iSpriteDestroy(m.MissileSprite); });
-    for (Handle s : {H.BSprite, H.WSprite, H.SSprite, H.BShSprite, H.ShSprite, H.LieSprite,
-                     H.SitSprite, H.DieSprite, H.ArmorSprite, H.SplashABESprite, H.SplashCSprite})
-        iSpriteDestroy(s);
     Hero = std::make_unique<THero>(P);
     Hero->BuildHero();
 }
@@ -76,9 +30,6 @@ void TGame::NewGame() {
     LevelsBuilt = Reloads = 0;
     ClearLevel();
     if (Hero) Hero->StartAfresh();
-    DestroyEnergySprite(P);
-    DestroyLivesSprite(P);
-    LastLifeLost = 0;
     SetLives(3);
     SetEnergy(5);
     SetLevel(0);
@@ -87,21 +38,12 @@ void TGame::NewGame() {
 
 void TGame::ClearLevel() {
     if (!Hero) return; // no world yet: nothing was ever built
-    HideGameSprites();
+    P.Events.Add({Event::LevelClearing});
 
-    for (auto* list : {&Buildings, &Wagons}) {
-        for (auto& item : *list) iSpriteDestroy(item.Sprite);
-        list->clear();
-    }
-    for (int k = 1; k <= 8; ++k) {
-        iTextureDestroy(BuildingTextures[k]);
-        BuildingTextures[k] = 0;
-    }
+    Buildings.clear();
+    Wagons.clear();
     Props.clear();
-    for (auto& e : Enemies) {
-        iSpriteDestroy(e->Sprite);
-        e.reset();
-    }
+    PropsByX.Moved();
     Enemies.clear();
     Bonuses.clear();
 
@@ -116,64 +58,11 @@ void TGame::ClearLevel() {
     if (H.Crawling) H.EndCrawl();
     if (H.Lying) H.StandUp();
     H.StartWalk(1);
-    H.Retexture({HeroLayer::Die}, [&] { H.DieFrame = 1; });
+    H.DieFrame = 1;
     H.Lying = H.Falling = H.Walking = H.Rising = H.Crawling = H.Dying = 0;
     // The next attempt begins standing still, whatever the hero was doing as this one ended.
     H.ResetMotion();
     // Shots still in flight belong to the old level.
     H.FreeMissiles();
-    // Again at the end: standing up showed the on-foot layers.
-    HideGameSprites();
-
-    P.Assets.CameraPos = TVector3{0, 0, -10};
-    iCameraLocationSet(P.Assets.MainCamera, P.Assets.CameraPos);
-}
-
-void TGame::ShowGameSprites() {
-    ForEachTile(*this, iSpriteShow);
-    for (auto& b : Buildings) iSpriteShow(b.Sprite);
-    for (auto& w : Wagons) iSpriteShow(w.Sprite);
-    for (auto& p : Props) p->Show();
-    for (auto& e : Enemies)
-        if (!e->Vanished()) iSpriteShow(e->Sprite);
-    if (Hero->OnFoot()) Hero->ShowOnFoot();
-    for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
-        iSpriteShow(s);
-    ShowHitSparks(P);
-}
-
-void TGame::HideGameSprites() {
-    if (!Hero) return; // no world yet: there is nothing on screen to hide
-    ForEachTile(*this, iSpriteHide);
-    for (auto& b : Buildings) iSpriteHide(b.Sprite);
-    for (auto& w : Wagons) iSpriteHide(w.Sprite);
-    for (auto& p : Props) p->Hide();
-    for (auto& e : Enemies) {
-        iSpriteHide(e->Sprite);
-        if (e->Popup) iSpriteHide(e->Popup->Sprite);
-    }
-    for (auto& b : Bonuses) {
-        iSpriteHide(b->Sprite);
-        iSpriteHide(b->FlashSprite);
-    }
-    THero& H = *Hero;
-    H.ForEachMissile([](TMissile& m) { iSpriteHide(m.MissileSprite); });
-    iSpriteHide(H.SplashABESprite);
-    iSpriteHide(H.SplashCSprite);
-    for (auto& e : Enemies)
-        for (auto& m : e->Missiles) iSpriteHide(m->MissileSprite);
-    for (Handle s : {H.BSprite, H.WSprite, H.SSprite, H.BShSprite, H.ShSprite, H.LieSprite,
-                     H.SitSprite, H.DieSprite, H.ArmorSprite})
-        iSpriteHide(s);
-    for (Handle s : {PanelSprite, EnergySprite, WeaponSignSprite(), ChargeSprite(), LivesSprite()})
-        iSpriteHide(s);
-    HideHitSparks(P);
-}
-
-void TGame::RaiseMovingSprites() {
-    if (Hero) ForEachMovingSprite(*this, [](Handle s) { iSpritePrioritySet(s, 2); });
-}
-
-void TGame::LowerMovingSprites() {
-    if (Hero) ForEachMovingSprite(*this, [](Handle s) { iSpritePrioritySet(s, 0); });
+    P.Events.Add({Event::LevelCleared});
 }

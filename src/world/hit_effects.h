@@ -1,32 +1,17 @@
-// What a hit looks like: the hero and a terrorist flash as they are hit, sparks fly where a
-// shot meets a prop, and the view shakes on explosions and on the hero's hits while the
-// player has "Screen shake" on. Presentation alone: it sets nothing the rules read, times
-// nothing they time and draws nothing from the game's generator (the sparks' spread is the
-// engine's own), so a recording plays the same game with any of it on or off.
+// What a hit looks like, as the rules tell the presentation of it: the hero and a terrorist
+// flash as they are hit, sparks fly where a shot meets a prop, the view shakes on explosions
+// and on the hero's hits. The rules only say that it happened (world/events.h); nothing of
+// it is read back, so a recording plays the same game however it is shown.
 #pragma once
-
-#include "engine/engine.h"
 
 class World;
 class TEnemy;
 
-// The sparks of every impact: one particle system of the world's, with its emitter.
-struct HitSparks {
-    Handle System = 0, Emitter = 0;
-};
-
-// Once, as the world is made.
-void MakeHitSparks(World& P);
-// With the world's sprites.
-void ShowHitSparks(World& P);
-void HideHitSparks(World& P);
-
-// The hero was hit (armor or energy): he flashes red and the view shakes a little.
+// The hero was hit (armor or energy).
 void ShowHeroHit(World& P);
-// A shot landed on a terrorist: it flashes.
+// A shot landed on a terrorist.
 void ShowTerroristHit(World& P, const TEnemy& terrorist);
-// A shot met a prop at (x, y): sparks, more of them and farther for a bigger shot (size 1
-// for a gun's, up to 5 for the fully charged ball); a big ball's burst shakes the view.
+// A shot met a prop at (x, y): size 1 for a gun's, up to 5 for the fully charged ball.
 void ShowShotImpact(World& P, long double x, long double y, int size);
-// A bonus shot out of the sky bursts: the view shakes.
+// A bonus shot out of the sky bursts.
 void ShowBonusBurst(World& P);

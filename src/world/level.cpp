@@ -6,8 +6,6 @@
 #include "world/game_origin.h"
 #include "world/hero/hero.h"
 #include "world/hero/hero_control.h"
-#include "world/hero/hero_keys.h"
-#include "world/hud.h"
 #include "world/level_gen.h"
 #include "world/scenery.h"
 #include "world/seeds.h"
@@ -31,13 +29,10 @@ constexpr LevelStep TrainSteps[] = {
     Foreground3, Bonuses, BarStep, Render,      Foreground4, Train,  BarStep,     Render,
 };
 
-void RunStep(World& P, LevelStep step, bool train, const std::function<void()>& barStep) {
+void RunStep(World& P, LevelStep step, bool train) {
     switch (step) {
     case Render:
-        iRender();
-        break;
     case BarStep:
-        barStep();
         break;
     case Background1:
     case Background2:
@@ -74,10 +69,7 @@ void ActivateOrUpdate(World& P, TBonus& b) {
     if (b.Active) {
         UpdateBonus(P, b);
     } else if (b.X < BonusActivationX && !b.Taken) {
-        b.Active = 1;
-        b.Flying = 1;
-        iSpriteLocationSet(b.Sprite, TVector2{static_cast<float>(b.X), static_cast<float>(b.Y)});
-        iSpriteShow(b.Sprite);
+        ActivateBonus(P, b);
     }
 }
 
@@ -91,14 +83,13 @@ WorldOutcome EndLevel(World& P) {
 WorldOutcome EndOfDeath(World& P) {
     TGame& G = P.Game;
     if (G.GetLives() <= 1) {
-        ShowLastLifeLost(P);
+        P.Events.Add({Event::LastLifeLost});
         return WorldOutcome::GameOver;
     }
     // The level start counts the level up again, so the same level is played once more.
     G.SetLevel(G.GetLevel() - 1);
-    ChangeEnergy(P, 5);
-    if (Handle lives = G.LivesSprite()) iSpriteHide(lives);
-    DestroyLivesSprite(P);
+    G.SetEnergy(5);
+    P.Events.Add({Event::LifeLost});
     G.SetLives(G.GetLives() - 1);
     G.ClearLevel();
     return WorldOutcome::LifeLost;
@@ -115,7 +106,7 @@ WorldOutcome PlayFrame(World& P) {
     for (size_t i = 0; i < enemies; ++i) G.Enemies[i]->Update(0, 0);
     const size_t bonuses = G.Bonuses.size();
     for (size_t i = 0; i < bonuses; ++i) ActivateOrUpdate(P, *G.Bonuses[i]);
-    PlaceWorldSprites(P);
+    MoveScenery(P);
     return WorldOutcome::Playing;
 }
 
@@ -126,55 +117,34 @@ std::span<const LevelStep> LevelStartSteps(bool train) {
     return CitySteps;
 }
 
-uint8_t HeldActions(const TControls& c) {
-    const HeldKeys k = ReadHeldKeys(c);
-    return (k.left ? raLeft : 0) | (k.right ? raRight : 0) | (k.up ? raUp : 0) |
-           (k.down ? raDown : 0) | (k.hold ? raHold : 0) | (k.fire ? raFire : 0) |
-           (k.pad0 ? raCharge : 0) | (k.jump ? raJump : 0);
-}
-
-void BeginRun(World& P, const GameOrigin& origin) {
+void BeginRun(World& P, uint32_t tick, const GameOrigin& origin) {
     TGame& G = P.Game;
     G.GameSeed = origin.origin == RunOrigin::None ? P.TakeGameSeed() : GameSeedOf(origin);
     G.LevelsBuilt = G.Reloads = 0;
-    P.Run.Begin(KORVANTA_VERSION, G.GameSeed, G.GetLevel() + 1, P.engine.ticks(), origin);
+    P.Run.Begin(KORVANTA_VERSION, G.GameSeed, G.GetLevel() + 1, tick, origin);
 }
 
-void StartLevel(World& P, const std::function<void()>& barStep) {
+void StartLevel(World& P, uint32_t tick, const LevelShown& shown) {
     TGame& G = P.Game;
     THero& H = *G.Hero;
-    SharedAssets& S = P.Assets;
-    // One time for the whole build, which may run outside a frame (a game kept on exit).
-    engine::TickHold hold(P.engine);
-    P.Run.Build(P.engine.ticks());
+    P.Now = tick;
+    P.Run.Build(tick);
     P.Rng.Seed(LevelSeed(G.GameSeed, G.LevelsBuilt++));
-    iRender();
     G.SetLevel(G.GetLevel() + 1);
     const bool train = IsTrainLevel(G.GetLevel());
     G.TrainLevel = train ? 1 : 0;
     H.GroundY = GroundYOf(train);
-    for (LevelStep step : LevelStartSteps(train)) RunStep(P, step, train, barStep);
+    for (LevelStep step : LevelStartSteps(train)) {
+        RunStep(P, step, train);
+        if (shown) shown(step);
+    }
     H.SupportLift = 0;
     H.Y = H.GroundY;
     H.PlaceLayers();
-    RecreateHud(P, [&barStep] {
-        barStep();
-        iRender();
-    });
+    // Each level begins with weapon A, no charge and no armor.
+    G.SetWeapon(1);
+    H.Charge = 0;
     G.SetArmor(0);
-    iSpriteHide(H.ArmorSprite);
-    iSpriteHide(S.CityLoadingSprite);
-    iSpriteHide(S.TrainLoadingSprite);
-    iSpriteHide(S.LoadingBarSprite);
-    // The loading screens and the menus' background wait out the level in the files they
-    // came from: decoded again when next shown.
-    const Handle waiting[] = {S.CityLoadingSprite, S.TrainLoadingSprite, S.LoadingBarSprite,
-                              S.MenuBackgroundSprite};
-    P.engine.letGoOfPictures(waiting);
-    P.engine.letGoOfTextures(S.LoadingBarTextures);
-    iScreenWipe(0, 0, 0);
-    G.LowerMovingSprites();
-    G.ShowGameSprites();
 }
 
 WorldOutcome FollowHero(World& P, HeroStep step) {
@@ -189,10 +159,11 @@ WorldOutcome FollowHero(World& P, HeroStep step) {
     return WorldOutcome::Playing;
 }
 
-WorldOutcome UpdateWorld(World& P) {
-    const bool hashDue = P.Run.Move(P.engine.ticks(), HeldActions(P.Controls));
+WorldOutcome UpdateWorld(World& P, uint32_t tick, uint8_t actions) {
+    P.Now = tick;
+    P.Actions = actions;
+    const bool hashDue = P.Run.Move(tick, actions);
     const WorldOutcome outcome = PlayFrame(P);
-    ShowHudValues(P);
     if (hashDue) P.Run.Hash(WorldCheckHash(P));
     if (outcome == WorldOutcome::GameOver) P.Run.End(RunEnd::GameOver, P.Game.GetScore());
     return outcome;

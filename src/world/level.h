@@ -2,7 +2,6 @@
 // of play, which ends in what the shell must do next.
 #pragma once
 
-#include "core/controls.h"
 #include "core/game_number.h"
 #include "world/hero/hero_control.h"
 
@@ -37,17 +36,16 @@ std::span<const LevelStep> LevelStartSteps(bool train);
 
 // A new game begins, at the level after the one the world stands at: its seed is derived
 // from a player's game number (world/game_origin.h), or for a game of no player drawn, and
-// its recording starts.
-void BeginRun(World& P, const GameOrigin& origin = {});
+// its recording starts, at `tick` on the game's clock.
+void BeginRun(World& P, uint32_t tick, const GameOrigin& origin = {});
 
-// Raises the level number, builds the level, rebuilds the HUD and shows the world; barStep
-// moves the loading bar on by one picture, nine times from its first (a frame is drawn after
-// each). The loading picture is on screen when it is called.
-void StartLevel(World& P, const std::function<void()>& barStep);
+// What shows a level as it is built: called after each step of its start, the work and the
+// bar steps alike (see LevelStartSteps).
+using LevelShown = std::function<void(LevelStep)>;
 
-// The play actions held now, and the jump if it went down this frame (RunAction bits), as
-// the rules read them.
-uint8_t HeldActions(const TControls& controls);
+// Raises the level number and builds the level at `tick`: its scenery, its objects, the
+// hero on its ground line with weapon A, no charge and no armor.
+void StartLevel(World& P, uint32_t tick, const LevelShown& shown = {});
 
 // What a frame of play ended in.
 enum class WorldOutcome : uint8_t {
@@ -57,9 +55,10 @@ enum class WorldOutcome : uint8_t {
     GameOver,  // the hero died with his last life: the world stands still
 };
 
-// One frame of play: the hero, the terrorists, the bonuses, every sprite to its place and
-// the HUD's pictures to the counters.
-WorldOutcome UpdateWorld(World& P);
+// One frame of play at `tick` with the play actions held then (RunAction bits): the hero,
+// the terrorists, the bonuses, every sprite to its place and the HUD's pictures to the
+// counters.
+WorldOutcome UpdateWorld(World& P, uint32_t tick, uint8_t actions);
 
 // What the level makes of the hero's report: at the level's end the level is cleared; once
 // the dying animation has run out, another try at the level or the game's end.

@@ -4,7 +4,6 @@
 #include "world/actors/props.h"
 #include "world/actors/terrorists.h"
 #include "world/hero/hero.h"
-#include "world/image_cache.h"
 #include "world/scenery.h"
 #include "world/world.h"
 
@@ -92,6 +91,8 @@ template <class T> T& AddProp(World& P, std::unique_ptr<T> owned) {
     T& prop = *owned;
     P.Game.Props.push_back(std::move(owned));
     prop.Build();
+    // Made again at the next question, once the caller has placed it.
+    P.Game.PropsByX.Moved();
     return prop;
 }
 
@@ -99,10 +100,8 @@ template <class Fire> TFire& AddFire(World& P, long double x, long double y, Fir
     Fire& fire = AddProp(P, std::make_unique<Fire>(P));
     fire.X = x;
     fire.Y = y;
-    const TVector2 first = sizes.first.x >= 0 ? sizes.first : TVector2{1, 2};
-    const TVector2 second = sizes.second.x >= 0 ? sizes.second : TVector2{2, 4};
-    iParticleEmitterScaleSet(fire.Emitter, first, second);
-    fire.Place();
+    if (sizes.first.x >= 0) fire.SizeFirst = sizes.first;
+    if (sizes.second.x >= 0) fire.SizeSecond = sizes.second;
     return fire;
 }
 
@@ -133,14 +132,8 @@ TEnemy& AddTerrorist(World& P, int kind) {
 // A terrorist that stands on something looks left, toward where the hero comes from, and
 // stays where it is.
 void StandFacingLeft(TEnemy& t) {
-    iSpriteTextureSwap(t.Sprite, t.TexRight[1]);
     t.FacingRight = 0;
-    iSpriteTextureSwap(t.Sprite, t.TexLeft[1]);
     t.Walking = 0;
-}
-
-void LocateSprite(const TEnemy& t) {
-    iSpriteLocationSet(t.Sprite, TVector2{static_cast<float>(t.X), static_cast<float>(t.Y)});
 }
 
 } // namespace
@@ -162,8 +155,6 @@ void GenerateBuildings(World& P) {
             continue;
         }
         const BuildingKind& kind = BuildingKinds[k];
-        if (kind.mipZero) iTextureMipLevelsSet(0);
-        BuildingTexture(P, k);
         const long double centre = cursor + kind.centre;
         const long double y = kind.y;
         cursor += kind.width;
@@ -186,7 +177,6 @@ void GenerateProps(World& P) {
         const long double w = prop.HalfWidth;
         prop.X = cursor + row.shift + w;
         prop.Y = ground + row.lift;
-        prop.Place();
         const long double r = Tenths(P, 100);
         cursor += row.advance + w + r;
         AddFires<TRoundFire>(P, row.fires, prop.X, prop.Y);
@@ -209,7 +199,6 @@ void GenerateTerrorists(World& P) {
             t.Y = prop.Y + prop.HalfHeight + t.HalfHeight + 0.1L;
             StandFacingLeft(t);
         }
-        LocateSprite(t);
     }
 }
 
@@ -236,7 +225,6 @@ void GenerateTrain(World& P) {
         if (cursor < 0) k = 1;   // the hero starts on an open wagon
         if (cursor > 450) k = 4; // and the train ends with long ones
         const WagonKind& kind = WagonKinds[k];
-        WagonTexture(P, k);
         const long double centre = cursor + kind.centre;
         const long double y = kind.y;
         // The hero starts on this wagon: a terrorist there would shoot before the player
@@ -255,7 +243,6 @@ void GenerateTrain(World& P) {
         if (!heroStartsHere) {
             TEnemy& t = AddTerrorist(P, terrorist);
             t.X = centre;
-            LocateSprite(t);
             if (kind.roof) {
                 t.Y = t.HalfHeight + y + kind.terroristLift;
                 StandFacingLeft(t);

@@ -4,7 +4,7 @@
 // or beside every prop and on every wagon. Nothing is stored: every level is new.
 #pragma once
 
-#include "engine/engine.h"
+#include "engine/types.h"
 
 class World;
 class TFire;

@@ -1,6 +1,6 @@
 #include "world/run_clock.h"
 
-#include "engine/context.h"
+#include "engine/types.h"
 #include "world/run_file.h"
 
 #include <algorithm>

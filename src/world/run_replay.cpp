@@ -9,17 +9,6 @@
 
 #include <utility>
 
-namespace {
-
-// The first key of each action stands for it; the second is cleared, so nothing else the
-// engine is told (a watcher's keys) reaches the rules.
-constexpr std::pair<ControlAction, uint8_t> kActions[] = {
-    {caLeft, raLeft}, {caRight, raRight}, {caUp, raUp},         {caDown, raDown},
-    {caHold, raHold}, {caFire, raFire},   {caCharge, raCharge},
-};
-
-} // namespace
-
 std::string RunVerdict::Text() const {
     switch (kind) {
     case Verified:
@@ -34,22 +23,38 @@ std::string RunVerdict::Text() const {
     return "invalid: " + why;
 }
 
-WorldConfig ReplayWorldConfig(const RunFile& run, const std::filesystem::path& assetRoot,
-                              engine::ManualClock& clock) {
+WorldConfig ReplayWorldConfig(const RunFile& run) {
     WorldConfig config;
-    config.engine.backend = engine::Backend::Headless;
-    config.engine.assetRoot = assetRoot;
-    config.engine.clock = &clock;
     // A replay has no business on the disk.
     config.files = &NoWrites();
     config.seed = run.seed;
     return config;
 }
 
-RunReplay::RunReplay(World& world, const RunFile& run)
-    : w_(world), run_(run), cursor_(run), clock_(run.startTick) {
-    w_.Controls = DefaultControls();
-    for (auto& keys : w_.Controls.Keys) keys[1] = 0;
+namespace {
+
+// The rules alone, as the verifier plays them.
+class RulesAlone final : public ReplayPlayer {
+  public:
+    explicit RulesAlone(World& w) : w_(w) {}
+    void SetUpWorld() override { w_.Game.SetUpWorld(); }
+    void StartLevel(uint32_t tick) override { ::StartLevel(w_, tick); }
+    WorldOutcome Play(uint32_t tick, uint8_t actions) override {
+        return UpdateWorld(w_, tick, actions);
+    }
+    bool Reload(const SaveFileSet& files, bool levelCleared, uint32_t tick) override {
+        return LoadGameFrom(w_, files, levelCleared, tick).has_value();
+    }
+
+  private:
+    World& w_;
+};
+
+} // namespace
+
+RunReplay::RunReplay(World& world, const RunFile& run, ReplayPlayer* player)
+    : w_(world), run_(run), rules_(player ? nullptr : std::make_unique<RulesAlone>(world)),
+      player_(player ? *player : *rules_), cursor_(run), clock_(run.startTick) {
     if (run.version != KORVANTA_VERSION) {
         Stop({RunVerdict::OtherVersion, 0, {}});
         return;
@@ -66,8 +71,8 @@ RunReplay::RunReplay(World& world, const RunFile& run)
     }
     started_ = true;
     TGame& G = w_.Game;
-    w_.engine.holdTicks(run.startTick);
-    G.SetUpWorld();
+    player_.At(run.startTick);
+    player_.SetUpWorld();
     G.SetLevel(run.firstLevel - 1);
     G.GameSeed = run.seed;
     G.LevelsBuilt = G.Reloads = 0;
@@ -77,18 +82,6 @@ bool RunReplay::Stop(RunVerdict verdict) {
     verdict_ = std::move(verdict);
     ended_ = true;
     return false;
-}
-
-void RunReplay::Press(uint8_t actions) {
-    for (const auto& [action, bit] : kActions) {
-        const uint8_t key = w_.Controls.Keys[action][0];
-        if (actions & bit)
-            w_.engine.keyDown(key);
-        else
-            w_.engine.keyUp(key);
-    }
-    // The jump counts as it goes down, which the frame says outright.
-    w_.engine.setKeyClicked(w_.Controls.Keys[caJump][0], (actions & raJump) != 0);
 }
 
 bool RunReplay::Frame() {
@@ -142,19 +135,18 @@ bool RunReplay::Apply(const RunEvent& e) {
         return Stop({RunVerdict::Invalid, 0,
                      std::move(why) + " at frame " + std::to_string(cursor_.Frames())});
     };
-    w_.engine.holdTicks(e.tick);
+    player_.At(e.tick);
     // Only times the engine's clock makes reach the rules.
     if (const auto why = TimeRefused(e)) return invalid(*why);
     switch (e.kind) {
     case RunEvent::Build:
         if (phase_ != Phase::LevelDue) return invalid("a level built while one was played");
-        StartLevel(w_, [] {});
+        player_.StartLevel(e.tick);
         phase_ = Phase::Playing;
         return true;
     case RunEvent::Move:
         if (phase_ != Phase::Playing) return invalid("a frame of play without a level");
-        Press(e.actions);
-        switch (UpdateWorld(w_)) {
+        switch (player_.Play(e.tick, e.actions)) {
         case WorldOutcome::Playing:
             break;
         case WorldOutcome::LevelDone:
@@ -176,7 +168,8 @@ bool RunReplay::Apply(const RunEvent& e) {
         if (phase_ == Phase::Over) return invalid("a saved game read back after the game's end");
         if (++reloads_ > kRunMostReloads) return invalid("too many saved games read back");
         const SaveFileSet files = EncodeSaveFiles(w_, {});
-        if (!LoadGameFrom(w_, files, e.value == 1)) return invalid("the saved game did not read");
+        if (!player_.Reload(files, e.value == 1, e.tick))
+            return invalid("the saved game did not read");
         phase_ = e.value == 1 ? Phase::LevelDue : Phase::Playing;
         if (onReload_) onReload_(e.value == 1);
         return true;

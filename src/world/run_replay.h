@@ -4,13 +4,16 @@
 // ends in is the verdict the score service ranks by.
 #pragma once
 
+#include "world/level.h"
 #include "world/run_clock.h"
 #include "world/run_file.h"
+#include "world/save_store.h"
 #include "world/world.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,16 +26,31 @@ struct RunVerdict {
     std::string Text() const;
 };
 
-// The world a replay plays on: headless, on `clock`, writing nothing, seeded as the run;
-// `assetRoot` holds data/ and sound/.
-WorldConfig ReplayWorldConfig(const RunFile& run, const std::filesystem::path& assetRoot,
-                              engine::ManualClock& clock);
+// The world a replay plays on: writing nothing, seeded as the run.
+WorldConfig ReplayWorldConfig(const RunFile& run);
+
+// What plays the recording's operations on the world: the rules alone (the verifier), or
+// the rules and what shows them (the watcher's window). Each is given the tick the
+// operation was recorded at.
+class ReplayPlayer {
+  public:
+    // The time on the game's clock from now until the next operation: the recording's start,
+    // then each operation's tick before the operation is played.
+    virtual void At(uint32_t) {}
+    virtual void SetUpWorld() = 0;
+    virtual void StartLevel(uint32_t tick) = 0;
+    virtual WorldOutcome Play(uint32_t tick, uint8_t actions) = 0;
+    // The saved game read back from its files; false when they did not read.
+    virtual bool Reload(const SaveFileSet& files, bool levelCleared, uint32_t tick) = 0;
+
+    virtual ~ReplayPlayer() = default;
+};
 
 class RunReplay {
   public:
-    // `world` is new and prepared (PrepareWorld) on an engine of its own; the replay takes
-    // over its play keys and its clock.
-    RunReplay(World& world, const RunFile& run);
+    // `world` is new; the replay hands each operation, at its recorded tick, and each
+    // frame's recorded actions to the rules, through `player` (the rules alone when null).
+    RunReplay(World& world, const RunFile& run, ReplayPlayer* player = nullptr);
 
     // The operations up to the next frame, and that frame: false once the recording has
     // ended (or cannot go on), and the verdict is known.
@@ -60,10 +78,11 @@ class RunReplay {
     // Why the engine's clock cannot have given the operation its time, or nothing.
     std::optional<std::string> TimeRefused(const RunEvent& e);
     bool Stop(RunVerdict verdict);
-    void Press(uint8_t actions);
 
     World& w_;
     const RunFile& run_;
+    std::unique_ptr<ReplayPlayer> rules_; // the rules alone, when no player was given
+    ReplayPlayer& player_;
     RunCursor cursor_;
     RunClockCheck clock_;
     Phase phase_ = Phase::LevelDue;

@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -10,9 +12,24 @@ constexpr uint16_t kMaxExponent = 0x7FFF;
 // A significand of 64 bits with the integer bit at the top: value = sig * 2^(e - bias - 63).
 constexpr int kSignificandBits = 64;
 
+// Whether the machine's own long double is this very form, in the same byte order.
+constexpr bool kNativeExtended = std::numeric_limits<long double>::digits == kSignificandBits &&
+                                 std::numeric_limits<long double>::max_exponent == kBias + 1 &&
+                                 sizeof(long double) >= 10 &&
+                                 std::endian::native == std::endian::little;
+
 } // namespace
 
 std::array<uint8_t, 10> EncodeExtended(long double v) {
+    if constexpr (kNativeExtended) {
+        // Its first ten bytes, as they stand: what the reckoning below comes to for every
+        // value arithmetic makes. A NaN is written as the one quiet NaN, below.
+        if (!std::isnan(v)) {
+            std::array<uint8_t, 10> b;
+            std::memcpy(b.data(), &v, b.size());
+            return b;
+        }
+    }
     uint64_t sig = 0;
     uint16_t exponent = 0;
     const bool negative = std::signbit(v);
@@ -60,25 +77,6 @@ long double DecodeExtended(std::span<const uint8_t, 10> b) {
         v = std::ldexp(static_cast<long double>(sig), e - kBias - (kSignificandBits - 1));
     }
     return negative ? -v : v;
-}
-
-void RecordWriter::I32(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-void RecordWriter::F32(float v) {
-    U32(std::bit_cast<uint32_t>(v));
-}
-
-void RecordWriter::Ext(long double v) {
-    const auto b = EncodeExtended(v);
-    bytes_.insert(bytes_.end(), b.begin(), b.end());
-}
-
-void RecordWriter::Short(uint8_t length, std::span<const char, 10> chars) {
-    U8(length);
-    for (char c : chars) U8(static_cast<uint8_t>(c));
 }
 
 std::span<const uint8_t> RecordReader::Take(size_t n) {

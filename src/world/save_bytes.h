@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,17 +15,54 @@
 std::array<uint8_t, 10> EncodeExtended(long double v);
 long double DecodeExtended(std::span<const uint8_t, 10> b);
 
-// Appends fields to a record; pads with zeros.
-class RecordWriter {
+// Where a writer's bytes go: kept, for a file...
+class ByteBuffer {
   public:
-    void U8(uint8_t v) { bytes_.push_back(v); }
-    void I32(int32_t v);
+    void Put(std::span<const uint8_t> b) { bytes_.insert(bytes_.end(), b.begin(), b.end()); }
+    void Put(uint8_t b) { bytes_.push_back(b); }
+    void Zeros(size_t n) { bytes_.insert(bytes_.end(), n, 0); }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+  private:
+    std::vector<uint8_t> bytes_;
+};
+
+// ... or taken into a 64-bit FNV-1a digest as they come, for a hash of what a file would
+// hold without the file.
+class Fnv64 {
+  public:
+    void Put(std::span<const uint8_t> b) {
+        for (uint8_t x : b) Put(x);
+    }
+    void Put(uint8_t b) { h_ = (h_ ^ b) * 0x100000001b3ull; }
+    void Zeros(size_t n) {
+        for (size_t i = 0; i < n; ++i) Put(uint8_t{0});
+    }
+    uint64_t Digest() const { return h_; }
+
+  private:
+    uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+// Appends fields to a record, little-endian; pads with zeros.
+template <class Out> class FieldWriter {
+  public:
+    void U8(uint8_t v) { out_.Put(v); }
+    void I32(int32_t v) {
+        const auto u = static_cast<uint32_t>(v);
+        const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                              static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
+        out_.Put(b);
+    }
     void U32(uint32_t v) { I32(static_cast<int32_t>(v)); }
-    void F32(float v);
-    void Ext(long double v);
-    void Pad(size_t n) { bytes_.insert(bytes_.end(), n, 0); }
+    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+    void Ext(long double v) { out_.Put(EncodeExtended(v)); }
+    void Pad(size_t n) { out_.Zeros(n); }
     // A string[10]: the length byte, then ten character bytes.
-    void Short(uint8_t length, std::span<const char, 10> chars);
+    void Short(uint8_t length, std::span<const char, 10> chars) {
+        U8(length);
+        for (char c : chars) U8(static_cast<uint8_t>(c));
+    }
 
     // The reader has the same calls, so one list of fields serves both directions.
     void Field(uint8_t v) { U8(v); }
@@ -33,12 +71,21 @@ class RecordWriter {
     void Field(float v) { F32(v); }
     void Field(long double v) { Ext(v); }
 
-    size_t Size() const { return bytes_.size(); }
-    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+    const Out& Output() const { return out_; }
 
   private:
-    std::vector<uint8_t> bytes_;
+    Out out_;
 };
+
+// A record's bytes.
+class RecordWriter : public FieldWriter<ByteBuffer> {
+  public:
+    size_t Size() const { return Output().Bytes().size(); }
+    const std::vector<uint8_t>& Bytes() const { return Output().Bytes(); }
+};
+
+// The digest of records' bytes.
+using HashWriter = FieldWriter<Fnv64>;
 
 // Reads fields of one record in order; reading past its end marks it failed and gives
 // zeros.

@@ -1,8 +1,15 @@
 // The records of the saved game, one struct per record kind, written and read through one
-// list of its fields. Offsets are those of the files: little-endian, padding written as
-// zeros and skipped on reading, reals as 10-byte extended.
+// list of its fields (world/save_fields.h). Offsets are those of the files: little-endian,
+// padding written as zeros and skipped on reading, reals as 10-byte extended. A record of
+// an object of the world is that object's saved state (its base, which the object shares)
+// and what the file adds: its kind's code, its missiles as a fixed count.
 #pragma once
 
+#include "world/actors/bonus.h"
+#include "world/actors/enemy.h"
+#include "world/actors/props.h"
+#include "world/hero/hero.h"
+#include "world/hero/missile.h"
 #include "world/save_bytes.h"
 
 #include <array>
@@ -36,46 +43,25 @@ struct SceneryRecord {
 };
 
 // data/FPT.dat: a prop or a fire.
-struct PropRecord {
+struct PropRecord : PropState {
     int32_t Code = 0;
-    long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0;
     static constexpr size_t Size = 56;
 };
 
 // One missile of a pool, inside the terrorist and hero records.
-struct MissileRecord {
-    long double X = 0, Y = 0;
-    int32_t Age = 0;
-    long double Angle = 0;
-    uint8_t Free = 0;
+struct MissileRecord : MissileState {
     static constexpr size_t Size = 40;
 };
 
 // data/E.dat: a terrorist and its ten missiles.
-struct EnemyRecord {
+struct EnemyRecord : EnemyKept, EnemyShown {
     int32_t Code = 0;
-    uint8_t FacingRight = 0;
-    uint32_t AnimTick = 0;
-    int32_t Frame = 0;
-    long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0;
-    int32_t Energy = 0;
-    uint8_t Dying = 0, Walking = 0;
-    uint32_t ShotTick = 0;
     std::array<MissileRecord, 10> Missiles{};
     static constexpr size_t Size = 480;
 };
 
 // data/hero.dat: the hero and its five missile pools.
-struct HeroRecord {
-    long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0;
-    int32_t LegsFrame = 0, Aim = 0, DieFrame = 0, WFrame = 0, LieFrame = 0, CrawlFrames = 0,
-            JumpStep = 0, StandCooldown = 0;
-    uint8_t FacingRight = 0;
-    uint32_t PoseTick = 0, DieTick = 0, FireTick = 0, JumpHoldTick = 0;
-    int32_t ScrollDistance = 0, LineOffset = 0;
-    uint8_t Walking = 0, Dying = 0, Crawling = 0, Falling = 0, Rising = 0, Lying = 0,
-            CrawlReady = 0, JumpCrouch = 0, LandCrouch = 0;
-    long double GroundY = 0, SupportLift = 0;
+struct HeroRecord : HeroKept, HeroShown {
     std::array<MissileRecord, 15> MissilesA{};
     std::array<MissileRecord, 45> MissilesB{};
     std::array<MissileRecord, 15> MissilesC{};
@@ -94,12 +80,8 @@ struct KeptRecord {
 
 // data/bon.dat: a bonus of the level, in play or not yet. Older saved games lack the file
 // (a train level's bonuses were drawn anew).
-struct BonusRecord {
+struct BonusRecord : BonusState {
     int32_t Kind = 0;
-    uint8_t Active = 0, Flying = 0, Falling = 0, Collectable = 0, Taken = 0;
-    int32_t FlashFrame = 0;
-    uint32_t FlashTick = 0;
-    long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0, Phase = 0;
     static constexpr size_t Size = 72;
 };
 

@@ -6,9 +6,9 @@
 #include "world/actors/props.h"
 #include "world/actors/terrorists.h"
 #include "world/hero/hero.h"
-#include "world/hud.h"
 #include "world/level_gen.h"
 #include "world/run_file.h"
+#include "world/save_fields.h"
 #include "world/save_records.h"
 #include "world/save_store.h"
 #include "world/scenery.h"
@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,120 +48,94 @@ struct SavedGame {
     std::optional<std::vector<BonusRecord>> bonuses;
 };
 
-// ---- From the world to the records ----
+// ---- From the world to the files ----
 
-MissileRecord ToRecord(const TMissile& m) {
-    return {m.MissileX, m.MissileY, m.MissileAge, m.MissileAngle, m.MissileFree};
-}
+// The game record's counters, each with its reader and setter on the game: one row for
+// both directions.
+struct CounterRow {
+    int32_t GameRecord::*field;
+    int32_t (TGame::*get)() const;
+    void (TGame::*set)(int32_t);
+};
+constexpr CounterRow kCounters[] = {
+    {&GameRecord::Level, &TGame::GetLevel, &TGame::SetLevel},
+    {&GameRecord::Score, &TGame::GetScore, &TGame::SetScore},
+    {&GameRecord::Energy, &TGame::GetEnergy, &TGame::SetEnergy},
+    {&GameRecord::Lives, &TGame::GetLives, &TGame::SetLives},
+    {&GameRecord::Weapon, &TGame::Weapon, &TGame::SetWeapon},
+};
 
-template <size_t N>
-void ToRecords(const std::vector<std::unique_ptr<TMissile>>& pool,
-               std::array<MissileRecord, N>& out) {
-    for (size_t i = 0; i < N && i < pool.size(); ++i) out[i] = ToRecord(*pool[i]);
-}
-
-HeroRecord ToRecord(const THero& h) {
-    HeroRecord r;
-    r.X = h.X;
-    r.Y = h.Y;
-    r.HalfHeight = h.HalfHeight;
-    r.HalfWidth = h.HalfWidth;
-    r.LegsFrame = h.LegsFrame;
-    r.Aim = h.Aim;
-    r.DieFrame = h.DieFrame;
-    r.WFrame = h.WFrame;
-    r.LieFrame = h.LieFrame;
-    r.CrawlFrames = h.CrawlFrames;
-    r.JumpStep = h.JumpStep;
-    r.StandCooldown = h.StandCooldown;
-    r.FacingRight = h.FacingRight;
-    r.PoseTick = h.PoseTick;
-    r.DieTick = h.DieTick;
-    r.FireTick = h.FireTick;
-    r.JumpHoldTick = h.JumpHoldTick;
-    r.ScrollDistance = h.ScrollDistance;
-    r.LineOffset = h.LineOffset;
-    r.Walking = h.Walking;
-    r.Dying = h.Dying;
-    r.Crawling = h.Crawling;
-    r.Falling = h.Falling;
-    r.Rising = h.Rising;
-    r.Lying = h.Lying;
-    r.CrawlReady = h.CrawlReady;
-    r.JumpCrouch = h.JumpCrouch;
-    r.LandCrouch = h.LandCrouch;
-    r.GroundY = h.GroundY;
-    r.SupportLift = h.SupportLift;
-    ToRecords(h.MissilesA, r.MissilesA);
-    ToRecords(h.MissilesB, r.MissilesB);
-    ToRecords(h.MissilesC, r.MissilesC);
-    ToRecords(h.MissilesE, r.MissilesE);
-    ToRecords(h.MissilesS, r.MissilesS);
-    return r;
-}
-
-EnemyRecord ToRecord(const TEnemy& e) {
-    EnemyRecord r;
-    r.Code = TerroristKind(e);
-    r.FacingRight = e.FacingRight;
-    r.AnimTick = e.AnimTick;
-    r.Frame = e.Frame;
-    r.X = e.X;
-    r.Y = e.Y;
-    r.HalfHeight = e.HalfHeight;
-    r.HalfWidth = e.HalfWidth;
-    r.Energy = e.Energy;
-    r.Dying = e.Dying;
-    r.Walking = e.Walking;
-    r.ShotTick = e.ShotTick;
-    ToRecords(e.Missiles, r.Missiles);
-    return r;
-}
-
-SavedGame Capture(World& P, const SavedEntry& entry) {
-    const TGame& G = P.Game;
-    SavedGame s;
-    GameRecord& g = s.game;
-    g.Level = G.GetLevel();
+GameRecord GameRecordOf(const TGame& G, const SavedEntry& entry) {
+    GameRecord g;
+    for (const CounterRow& c : kCounters) g.*c.field = (G.*c.get)();
     g.TrainLevel = G.TrainLevel;
-    g.Score = G.GetScore();
     g.EntryPosition = entry.Position;
-    g.Energy = G.GetEnergy();
-    g.Lives = G.GetLives();
-    g.Weapon = G.Weapon();
     g.NameLength = std::min<uint8_t>(entry.NameLength, 10);
     g.Name = entry.Name;
-    for (size_t i = 0; i < 4; ++i) {
-        s.back[i] = {G.BackTiles[i].Pos.x, G.BackTiles[i].Pos.y};
-        s.front[i] = {G.FrontTiles[i].Pos.x, G.FrontTiles[i].Pos.y};
-    }
-    for (const auto& b : G.Buildings) s.buildings.push_back({b.Kind, b.Pos.x, b.Pos.y});
-    for (const auto& w : G.Wagons) s.wagons.push_back({w.Kind, w.Pos.x, w.Pos.y});
-    for (const auto& p : G.Props)
-        s.props.push_back(
-            {static_cast<int32_t>(p->Kind()), p->X, p->Y, p->HalfHeight, p->HalfWidth});
-    for (const auto& e : G.Enemies) s.enemies.push_back(ToRecord(*e));
-    if (G.Hero) s.hero = ToRecord(*G.Hero);
-    s.kept = KeptRecord{G.GetArmor(), G.Hero ? G.Hero->Charge : 0, G.Hero ? G.Hero->ChargeTick : 0};
-    s.bonuses.emplace();
-    for (const auto& b : G.Bonuses) {
-        const auto* k = dynamic_cast<const TKindBonus*>(b.get());
-        s.bonuses->push_back({k ? k->Kind : 0, b->Active, b->Flying, b->Falling, b->Collectable,
-                              b->Taken, b->FlashFrame, b->FlashTick, b->X, b->Y, b->HalfHeight,
-                              b->HalfWidth, b->Phase});
-    }
-    return s;
+    return g;
 }
 
-template <class Record> std::vector<uint8_t> Encode(std::span<const Record> records) {
-    RecordWriter w;
-    for (const Record& r : records) Write(w, r);
-    return w.Bytes();
+template <class IO> void WriteTiles(IO& io, const std::array<TTileSprite, 4>& tiles) {
+    for (const TTileSprite& t : tiles) {
+        const TileRecord r{t.Pos.x, t.Pos.y};
+        save_fields::Tile(io, r);
+    }
 }
 
-template <class Record> std::vector<uint8_t> EncodeOne(const Record& r) {
-    return Encode(std::span<const Record>(&r, 1));
+template <class IO> void WriteScenery(IO& io, const std::vector<TSceneryItem>& items) {
+    for (const TSceneryItem& item : items) {
+        const SceneryRecord r{item.Kind, item.Pos.x, item.Pos.y};
+        save_fields::Scenery(io, r);
+    }
 }
+
+int32_t BonusKindOf(const TBonus& b) {
+    const auto* k = dynamic_cast<const TKindBonus*>(&b);
+    return k ? k->Kind : 0;
+}
+
+// The saved game file by file, in the set's order, straight from the world's objects:
+// out.File(i) is the writer of file i (each its own bytes, or one digest for them all).
+template <class Out> void WriteWorld(World& P, const SavedEntry& entry, Out& out) {
+    const TGame& G = P.Game;
+    const GameRecord game = GameRecordOf(G, entry);
+    save_fields::Game(out.File(kGameDat), game);
+    WriteTiles(out.File(kBackDat), G.BackTiles);
+    WriteTiles(out.File(kFrontDat), G.FrontTiles);
+    // Buildings and wagons only when the level has them; a file of the other kind left by
+    // an earlier save goes when this one is committed.
+    if (!G.Buildings.empty()) WriteScenery(out.File(kBuildingDat), G.Buildings);
+    if (!G.Wagons.empty()) WriteScenery(out.File(kWagonDat), G.Wagons);
+    auto& props = out.File(kPropDat);
+    for (const auto& p : G.Props) save_fields::Prop(props, static_cast<int32_t>(p->Kind()), *p);
+    auto& enemies = out.File(kEnemyDat);
+    for (const auto& e : G.Enemies) save_fields::Enemy(enemies, TerroristKind(*e), *e);
+    const HeroRecord noHero;
+    if (G.Hero)
+        save_fields::Hero(out.File(kHeroDat), std::as_const(*G.Hero));
+    else
+        save_fields::Hero(out.File(kHeroDat), noHero);
+    const KeptRecord kept{G.GetArmor(), G.Hero ? G.Hero->Charge : 0,
+                          G.Hero ? G.Hero->ChargeTick : 0};
+    save_fields::Kept(out.File(kKeptDat), kept);
+    auto& bonuses = out.File(kBonusDat);
+    for (const auto& b : G.Bonuses) save_fields::Bonus(bonuses, BonusKindOf(*b), *b);
+}
+
+// Each file its own bytes.
+struct FileWriters {
+    std::array<std::optional<RecordWriter>, kSaveFileCount> files;
+    RecordWriter& File(SaveFileIndex i) {
+        if (!files[i]) files[i].emplace();
+        return *files[i];
+    }
+};
+
+// One digest of every file's bytes in turn.
+struct DigestWriter {
+    HashWriter& hash;
+    HashWriter& File(SaveFileIndex) { return hash; }
+};
 
 // ---- From the files to the records ----
 
@@ -204,7 +179,7 @@ bool Finite(std::initializer_list<long double> values) {
 }
 
 bool Sound(const MissileRecord& m) {
-    return Finite({m.X, m.Y, m.Angle});
+    return Finite({m.MissileX, m.MissileY, m.MissileAngle});
 }
 
 template <size_t N> bool Sound(const std::array<MissileRecord, N>& pool) {
@@ -301,65 +276,23 @@ std::optional<SaveFileSet> ReadSaveFiles(World& P) {
 
 // ---- From the records to the world ----
 
-void FromRecord(TMissile& m, const MissileRecord& r) {
-    m.MissileX = r.X;
-    m.MissileY = r.Y;
-    m.MissileAge = r.Age;
-    m.MissileAngle = r.Angle;
-    m.MissileFree = r.Free;
-}
-
+// A pool's missiles from the record's, as many as both have.
 template <size_t N>
-void FromRecords(std::vector<std::unique_ptr<TMissile>>& pool,
+void RestorePool(std::vector<std::unique_ptr<TMissile>>& pool,
                  const std::array<MissileRecord, N>& records) {
-    for (size_t i = 0; i < N && i < pool.size(); ++i) FromRecord(*pool[i], records[i]);
+    for (size_t i = 0; i < N && i < pool.size(); ++i)
+        static_cast<MissileState&>(*pool[i]) = records[i];
 }
 
-// The fields the hero record brings back; frames, aim, facing and the walk come from the
-// hero as SetUpWorld made it.
-void FromRecord(THero& h, const HeroRecord& r) {
-    h.X = r.X;
-    h.Y = r.Y;
-    h.HalfHeight = r.HalfHeight;
-    h.HalfWidth = r.HalfWidth;
-    h.Retexture({HeroLayer::Die}, [&] { h.DieFrame = r.DieFrame; });
-    h.CrawlFrames = r.CrawlFrames;
-    h.JumpStep = r.JumpStep;
-    h.StandCooldown = r.StandCooldown;
-    h.PoseTick = r.PoseTick;
-    h.DieTick = r.DieTick;
-    h.FireTick = r.FireTick;
-    h.JumpHoldTick = r.JumpHoldTick;
-    h.ScrollDistance = r.ScrollDistance;
-    h.LineOffset = r.LineOffset;
-    h.Dying = r.Dying;
-    h.Falling = r.Falling;
-    h.Rising = r.Rising;
-    h.Lying = r.Lying;
-    h.CrawlReady = r.CrawlReady;
-    h.JumpCrouch = r.JumpCrouch;
-    h.LandCrouch = r.LandCrouch;
-    h.GroundY = r.GroundY;
-    h.SupportLift = r.SupportLift;
-    FromRecords(h.MissilesA, r.MissilesA);
-    FromRecords(h.MissilesB, r.MissilesB);
-    FromRecords(h.MissilesC, r.MissilesC);
-    FromRecords(h.MissilesE, r.MissilesE);
-    FromRecords(h.MissilesS, r.MissilesS);
-}
-
-void ShowHeroPose(World& P) {
-    THero& H = *P.Game.Hero;
-    if (H.Dying)
-        iSpriteShow(H.DieSprite);
-    else if (H.JumpCrouch || H.LandCrouch)
-        iSpriteShow(H.SitSprite);
-    else if (H.Lying)
-        iSpriteShow(H.LieSprite);
-    else
-        for (Handle s : {H.SSprite, H.ShSprite, H.BSprite, H.BShSprite, H.WSprite}) iSpriteShow(s);
-    if (P.Game.GetArmor() != 0) iSpriteShow(H.ArmorSprite);
-    H.PlaceLayers();
+// What the hero record brings back (HeroKept); frames, aim, facing and the walk come from
+// the hero as SetUpWorld made it.
+void RestoreHero(THero& h, const HeroRecord& r) {
+    static_cast<HeroKept&>(h) = r;
+    RestorePool(h.MissilesA, r.MissilesA);
+    RestorePool(h.MissilesB, r.MissilesB);
+    RestorePool(h.MissilesC, r.MissilesC);
+    RestorePool(h.MissilesE, r.MissilesE);
+    RestorePool(h.MissilesS, r.MissilesS);
 }
 
 void RestoreProps(World& P, const std::vector<PropRecord>& props) {
@@ -368,12 +301,9 @@ void RestoreProps(World& P, const std::vector<PropRecord>& props) {
         P.Game.Props.push_back(MakeProp(P, static_cast<PropKind>(r.Code)));
         TFirstPlaneThing& prop = *P.Game.Props.back();
         prop.Build();
-        prop.X = r.X;
-        prop.Y = r.Y;
-        prop.HalfHeight = r.HalfHeight;
-        prop.HalfWidth = r.HalfWidth;
-        prop.Place();
+        static_cast<PropState&>(prop) = r;
     }
+    P.Game.PropsByX.Moved();
 }
 
 void RestoreBonuses(World& P, const std::vector<BonusRecord>& bonuses) {
@@ -383,29 +313,7 @@ void RestoreBonuses(World& P, const std::vector<BonusRecord>& bonuses) {
         TBonus& b = *made;
         P.Game.Bonuses.push_back(std::move(made));
         b.Build();
-        b.Active = r.Active;
-        b.Flying = r.Flying;
-        b.Falling = r.Falling;
-        b.Collectable = r.Collectable;
-        b.Taken = r.Taken;
-        b.FlashTick = r.FlashTick;
-        b.X = r.X;
-        b.Y = r.Y;
-        b.HalfHeight = r.HalfHeight;
-        b.HalfWidth = r.HalfWidth;
-        b.Phase = r.Phase;
-        // The burst's picture as its frames left it (Build shows the first).
-        if (r.FlashFrame != b.FlashFrame && r.FlashFrame >= 1) {
-            iSpriteTextureSwap(b.FlashSprite, b.FlashTextures[b.FlashFrame]);
-            iSpriteTextureSwap(b.FlashSprite, b.FlashTextures[r.FlashFrame]);
-        }
-        b.FlashFrame = r.FlashFrame;
-        if (b.Falling) iSpriteTextureSet(b.Sprite, b.DownTexture);
-        const TVector2 at{static_cast<float>(b.X), static_cast<float>(b.Y)};
-        iSpriteLocationSet(b.Sprite, at);
-        iSpriteLocationSet(b.FlashSprite, at);
-        if (b.Active && !b.Taken) iSpriteShow(b.Sprite);
-        if (b.Active && b.Falling && !b.Taken && b.FlashFrame < 15) iSpriteShow(b.FlashSprite);
+        static_cast<BonusState&>(b) = r;
     }
 }
 
@@ -416,52 +324,37 @@ void RestoreEnemies(World& P, const std::vector<EnemyRecord>& enemies) {
         TEnemy& e = *made;
         P.Game.Enemies.push_back(std::move(made));
         e.Build();
-        e.X = r.X;
-        e.Y = r.Y;
-        e.HalfHeight = r.HalfHeight;
-        e.HalfWidth = r.HalfWidth;
-        e.Energy = r.Energy;
-        e.Dying = r.Dying;
-        e.Walking = r.Walking;
+        // What the record brings back (EnemyKept); the rest is the new terrorist's own.
+        static_cast<EnemyKept&>(e) = r;
         // One that stood on a prop or a wagon looks left again, as the generators leave it.
-        if (e.Walking == 0) {
-            iSpriteTextureSwap(e.Sprite, e.TexRight[1]);
-            e.FacingRight = 0;
-            iSpriteTextureSwap(e.Sprite, e.TexLeft[1]);
-        }
-        for (size_t i = 0; i < r.Missiles.size() && i < e.Missiles.size(); ++i)
-            FromRecord(*e.Missiles[i], r.Missiles[i]);
-        iSpriteLocationSet(e.Sprite, TVector2{static_cast<float>(e.X), static_cast<float>(e.Y)});
+        if (e.Walking == 0) e.FacingRight = 0;
+        RestorePool(e.Missiles, r.Missiles);
         // The death's picture is not kept: one who was dying comes back dead, not standing.
         if (e.Dying) e.ShowDead();
     }
 }
 
-SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared) {
-    TGame& G = P.Game;
-    THero& H = *G.Hero;
-    const GameRecord& g = s.game;
-    const bool train = g.TrainLevel == 1;
-
-    G.SetLevel(g.Level);
+// The counters, and the entry kept with them.
+SavedEntry RestoreCounters(TGame& G, const GameRecord& g) {
+    for (const CounterRow& c : kCounters) (G.*c.set)(g.*c.field);
     G.TrainLevel = g.TrainLevel;
-    G.SetScore(g.Score);
     SavedEntry entry;
     entry.Position = g.EntryPosition;
-    G.SetEnergy(g.Energy);
-    G.SetLives(g.Lives);
-    G.SetWeapon(g.Weapon);
     entry.NameLength = std::min<uint8_t>(g.NameLength, 10);
     entry.Name = g.Name;
+    return entry;
+}
 
-    // The tiles as the level start sets them up; a train level's bonuses come between the
-    // third and the fourth foreground tile, as there. Saved during the caption, the level
-    // was already cleared: the coming level start makes the next level's bonuses.
-    const bool cleared = levelCleared;
-    H.GroundY = GroundYOf(train);
+// The tiles as the level start sets them up; a train level's bonuses come between the
+// third and the fourth foreground tile, as there. Saved during the caption, the level was
+// already cleared: the coming level start makes the next level's bonuses.
+void RestoreTiles(World& P, const SavedGame& s, bool levelCleared) {
+    TGame& G = P.Game;
+    const bool train = G.TrainLevel == 1;
+    G.Hero->GroundY = GroundYOf(train);
     for (int i = 1; i <= 4; ++i) SetUpLayerTile(P, train, false, i);
     for (int i = 1; i <= 4; ++i) {
-        if (i == 4 && train && !cleared) {
+        if (i == 4 && train && !levelCleared) {
             if (s.bonuses)
                 RestoreBonuses(P, *s.bonuses);
             else
@@ -471,26 +364,26 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared) {
     }
     for (size_t i = 0; i < 4; ++i) {
         G.BackTiles[i].Pos = {s.back[i].X, s.back[i].Y};
-        iSpriteLocationSet(G.BackTiles[i].Sprite, G.BackTiles[i].Pos);
         G.FrontTiles[i].Pos = {s.front[i].X, s.front[i].Y};
-        iSpriteLocationSet(G.FrontTiles[i].Sprite, G.FrontTiles[i].Pos);
     }
+}
+
+SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared, const RestoreShown& shown) {
+    TGame& G = P.Game;
+    THero& H = *G.Hero;
+    const SavedEntry entry = RestoreCounters(G, s.game);
+    const bool train = G.TrainLevel == 1;
+    RestoreTiles(P, s, levelCleared);
 
     // An older saved game kept no armor or charge: the HUD comes back with charge 0.
     G.SetArmor(s.kept ? s.kept->Armor : 0);
-    iSpriteHide(H.ArmorSprite);
-    RecreateHud(P);
+    if (shown) shown(RestoreStep::Hud);
 
-    FromRecord(H, s.hero);
-    // The level start's HUD begins with weapon A and no charge; a game read back keeps its
-    // own.
-    G.SetWeapon(g.Weapon);
-    if (s.kept) {
-        H.Charge = s.kept->Charge;
-        H.ChargeTick = s.kept->ChargeTick;
-    }
-    ShowHudValues(P);
-    ShowHeroPose(P);
+    RestoreHero(H, s.hero);
+    // A level begins with no charge; a game read back keeps its own.
+    H.Charge = s.kept ? s.kept->Charge : 0;
+    if (s.kept) H.ChargeTick = s.kept->ChargeTick;
+    H.PlaceLayers();
 
     for (const auto& b : s.buildings)
         if (b.Kind >= 1 && b.Kind <= 8)
@@ -511,23 +404,18 @@ SavedEntry Restore(World& P, const SavedGame& s, bool levelCleared) {
 } // namespace
 
 SaveFileSet EncodeSaveFiles(World& P, const SavedEntry& entry, bool recording) {
-    const SavedGame s = Capture(P, entry);
+    FileWriters out;
+    WriteWorld(P, entry, out);
     SaveFileSet files;
-    files[kGameDat] = EncodeOne(s.game);
-    files[kBackDat] = Encode<TileRecord>(s.back);
-    files[kFrontDat] = Encode<TileRecord>(s.front);
-    // Buildings and wagons only when the level has them; a file of the other kind left by
-    // an earlier save goes when this one is committed.
-    if (!s.buildings.empty()) files[kBuildingDat] = Encode<SceneryRecord>(s.buildings);
-    if (!s.wagons.empty()) files[kWagonDat] = Encode<SceneryRecord>(s.wagons);
-    files[kPropDat] = Encode<PropRecord>(s.props);
-    files[kEnemyDat] = Encode<EnemyRecord>(s.enemies);
-    files[kHeroDat] = EncodeOne(s.hero);
-    files[kKeptDat] = EncodeOne(*s.kept);
-    files[kBonusDat] = Encode<BonusRecord>(*s.bonuses);
-    if (recording && P.Run.Has())
-        files[kRunDat] = EncodeRunFile(P.Run.Snapshot(P.Game.GetScore()));
+    for (size_t i = 0; i < kSaveFileCount; ++i)
+        if (out.files[i]) files[i] = out.files[i]->Bytes();
+    if (recording && P.Run.Has()) files[kRunDat] = EncodeRunFile(P.Run.Snapshot(P.Game.GetScore()));
     return files;
+}
+
+void DigestSavedGame(World& P, HashWriter& digest) {
+    DigestWriter out{digest};
+    WriteWorld(P, {}, out);
 }
 
 bool SaveGame(World& P, const SavedEntry& entry) {
@@ -542,11 +430,11 @@ bool SavedGameReadable(const SaveFileSet& files) {
     return DecodeSavedGame(files).has_value();
 }
 
-std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared) {
+std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool levelCleared,
+                                       uint32_t tick, const RestoreShown& shown) {
     if (!P.Game.Hero) return std::nullopt;
     auto saved = DecodeSavedGame(files);
     if (!saved) return std::nullopt;
-    engine::TickHold hold(P.engine);
     TGame& G = P.Game;
     if (files[kRunDat]) {
         // The game's seed and its counts of levels built and games read back come with its
@@ -565,15 +453,17 @@ std::optional<SavedEntry> LoadGameFrom(World& P, const SaveFileSet& files, bool 
     // replay reading its own game back comes to the same world.
     G.ClearLevel();
     G.RenewHero();
+    if (shown) shown(RestoreStep::Hero);
     P.Rng.Seed(ReloadSeed(G.GameSeed, G.LevelsBuilt, ++G.Reloads));
-    P.Run.Reload(P.engine.ticks(), levelCleared);
-    return Restore(P, *saved, levelCleared);
+    P.Run.Reload(tick, levelCleared);
+    return Restore(P, *saved, levelCleared, shown);
 }
 
-std::optional<SavedEntry> LoadGame(World& P, bool levelCleared) {
+std::optional<SavedEntry> LoadGame(World& P, bool levelCleared, uint32_t tick,
+                                   const RestoreShown& shown) {
     if (!P.Game.Hero) return std::nullopt;
     auto files = ReadSaveFiles(P);
-    auto entry = files ? LoadGameFrom(P, *files, levelCleared) : std::nullopt;
+    auto entry = files ? LoadGameFrom(P, *files, levelCleared, tick, shown) : std::nullopt;
     if (!entry)
         Complain(SaveFile(P, kGameDat), "and the other saved-game files are missing or damaged; "
                                         "starting at the main menu");

@@ -5,10 +5,8 @@
 // units per step: buildings, wagons, props, bonuses and terrorists by 0.2, the background
 // tiles by 0.1 and the foreground tiles by 0.2, so the layers pass at different speeds. The
 // tiles move on a 0.1 grid, re-rounded at every step, so thousands of steps never drift.
-// Fires live in the particle space seen through the camera, so the camera follows the
-// scroll instead (0.2 world units are 0.06875 particle units). On a train level the layers
-// also move every frame by themselves. A tile that leaves the view on the left (x below -32)
-// goes round to the right end of its strip (+128).
+// On a train level the layers also move every frame by themselves. A tile that leaves the
+// view on the left (x below -32) goes round to the right end of its strip (+128).
 #pragma once
 
 #include "world/game.h"
@@ -19,15 +17,12 @@
 class World;
 
 struct BuildingKind {
-    TVector2 scale;
     float width;  // how far the generator's cursor advances
-    float centre; // the sprite's x relative to the cursor
+    float centre; // the building's x relative to the cursor
     float y;
-    bool mipZero; // drawn without mip levels
 };
 
 struct WagonKind {
-    TVector2 scale;
     float width, centre, y;
     bool roof; // has a roof box to stand on
     long double roofHalfHeight, roofHalfWidth;
@@ -46,13 +41,13 @@ constexpr long double GroundYOf(bool train) {
     return train ? -6.0L : -8.0L;
 }
 
-// Pictures, sizes and places of the eight tiles for a city or a train level.
+// The places of the eight tiles at a city or a train level's start.
 void SetUpLayers(World& P, bool train);
-// One tile (1..4) of the background or foreground layer, as SetUpLayers sets it up; the level
+// One tile (1..4) of the background or foreground layer, as SetUpLayers places it; the level
 // start sets them up one by one between the steps of its loading bar.
 void SetUpLayerTile(World& P, bool train, bool foreground, int tile);
 
-// Adds a building or wagon of a kind at a place (the sprite's centre).
+// Adds a building or wagon of a kind at a place (its centre).
 TSceneryItem& AddBuilding(World& P, uint8_t kind, TVector2 pos);
 TSceneryItem& AddWagon(World& P, uint8_t kind, TVector2 pos);
 
@@ -70,4 +65,7 @@ class LevelScroll final : public WorldScroll {
   private:
     World& P_;
 };
-void PlaceWorldSprites(World& P);
+
+// The end of every frame of play: on a train level the landscape passes by, and the tiles
+// that left the view go round.
+void MoveScenery(World& P);

@@ -3,10 +3,8 @@
 #include "world/hero/hero.h"
 
 World::World(const WorldConfig& config)
-    : engine(config.engine), binding_(engine), assetRoot_(config.engine.assetRoot),
-      saveRoot_(config.saveRoot.empty() ? config.engine.assetRoot : config.saveRoot),
-      files_(config.files), nextGameSeed_(config.seed), Rng(config.seed, config.draws),
-      Game(*this) {
+    : saveRoot_(config.saveRoot), files_(config.files), nextGameSeed_(config.seed),
+      Rng(config.seed, config.draws), Game(*this) {
     Game.GameSeed = config.seed;
 }
 
@@ -18,10 +16,6 @@ uint32_t World::TakeGameSeed() {
 }
 
 World::~World() = default;
-
-std::filesystem::path World::AssetPath(const std::string& relative) const {
-    return assetRoot_ / relative;
-}
 
 std::filesystem::path World::SavePath(const std::string& relative) const {
     return saveRoot_ / relative;

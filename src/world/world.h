@@ -1,15 +1,12 @@
-// What the game's rules run on: the engine they draw and sound with, the shared engine
-// objects, the settings and play keys they read, the game's own random generator and the
-// game record. Nothing of the menus, the score screens or the shell: a program that plays
-// a game headless builds one of these alone.
+// What the game's rules run on: the game's own random generator, the game record, the
+// recording and the frame's time and actions, given as values. No engine, no picture and no
+// sound: a program that plays a game by the rules alone builds one of these and nothing else
+// (what shows a world is a Stage, view/stage.h).
 #pragma once
 
-#include "core/controls.h"
 #include "core/files.h"
 #include "core/random.h"
-#include "core/settings.h"
-#include "core/shared_assets.h"
-#include "engine/context.h"
+#include "world/events.h"
 #include "world/game.h"
 #include "world/run_recorder.h"
 
@@ -18,8 +15,7 @@
 #include <string>
 
 struct WorldConfig {
-    engine::EngineConfig engine;    // its assetRoot holds data/ and sound/ to read
-    std::filesystem::path saveRoot; // where data/*.dat are written; the asset root when empty
+    std::filesystem::path saveRoot; // where data/*.dat are read and written
     FileOps* files = nullptr;       // not owned; the real file system when null
     uint32_t seed = 1;
     DrawSource* draws = nullptr; // not owned; the generator seeded with `seed` when null
@@ -32,30 +28,31 @@ class World {
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    engine::Engine engine;
-
   private:
-    engine::EngineBinding binding_;
-    std::filesystem::path assetRoot_, saveRoot_;
+    std::filesystem::path saveRoot_;
     FileOps* files_;
     uint32_t nextGameSeed_;
+    uint32_t made_ = 0;
 
   public:
-    SharedAssets Assets;
-    TSettings Settings;
-    // The play keys and loudness levels (data/controls.dat).
-    TControls Controls = DefaultControls();
     TRandom Rng;
     TGame Game;
     // The recording of the game being played.
     RunRecorder Run;
+    // The frame being played: its tick on the game's clock and the play actions held in it
+    // (RunAction bits). Whoever runs the rules sets them; the rules read no clock or key.
+    uint32_t Now = 0;
+    uint8_t Actions = 0;
+    // What the rules did for whoever presents the world (none is kept while nobody does).
+    WorldEvents Events;
+    // A number of its own for everything the world makes (buildings, props, terrorists...),
+    // by which whoever presents the world follows it from frame to frame.
+    uint32_t NewSerial() { return ++made_; }
 
     // The seed of the next game begun: the program's own for its first game, and each
     // later one drawn from the one before.
     uint32_t TakeGameSeed();
 
-    // A path under the asset root ("data/sprite.x").
-    std::filesystem::path AssetPath(const std::string& relative) const;
     // A path under the save root for files the game writes (settings, records, saves).
     std::filesystem::path SavePath(const std::string& relative) const;
     // What the game's own files are written through; another from now on (a test that

@@ -4,6 +4,7 @@
 #include "shell/core_fixture.h"
 #include "shell/engine_init.h"
 #include "shell/state_table.h"
+#include "view/world_ops.h"
 #include "world/hero/hero.h"
 
 #include <fstream>
@@ -32,7 +33,7 @@ TEST_F(Form, CreationOpensTheMainMenuWithTheSettingsFileWritten) {
 }
 
 TEST_F(Form, LevelCaptionEndsAfterTwoSecondsBehindTheLoadingPicture) {
-    P->Game.SetUpWorld();
+    SetUpWorld(*P);
     P->Game.SetLevel(2); // the next level is 3: a train level
     P->ChangeState(gsLevelIntro);
     EXPECT_TRUE(P->Form.Timers[5].Enabled);
@@ -54,7 +55,7 @@ TEST_F(Form, LevelCaptionEndsAfterTwoSecondsBehindTheLoadingPicture) {
 }
 
 TEST_F(Form, DeathWaitLeadsToTheGameOverWaitAndBackToTheMenu) {
-    P->Game.SetUpWorld();
+    SetUpWorld(*P);
     P->Game.SetScore(50); // below the default table's last
     P->InMenus = 0;
     P->ChangeState(gsHeroDead);
@@ -77,7 +78,7 @@ TEST_F(Form, DeathWaitLeadsToTheGameOverWaitAndBackToTheMenu) {
 }
 
 TEST_F(Form, ScoreThatEntersTheTableLeavesTheStateToTheEntryForm) {
-    P->Game.SetUpWorld();
+    SetUpWorld(*P);
     P->Game.SetScore(5000);
     P->ChangeState(gsGameOver);
     Frame(140);

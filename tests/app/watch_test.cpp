@@ -14,6 +14,8 @@
 #include "core/keys.h"
 #include "shell/engine_init.h"
 #include "world/last_run.h"
+#include "view/shown_replay.h"
+#include "view/stage.h"
 #include "world/pictures.h"
 #include "world/world.h"
 
@@ -33,7 +35,7 @@ struct Shot {
 // A recording watched as --watch watches it, headless, on a world of its own.
 struct Watched {
     explicit Watched(const RunFile& run)
-        : world(ReplayWorldConfig(run, KORVANTA_BUILD_DIR, clock)), screen(world, run) {
+        : world(ShownReplayConfig(run, KORVANTA_BUILD_DIR, clock)), screen(world, run) {
         world.engine.setCallbacks({[this] { screen.Start(); }, [this] { screen.Step(); }, [] {}});
     }
     void Frame() {
@@ -58,7 +60,7 @@ struct Watched {
     }
 
     engine::ManualClock clock;
-    World world;
+    Stage world;
     WatchScreen screen;
 };
 
@@ -173,7 +175,7 @@ TEST_F(WatchTest, TheWatchShowsWhatTheGameShowedBeforeAndAfterEachRestart) {
 
     // The recording watched, headless, on a world of its own as --watch makes it.
     Watched watched(run);
-    World& world = watched.world;
+    Stage& world = watched.world;
     WatchScreen& watch = watched.screen;
     size_t next = 0;
     for (int i = 0; i < 20000 && !(watch.Started() && watch.EndCard().Shown()); ++i) {

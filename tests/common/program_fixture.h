@@ -3,8 +3,10 @@
 #pragma once
 
 #include "app/program.h"
+#include "common/looks.h"
 #include "common/recording_desktop.h"
 #include "common/silent_service.h"
+#include "view/world_view.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@
 
 #include <unistd.h>
 
-class ProgramFixture : public ::testing::Test {
+class ProgramFixture : public ::testing::Test, public DrawnStage {
   protected:
     // `folder` names the save folder after the suite, so parallel test programs never share.
     explicit ProgramFixture(std::string folder) : folder_(std::move(folder)) {}
@@ -55,7 +57,7 @@ class ProgramFixture : public ::testing::Test {
         return *P;
     }
 
-    engine::Engine& E() { return P->engine; }
+    Stage& TheStage() override { return *P; }
 
     std::filesystem::path saveRoot;
     engine::ManualClock clock;

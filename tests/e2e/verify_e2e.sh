@@ -1,8 +1,9 @@
 #!/bin/bash
-# korvanta-verify (which links the engine, the shared vocabulary and the simulation alone)
-# plays the recordings the real program leaves: a game played headless to its end is
-# verified at the score the game reached, and a recording changed by one byte, or one with
-# a made-up score, is not. Bad arguments are refused with a reason.
+# korvanta-verify (which links the shared vocabulary and the simulation alone) plays the
+# recordings the real program leaves: a game played headless to its end is verified at the
+# score the game reached, and a recording changed by one byte, or one with a made-up score,
+# is not. Bad arguments are refused with a reason. It links no SDL, and it opens nothing but
+# the recording and its libraries: no picture, mesh or sound.
 # Usage: verify_e2e.sh KORVANTA KORVANTA-VERIFY
 set -u
 game=$1
@@ -42,6 +43,21 @@ for seed in 1 22; do
     run=$save/data/last.krun
     [ -f "$run" ] || fail "the game left no recording (seed $seed)"
     "$verify" "$run" >"$work/verdict.json" || fail "not verified (seed $seed): $(cat "$work/verdict.json")"
+    if command -v strace >/dev/null; then
+        # An empty folder as --data (which callers may still pass): verified all the same.
+        mkdir -p "$work/no-data"
+        # The leak check cannot run under ptrace (the runs above made it); a sanitizer's
+        # runtime reads /proc/self, which holds nothing of the game.
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+            strace -f -o "$work/opened.txt" -e trace=open,openat "$verify" --data "$work/no-data" \
+            "$run" >/dev/null || fail "not verified under strace (seed $seed)"
+        # Whatever it opens beyond its libraries is the recording alone.
+        others=$(grep -E 'open(at)?\(' "$work/opened.txt" | grep -v -e '/etc/ld\.so' -e '\.so[.0-9]*"' |
+            grep -v -e '"/proc/self/' | grep -v -F "\"$run\"" || true)
+        [ -z "$others" ] || fail "the verifier opened more than the recording: $others"
+    else
+        echo "verify_e2e: no strace here; what the verifier opens is not checked"
+    fi
     python3 - "$work/verdict.json" "$seed" <<'PY' || exit 1
 import json, sys
 v, seed = json.load(open(sys.argv[1])), sys.argv[2]
@@ -82,8 +98,13 @@ PY
     grep -q '"verdict":"other version"' "$work/other.json" || fail "other: $(cat "$work/other.json")"
 done
 
+# The rules alone: nothing of SDL is linked.
+if ldd "$verify" | grep -i sdl; then fail "the verifier links SDL"; fi
+
 "$verify" >/dev/null 2>"$work/usage.txt"
 [ $? -eq 2 ] && grep -q "a recording is needed" "$work/usage.txt" || fail "no file: $(cat "$work/usage.txt")"
 "$verify" "$work/none.krun" >/dev/null 2>"$work/usage.txt"
 [ $? -eq 2 ] && grep -q "cannot read" "$work/usage.txt" || fail "missing file: $(cat "$work/usage.txt")"
+"$verify" "$work/none.krun" --data >/dev/null 2>"$work/usage.txt"
+[ $? -eq 2 ] && grep -q "needs a folder" "$work/usage.txt" || fail "--data alone: $(cat "$work/usage.txt")"
 echo "verify_e2e: the recordings the game leaves are verified; changed ones are not"

@@ -16,26 +16,26 @@ namespace {
 constexpr HeroLayer kLayers[] = {HeroLayer::B,  HeroLayer::W,   HeroLayer::S,   HeroLayer::BSh,
                                  HeroLayer::Sh, HeroLayer::Lie, HeroLayer::Sit, HeroLayer::Die};
 // Layers beside the on-foot ones that the hero places: he in his armor, he lying down.
-constexpr Handle THero::*kPlaced[] = {&THero::BSprite,   &THero::WSprite,    &THero::SSprite,
-                                      &THero::BShSprite, &THero::ShSprite,   &THero::LieSprite,
-                                      &THero::DieSprite, &THero::ArmorSprite};
+constexpr Handle HeroLook::*kPlaced[] = {
+    &HeroLook::BSprite,  &HeroLook::WSprite,   &HeroLook::SSprite,   &HeroLook::BShSprite,
+    &HeroLook::ShSprite, &HeroLook::LieSprite, &HeroLook::DieSprite, &HeroLook::ArmorSprite};
 // The layers of the ground under the hero; the others follow the hero himself.
-bool OfTheGround(Handle THero::*s) {
-    return s == &THero::BShSprite || s == &THero::ShSprite;
+bool OfTheGround(Handle HeroLook::*s) {
+    return s == &HeroLook::BShSprite || s == &HeroLook::ShSprite;
 }
 
 class HeroTest : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        G().SetUpWorld();
+        SetUpWorld(*P);
         H().GroundY = -8;
     }
     TVector2 At(Handle s) { return E().sprite(s).location; }
     // Where each of kPlaced stands now, in its order.
     std::vector<TVector2> Places() {
         std::vector<TVector2> at;
-        for (auto s : kPlaced) at.push_back(At(H().*s));
+        for (auto s : kPlaced) at.push_back(At(HL().*s));
         return at;
     }
     std::string Shows(Handle s) { return E().sprite(s).texturePath; }
@@ -45,7 +45,7 @@ class HeroTest : public WorldFixture {
     // Every layer's picture now, by layer.
     std::map<HeroLayer, std::string> Pictures() {
         std::map<HeroLayer, std::string> shown;
-        for (HeroLayer l : kLayers) shown[l] = Shows(H().SpriteOf(l));
+        for (HeroLayer l : kLayers) shown[l] = Shows(SpriteOf(HL(), l));
         return shown;
     }
     // Turned to face left, every layer shows its right-facing picture at the same frame
@@ -54,12 +54,12 @@ class HeroTest : public WorldFixture {
         ASSERT_EQ(H().FacingRight, 1);
         std::map<HeroLayer, Picture> right;
         const auto rightNames = Pictures();
-        for (HeroLayer l : kLayers) right[l] = PictureOf(H().SpriteOf(l));
+        for (HeroLayer l : kLayers) right[l] = PictureOf(SpriteOf(HL(), l));
         H().Face(0);
         for (HeroLayer l : kLayers) {
-            SCOPED_TRACE(Shows(H().SpriteOf(l)));
-            EXPECT_NE(Shows(H().SpriteOf(l)), rightNames.at(l));
-            EXPECT_TRUE(PictureOf(H().SpriteOf(l)) == right[l].Mirrored());
+            SCOPED_TRACE(Shows(SpriteOf(HL(), l)));
+            EXPECT_NE(Shows(SpriteOf(HL(), l)), rightNames.at(l));
+            EXPECT_TRUE(PictureOf(SpriteOf(HL(), l)) == right[l].Mirrored());
         }
         H().Face(1);
         EXPECT_EQ(Pictures(), rightNames);
@@ -69,8 +69,8 @@ class HeroTest : public WorldFixture {
 TEST_F(HeroTest, ABuiltHeroFacesRightAndEveryLayerShowsAGeneratedPicture) {
     EXPECT_EQ(H().FacingRight, 1);
     for (Handle s :
-         {H().BSprite, H().WSprite, H().SSprite, H().BShSprite, H().ShSprite, H().LieSprite,
-          H().SitSprite, H().DieSprite, H().ArmorSprite, H().SplashCSprite})
+         {HL().BSprite, HL().WSprite, HL().SSprite, HL().BShSprite, HL().ShSprite, HL().LieSprite,
+          HL().SitSprite, HL().DieSprite, HL().ArmorSprite, HL().SplashCSprite})
         EXPECT_TRUE(E().texture(E().sprite(s).texture).loaded) << Shows(s);
     ExpectMirroredByTurning();
 }
@@ -88,9 +88,10 @@ TEST_F(HeroTest, ThePoolsAreBuiltFreeAndAsLargeAsTheSavedGamesRecordOfThem) {
         EXPECT_EQ(m.MissileFree, 1);
         EXPECT_EQ(m.BuiltFacing, 1);
         EXPECT_GT(m.MissileHalfWidth, 0);
-        EXPECT_TRUE(E().texture(E().sprite(m.MissileSprite).texture).loaded)
-            << Shows(m.MissileSprite);
     });
+    for (const auto* pool :
+         {&HL().MissilesA, &HL().MissilesB, &HL().MissilesC, &HL().MissilesE, &HL().MissilesS})
+        for (Handle m : *pool) EXPECT_TRUE(E().texture(E().sprite(m).texture).loaded) << Shows(m);
     EXPECT_EQ(missiles, saved.MissilesA.size() + saved.MissilesB.size() + saved.MissilesC.size() +
                             saved.MissilesE.size() + saved.MissilesS.size());
     // The flame reaches further and turns slower along its length.
@@ -98,7 +99,7 @@ TEST_F(HeroTest, ThePoolsAreBuiltFreeAndAsLargeAsTheSavedGamesRecordOfThem) {
     for (size_t i = 0; i + 1 < H().Flames.size(); ++i) {
         EXPECT_LT(H().Flames[i].Reach, H().Flames[i + 1].Reach) << i;
         EXPECT_GT(H().Flames[i].TurnRate, H().Flames[i + 1].TurnRate) << i;
-        EXPECT_TRUE(E().particle(H().Flames[i].Particle).exists) << i;
+        EXPECT_TRUE(E().particle(HL().Flames[i].Particle).exists) << i;
     }
 }
 
@@ -111,7 +112,7 @@ TEST_F(HeroTest, LayersMirrorWithTheFacingAndTheGroundsKeepToTheGround) {
     H().Face(0);
     H().PlaceLayers();
     for (size_t i = 0; i < std::size(kPlaced); ++i) {
-        const Handle s = H().*kPlaced[i];
+        const Handle s = HL().*kPlaced[i];
         EXPECT_NEAR(At(s).x - 2, -(right[i].x - 2), 1e-5) << s;
         EXPECT_NEAR(At(s).y, right[i].y, 1e-5) << s;
     }
@@ -124,7 +125,7 @@ TEST_F(HeroTest, LayersMirrorWithTheFacingAndTheGroundsKeepToTheGround) {
     H().SupportLift = 1.5L;
     H().PlaceLayers();
     for (size_t i = 0; i < std::size(kPlaced); ++i) {
-        const Handle s = H().*kPlaced[i];
+        const Handle s = HL().*kPlaced[i];
         EXPECT_NEAR(At(s).x - right[i].x, 3, 1e-5) << s;
         EXPECT_NEAR(At(s).y - right[i].y, 1.5, 1e-5) << s;
     }
@@ -135,13 +136,13 @@ TEST_F(HeroTest, LayersMirrorWithTheFacingAndTheGroundsKeepToTheGround) {
     H().Y += 2;
     H().PlaceLayers();
     for (size_t i = 0; i < std::size(kPlaced); ++i) {
-        const Handle s = H().*kPlaced[i];
+        const Handle s = HL().*kPlaced[i];
         EXPECT_NEAR(At(s).y - standing[i].y, OfTheGround(kPlaced[i]) ? 0 : 2, 1e-5) << s;
     }
     H().JumpStep = 20;
     H().PlaceLayers();
     for (size_t i = 0; i < std::size(kPlaced); ++i) {
-        const Handle s = H().*kPlaced[i];
+        const Handle s = HL().*kPlaced[i];
         if (OfTheGround(kPlaced[i]))
             EXPECT_GT(At(s).y, standing[i].y) << s;
         else
@@ -150,11 +151,11 @@ TEST_F(HeroTest, LayersMirrorWithTheFacingAndTheGroundsKeepToTheGround) {
 }
 
 TEST_F(HeroTest, HiddenLayersAreStillPlaced) {
-    H().HideOnFoot();
+    H().Pose(kOnFootHidden);
     H().X = -4;
     H().PlaceLayers();
-    EXPECT_FALSE(E().sprite(H().BSprite).visible);
-    EXPECT_NEAR(At(H().BSprite).x, -4, 1e-6);
+    EXPECT_FALSE(E().sprite(HL().BSprite).visible);
+    EXPECT_NEAR(At(HL().BSprite).x, -4, 1e-6);
 }
 
 TEST_F(HeroTest, AimTurnsTheUpperBodyAlone) {
@@ -175,21 +176,21 @@ TEST_F(HeroTest, AimTurnsTheUpperBodyAlone) {
 
 TEST_F(HeroTest, TurningRetexturesEveryLayerAtItsFrame) {
     H().SetAim(2);
-    H().Retexture({HeroLayer::S, HeroLayer::Sh}, [&] { H().LegsFrame = 6; });
-    H().Retexture({HeroLayer::Die}, [&] { H().DieFrame = 3; });
+    H().LegsFrame = 6;
+    H().DieFrame = 3;
     ExpectMirroredByTurning();
 }
 
 TEST_F(HeroTest, StartWalkTurnsAndWalksFromTheFirstStep) {
-    const std::string firstStep = Shows(H().SSprite);
-    H().Retexture({HeroLayer::S, HeroLayer::Sh}, [&] { H().LegsFrame = 3; });
-    EXPECT_NE(Shows(H().SSprite), firstStep);
+    const std::string firstStep = Shows(HL().SSprite);
+    H().LegsFrame = 3;
+    EXPECT_NE(Shows(HL().SSprite), firstStep);
     H().StartWalk(0);
     EXPECT_EQ(H().FacingRight, 0);
     EXPECT_EQ(H().Walking, 1);
     EXPECT_EQ(H().LegsFrame, 1);
     H().Face(1);
-    EXPECT_EQ(Shows(H().SSprite), firstStep);
+    EXPECT_EQ(Shows(HL().SSprite), firstStep);
     H().Falling = 1;
     H().StartWalk(0);
     EXPECT_EQ(H().Walking, 0);

@@ -66,7 +66,7 @@ class Generated : public LevelFixture, public ::testing::WithParamInterface<uint
     // A fire sits where its Place put its emitter, in the particle space.
     void ExpectEmitterPlaced(const TFirstPlaneThing& prop) {
         const auto& fire = static_cast<const TFire&>(prop);
-        const auto view = E().particle(fire.Particle);
+        const auto view = E().particle(LookOf(V().Props.Props, fire.Serial).Particle);
         EXPECT_NEAR(view.emitterLocation.x, static_cast<double>(fire.X) * 5.5 / 16, Eps);
         EXPECT_NEAR(view.emitterLocation.y, static_cast<double>(fire.Y) * 5.5 / 16, Eps);
     }
@@ -81,7 +81,7 @@ class Generated : public LevelFixture, public ::testing::WithParamInterface<uint
             EXPECT_GE(b.Y, 4.0L);
             EXPECT_LE(b.Y, 6.9L + Eps);
             EXPECT_EQ(b.Active, 0);
-            EXPECT_FALSE(Visible(b.Sprite));
+            EXPECT_FALSE(Visible(Look(b).Sprite));
             if (i > 0) {
                 const double step = static_cast<double>(b.X - bonuses[i - 1]->X);
                 EXPECT_GE(step, 10 - Eps);
@@ -114,7 +114,7 @@ TEST_P(CityLevel, BuildingsStopAt20UnitGapsFromMinus20AndNoneStartsPast520) {
         EXPECT_TRUE(IsMultipleOf20(start - cursor)) << "gap of " << start - cursor;
         EXPECT_LT(start, 520);
         EXPECT_FLOAT_EQ(b.Pos.y, k.y);
-        const auto view = E().sprite(b.Sprite);
+        const auto view = E().sprite(LookOf(V().Scenery.Buildings, b.Serial).Sprite);
         EXPECT_FLOAT_EQ(view.scale.x, k.scaleX);
         EXPECT_FLOAT_EQ(view.scale.y, k.scaleY);
         cursor = start + k.width;
@@ -196,7 +196,7 @@ TEST_P(CityLevel, StreetOpensWithABoxAndEveryPropCarriesItsFiresAndOneTerrorist)
                         static_cast<double>(prop.Y + prop.HalfHeight + t.HalfHeight) + 0.1, Eps);
             EXPECT_EQ(t.FacingRight, 0);
             EXPECT_EQ(t.Walking, 0);
-            EXPECT_EQ(E().sprite(t.Sprite).texture, t.TexLeft[1]);
+            EXPECT_EQ(E().sprite(Look(t).Sprite).texture, Look(t).TexLeft[1]);
         } else {
             EXPECT_NEAR(static_cast<double>(t.X), static_cast<double>(prop.X + prop.HalfWidth) + 2,
                         Eps);
@@ -204,7 +204,7 @@ TEST_P(CityLevel, StreetOpensWithABoxAndEveryPropCarriesItsFiresAndOneTerrorist)
             EXPECT_EQ(t.FacingRight, 1);
             EXPECT_EQ(t.Walking, 1);
         }
-        const auto view = E().sprite(t.Sprite);
+        const auto view = E().sprite(Look(t).Sprite);
         EXPECT_NEAR(view.location.x, static_cast<double>(t.X), Eps);
         EXPECT_NEAR(view.location.y, static_cast<double>(t.Y), Eps);
     }
@@ -283,7 +283,7 @@ TEST_P(TrainLevel, OneTerroristPerWagonButTheStartOneOnTheRoofOfKinds2To4) {
                         static_cast<double>(t.HalfHeight) + k.y + k.terroristLift, Eps);
             EXPECT_EQ(t.Walking, 0);
             EXPECT_EQ(t.FacingRight, 0);
-            EXPECT_EQ(E().sprite(t.Sprite).texture, t.TexLeft[1]);
+            EXPECT_EQ(E().sprite(Look(t).Sprite).texture, Look(t).TexLeft[1]);
             fenced = true;
         }
     }
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, TrainLevel, ::testing::ValuesIn(Seeds));
 
 TEST_F(LevelFixture, FireOperationsAppendPlacedFiresOfTheirClass) {
     Start();
-    G().SetUpWorld();
+    SetUpWorld(*P);
     TFire& w = AddWindowFire(*P, 3, 4);
     TFire& r = AddRoundFire(*P, -2, 1, FireSizes{{2, 2}, {4, 4}});
     ASSERT_EQ(G().Props.size(), 2u);
@@ -309,8 +309,9 @@ TEST_F(LevelFixture, FireOperationsAppendPlacedFiresOfTheirClass) {
     EXPECT_EQ(r.Kind(), PropKind::RoundFire);
     EXPECT_EQ(r.X, -2);
     EXPECT_EQ(r.Y, 1);
-    EXPECT_NEAR(E().particle(w.Particle).emitterLocation.x, 3 * 5.5 / 16, Eps);
-    EXPECT_EQ(w.FirstPlace, 0);
+    const PropLook& look = LookOf(V().Props.Props, w.Serial);
+    EXPECT_NEAR(E().particle(look.Particle).emitterLocation.x, 3 * 5.5 / 16, Eps);
+    EXPECT_TRUE(look.Placed);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "world/scenery.h"
 
 #include "common/program_fixture.h"
+#include "view/world_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,8 @@ class LevelFixture : public ProgramFixture {
 
     // Builds the level after `previous` straight away, without a frame of play after it.
     void BuildLevelAfter(int32_t previous) {
-        if (G().WorldReady == 0) G().SetUpWorld();
-        G().ClearLevel();
+        if (G().WorldReady == 0) SetUpWorld(*P);
+        ClearLevel(*P);
         G().SetLevel(previous);
         StartLevel(*P, [this] { NextBarStep(*P); });
     }

@@ -2,8 +2,8 @@
 
 #include "app/options.h"
 #include "core/keys.h"
-#include "world/hero/hero_damage.h"
 #include "shell/keyboard.h"
+#include "world/hero/hero_damage.h"
 
 #include <algorithm>
 
@@ -24,14 +24,14 @@ struct Drawn {
 
 TEST_P(LevelStartBar, PassesThroughAllTenPicturesInOrderEachDrawn) {
     Start();
-    G().SetUpWorld();
+    SetUpWorld(*P);
     G().SetLevel(GetParam().previous);
     const SharedAssets& s = P->Assets;
     std::vector<Drawn> drawn;
     E().setRenderObserver([&] {
         drawn.push_back({E().sprite(s.LoadingBarSprite).texture, Visible(s.LoadingBarSprite),
                          Visible(s.CityLoadingSprite), Visible(s.TrainLoadingSprite),
-                         Visible(G().BackTiles[0].Sprite)});
+                         Visible(P->View.Scenery.Back[0].Sprite)});
     });
     // The caption's timer brings up the loading picture; the next frame builds the level.
     P->ChangeState(gsLevelIntro);
@@ -62,10 +62,10 @@ TEST_P(LevelStartBar, PassesThroughAllTenPicturesInOrderEachDrawn) {
     EXPECT_FALSE(last.barShown);
     EXPECT_FALSE(last.cityShown || last.trainShown);
     EXPECT_TRUE(last.tilesShown);
-    EXPECT_TRUE(Visible(G().PanelSprite));
+    EXPECT_TRUE(Visible(HUD().PanelSprite));
     EXPECT_EQ(G().GetArmor(), 0);
     EXPECT_EQ(G().Weapon(), 1);
-    EXPECT_FALSE(Visible(H().ArmorSprite));
+    EXPECT_FALSE(Visible(HL().ArmorSprite));
     EXPECT_EQ(H().Y, H().GroundY);
 }
 
@@ -100,7 +100,7 @@ TEST_P(LevelKind, EveryThirdLevelIsATrainLevel) {
     EXPECT_EQ(H().GroundY, train ? -6 : -8);
     EXPECT_EQ(G().Wagons.empty(), !train);
     EXPECT_EQ(G().Buildings.empty(), train);
-    const std::string picture = E().sprite(G().BackTiles[0].Sprite).texturePath;
+    const std::string picture = E().sprite(P->View.Scenery.Back[0].Sprite).texturePath;
     EXPECT_NE(picture.find(train ? "BackgroundTrain1" : "BackgroundCity1"), std::string::npos)
         << picture;
 }
@@ -151,7 +151,7 @@ TEST_F(LevelFlow, NewGameStartsCityLevel1AndTheLevelEndCaptionsLevel2) {
     EXPECT_TRUE(G().Enemies.empty());
     Frame();
     EXPECT_TRUE(Captioned("Level 2"));
-    EXPECT_FALSE(Visible(G().PanelSprite));
+    EXPECT_FALSE(Visible(HUD().PanelSprite));
     WaitForNextLevel();
     EXPECT_EQ(G().GetLevel(), 2);
     EXPECT_EQ(G().TrainLevel, 0);
@@ -165,7 +165,7 @@ TEST_F(LevelFlow, LosingALifeOnLevel3ReplaysATrainLevel3WithOneLifeLess) {
     Start();
     NewGame();
     // Level 2 was just left.
-    G().ClearLevel();
+    ClearLevel(*P);
     G().SetLevel(2);
     P->ChangeState(gsLevelIntro);
     P->ChangeState(gsLevelStart);
@@ -194,9 +194,9 @@ TEST_F(LevelFlow, LosingALifeOnLevel3ReplaysATrainLevel3WithOneLifeLess) {
     EXPECT_EQ(G().TrainLevel, 1);
     EXPECT_FALSE(G().Wagons.empty());
     EXPECT_EQ(G().GetLives(), 2);
-    EXPECT_EQ(E().sprite(G().LivesSprite()).texture, G().LivesTexture(2));
-    EXPECT_TRUE(Visible(G().LivesSprite()));
-    EXPECT_EQ(E().sprite(G().EnergySprite).texture, G().EnergyTexture(5));
+    EXPECT_EQ(E().sprite(HUD().LivesSprite).texture, HUD().LivesTexture(2));
+    EXPECT_TRUE(Visible(HUD().LivesSprite));
+    EXPECT_EQ(E().sprite(HUD().EnergySprite).texture, HUD().EnergyTexture(5));
     Frame();
     EXPECT_TRUE(E().sound(P->Assets.RailwaySound).playing);
 }
@@ -215,7 +215,7 @@ TEST_F(LevelFlow, RailwayNoiseOnLevel3OnlyNotOnLevel6) {
     Start();
     NewGame();
     for (int32_t previous : {2, 5}) {
-        G().ClearLevel();
+        ClearLevel(*P);
         G().SetLevel(previous);
         P->ChangeState(gsLevelIntro);
         P->ChangeState(gsLevelStart);
@@ -232,23 +232,23 @@ TEST_F(LevelFlow, ABonusComesIntoPlayOnlyOnceItIsNearerThan17) {
     b.X = 17;
     Frame();
     EXPECT_EQ(b.Active, 0);
-    EXPECT_FALSE(Visible(b.Sprite));
+    EXPECT_FALSE(Visible(Look(b).Sprite));
     b.X = 16.9L;
     Frame();
     EXPECT_EQ(b.Active, 1);
     EXPECT_EQ(b.Flying, 1);
-    EXPECT_TRUE(Visible(b.Sprite));
+    EXPECT_TRUE(Visible(Look(b).Sprite));
     // From the next frame on it flies left.
     Frame();
     EXPECT_NEAR(static_cast<double>(b.X), 16.5, 1e-6);
-    EXPECT_NEAR(E().sprite(b.Sprite).location.x, 16.5, 1e-4);
+    EXPECT_NEAR(E().sprite(Look(b).Sprite).location.x, 16.5, 1e-4);
     // A taken one never comes back.
     TBonus& taken = *G().Bonuses[1];
     taken.X = 0;
     taken.Taken = 1;
     Frame();
     EXPECT_EQ(taken.Active, 0);
-    EXPECT_FALSE(Visible(taken.Sprite));
+    EXPECT_FALSE(Visible(Look(taken).Sprite));
 }
 
 TEST_F(LevelFlow, StartOptionBeginsANewGameOnTheFirstFrame) {
@@ -264,7 +264,7 @@ TEST_F(LevelFlow, StartOptionBeginsANewGameOnTheFirstFrame) {
     EXPECT_EQ(G().TrainLevel, 0);
     EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
     EXPECT_FALSE(Visible(P->Assets.CursorSprite));
-    EXPECT_TRUE(Visible(G().BackTiles[0].Sprite));
+    EXPECT_TRUE(Visible(P->View.Scenery.Back[0].Sprite));
     Frame();
     EXPECT_TRUE(Captioned("LEVEL1"));
 }
@@ -320,16 +320,16 @@ TEST_F(LevelFlow, OnTheTrainLevelAfterAJumpTheHeroWalksOnHisLegs) {
             Frame();
             if (H().Dying) break; // a wagon gap: the dying pose stands for the hero
             if (H().LandCrouch || H().JumpCrouch) continue; // so does the crouch
-            for (Handle layer : {H().SSprite, H().ShSprite}) {
+            for (Handle layer : {HL().SSprite, HL().ShSprite}) {
                 ASSERT_TRUE(Visible(layer)) << "frame " << i;
                 ASSERT_NE(E().sprite(layer).texturePath, "") << "frame " << i;
             }
             if (H().Rising || H().Falling || H().LandCrouch) continue;
-            const float legs = E().sprite(H().SSprite).location.y;
-            const float body = E().sprite(H().BSprite).location.y;
+            const float legs = E().sprite(HL().SSprite).location.y;
+            const float body = E().sprite(HL().BSprite).location.y;
             ASSERT_NEAR(body - legs, 2.1f, 1e-4) << "frame " << i;
             // The shadow is on the support, not a jump's height above it.
-            const float shadow = E().sprite(H().ShSprite).location.y;
+            const float shadow = E().sprite(HL().ShSprite).location.y;
             ASSERT_NEAR(shadow, H().GroundY + H().SupportLift - 1, 1e-4) << "frame " << i;
         }
         E().keyUp(scan::Right);

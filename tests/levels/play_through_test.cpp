@@ -20,13 +20,14 @@ class PlayThrough : public ScriptedPlayer, public ::testing::WithParamInterface<
     void ExpectHudMatchesCounters(int32_t level) {
         EXPECT_EQ(G().GetLevel(), level);
         EXPECT_EQ(G().TrainLevel, level % 3 == 0 ? 1 : 0);
-        EXPECT_EQ(E().sprite(G().LivesSprite()).texture, G().LivesTexture(G().GetLives()));
-        EXPECT_EQ(E().sprite(G().EnergySprite).texture, G().EnergyTexture(G().GetEnergy()));
-        EXPECT_EQ(E().sprite(G().WeaponSignSprite()).texture, G().WeaponSignTexture(G().Weapon()));
-        EXPECT_TRUE(Visible(G().PanelSprite));
+        EXPECT_EQ(E().sprite(HUD().LivesSprite).texture, HUD().LivesTexture(G().GetLives()));
+        EXPECT_EQ(E().sprite(HUD().EnergySprite).texture, HUD().EnergyTexture(G().GetEnergy()));
+        EXPECT_EQ(E().sprite(HUD().WeaponSignSprite).texture,
+                  HUD().WeaponSignTexture(G().Weapon()));
+        EXPECT_TRUE(Visible(HUD().PanelSprite));
         EXPECT_TRUE(Printed("LEVEL" + std::to_string(level)));
         EXPECT_TRUE(Printed(std::to_string(G().GetScore())));
-        EXPECT_EQ(Visible(H().ArmorSprite), G().GetArmor() > 0);
+        EXPECT_EQ(Visible(HL().ArmorSprite), G().GetArmor() > 0);
     }
 };
 

@@ -9,7 +9,6 @@
 #include "core/files.h"
 #include "core/keys.h"
 #include "menus/exit_menu.h"
-#include "world/image_cache.h"
 #include "world/last_run.h"
 #include "world/run_clock.h"
 #include "world/run_file.h"
@@ -53,9 +52,7 @@ class RunClock : public LevelFixture {
     }
 
     static std::string Verdict(const RunFile& run) {
-        engine::ManualClock replayClock;
-        World world(ReplayWorldConfig(run, KORVANTA_BUILD_DIR, replayClock));
-        PrepareWorld(world);
+        World world(ReplayWorldConfig(run));
         RunReplay replay(world, run);
         return replay.Run().Text();
     }

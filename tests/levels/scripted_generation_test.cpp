@@ -5,6 +5,7 @@
 #include "scenery_kinds.h"
 
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -48,7 +49,7 @@ class ScriptedGeneration : public LevelFixture {
     // A world without a level, its hero on the given ground line.
     void StartWorld(long double ground) {
         Start();
-        G().SetUpWorld();
+        SetUpWorld(*P);
         H().GroundY = ground;
     }
 
@@ -58,7 +59,9 @@ class ScriptedGeneration : public LevelFixture {
         EXPECT_EQ(item.Kind, want.kind);
         EXPECT_NEAR(item.Pos.x, want.x, Eps);
         EXPECT_NEAR(item.Pos.y, k.y, Eps);
-        const auto view = E().sprite(item.Sprite);
+        const auto& looks =
+            std::is_same_v<Kind, ExpectedWagon> ? V().Scenery.Wagons : V().Scenery.Buildings;
+        const auto view = E().sprite(LookOf(looks, item.Serial).Sprite);
         EXPECT_NEAR(view.location.x, want.x, Eps);
         EXPECT_NEAR(view.location.y, k.y, Eps);
         EXPECT_FLOAT_EQ(view.scale.x, k.scaleX);

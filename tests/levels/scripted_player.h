@@ -4,10 +4,10 @@
 
 #include "level_fixture.h"
 
-#include "world/actors/bonuses.h"
-#include "world/actors/terrorists.h"
 #include "core/keys.h"
 #include "shell/keyboard.h"
+#include "world/actors/bonuses.h"
+#include "world/actors/terrorists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +74,9 @@ class ScriptedPlayer : public LevelFixture {
         return t.Y + TerrKinds[dynamic_cast<const TTerrorist&>(t).Kind].gunY;
     }
 
-    bool Alive(const TEnemy& t) const { return !t.Dying && P->engine.sprite(t.Sprite).visible; }
+    bool Alive(const TEnemy& t) const {
+        return !t.Dying && P->engine.sprite(LookOf(P->View, t).Sprite).visible;
+    }
 
     // A living terrorist near enough whose shots would meet the standing hero: one that
     // faces it, or one that walks and may turn to it at any moment.

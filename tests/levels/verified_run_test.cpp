@@ -5,7 +5,9 @@
 #include "scripted_player.h"
 
 #include "core/files.h"
-#include "world/image_cache.h"
+#include "view/image_cache.h"
+#include "view/shown_replay.h"
+#include "view/stage.h"
 #include "world/last_run.h"
 #include "world/run_file.h"
 #include "world/run_replay.h"
@@ -24,9 +26,7 @@ struct Replayed {
     int32_t score = 0;
 };
 Replayed Replay(const RunFile& run) {
-    engine::ManualClock clock;
-    World world(ReplayWorldConfig(run, KORVANTA_BUILD_DIR, clock));
-    PrepareWorld(world);
+    World world(ReplayWorldConfig(run));
     RunReplay replay(world, run);
     const RunVerdict verdict = replay.Run();
     return {verdict, world.Game.GetScore()};
@@ -200,12 +200,12 @@ class RecordedDraws : public DrawSource {
 // hero flashing, with sparks in the air.
 struct SeenEffects {
     int shaken = 0, flashing = 0, sparks = 0;
-    void Look(const World& w) {
+    void Look(const Stage& w) {
         const TVector2 d = w.engine.viewShake();
         shaken += d.x != 0 || d.y != 0;
         if (!w.Game.Hero) return;
-        flashing += w.engine.sprite(w.Game.Hero->BSprite).flash > 0;
-        sparks += w.engine.particle(w.Game.Sparks.System).alive > 0;
+        flashing += w.engine.sprite(w.View.Hero.BSprite).flash > 0;
+        sparks += w.engine.particle(w.View.Sparks.System).alive > 0;
     }
 };
 
@@ -240,13 +240,15 @@ TEST_P(ShakenRun, TheRulesPlayTheSameGameWithTheShakeOff) {
     EXPECT_GT(seen.sparks, 0);
 
     engine::ManualClock clock;
-    WorldConfig config = ReplayWorldConfig(run, KORVANTA_BUILD_DIR, clock);
+    StageConfig config = ShownReplayConfig(run, KORVANTA_BUILD_DIR, clock);
     RecordedDraws runDraws(seed);
     config.draws = &runDraws;
-    World world(config);
+    // Shown as a watcher sees it, with the shake off.
+    Stage world(config);
     PrepareWorld(world);
-    RunReplay replay(world, run);
-    world.Controls.ScreenShake = 0; // the replay sets the play keys it plays with
+    ShownReplay shown(world);
+    RunReplay replay(world, run, &shown);
+    world.Controls.ScreenShake = 0;
     SeenEffects runSeen;
     while (replay.Frame()) runSeen.Look(world);
     EXPECT_EQ(replay.Verdict().Text(), "verified");

@@ -13,12 +13,15 @@ class ActorsFixture : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        G().SetUpWorld();
+        SetUpWorld(*P);
         H().GroundY = GroundYOf(false);
         H().X = 0;
         H().Y = H().GroundY;
         H().HalfWidth = 1.5L;
         H().HalfHeight = 1.9L;
+        // A level starts with gun A and no charge; the HUD shows what the rules hold.
+        G().SetWeapon(1);
+        H().Charge = 0;
         RecreateHud(*P);
         // The engine start makes the shared sounds; terrorists play this one when hit.
         P->Assets.HitSound = iSoundCreate("sound/hit.WAV", 0);
@@ -57,7 +60,7 @@ class ActorsFixture : public WorldFixture {
         return n;
     }
 
-    int Starts(Handle sound) const { return P->engine.sound(sound).starts; }
-    Handle Shown(Handle sprite) const { return P->engine.sprite(sprite).texture; }
-    bool Visible(Handle sprite) const { return P->engine.sprite(sprite).visible; }
+    int Starts(Handle sound) { return E().sound(sound).starts; }
+    Handle Shown(Handle sprite) { return E().sprite(sprite).texture; }
+    bool Visible(Handle sprite) { return E().sprite(sprite).visible; }
 };

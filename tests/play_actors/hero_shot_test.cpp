@@ -1,9 +1,10 @@
 // The hero's real gun against real terrorists, as the level generator leaves them: the hit
 // test must meet a terrorist where it stands, and two shots kill it.
 #include "core/keys.h"
+#include "play_actors/actors_fixture.h"
+#include "view/play_actions.h"
 #include "world/hero/hero_control.h"
 #include "world/hero/hero_keys.h"
-#include "play_actors/actors_fixture.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ class HeroShotTest : public ActorsFixture {
 
     void HeroFrame() {
         clock.advance(15);
+        P->Actions = HeldActions(P->Controls);
         LevelScroll scroll(*P);
         UpdateHero(*P, scroll);
     }

@@ -32,7 +32,7 @@ TEST_F(TerrMissileTest, StopsAtASolidPropButPassesThroughFire) {
     const int energy = G().GetEnergy();
     FlyOut(m);
     EXPECT_EQ(m.MissileFree, 1);
-    EXPECT_FALSE(Visible(m.MissileSprite));
+    EXPECT_FALSE(Visible(Look(*owner).Missiles[9]));
     // Stopped on the box's near side, not past it.
     EXPECT_GE(m.MissileX + m.MissileHalfWidth, box.X - box.HalfWidth);
     EXPECT_LT(m.MissileX, box.X);
@@ -59,7 +59,7 @@ TEST_F(TerrMissileTest, RunsOutAfter81FramesAnd40HalfUnits) {
     const long double start = m.MissileX;
     EXPECT_EQ(FlyOut(m), 81);
     EXPECT_NEAR(static_cast<double>(start - m.MissileX), 40.5, 1e-9);
-    EXPECT_FALSE(Visible(m.MissileSprite));
+    EXPECT_FALSE(Visible(Look(t).Missiles[9]));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "play_actors/actors_fixture.h"
-#include "world/hud.h"
+#include "view/hud.h"
 
 #include <cmath>
 
@@ -26,13 +26,13 @@ TEST_F(PickupsTest, AShotTokenRests005AboveABoxAndIsWorthExactly100) {
     TEnemy& owner = *G().Enemies.back();
     Fall(owner, 30); // rising and fading
     EXPECT_LT(popup.Alpha, 1);
-    EXPECT_LT(P->engine.sprite(popup.Sprite).a, 1);
+    EXPECT_LT(E().sprite(Look(popup).Sprite).a, 1);
 
     popup.Spawn();
-    EXPECT_EQ(Starts(popup.BonusHitSound), 1);
-    EXPECT_EQ(Shown(popup.Sprite), G().PopupTexture(1));
-    EXPECT_EQ(E().texturePath(Shown(popup.Sprite)), "data/100down.png");
-    EXPECT_EQ(P->engine.sprite(popup.Sprite).a, 1);
+    EXPECT_EQ(Starts(Look(popup).BonusHitSound), 1);
+    EXPECT_EQ(Shown(Look(popup).Sprite), HUD().PopupTexture(1));
+    EXPECT_EQ(E().texturePath(Shown(Look(popup).Sprite)), "data/100down.png");
+    EXPECT_EQ(E().sprite(Look(popup).Sprite).a, 1);
     EXPECT_EQ(popup.Collectable, 1);
 
     Fall(owner, 200);
@@ -43,9 +43,9 @@ TEST_F(PickupsTest, AShotTokenRests005AboveABoxAndIsWorthExactly100) {
     G().SetScore(1234);
     CollectPopup(*P, popup);
     EXPECT_EQ(G().GetScore(), 1334);
-    EXPECT_EQ(Starts(popup.TakeSound), 1);
-    EXPECT_EQ(P->engine.sound(popup.TakeSound).path, "sound/Score_take.wav");
-    EXPECT_FALSE(Visible(popup.Sprite));
+    EXPECT_EQ(Starts(Look(popup).TakeSound), 1);
+    EXPECT_EQ(E().sound(Look(popup).TakeSound).path, "sound/Score_take.wav");
+    EXPECT_FALSE(Visible(Look(popup).Sprite));
     EXPECT_EQ(popup.Active, 0);
     EXPECT_EQ(popup.Collectable, 0);
 }
@@ -68,7 +68,7 @@ TEST_F(PickupsTest, APopupThatRisesAbove15IsGoneForGood) {
     }
     // (15 - start) / 0.1 frames, just over 202 from the city ground.
     EXPECT_NEAR(frames, static_cast<double>((15 - start) / 0.1L), 1.0);
-    EXPECT_FALSE(Visible(popup.Sprite));
+    EXPECT_FALSE(Visible(Look(popup).Sprite));
     EXPECT_EQ(popup.Alpha, 0);
 }
 
@@ -84,9 +84,9 @@ TEST_F(PickupsTest, BonusDriftsThenBurstsFallsAndRestsOnABox) {
     b.Spawn();
     EXPECT_EQ(b.Flying, 0);
     EXPECT_EQ(b.Collectable, 1);
-    EXPECT_EQ(E().texturePath(Shown(b.Sprite)), "data/wAdown.png");
-    EXPECT_TRUE(Visible(b.FlashSprite));
-    EXPECT_EQ(Starts(b.BonusHitSound), 1);
+    EXPECT_EQ(E().texturePath(Shown(Look(b).Sprite)), "data/wAdown.png");
+    EXPECT_TRUE(Visible(Look(b).FlashSprite));
+    EXPECT_EQ(Starts(Look(b).BonusHitSound), 1);
 
     // The burst shows frames 2..15, the first at once, then a step each more than 20 ms
     // apart, then goes.
@@ -99,12 +99,12 @@ TEST_F(PickupsTest, BonusDriftsThenBurstsFallsAndRestsOnABox) {
         clock.advance(1);
         UpdateBonus(*P, b);
         EXPECT_EQ(b.FlashFrame, step);
-        EXPECT_EQ(Shown(b.FlashSprite), b.FlashTextures[step]);
-        EXPECT_TRUE(Visible(b.FlashSprite));
+        EXPECT_EQ(Shown(Look(b).FlashSprite), Look(b).FlashTextures[step]);
+        EXPECT_TRUE(Visible(Look(b).FlashSprite));
     }
     clock.advance(100);
     UpdateBonus(*P, b);
-    EXPECT_FALSE(Visible(b.FlashSprite));
+    EXPECT_FALSE(Visible(Look(b).FlashSprite));
 
     for (int i = 0; i < 100; ++i) UpdateBonus(*P, b);
     const long double rest = box.Y + box.HalfHeight + b.HalfHeight + 0.05L;
@@ -135,19 +135,19 @@ TEST_F(PickupsTest, CollectingABonusGivesItsEffectAnd50Points) {
         TBonus& b = AddBonus(c.kind, 0, H().Y);
         b.Active = 1;
         b.Spawn();
-        iSpriteShow(b.Sprite);
+        iSpriteShow(Look(b).Sprite);
         CollectBonus(*P, b);
         ShowHudValues(*P); // as the level's frame ends
         EXPECT_EQ(G().GetEnergy(), c.energyAfter);
-        EXPECT_EQ(Shown(G().EnergySprite), G().EnergyTexture(c.energyAfter));
+        EXPECT_EQ(Shown(HUD().EnergySprite), HUD().EnergyTexture(c.energyAfter));
         EXPECT_EQ(G().Weapon(), c.weaponAfter);
-        EXPECT_EQ(Shown(G().WeaponSignSprite()), G().WeaponSignTexture(c.weaponAfter));
+        EXPECT_EQ(Shown(HUD().WeaponSignSprite), HUD().WeaponSignTexture(c.weaponAfter));
         EXPECT_EQ(G().GetArmor(), c.armorAfter);
         EXPECT_EQ(G().GetScore(), 150);
-        EXPECT_EQ(Starts(b.TakeSound), 1);
-        EXPECT_EQ(P->engine.sound(b.TakeSound).path, c.sound);
-        EXPECT_FALSE(Visible(b.Sprite));
-        EXPECT_FALSE(Visible(b.FlashSprite));
+        EXPECT_EQ(Starts(Look(b).TakeSound), 1);
+        EXPECT_EQ(P->engine.sound(Look(b).TakeSound).path, c.sound);
+        EXPECT_FALSE(Visible(Look(b).Sprite));
+        EXPECT_FALSE(Visible(Look(b).FlashSprite));
         EXPECT_EQ(b.Active, 0);
         EXPECT_EQ(b.Collectable, 0);
         EXPECT_EQ(b.Taken, 1);
@@ -156,14 +156,14 @@ TEST_F(PickupsTest, CollectingABonusGivesItsEffectAnd50Points) {
 
 TEST_F(PickupsTest, ArmorTwiceAddsTenAndShowsTheArmor) {
     G().SetArmor(0);
-    iSpriteHide(H().ArmorSprite);
+    iSpriteHide(HL().ArmorSprite);
     for (int i = 0; i < 2; ++i) {
         TBonus& b = AddBonus(7, 0, 0);
         b.Spawn();
         CollectBonus(*P, b);
     }
     EXPECT_EQ(G().GetArmor(), 10);
-    EXPECT_TRUE(Visible(H().ArmorSprite));
+    EXPECT_TRUE(Visible(HL().ArmorSprite));
 }
 
 TEST_F(PickupsTest, EffectsAreSilentWithSoundOff) {
@@ -171,7 +171,7 @@ TEST_F(PickupsTest, EffectsAreSilentWithSoundOff) {
     TTerrorist& t = AddTerrorist(3, 30, true, false);
     t.Hit(20);
     EXPECT_EQ(Starts(P->Assets.HitSound), 0);
-    EXPECT_EQ(Starts(t.DieSound), 0);
+    EXPECT_EQ(Starts(Look(t).DieSound), 0);
     EXPECT_EQ(t.Dying, 1);
 }
 

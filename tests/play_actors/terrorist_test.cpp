@@ -34,7 +34,7 @@ TEST_F(TerroristTest, ShootsOnlyAtAHeroCloserThan16InFront) {
         EXPECT_NEAR(static_cast<double>(m.MissileY), static_cast<double>(t.Y + 0.4L), 1e-9);
         EXPECT_NEAR(static_cast<double>(m.MissileAngle), c.facingRight ? 0.0 : std::numbers::pi,
                     1e-12);
-        EXPECT_TRUE(Visible(m.MissileSprite));
+        EXPECT_TRUE(Visible(Look(t).Missiles[9]));
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(TerroristTest, ShotDecisionsAreAtLeast401MsApartEvenWithNoMissileFree) {
 
 TEST_F(TerroristTest, TwoHitsKillHideTheMissilesAndReleaseThePopup) {
     TTerrorist& t = AddTerrorist(1, 10, false, false);
-    iSpriteShow(t.Sprite);
+    iSpriteShow(Look(t).Sprite);
     Frame(t); // fires one missile
     ASSERT_EQ(FlyingMissiles(t), 1);
     const TMissile& flying = *t.Missiles[9];
@@ -82,21 +82,21 @@ TEST_F(TerroristTest, TwoHitsKillHideTheMissilesAndReleaseThePopup) {
     EXPECT_EQ(t.Energy, 10);
     EXPECT_EQ(t.Dying, 0);
     EXPECT_EQ(Starts(P->Assets.HitSound), 1);
-    EXPECT_EQ(Starts(t.DieSound), 0);
+    EXPECT_EQ(Starts(Look(t).DieSound), 0);
     EXPECT_EQ(t.Popup->Active, 0);
 
     t.Hit(10);
     EXPECT_EQ(t.Dying, 1);
     EXPECT_EQ(Starts(P->Assets.HitSound), 2);
-    EXPECT_EQ(Starts(t.DieSound), 1);
-    EXPECT_EQ(P->engine.sound(t.DieSound).path, "sound/terr1_die.wav");
+    EXPECT_EQ(Starts(Look(t).DieSound), 1);
+    EXPECT_EQ(E().sound(Look(t).DieSound).path, "sound/terr1_die.wav");
     EXPECT_EQ(t.Frame, 5);
-    EXPECT_EQ(Shown(t.Sprite), t.TexLeft[5]);
-    EXPECT_FALSE(Visible(flying.MissileSprite));
+    EXPECT_EQ(Shown(Look(t).Sprite), Look(t).TexLeft[5]);
+    EXPECT_FALSE(Visible(Look(t).Missiles[9]));
     TScore& popup = *t.Popup;
     EXPECT_EQ(popup.Active, 1);
     EXPECT_EQ(popup.Rising, 1);
-    EXPECT_TRUE(Visible(popup.Sprite));
+    EXPECT_TRUE(Visible(Look(popup).Sprite));
     EXPECT_EQ(static_cast<double>(popup.X), 10.0);
     EXPECT_NEAR(static_cast<double>(popup.Y), static_cast<double>(t.Y) + 3.0, 1e-12);
 
@@ -121,7 +121,7 @@ TEST_F(TerroristTest, DeathAnimationRunsAtTheKindsPaceThenStaysOrVanishes) {
         SCOPED_TRACE(c.kind);
         G().Enemies.clear();
         TTerrorist& t = AddTerrorist(c.kind, -30, true, false);
-        iSpriteShow(t.Sprite);
+        iSpriteShow(Look(t).Sprite);
         t.AnimTick = clock.nowMs();
         t.Hit(20);
         ASSERT_EQ(t.Frame, 5);
@@ -132,13 +132,13 @@ TEST_F(TerroristTest, DeathAnimationRunsAtTheKindsPaceThenStaysOrVanishes) {
             clock.advance(1);
             t.Update(0, 0);
             EXPECT_EQ(t.Frame, frame);
-            EXPECT_EQ(Shown(t.Sprite), t.TexRight[frame]);
-            EXPECT_TRUE(Visible(t.Sprite));
+            EXPECT_EQ(Shown(Look(t).Sprite), Look(t).TexRight[frame]);
+            EXPECT_TRUE(Visible(Look(t).Sprite));
         }
         clock.advance(1000);
         t.Update(0, 0);
         EXPECT_EQ(t.Frame, c.lastFrame);
-        EXPECT_EQ(Visible(t.Sprite), !c.vanishes);
+        EXPECT_EQ(Visible(Look(t).Sprite), !c.vanishes);
     }
 }
 
@@ -150,11 +150,11 @@ TEST_F(TerroristTest, WalksAndTurnsAtSolidPropsButNotAtFires) {
     AddProp<TBox>(5, H().GroundY);
     AddProp<TWindowFire>(-3, H().GroundY);
     TTerrorist& t = AddTerrorist(1, 2.3L, true);
-    iSpriteShow(t.Sprite);
+    iSpriteShow(Look(t).Sprite);
     Frame(t);
     EXPECT_EQ(t.FacingRight, 0);
     EXPECT_EQ(static_cast<double>(t.X), 2.3);
-    EXPECT_EQ(Shown(t.Sprite), t.TexLeft[1]);
+    EXPECT_EQ(Shown(Look(t).Sprite), Look(t).TexLeft[1]);
 
     // Back to the left, through the fire, with the walk cycle 1-4 at more than 100 ms.
     const long double start = t.X;
@@ -163,7 +163,7 @@ TEST_F(TerroristTest, WalksAndTurnsAtSolidPropsButNotAtFires) {
     EXPECT_NEAR(static_cast<double>(t.X), static_cast<double>(start - 50 * 0.2L), 1e-9);
     EXPECT_GE(t.Frame, 1);
     EXPECT_LE(t.Frame, 4);
-    EXPECT_EQ(Shown(t.Sprite), t.TexLeft[t.Frame]);
+    EXPECT_EQ(Shown(Look(t).Sprite), Look(t).TexLeft[t.Frame]);
 }
 
 TEST_F(TerroristTest, TurnsEveryFrameBeyondTheWorldsEdge) {
@@ -192,27 +192,27 @@ TEST_F(TerroristTest, BuildLoadsTheKindsPicturesAndClearingTheLevelReleasesEvery
     for (int kind = 1; kind <= 7; ++kind) {
         TTerrorist& t = AddTerrorist(kind, 0, true);
         const int frames = TerrKinds[kind].frames;
-        EXPECT_EQ(E().texturePath(t.TexLeft[frames]),
+        EXPECT_EQ(E().texturePath(Look(t).TexLeft[frames]),
                   "data/terr" + std::to_string(kind) + "sl" + std::to_string(frames) + ".png");
-        for (int i = frames + 1; i <= 10; ++i) EXPECT_EQ(t.TexLeft[i], 0);
-        EXPECT_EQ(Shown(t.Sprite), t.TexRight[1]);
+        for (int i = frames + 1; i <= 10; ++i) EXPECT_EQ(Look(t).TexLeft[i], 0);
+        EXPECT_EQ(Shown(Look(t).Sprite), Look(t).TexRight[1]);
         EXPECT_EQ(t.Energy, 20);
         EXPECT_EQ(t.Missiles.size(), 10u);
-        for (auto& m : t.Missiles) {
-            EXPECT_EQ(m->MissileFree, 1);
-            EXPECT_EQ(Shown(m->MissileSprite), G().TerrMissileTexture(kind));
-        }
+        for (auto& m : t.Missiles) EXPECT_EQ(m->MissileFree, 1);
+        for (Handle m : Look(t).Missiles) EXPECT_EQ(Shown(m), HUD().TerrMissileTexture(kind));
         EXPECT_NEAR(static_cast<double>(t.Y), static_cast<double>(H().GroundY) - 0.2, 1e-12);
     }
     AddBonus(3, 20, 5);
     AddBonus(7, 30, 5);
     std::vector<Handle> sounds;
     for (auto& e : G().Enemies)
-        sounds.insert(sounds.end(), {e->DieSound, e->Popup->BonusHitSound, e->Popup->TakeSound});
-    for (auto& b : G().Bonuses) sounds.insert(sounds.end(), {b->BonusHitSound, b->TakeSound});
+        sounds.insert(sounds.end(), {Look(*e).DieSound, Look(*e->Popup).BonusHitSound,
+                                     Look(*e->Popup).TakeSound});
+    for (auto& b : G().Bonuses)
+        sounds.insert(sounds.end(), {Look(*b).BonusHitSound, Look(*b).TakeSound});
     for (Handle s : sounds) EXPECT_TRUE(E().sound(s).exists);
     EXPECT_GT(E().spriteCount(), sprites);
-    G().ClearLevel();
+    ClearLevel(*P);
     EXPECT_EQ(E().spriteCount(), sprites);
     EXPECT_EQ(E().textureCount(), textures);
     for (Handle s : sounds) EXPECT_FALSE(E().sound(s).exists);

@@ -1,7 +1,7 @@
 // What one attempt at a level leaves to the next: the hero, his shots and his sounds.
 #include "core/keys.h"
-#include "world/hero/hero_damage.h"
 #include "play_fixture.h"
+#include "world/hero/hero_damage.h"
 #include "world/level.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ class Attempts : public PlayHero {
 
   protected:
     void ClearLevelAndStartAgain() {
-        G().ClearLevel();
+        ClearLevel(*P);
         StartLevel(false);
     }
     void ExpectStandingStill() {
@@ -41,16 +41,16 @@ class Attempts : public PlayHero {
         EXPECT_EQ(h.SupportLift, 0);
         EXPECT_EQ(h.Walking + h.Rising + h.Falling + h.Lying + h.Crawling + h.Dying, 0);
         EXPECT_EQ(h.LegsFrame, 1);
-        EXPECT_EQ(Shows(h.SSprite), "data/hsr1.png");
-        EXPECT_EQ(Shows(h.ShSprite), "data/hshr1.png");
+        EXPECT_EQ(Shows(HL().SSprite), "data/hsr1.png");
+        EXPECT_EQ(Shows(HL().ShSprite), "data/hshr1.png");
         EXPECT_EQ(h.LieFrame, 1);
-        EXPECT_FALSE(Visible(h.SitSprite));
+        EXPECT_FALSE(Visible(HL().SitSprite));
     }
     void ExpectNoShotInFlight() {
-        H().ForEachMissile([&](TMissile& m) {
-            EXPECT_EQ(m.MissileFree, 1);
-            EXPECT_FALSE(Visible(m.MissileSprite));
-        });
+        H().ForEachMissile([&](TMissile& m) { EXPECT_EQ(m.MissileFree, 1); });
+        for (const auto* pool :
+             {&HL().MissilesA, &HL().MissilesB, &HL().MissilesC, &HL().MissilesE, &HL().MissilesS})
+            for (Handle m : *pool) EXPECT_FALSE(Visible(m));
     }
 };
 
@@ -103,12 +103,12 @@ TEST_F(Attempts, TheNextAttemptBeginsStandingStillWhateverTheHeroWasDoing) {
         Release(Up);
         Release(Down);
         Release(Right);
-        G().ClearLevel();
+        ClearLevel(*P);
         ExpectStandingStill();
         // The ground layers stand on the ground again, not a jump's height above it.
         StartLevel(false);
-        EXPECT_NEAR(E().sprite(H().BShSprite).location.y, H().GroundY - 0.75, 1e-5);
-        EXPECT_NEAR(E().sprite(H().ShSprite).location.y, H().GroundY - 1, 1e-5);
+        EXPECT_NEAR(E().sprite(HL().BShSprite).location.y, H().GroundY - 0.75, 1e-5);
+        EXPECT_NEAR(E().sprite(HL().ShSprite).location.y, H().GroundY - 1, 1e-5);
         Frame(3);
         EXPECT_EQ(H().Rising + H().JumpCrouch, 0) << "the hero jumped by himself";
     }
@@ -131,7 +131,7 @@ TEST_F(Attempts, ShotsInFlightEndWithTheLevel) {
     Frame(5);
     Release(LCtrl);
     ASSERT_FALSE(Flying(H().MissilesA).empty());
-    G().ClearLevel();
+    ClearLevel(*P);
     ExpectNoShotInFlight();
     // In the next attempt nothing of the old volley can hit a terrorist.
     StartLevel(false);
@@ -149,7 +149,7 @@ TEST_F(Attempts, NothingOfTheEndingFrameRunsAfterTheLevelEnds) {
     Press(LCtrl);
     for (int i = 0; i < 20 && Playing(); ++i) {
         clock.advance(15);
-        outcome = UpdateWorld(*P);
+        outcome = UpdateWorld(*P, clock.nowMs(), HeldActions(P->Controls));
     }
     ASSERT_EQ(outcome, WorldOutcome::LevelDone);
     EXPECT_EQ(H().ScrollDistance, 0);
@@ -157,7 +157,7 @@ TEST_F(Attempts, NothingOfTheEndingFrameRunsAfterTheLevelEnds) {
     EXPECT_EQ(H().Walking, 0);
     EXPECT_FLOAT_EQ(P->Assets.CameraPos.x, 0);
     ExpectNoShotInFlight();
-    EXPECT_FALSE(Visible(H().SplashABESprite));
+    EXPECT_FALSE(Visible(HL().SplashABESprite));
 }
 
 TEST_F(Attempts, NoFootstepsAfterALandingWithRightReleased) {
@@ -191,17 +191,16 @@ TEST_F(Attempts, NoFootstepsThroughTheDeathOfAWalkingHero) {
 
 TEST_F(Attempts, TheArmorGlowIsDrawnOverTheHeroInEveryPose) {
     G().SetArmor(3);
-    iSpriteShow(H().ArmorSprite);
-    G().LowerMovingSprites();
-    THero& h = H();
-    for (Handle pose : {h.BSprite, h.WSprite, h.SSprite, h.BShSprite, h.ShSprite, h.LieSprite,
-                        h.SitSprite, h.DieSprite}) {
+    iSpriteShow(HL().ArmorSprite);
+    LowerMovingSprites(*P);
+    for (Handle pose : {HL().BSprite, HL().WSprite, HL().SSprite, HL().BShSprite, HL().ShSprite,
+                        HL().LieSprite, HL().SitSprite, HL().DieSprite}) {
         iSpriteShow(pose);
         const std::vector<Handle> order = E().drawOrder(); // back to front
         const auto at = [&](Handle s) { return std::find(order.begin(), order.end(), s); };
         ASSERT_NE(at(pose), order.end());
-        ASSERT_NE(at(h.ArmorSprite), order.end());
-        EXPECT_LT(at(pose), at(h.ArmorSprite)) << E().sprite(pose).texturePath;
+        ASSERT_NE(at(HL().ArmorSprite), order.end());
+        EXPECT_LT(at(pose), at(HL().ArmorSprite)) << E().sprite(pose).texturePath;
     }
 }
 

@@ -1,6 +1,7 @@
 // The hero played with a game controller and with keys of the player's choosing.
 #include "core/controls.h"
 #include "core/keys.h"
+#include "core/play_keys.h"
 #include "play_fixture.h"
 
 #include <algorithm>

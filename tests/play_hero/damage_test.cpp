@@ -1,6 +1,6 @@
 #include "core/keys.h"
-#include "world/hero/hero_damage.h"
 #include "play_fixture.h"
+#include "world/hero/hero_damage.h"
 
 #include <random>
 
@@ -10,17 +10,17 @@ using namespace scan;
 
 TEST_F(PlayHero, ArmorTakesHitsWholeThenEnergyFalls) {
     G().SetArmor(3);
-    iSpriteShow(H().ArmorSprite);
+    iSpriteShow(HL().ArmorSprite);
     const int32_t expected[5][2] = {{2, 5}, {1, 5}, {0, 5}, {0, 4}, {0, 3}};
     for (auto [armor, energy] : expected) {
         DamageHero(*P, 1);
         EXPECT_EQ(G().GetArmor(), armor);
         EXPECT_EQ(G().GetEnergy(), energy);
-        EXPECT_EQ(Visible(H().ArmorSprite), armor > 0);
+        EXPECT_EQ(Visible(HL().ArmorSprite), armor > 0);
     }
     EXPECT_EQ(E().sound(P->Assets.HitSound).starts, 5);
     ShowHudValues(*P); // as the level's frame ends
-    EXPECT_EQ(Shows(G().EnergySprite), "data/energy3.png");
+    EXPECT_EQ(Shows(HUD().EnergySprite), "data/energy3.png");
     // A big hit on a little armor is still absorbed whole.
     G().SetArmor(1);
     DamageHero(*P, 4);
@@ -35,11 +35,11 @@ TEST_F(PlayHero, TheLastPointOfEnergyStartsTheDeath) {
     EXPECT_EQ(H().Dying, 1);
     EXPECT_EQ(E().sound(P->Assets.HeroDieSound).starts, 1);
     ShowHudValues(*P);
-    EXPECT_EQ(Shows(G().EnergySprite), "data/energy0.png");
-    for (Handle s : {H().BSprite, H().WSprite, H().SSprite, H().BShSprite, H().ShSprite,
-                     H().LieSprite, H().SitSprite})
+    EXPECT_EQ(Shows(HUD().EnergySprite), "data/energy0.png");
+    for (Handle s : {HL().BSprite, HL().WSprite, HL().SSprite, HL().BShSprite, HL().ShSprite,
+                     HL().LieSprite, HL().SitSprite})
         EXPECT_FALSE(Visible(s));
-    EXPECT_TRUE(Visible(H().DieSprite));
+    EXPECT_TRUE(Visible(HL().DieSprite));
     DamageHero(*P, 1);
     EXPECT_EQ(E().sound(P->Assets.HitSound).starts, 1);
     EXPECT_EQ(E().sound(P->Assets.HeroDieSound).starts, 1);
@@ -51,22 +51,22 @@ TEST_F(PlayHero, ADeathWithLivesLeftReplaysTheLevel) {
     ChangeEnergy(*P, 1);
     DamageHero(*P, 1);
     Frame();
-    EXPECT_EQ(Shows(H().DieSprite), "data/hdr2.png"); // picture 1 stood for one frame
+    EXPECT_EQ(Shows(HL().DieSprite), "data/hdr2.png"); // picture 1 stood for one frame
     std::vector<std::string> pictures;
     for (int i = 0; i < 60 && Playing(); ++i) {
         Frame();
-        if (pictures.empty() || pictures.back() != Shows(H().DieSprite))
-            pictures.push_back(Shows(H().DieSprite));
+        if (pictures.empty() || pictures.back() != Shows(HL().DieSprite))
+            pictures.push_back(Shows(HL().DieSprite));
     }
     EXPECT_EQ(pictures.front(), "data/hdr2.png");
     EXPECT_EQ(outcome, WorldOutcome::LifeLost);
     EXPECT_EQ(G().GetLives(), 1);
     EXPECT_EQ(G().GetLevel(), 3); // the level start counts it up to 4 again
     EXPECT_EQ(G().GetEnergy(), 5);
-    EXPECT_EQ(G().LivesSprite(), 0);
+    EXPECT_EQ(HUD().LivesSprite, 0);
     EXPECT_EQ(H().Dying, 0);
     EXPECT_EQ(H().DieFrame, 1);
-    EXPECT_FALSE(Visible(H().DieSprite));
+    EXPECT_FALSE(Visible(HL().DieSprite));
     EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
 }
 
@@ -92,7 +92,7 @@ TEST_F(PlayHero, DeathOnTheLastLifeEndsTheGame) {
     for (int i = 0; i < 60 && Playing(); ++i) Frame();
     EXPECT_EQ(outcome, WorldOutcome::GameOver);
     EXPECT_EQ(H().Dying, 1);
-    EXPECT_EQ(Shows(H().DieSprite), "data/hdl4.png");
+    EXPECT_EQ(Shows(HL().DieSprite), "data/hdl4.png");
     EXPECT_EQ(G().GetLives(), 1);
 }
 
@@ -122,8 +122,8 @@ TEST_F(WagonGap, TouchingTheGapKillsSilently) {
     EXPECT_EQ(H().Y, -6.1f + 2.0L - 1);
     EXPECT_EQ(E().sound(P->Assets.HitSound).starts, 0);
     EXPECT_EQ(E().sound(P->Assets.HeroDieSound).starts, 0);
-    EXPECT_TRUE(Visible(H().DieSprite));
-    EXPECT_FALSE(Visible(H().BSprite));
+    EXPECT_TRUE(Visible(HL().DieSprite));
+    EXPECT_FALSE(Visible(HL().BSprite));
     // A gap death is a death: hits no longer count.
     DamageHero(*P, 1);
     EXPECT_EQ(G().GetEnergy(), 5);
@@ -142,7 +142,6 @@ TEST_F(WagonGap, TheStripDependsOnTheNextWagon) {
         {{2, 3}, 1, 3.0L, true},  {{4, 2}, 0, 0.0L, false}, {{1, 2}, 0, 2.0L, true},
     };
     for (const Case& c : cases) {
-        for (auto& w : G().Wagons) iSpriteDestroy(w.Sprite);
         G().Wagons.clear();
         AddWagon(*P, c.kinds[0], TVector2{-20, -6.1f});
         AddWagon(*P, c.kinds[1], TVector2{4.8f, -6.1f});
@@ -200,15 +199,16 @@ TEST_F(PlayHero, ALongScriptedFightKeepsTheHeroSound) {
         ASSERT_LE(h.Charge, 10);
         ASSERT_GE(h.Y, h.GroundY - 1.5L - 1);
         int poses = 0;
-        poses += Visible(h.BSprite) ? 1 : 0;
-        poses += Visible(h.LieSprite) ? 1 : 0;
-        poses += Visible(h.SitSprite) ? 1 : 0;
-        poses += Visible(h.DieSprite) ? 1 : 0;
-        ASSERT_LE(poses, 1) << frame << " b" << Visible(h.BSprite) << " lie" << Visible(h.LieSprite)
-                            << " sit" << Visible(h.SitSprite) << " die" << Visible(h.DieSprite)
-                            << " lying" << int(h.Lying) << " jc" << int(h.JumpCrouch) << " lc"
-                            << int(h.LandCrouch) << " up" << iKeyDown(Up) << " down"
-                            << iKeyDown(Down) << " outcome" << int(outcome);
+        poses += Visible(HL().BSprite) ? 1 : 0;
+        poses += Visible(HL().LieSprite) ? 1 : 0;
+        poses += Visible(HL().SitSprite) ? 1 : 0;
+        poses += Visible(HL().DieSprite) ? 1 : 0;
+        ASSERT_LE(poses, 1) << frame << " b" << Visible(HL().BSprite) << " lie"
+                            << Visible(HL().LieSprite) << " sit" << Visible(HL().SitSprite)
+                            << " die" << Visible(HL().DieSprite) << " lying" << int(h.Lying)
+                            << " jc" << int(h.JumpCrouch) << " lc" << int(h.LandCrouch) << " up"
+                            << iKeyDown(Up) << " down" << iKeyDown(Down) << " outcome"
+                            << int(outcome);
     }
     EXPECT_GT(hits, 0u);
     EXPECT_GT(restarts, 0);

@@ -28,7 +28,7 @@ class HitEffects : public PlayHero {
         }
         return farthest;
     }
-    int Sparks() { return E().particle(G().Sparks.System).alive; }
+    int Sparks() { return E().particle(P->View.Sparks.System).alive; }
     // A crate standing on the street at x.
     TFirstPlaneThing& Crate(long double x) { return AddProp<TBox>(x, H().GroundY + 1); }
 };
@@ -42,7 +42,7 @@ TEST_F(HitEffects, TheHeroFlashesRedAndTheViewShakesWhenHeIsHit) {
         const int32_t energy = G().GetEnergy();
         DamageHero(*P, 1);
         EXPECT_EQ(G().GetEnergy(), energy - 1);
-        for (Handle s : {H().BSprite, H().WSprite, H().SSprite, H().DieSprite}) {
+        for (Handle s : {HL().BSprite, HL().WSprite, HL().SSprite, HL().DieSprite}) {
             const engine::SpriteView v = E().sprite(s);
             EXPECT_FLOAT_EQ(v.flash, 1);
             EXPECT_FLOAT_EQ(v.flashR, 1);
@@ -53,16 +53,16 @@ TEST_F(HitEffects, TheHeroFlashesRedAndTheViewShakesWhenHeIsHit) {
         const float farthest = Shake(10);
         EXPECT_EQ(farthest > 0.1f, shake == 1);
         EXPECT_LE(farthest, 0.3f);
-        EXPECT_GT(E().sprite(H().BSprite).flash, 0);
+        EXPECT_GT(E().sprite(HL().BSprite).flash, 0);
         Frame(10);
-        EXPECT_EQ(E().sprite(H().BSprite).flash, 0);
+        EXPECT_EQ(E().sprite(HL().BSprite).flash, 0);
         EXPECT_FALSE(Shaken());
     }
     // Armor takes the hit: it is a hit all the same.
     G().SetArmor(5);
     DamageHero(*P, 1);
     EXPECT_EQ(G().GetArmor(), 4);
-    EXPECT_GT(E().sprite(H().ArmorSprite).flash, 0);
+    EXPECT_GT(E().sprite(HL().ArmorSprite).flash, 0);
 }
 
 // A shot that lands on a terrorist makes it flash as it loses its energy.
@@ -79,9 +79,9 @@ TEST_F(HitEffects, AShotThatLandsMakesTheTerroristFlash) {
     Release(LCtrl);
     for (int i = 0; i < 40 && t.Energy == 20; ++i) Frame();
     ASSERT_EQ(t.Energy, 10);
-    EXPECT_GT(E().sprite(t.Sprite).flash, 0.8f);
+    EXPECT_GT(E().sprite(Look(t).Sprite).flash, 0.8f);
     Frame(12);
-    EXPECT_EQ(E().sprite(t.Sprite).flash, 0);
+    EXPECT_EQ(E().sprite(Look(t).Sprite).flash, 0);
     EXPECT_FALSE(Shaken()) << "a terrorist's hit does not shake the view";
 }
 
@@ -96,7 +96,7 @@ TEST_F(HitEffects, ShotsMeetingACrateThrowSparksAndTheBallsBurstShakes) {
     for (int i = 0; i < 30 && Sparks() == 0; ++i) Frame();
     const int gunSparks = Sparks();
     EXPECT_GT(gunSparks, 5);
-    const TVector3 at = E().particle(G().Sparks.System).emitterLocation;
+    const TVector3 at = E().particle(P->View.Sparks.System).emitterLocation;
     const TVector3 camera = P->Assets.CameraPos;
     const float x = (at.x - camera.x) * 16 / 5.5f;
     EXPECT_NEAR(x, crate.X - crate.HalfWidth, 0.8) << "at the crate's side";

@@ -1,6 +1,6 @@
 #include "core/keys.h"
-#include "world/actors/popups.h"
 #include "play_fixture.h"
+#include "world/actors/popups.h"
 
 #include <cmath>
 
@@ -66,7 +66,7 @@ TEST_F(PlayHero, NearTheEndTheHeroWalksOnAndTheLevelEnds) {
     Frame();
     EXPECT_EQ(outcome, WorldOutcome::LevelDone);
     EXPECT_EQ(H().X, 0); // reset to the scroll line, where Right still held walks on
-    EXPECT_FALSE(Visible(G().EnergySprite));
+    EXPECT_FALSE(Visible(HUD().EnergySprite));
 }
 
 // Up held a little over 50 ms shows the crouch; after 100 ms more the hero rises 5.8 and
@@ -77,14 +77,14 @@ TEST_F(PlayHero, AJumpCrouchesRisesFiveEightAndLands) {
     EXPECT_EQ(H().JumpCrouch, 0);
     Frame();
     EXPECT_EQ(H().JumpCrouch, 1);
-    EXPECT_TRUE(Visible(H().SitSprite));
-    EXPECT_FALSE(Visible(H().BSprite));
+    EXPECT_TRUE(Visible(HL().SitSprite));
+    EXPECT_FALSE(Visible(HL().BSprite));
     Release(Up);
     Frame(6);
     EXPECT_EQ(H().Rising, 0);
     Frame();
     EXPECT_EQ(H().Rising, 1);
-    EXPECT_FALSE(Visible(H().SitSprite));
+    EXPECT_FALSE(Visible(HL().SitSprite));
     EXPECT_EQ(H().LegsFrame, 6);
     long double top = H().Y;
     float bshTop = -100;
@@ -93,17 +93,17 @@ TEST_F(PlayHero, AJumpCrouchesRisesFiveEightAndLands) {
         Frame();
         ++airFrames;
         if (H().Y > top) top = H().Y;
-        bshTop = std::max(bshTop, E().sprite(H().BShSprite).location.y);
+        bshTop = std::max(bshTop, E().sprite(HL().BShSprite).location.y);
     }
     EXPECT_NEAR(static_cast<double>(top), -8 + 5.8, 1e-9);
     EXPECT_NEAR(bshTop, -8 + 2.0f - 0.75f, 1e-5); // the ground layers rise by a tenth a step
     EXPECT_EQ(airFrames, 41);                     // 20 up, the turn, 20 down
     EXPECT_EQ(H().Y, -8);
-    EXPECT_TRUE(Visible(H().SitSprite));
+    EXPECT_TRUE(Visible(HL().SitSprite));
     Frame(7);
     EXPECT_EQ(H().LandCrouch, 0);
     EXPECT_EQ(H().LegsFrame, 1);
-    EXPECT_TRUE(Visible(H().BSprite));
+    EXPECT_TRUE(Visible(HL().BSprite));
 }
 
 TEST_F(PlayHero, AShortTapLeavesTheHoldSoTheNextPressTakesOffAtOnce) {
@@ -204,8 +204,8 @@ TEST_F(PlayHero, LyingOneCrawlLungeAndNoSecond) {
     Press(Down);
     Frame();
     EXPECT_EQ(H().Lying, 1);
-    EXPECT_TRUE(Visible(H().LieSprite));
-    EXPECT_FALSE(Visible(H().BSprite));
+    EXPECT_TRUE(Visible(HL().LieSprite));
+    EXPECT_FALSE(Visible(HL().BSprite));
     EXPECT_EQ(H().Y, -9.5L);
     EXPECT_EQ(H().HalfHeight, 0.2L);
     EXPECT_EQ(H().HalfWidth, 3.0L);
@@ -213,11 +213,11 @@ TEST_F(PlayHero, LyingOneCrawlLungeAndNoSecond) {
     Frame();
     EXPECT_EQ(H().Crawling, 1);
     EXPECT_EQ(H().FacingRight, 0);
-    EXPECT_EQ(Shows(H().LieSprite), "data/hsll1.png");
+    EXPECT_EQ(Shows(HL().LieSprite), "data/hsll1.png");
     Frame(19);
     EXPECT_EQ(H().Crawling, 0);
     EXPECT_EQ(H().LineOffset, 40);
-    EXPECT_EQ(Shows(H().LieSprite), "data/hll1.png");
+    EXPECT_EQ(Shows(HL().LieSprite), "data/hll1.png");
     Frame(10); // Left still held: no second lunge
     EXPECT_EQ(H().LineOffset, 40);
     Release(Left);
@@ -230,8 +230,8 @@ TEST_F(PlayHero, LyingOneCrawlLungeAndNoSecond) {
     Frame();
     EXPECT_EQ(H().Lying, 0);
     EXPECT_EQ(H().Y, -8);
-    EXPECT_TRUE(Visible(H().BSprite));
-    EXPECT_FALSE(Visible(H().LieSprite));
+    EXPECT_TRUE(Visible(HL().BSprite));
+    EXPECT_FALSE(Visible(HL().LieSprite));
 }
 
 TEST_F(PlayHero, AfterStandingUpTheHeroWaitsFiveFrames) {
@@ -288,16 +288,16 @@ TEST_F(PlayHero, BonusesAreTakenOnePerFrameInListOrder) {
     EXPECT_EQ(weapon.Taken, 1);
     EXPECT_EQ(energy.Taken, 0);
     EXPECT_EQ(G().Weapon(), 3);
-    EXPECT_EQ(Shows(G().WeaponSignSprite()), "data/Cwep_sign.png");
-    EXPECT_FALSE(Visible(weapon.Sprite));
-    EXPECT_EQ(E().sound(weapon.TakeSound).starts, 1);
+    EXPECT_EQ(Shows(HUD().WeaponSignSprite), "data/Cwep_sign.png");
+    EXPECT_FALSE(Visible(Look(weapon).Sprite));
+    EXPECT_EQ(E().sound(Look(weapon).TakeSound).starts, 1);
     Frame();
     EXPECT_EQ(energy.Taken, 1);
     EXPECT_EQ(G().GetEnergy(), 4);
-    EXPECT_EQ(Shows(G().EnergySprite), "data/energy4.png");
+    EXPECT_EQ(Shows(HUD().EnergySprite), "data/energy4.png");
     Frame();
     EXPECT_EQ(G().GetArmor(), 5);
-    EXPECT_TRUE(Visible(H().ArmorSprite));
+    EXPECT_TRUE(Visible(HL().ArmorSprite));
     EXPECT_EQ(G().GetScore(), 150);
 }
 
@@ -306,7 +306,7 @@ TEST_F(PlayHero, AShotDownTokenUnderTheHeroIsTakenOnceFor100) {
     holder.Dying = 1;
     auto token = std::make_unique<TScore100>(*P);
     token->Build();
-    ReleasePopup(*token, 0, -8);
+    ReleasePopup(*P, *token, 0, -8);
     token->Spawn();
     TScore& ref = *token;
     holder.Popup = std::move(token);
@@ -315,8 +315,8 @@ TEST_F(PlayHero, AShotDownTokenUnderTheHeroIsTakenOnceFor100) {
     EXPECT_EQ(G().GetScore(), 140);
     EXPECT_EQ(ref.Active, 0);
     EXPECT_EQ(ref.Collectable, 0);
-    EXPECT_FALSE(Visible(ref.Sprite));
-    EXPECT_EQ(E().sound(ref.TakeSound).starts, 1);
+    EXPECT_FALSE(Visible(Look(ref).Sprite));
+    EXPECT_EQ(E().sound(Look(ref).TakeSound).starts, 1);
     Frame(3);
     EXPECT_EQ(G().GetScore(), 140);
 }
@@ -328,7 +328,7 @@ TEST_F(PlayHero, WithSoundEffectsOffAPickUpIsTakenSilently) {
     Frame();
     EXPECT_EQ(b.Taken, 1);
     EXPECT_EQ(G().Weapon(), 3);
-    EXPECT_EQ(E().sound(b.TakeSound).starts, 0);
+    EXPECT_EQ(E().sound(Look(b).TakeSound).starts, 0);
 }
 
 TEST_F(PlayHero, AFlyingBonusIsNotTaken) {

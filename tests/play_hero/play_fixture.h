@@ -4,6 +4,7 @@
 // hero's step directly, 15 ms apart, each after the engine has read the input.
 #pragma once
 
+#include "view/play_actions.h"
 #include "world/actors/bonus.h"
 #include "world/actors/bonuses.h"
 #include "world/actors/enemy.h"
@@ -53,7 +54,7 @@ class PlayHero : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        G().SetUpWorld();
+        SetUpWorld(*P);
         SharedAssets& s = P->Assets;
         s.StepSound = iSoundCreate("sound/step.WAV", 0);
         s.ShotGunSound = iSoundCreate("sound/shot_gun.WAV", 0);
@@ -74,8 +75,11 @@ class PlayHero : public WorldFixture {
         H().Y = H().GroundY;
         H().SupportLift = 0;
         G().SetArmor(0);
+        // A level starts with gun A and no charge; the HUD shows what the rules hold.
+        G().SetWeapon(1);
+        H().Charge = 0;
         RecreateHud(*P);
-        G().ShowGameSprites();
+        ShowGameSprites(*P);
         outcome = WorldOutcome::Playing;
     }
 
@@ -88,9 +92,11 @@ class PlayHero : public WorldFixture {
             // The engine's step reads the input (what went down since the last frame); this
             // world gave it nothing else to do.
             E().frame();
+            P->Actions = HeldActions(P->Controls);
             LevelScroll scroll(*P);
             outcome = FollowHero(*P, UpdateHero(*P, scroll));
             ShowHudValues(*P);
+            DrawWorld(*P);
         }
     }
     bool Playing() const { return outcome == WorldOutcome::Playing; }

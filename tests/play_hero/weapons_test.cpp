@@ -1,8 +1,8 @@
 #include "core/keys.h"
+#include "play_fixture.h"
 #include "world/hero/flame.h"
 #include "world/hero/hero_damage.h"
 #include "world/hero/hero_weapons.h"
-#include "play_fixture.h"
 
 #include <cmath>
 #include <numbers>
@@ -80,11 +80,11 @@ TEST_F(Weapons, AFiresEveryHundredMillisecondsFromTheHighestFreeMissile) {
     auto flying = Flying(H().MissilesA);
     ASSERT_EQ(flying.size(), 1u);
     EXPECT_EQ(flying[0], H().MissilesA[14].get());
-    EXPECT_TRUE(Visible(H().SplashABESprite));
+    EXPECT_TRUE(Visible(HL().SplashABESprite));
     EXPECT_TRUE(E().sound(P->Assets.ShotGunSound).looping);
     Frame(6); // 90 ms later: no shot yet
     EXPECT_EQ(Flying(H().MissilesA).size(), 1u);
-    EXPECT_FALSE(Visible(H().SplashABESprite));
+    EXPECT_FALSE(Visible(HL().SplashABESprite));
     Frame(); // 105 ms
     EXPECT_EQ(Flying(H().MissilesA).size(), 2u);
     EXPECT_EQ(H().MissilesA[13]->MissileFree, 0);
@@ -99,17 +99,17 @@ TEST_F(Weapons, AFiresEveryHundredMillisecondsFromTheHighestFreeMissile) {
 }
 
 TEST_F(Weapons, AShotLeavesTheGunWithAFlashAndARecoil) {
-    const TVector2 body = E().sprite(H().BSprite).location;
+    const TVector2 body = E().sprite(HL().BSprite).location;
     Fire();
     TMissile& m = *H().MissilesA[14];
     EXPECT_EQ(m.MissileAngle, 0);
     EXPECT_NEAR(static_cast<double>(m.MissileX), 2.1, 1e-9); // flies from the next frame
     EXPECT_NEAR(static_cast<double>(m.MissileY), -8 + 0.35, 1e-9);
-    EXPECT_NEAR(E().sprite(H().SplashABESprite).location.x, 3, 1e-5);
-    EXPECT_NEAR(E().sprite(H().BSprite).location.x, body.x - 0.1f, 1e-5);
+    EXPECT_NEAR(E().sprite(HL().SplashABESprite).location.x, 3, 1e-5);
+    EXPECT_NEAR(E().sprite(HL().BSprite).location.x, body.x - 0.1f, 1e-5);
     Frame();
-    EXPECT_NEAR(E().sprite(H().BSprite).location.x, body.x, 1e-5);
-    EXPECT_FALSE(Visible(H().SplashABESprite));
+    EXPECT_NEAR(E().sprite(HL().BSprite).location.x, body.x, 1e-5);
+    EXPECT_FALSE(Visible(HL().SplashABESprite));
     EXPECT_EQ(H().RecoilAim, 0);
 }
 
@@ -118,10 +118,10 @@ TEST_F(Weapons, MissilesFlyEightyOneStepsAndAreHidden) {
     TMissile& m = *H().MissilesA[14];
     Frame(80);
     EXPECT_EQ(m.MissileFree, 0);
-    EXPECT_TRUE(Visible(m.MissileSprite));
+    EXPECT_TRUE(Visible(HL().MissilesA[14]));
     Frame();
     EXPECT_EQ(m.MissileFree, 1);
-    EXPECT_FALSE(Visible(m.MissileSprite));
+    EXPECT_FALSE(Visible(HL().MissilesA[14]));
     EXPECT_NEAR(static_cast<double>(m.MissileX), 2.1 + 81 * 0.5, 1e-9);
 }
 
@@ -192,22 +192,21 @@ TEST_F(Weapons, TheLaserTurnsToItsAimAndSounds) {
     Select(3);
     Aim(2, true);
     Fire();
-    TMissile& m = *H().MissilesC[14];
-    EXPECT_NEAR(E().sprite(m.MissileSprite).orientation, 45, 1e-4);
+    EXPECT_NEAR(E().sprite(HL().MissilesC[14]).orientation, 45, 1e-4);
     EXPECT_TRUE(E().sound(P->Assets.ShotLaserSound).playing);
-    EXPECT_TRUE(Visible(H().SplashCSprite));
-    EXPECT_FALSE(Visible(H().SplashABESprite));
+    EXPECT_TRUE(Visible(HL().SplashCSprite));
+    EXPECT_FALSE(Visible(HL().SplashABESprite));
 }
 
 TEST_F(Weapons, EAlternatesItsPictures) {
     Select(5);
     Fire();
-    TMissile& m = *H().MissilesE[14];
-    EXPECT_EQ(Shows(m.MissileSprite), "data/hmE1.png");
+    const Handle m = HL().MissilesE[14];
+    EXPECT_EQ(Shows(m), "data/hmE1.png");
     Frame();
-    EXPECT_EQ(Shows(m.MissileSprite), "data/hmE2.png");
+    EXPECT_EQ(Shows(m), "data/hmE2.png");
     Frame();
-    EXPECT_EQ(Shows(m.MissileSprite), "data/hmE1.png");
+    EXPECT_EQ(Shows(m), "data/hmE1.png");
 }
 
 TEST_F(Weapons, AMissileHitsTheFirstTerroristAndStops) {
@@ -253,16 +252,16 @@ TEST_F(Weapons, TheBallGrowsWithTheCharge) {
             Frame();
             ++frames;
         }
-        EXPECT_EQ(Shows(G().ChargeSprite()), "data/sw" + std::to_string(c.charge) + ".png");
+        EXPECT_EQ(Shows(HUD().ChargeSprite), "data/sw" + std::to_string(c.charge) + ".png");
         Release(Pad0);
         Frame();
         TMissile& ball = *H().MissilesS[4];
         EXPECT_EQ(ball.MissileFree, 0) << c.charge;
         EXPECT_EQ(ball.MissileHalfWidth, c.half);
         EXPECT_EQ(ball.MissileHalfHeight, c.half);
-        EXPECT_EQ(Shows(ball.MissileSprite), c.picture);
+        EXPECT_EQ(Shows(HL().MissilesS[4]), c.picture);
         EXPECT_EQ(H().Charge, 0);
-        EXPECT_EQ(Shows(G().ChargeSprite()), "data/sw0.png");
+        EXPECT_EQ(Shows(HUD().ChargeSprite), "data/sw0.png");
         clock.advance(400);
     }
     // Ten more frames of holding charge only to the top.
@@ -321,7 +320,7 @@ TEST_F(Weapons, TheFlameLagsBehindAnAimChange) {
     for (auto& f : flames) EXPECT_NEAR(static_cast<double>(f.FlameAngle), Pi / 2, 1e-12);
     // The far element burns at the end of the flame, straight up.
     EXPECT_NEAR(static_cast<double>(flames[14].FlameY), 7 + 1.8 - 8 + 0.35, 1e-9);
-    EXPECT_NEAR(E().particle(flames[14].Particle).emitterLocation.y,
+    EXPECT_NEAR(E().particle(HL().Flames[14].Particle).emitterLocation.y,
                 (7 + 1.8 - 8 + 0.35) * 5.5 / 16, 1e-5);
 }
 
@@ -361,7 +360,7 @@ TEST_F(Weapons, DuringACrouchOnlyTheFlameFires) {
     Select(4);
     Frame();
     EXPECT_TRUE(E().sound(P->Assets.FireSound).playing);
-    EXPECT_EQ(E().particle(H().Flames[0].Particle).alive > 0, true);
+    EXPECT_EQ(E().particle(HL().Flames[0].Particle).alive > 0, true);
 }
 
 } // namespace

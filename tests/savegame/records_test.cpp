@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -58,6 +59,26 @@ TEST(Extended, EveryKindOfValueComesBackBitForBit) {
     EXPECT_TRUE(std::isnan(DecodeExtended(EncodeExtended(std::nanl("")))));
 }
 
+TEST(Extended, RandomValuesOfEveryRangeComeBackAsTheirBytes) {
+    // Bytes as a value is written: a normal value's integer bit set, a denormal's clear with
+    // the least exponent; either sign.
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t bits = rng();
+        const uint16_t exponent = static_cast<uint16_t>(i % 7 == 0 ? 0 : 1 + rng() % 0x7FFE);
+        const uint64_t sig = exponent == 0 ? bits >> 1 : bits | (1ull << 63);
+        std::array<uint8_t, 10> b{};
+        for (int k = 0; k < 8; ++k) b[k] = static_cast<uint8_t>(sig >> (8 * k));
+        const uint16_t top = static_cast<uint16_t>(exponent | (i % 2 ? 0x8000 : 0));
+        b[8] = static_cast<uint8_t>(top & 0xFF);
+        b[9] = static_cast<uint8_t>(top >> 8);
+        ASSERT_EQ(EncodeExtended(DecodeExtended(b)), b) << "pattern " << i;
+    }
+    // Every NaN is the one quiet NaN, its sign kept.
+    const std::array<uint8_t, 10> quiet{0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0xFF};
+    EXPECT_EQ(EncodeExtended(-std::nanl("")), quiet);
+}
+
 TEST(Records, GameRecordHasItsGoldenBytes) {
     GameRecord r;
     r.Level = 4;
@@ -83,7 +104,12 @@ TEST(Records, GameRecordHasItsGoldenBytes) {
 }
 
 TEST(Records, PropRecordHasItsGoldenBytes) {
-    PropRecord r{1, 1.0L, -2.0L, 0.5L, 0.0L};
+    PropRecord r;
+    r.Code = 1;
+    r.X = 1.0L;
+    r.Y = -2.0L;
+    r.HalfHeight = 0.5L;
+    r.HalfWidth = 0.0L;
     RecordWriter w;
     Write(w, r);
     const Bytes golden = {
@@ -121,7 +147,7 @@ TEST(Records, SizesAndOffsetsMatchTheFiles) {
     er.Code = 7;
     er.Energy = 10;
     er.Walking = 1;
-    er.Missiles[9].Free = 1;
+    er.Missiles[9].MissileFree = 1;
     Write(e, er);
     ASSERT_EQ(e.Size(), EnemyRecord::Size);
     EXPECT_EQ(e.Bytes()[68], 10);
@@ -184,10 +210,11 @@ TEST(Records, HeroRecordRoundTripIsBitExact) {
     EXPECT_EQ(b.LandCrouch, 1);
     auto same = [&](const auto& p, const auto& q) {
         for (size_t i = 0; i < p.size(); ++i) {
-            EXPECT_TRUE(SameBits(p[i].X, q[i].X) && SameBits(p[i].Y, q[i].Y) &&
-                        SameBits(p[i].Angle, q[i].Angle));
-            EXPECT_EQ(p[i].Age, q[i].Age);
-            EXPECT_EQ(p[i].Free, q[i].Free);
+            EXPECT_TRUE(SameBits(p[i].MissileX, q[i].MissileX) &&
+                        SameBits(p[i].MissileY, q[i].MissileY) &&
+                        SameBits(p[i].MissileAngle, q[i].MissileAngle));
+            EXPECT_EQ(p[i].MissileAge, q[i].MissileAge);
+            EXPECT_EQ(p[i].MissileFree, q[i].MissileFree);
         }
     };
     same(r.MissilesA, b.MissilesA);
@@ -255,7 +282,7 @@ std::vector<FieldAt<R>> PoolFlags(const char* n, size_t at, std::array<MissileRe
     std::vector<FieldAt<R>> out;
     for (size_t i : {size_t{0}, N - 1})
         out.push_back(
-            {n, at + i * MissileRecord::Size + 34, 1, [m, i](R& r) { (r.*m)[i].Free = 1; }});
+            {n, at + i * MissileRecord::Size + 34, 1, [m, i](R& r) { (r.*m)[i].MissileFree = 1; }});
     return out;
 }
 
@@ -325,10 +352,10 @@ TEST(Records, EveryTerroristFieldLiesAtItsOffsetInEDat) {
     const auto flags = PoolFlags<E>("Missiles", 80, &E::Missiles);
     fields.insert(fields.end(), flags.begin(), flags.end());
     // Inside a missile record: X, Y, Age and Angle of the first missile.
-    fields.push_back({"missile X", 80, 10, [](E& r) { r.Missiles[0].X = kExt; }});
-    fields.push_back({"missile Y", 90, 10, [](E& r) { r.Missiles[0].Y = kExt; }});
-    fields.push_back({"missile Age", 100, 4, [](E& r) { r.Missiles[0].Age = kInt; }});
-    fields.push_back({"missile Angle", 104, 10, [](E& r) { r.Missiles[0].Angle = kExt; }});
+    fields.push_back({"missile X", 80, 10, [](E& r) { r.Missiles[0].MissileX = kExt; }});
+    fields.push_back({"missile Y", 90, 10, [](E& r) { r.Missiles[0].MissileY = kExt; }});
+    fields.push_back({"missile Age", 100, 4, [](E& r) { r.Missiles[0].MissileAge = kInt; }});
+    fields.push_back({"missile Angle", 104, 10, [](E& r) { r.Missiles[0].MissileAngle = kExt; }});
     ExpectFieldsAtTheirOffsets(fields);
 }
 

@@ -4,11 +4,11 @@
 #include "core/keys.h"
 #include "engine/engine.h"
 #include "shell/keyboard.h"
+#include "view/hud.h"
 #include "world/actors/bonus.h"
 #include "world/actors/terrorists.h"
 #include "world/hero/hero_control.h"
 #include "world/hero/hero_damage.h"
-#include "world/hud.h"
 #include "world/save_bytes.h"
 #include "world/scenery.h"
 
@@ -92,8 +92,8 @@ class Restore : public SaveFixture {
         // the first frame, as the charge key is not held: see the paused test below).
         EXPECT_EQ(G().Weapon(), s.weapon);
         EXPECT_EQ(G().GetArmor(), s.armor);
-        EXPECT_EQ(E().sprite(H().ArmorSprite).visible, s.armor > 0);
-        EXPECT_EQ(E().sprite(G().WeaponSignSprite()).texture, G().WeaponSignTexture(s.weapon));
+        EXPECT_EQ(E().sprite(HL().ArmorSprite).visible, s.armor > 0);
+        EXPECT_EQ(E().sprite(HUD().WeaponSignSprite).texture, HUD().WeaponSignTexture(s.weapon));
         // The bonuses where they were (those in flight a frame on), shown as they were.
         ASSERT_EQ(G().Bonuses.size(), s.bonuses.size());
         for (size_t i = 0; i < s.bonuses.size(); ++i) {
@@ -103,12 +103,12 @@ class Restore : public SaveFixture {
             EXPECT_EQ(b.Taken, taken);
             EXPECT_NEAR(double(b.X), double(x), 0.41);
             EXPECT_NEAR(double(b.Y), double(y), 0.21);
-            EXPECT_EQ(E().sprite(b.Sprite).visible, active && !taken);
+            EXPECT_EQ(E().sprite(Look(b).Sprite).visible, active && !taken);
         }
         for (auto& e : G().Enemies)
             if (e->Walking == 0) {
                 EXPECT_EQ(e->FacingRight, 0);
-                EXPECT_EQ(E().sprite(e->Sprite).texture, e->TexLeft[1]);
+                EXPECT_EQ(E().sprite(Look(*e).Sprite).texture, Look(*e).TexLeft[1]);
             }
         // The saved game stays whole for a crash in the resumed game: it is read again.
         EXPECT_EQ(std::filesystem::exists(File("data/bld.dat")), G().TrainLevel == 0);
@@ -200,10 +200,10 @@ TEST_F(Restore, APausedGameKeepsItsChargeAndArmor) {
     SaveAndRestart(gsPaused);
     ASSERT_EQ(P->GameState(), gsPaused);
     EXPECT_EQ(H().Charge, 6);
-    EXPECT_EQ(E().sprite(G().ChargeSprite()).texture, G().ChargeTexture(6));
+    EXPECT_EQ(E().sprite(HUD().ChargeSprite).texture, HUD().ChargeTexture(6));
     EXPECT_EQ(G().GetArmor(), 3);
-    EXPECT_TRUE(E().sprite(H().ArmorSprite).visible);
-    EXPECT_EQ(E().sprite(G().WeaponSignSprite()).texture, G().WeaponSignTexture(4));
+    EXPECT_TRUE(E().sprite(HL().ArmorSprite).visible);
+    EXPECT_EQ(E().sprite(HUD().WeaponSignSprite).texture, HUD().WeaponSignTexture(4));
 }
 
 TEST_F(Restore, CitySaveThenTrainSaveRestoresNoBuildings) {
@@ -292,7 +292,7 @@ TEST_F(Restore, HeroComesBackBitForBit) {
     EXPECT_EQ(r.Falling, 1);
     EXPECT_EQ(r.CrawlReady, 1);
     // The death picture follows the restored frame.
-    EXPECT_EQ(E().sprite(r.DieSprite).texture, r.ShownTexture(HeroLayer::Die));
+    EXPECT_EQ(E().sprite(HL().DieSprite).texture, ShownTexture(HL(), r, HeroLayer::Die));
 }
 
 // The states a restart resumes.
@@ -359,7 +359,7 @@ TEST_F(Restore, ARestoredSceneShowsWhatWasOnScreen) {
     };
     std::vector<Seen> before;
     for (auto& e : G().Enemies)
-        before.push_back({Visible(e->Sprite), P->engine.sprite(e->Sprite).texturePath});
+        before.push_back({Visible(Look(*e).Sprite), E().sprite(Look(*e).Sprite).texturePath});
     ASSERT_FALSE(before.empty());
     SaveAndRestart();
     ASSERT_EQ(G().Enemies.size(), before.size());
@@ -367,7 +367,7 @@ TEST_F(Restore, ARestoredSceneShowsWhatWasOnScreen) {
         Frame(frames);
         for (size_t i = 0; i < before.size(); ++i) {
             SCOPED_TRACE(i);
-            const Handle s = G().Enemies[i]->Sprite;
+            const Handle s = Look(*G().Enemies[i]).Sprite;
             EXPECT_EQ(Visible(s), before[i].visible);
             if (before[i].visible) {
                 EXPECT_EQ(P->engine.sprite(s).texturePath, before[i].picture);
@@ -379,7 +379,7 @@ TEST_F(Restore, ARestoredSceneShowsWhatWasOnScreen) {
         const char* name;
         uint8_t state;
         std::function<void()> take;
-        Handle THero::*shown;
+        Handle HeroLook::*shown;
     };
     const Pose poses[] = {
         {"dying", gsPlaying,
@@ -388,13 +388,13 @@ TEST_F(Restore, ARestoredSceneShowsWhatWasOnScreen) {
              DamageHero(*P, 1);
              Frame(5);
          },
-         &THero::DieSprite},
+         &HeroLook::DieSprite},
         {"crouching", gsPlaying,
          [&] {
              P->engine.keyDown(scan::Up);
              Frame(5);
          },
-         &THero::SitSprite},
+         &HeroLook::SitSprite},
     };
     for (const Pose& pose : poses) {
         SCOPED_TRACE(pose.name);
@@ -403,11 +403,11 @@ TEST_F(Restore, ARestoredSceneShowsWhatWasOnScreen) {
         Start();
         StartPlaying();
         pose.take();
-        ASSERT_TRUE(Visible(H().*pose.shown));
+        ASSERT_TRUE(Visible(HL().*pose.shown));
         SaveAndRestart(pose.state);
-        EXPECT_TRUE(Visible(H().*pose.shown));
-        for (Handle s :
-             {H().BSprite, H().WSprite, H().SSprite, H().BShSprite, H().ShSprite, H().LieSprite})
+        EXPECT_TRUE(Visible(HL().*pose.shown));
+        for (Handle s : {HL().BSprite, HL().WSprite, HL().SSprite, HL().BShSprite, HL().ShSprite,
+                         HL().LieSprite})
             EXPECT_FALSE(Visible(s));
     }
 }

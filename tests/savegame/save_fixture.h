@@ -2,22 +2,23 @@
 // saves, the next is started from the restart record and restores, as two processes would.
 #pragma once
 
-#include "world/actors/bonus.h"
-#include "world/actors/enemy.h"
-#include "world/actors/props.h"
 #include "app/form.h"
 #include "app/program.h"
 #include "app/settings_files.h"
 #include "core/files.h"
 #include "core/settings_file.h"
-#include "world/hero/hero.h"
-#include "shell/loading_bar.h"
 #include "shell/engine_init.h"
+#include "shell/loading_bar.h"
 #include "shell/restart.h"
+#include "world/actors/bonus.h"
+#include "world/actors/enemy.h"
+#include "world/actors/props.h"
+#include "world/hero/hero.h"
 #include "world/level.h"
 #include "world/savegame.h"
 
 #include "common/program_fixture.h"
+#include "view/world_ops.h"
 
 #include <gtest/gtest.h>
 

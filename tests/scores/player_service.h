@@ -69,10 +69,16 @@ class PlayerService {
         std::lock_guard lock(mutex_);
         holding_ = true;
     }
+    // A submission's answer is held until Release: the service takes it then, and the
+    // answer reaches no one if the client went meanwhile.
+    void HoldSubmissions() {
+        std::lock_guard lock(mutex_);
+        holdingSubmissions_ = true;
+    }
     void Release() {
         {
             std::lock_guard lock(mutex_);
-            holding_ = false;
+            holding_ = holdingSubmissions_ = false;
         }
         released_.notify_all();
     }
@@ -103,6 +109,10 @@ class PlayerService {
     int NumbersIssued() {
         std::lock_guard lock(mutex_);
         return static_cast<int>(issued_.size());
+    }
+    int SubmissionsBegun() {
+        std::lock_guard lock(mutex_);
+        return submissionsBegun_;
     }
     int UploadsBegun() {
         std::lock_guard lock(mutex_);
@@ -150,7 +160,7 @@ class PlayerService {
     }
 
     void Answer(const httplib::Request& q, httplib::Response& r) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         heard_ += q.target + "\n";
         if (down_) {
             r.status = 503;
@@ -173,6 +183,9 @@ class PlayerService {
             r.set_content("OK|" + std::to_string(g) + "|" + std::to_string(t) + "|" + HexOf(s),
                           "text/plain");
         } else if (q.has_param("hs")) {
+            ++submissionsBegun_;
+            released_.wait_for(lock, std::chrono::seconds(20),
+                               [this] { return !holdingSubmissions_; });
             Submit(q, r);
         } else if (q.has_param("runstate")) {
             ++stateQuestions_;
@@ -265,8 +278,8 @@ class PlayerService {
     std::condition_variable released_;
     std::array<uint8_t, 32> servicePk_{};
     std::array<uint8_t, 64> serviceSk_{};
-    bool down_ = false, holding_ = false;
-    int checks_ = 0, uploadsBegun_ = 0, stateQuestions_ = 0, pendingFor_ = 0;
+    bool down_ = false, holding_ = false, holdingSubmissions_ = false;
+    int checks_ = 0, uploadsBegun_ = 0, submissionsBegun_ = 0, stateQuestions_ = 0, pendingFor_ = 0;
     std::string finalState_ = "verified";
     std::vector<uint64_t> issued_;
     std::map<std::string, std::string> owners_;

@@ -52,8 +52,12 @@ class Player : public GameEndFixture {
     fs::path File(const std::string& name) const { return saveRoot / name; }
 
     // Frames, with a little time for the client's thread, until `done` holds.
+    // At least `limit` frames, and on a loaded machine for as long as 10 s: the online
+    // client's thread and the service answer in real time, not in frames.
     bool FramesUntil(const std::function<bool()>& done, int limit = 400) {
-        for (int i = 0; i < limit && !done(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (int i = 0; !done() && (i < limit || std::chrono::steady_clock::now() < deadline);
+             ++i) {
             Frame();
             std::this_thread::sleep_for(2ms);
         }
@@ -274,6 +278,7 @@ TEST_F(Player, CancelGivesUpSendingAndShowsTheTable) {
     EXPECT_EQ(P->GameState(), gsHighScores);
     EXPECT_TRUE(service.Ranked().empty());
     EXPECT_EQ(P->HighScores[0].NameText(), "A") << "kept in the local table as typed";
+    EXPECT_TRUE(KeptUploads().empty()) << "a recording of a refused result is not kept";
 }
 
 // The upload was cut (the program left while the recording was on its way): the recording

@@ -119,9 +119,8 @@ TEST_F(Scenario, ConnectFailedRetriesWithYesAndShowsTheLocalTableWithNo) {
 
 TEST_F(Scenario, TheEntryFormStandsInFrontOfTheHudAndThePointerInFrontOfAll) {
     PlayToTheEnd(2500);
-    const TGame& g = P->Game;
-    const Handle hud[] = {g.PanelSprite, g.EnergySprite, g.WeaponSignSprite(), g.LivesSprite(),
-                          g.ChargeSprite()};
+    const Handle hud[] = {HUD().PanelSprite, HUD().EnergySprite, HUD().WeaponSignSprite,
+                          HUD().LivesSprite, HUD().ChargeSprite};
     const auto order = E().drawOrder(); // the visible sprites, back to front
     const auto place = [&](Handle h) { return std::find(order.begin(), order.end(), h); };
     const auto form = place(P->RecordInputMenuObj.FrameSprite);

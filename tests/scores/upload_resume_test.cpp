@@ -2,7 +2,8 @@
 // that speaks docs/players.md: a game played with the game number the program kept is sent
 // signed; its recording's upload is cut by SIGTERM (the service holds it, as a slow network
 // would), and the next start of the program sends it, so the service gets the recording of
-// the digest the player signed, and the program keeps it no longer.
+// the digest the player signed, and the program keeps it no longer. The same when the
+// program is killed while the submission itself is on its way.
 #include "core/files.h"
 #include "scores/game_numbers.h"
 #include "scores/kept_upload.h"
@@ -78,6 +79,30 @@ class UploadResume : public ::testing::Test {
         return status;
     }
 
+    // SIGKILL, as a crash would end it: no shutdown path runs.
+    void Kill(pid_t pid) {
+        std::erase(running, pid);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+
+    // The first start makes the player and keeps a game number for the next game.
+    void MakePlayer() {
+        const pid_t pid = Launch({});
+        ASSERT_TRUE(Within(30s, [&] { return fs::exists(root / scores::kGameNumberFile); }));
+        EXPECT_EQ(Stop(pid), 0);
+    }
+
+    // A game: Esc and YES leave it after a while, a name is typed, OK, and YES sends it.
+    pid_t PlayAndSend() {
+        std::ofstream(root / "keys.rec") << "300 down 1\n301 up 1\n"
+                                            "310 mouse 0.453125 0.608333\n315 click\n"
+                                            "330 text Ada\n340 down 28\n341 up 28\n"
+                                            "350 down 208\n351 up 208\n360 down 208\n361 up 208\n"
+                                            "370 down 28\n371 up 28\n390 click\n";
+        return Launch({"--start", "--replay", (root / "keys.rec").string()});
+    }
+
     static bool Within(std::chrono::seconds limit, const std::function<bool()>& done) {
         const auto until = std::chrono::steady_clock::now() + limit;
         while (!done() && std::chrono::steady_clock::now() < until)
@@ -100,19 +125,9 @@ class UploadResume : public ::testing::Test {
 
 TEST_F(UploadResume, AnUploadCutBySigtermIsCompletedAtTheNextStart) {
     ASSERT_TRUE(fs::exists(fs::current_path() / "korvanta")) << "build the korvanta program first";
-    // The first start makes the player and keeps a game number for the next game.
-    pid_t pid = Launch({});
-    ASSERT_TRUE(Within(30s, [&] { return fs::exists(root / scores::kGameNumberFile); }));
-    EXPECT_EQ(Stop(pid), 0);
-
-    // A game: Esc and YES leave it after a while, a name is typed, OK, and YES sends it.
-    std::ofstream(root / "keys.rec") << "300 down 1\n301 up 1\n"
-                                        "310 mouse 0.453125 0.608333\n315 click\n"
-                                        "330 text Ada\n340 down 28\n341 up 28\n"
-                                        "350 down 208\n351 up 208\n360 down 208\n361 up 208\n"
-                                        "370 down 28\n371 up 28\n390 click\n";
+    MakePlayer();
     service.HoldUploads();
-    pid = Launch({"--start", "--replay", (root / "keys.rec").string()});
+    pid_t pid = PlayAndSend();
     ASSERT_TRUE(Within(60s, [&] { return service.UploadsBegun() == 1; }))
         << "the result was not sent: " << service.Ranked().size() << " ranked";
     const auto ranked = service.Ranked();
@@ -120,9 +135,7 @@ TEST_F(UploadResume, AnUploadCutBySigtermIsCompletedAtTheNextStart) {
     EXPECT_EQ(ranked[0].name, "Ada");
     EXPECT_EQ(ranked[0].pk.size(), 64u) << "signed by the player";
     EXPECT_FALSE(ranked[0].offline) << "the game took the number kept";
-    // Kept once the game has taken the service's answer to the submission, at the start of
-    // a frame, while the client goes on to post the recording.
-    EXPECT_TRUE(Within(30s, [&] { return KeptUploads().size() == 1; })) << "kept while on its way";
+    ASSERT_EQ(KeptUploads().size(), 1u) << "kept while on its way";
     EXPECT_EQ(Stop(pid), 0);
     service.Release();
     EXPECT_TRUE(service.Uploads().empty());
@@ -151,6 +164,29 @@ TEST_F(UploadResume, AnUploadCutBySigtermIsCompletedAtTheNextStart) {
                         "\",\"game\":" + std::to_string(ranked[0].game) + ","),
               std::string::npos)
         << said;
+}
+
+// Killed while the service has the submission but has not answered it: the result is
+// ranked, and the recording, kept before the submission went, goes at the next start.
+TEST_F(UploadResume, AKillWhileTheSubmissionIsOnItsWayKeepsTheRecording) {
+    ASSERT_TRUE(fs::exists(fs::current_path() / "korvanta")) << "build the korvanta program first";
+    MakePlayer();
+    service.HoldSubmissions();
+    pid_t pid = PlayAndSend();
+    ASSERT_TRUE(Within(60s, [&] { return service.SubmissionsBegun() == 1; }));
+    ASSERT_EQ(KeptUploads().size(), 1u) << "kept before the submission went";
+    Kill(pid);
+    service.Release();
+    ASSERT_TRUE(Within(30s, [&] { return service.Ranked().size() == 1; }));
+    const auto ranked = service.Ranked();
+    EXPECT_EQ(KeptUploads()[0].stem(), ranked[0].digest);
+    EXPECT_TRUE(service.Uploads().empty());
+
+    pid = Launch({});
+    ASSERT_TRUE(Within(30s, [&] { return service.Uploads().size() == 1; }));
+    EXPECT_EQ(service.Uploads()[0].digest, ranked[0].digest);
+    EXPECT_TRUE(Within(30s, [&] { return KeptUploads().empty(); })) << "no longer kept";
+    EXPECT_EQ(Stop(pid), 0);
 }
 
 } // namespace

@@ -1,15 +1,14 @@
-// A million results of a hundred thousand players (one of them with a tenth of all the
-// results, a third of them verified, a fifth of them daily games, 28,000 of those on one
-// day), made in one statement inside the database, and every filter of the page and the
-// JSON, each player's best and every result, player pages, daily boards and the archives of
-// closed days, weeks and months, against the real process: each reads an index in rank
-// order, so no page costs more than a few milliseconds (a scan of the table took seconds). The
-// bound is loose for a shared machine and the sanitizer build; a scan misses it by far.
-#include "schema.h"
+// A million results of a hundred thousand players (million_rows.h: one of them with a tenth
+// of all the results, a third of them verified, a fifth of them daily games, 28,000 of those
+// on one day), and every filter of the page and the JSON, each player's best and every
+// result, player pages, daily boards and the archives of closed days, weeks and months,
+// against the real process: each reads an index in rank order, so no page costs more than a
+// few milliseconds (a scan of the table took seconds). The bound is loose for a shared
+// machine and the sanitizer build; a scan misses it by far.
+#include "million_rows.h"
 #include "server_fixture.h"
 #include "server_process.h"
-
-#include <sqlite3.h>
+#include "test_sql.h"
 
 #include <algorithm>
 #include <map>
@@ -22,54 +21,6 @@ using scoretest::SecondsSince;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::int64_t kNow = 1'800'000'000; // Friday 2027-01-15 08:00 UTC
-
-// 26 countries, times over four years before 2027-01-07, scores spread; players' keys,
-// each result's the one of i % 100000, but every tenth result the prolific player's. The
-// indexes the server made are dropped for the fill and made again after it from their own
-// definitions, which is much faster than growing them row by row; so is each player's best,
-// written by the triggers for every result stored, and here filled afterwards as the
-// migration that made the table fills it.
-constexpr const char* kProlific =
-    "00000000000000000000000000000000000000000000000000000000000f423f";
-
-constexpr const char* kFillSqlite = R"(
-PRAGMA cache_size = -262144;
-BEGIN;
-WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999),
-rows AS (SELECT i, 'Land' || char(65 + i % 26) AS c,
-                CASE WHEN i % 35 = 1 THEN 1733097600 + i % 86400
-                     ELSE 1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 END AS t,
-                CASE WHEN i % 10 = 0 THEN 999999 ELSE i % 100000 END AS who FROM n)
-INSERT INTO results (name, country, score, at, week, month, country_key, check_state, origin,
-                     player, game, issued, day, daily_seed, ranked)
-SELECT 'P' || who, c, (i * 7919) % 1000003, t,
-       CAST(strftime('%s', date(t, 'unixepoch', 'weekday 0', '-6 days')) AS INTEGER),
-       CAST(strftime('%s', date(t, 'unixepoch', 'start of month')) AS INTEGER), lower(c),
-       CASE WHEN i % 3 = 0 THEN 'verified' ELSE 'refused' END,
-       CASE WHEN i % 5 = 1 THEN 3 ELSE 1 END, printf('%064x', who), i, t - 600,
-       CASE WHEN i % 5 = 1 THEN t - t % 86400 END, CASE WHEN i % 5 = 1 THEN 7 END,
-       CASE WHEN i % 10 = 1 THEN 1 ELSE 0 END
-FROM rows;
-COMMIT;
-)";
-
-constexpr const char* kFillPostgres = R"(
-SET maintenance_work_mem = '256MB';
-INSERT INTO results (name, country, score, at, week, month, country_key, check_state, origin,
-                     player, game, issued, day, daily_seed, ranked)
-SELECT 'P' || who, c, (i::bigint * 7919) % 1000003, t,
-       extract(epoch FROM date_trunc('week', to_timestamp(t) AT TIME ZONE 'UTC'))::bigint,
-       extract(epoch FROM date_trunc('month', to_timestamp(t) AT TIME ZONE 'UTC'))::bigint,
-       lower(c), CASE WHEN i % 3 = 0 THEN 'verified' ELSE 'refused' END,
-       CASE WHEN i % 5 = 1 THEN 3 ELSE 1 END, lpad(to_hex(who), 64, '0'), i, t - 600,
-       CASE WHEN i % 5 = 1 THEN t - t % 86400 END, CASE WHEN i % 5 = 1 THEN 7 END,
-       CASE WHEN i % 10 = 1 THEN 1 ELSE 0 END
-FROM (SELECT i, 'Land' || chr(65 + i % 26) AS c,
-             CASE WHEN i % 35 = 1 THEN 1733097600 + i % 86400
-                  ELSE 1800000000 - 86400 * 8 - (i % 1460) * 86400 - i % 86400 END AS t,
-             CASE WHEN i % 10 = 0 THEN 999999 ELSE i % 100000 END AS who
-      FROM generate_series(0, 999999) AS i) AS rows;
-)";
 
 // The day of a seventh of the daily games, and archives of its day, week and month and of
 // an older week and month.
@@ -94,57 +45,7 @@ TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
         GetParam() == Backend::Sqlite ? folder.File("scores.sqlite") : scoretest::EmptyPostgres();
     ASSERT_FALSE(db.empty());
     auto fillStart = SteadyClock::now();
-    scoreserver::OpenStorage(db, 1).reset(); // the schema, as the server makes it
-    if (GetParam() == Backend::Sqlite) {
-        sqlite3* handle = nullptr;
-        ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
-        std::vector<std::pair<std::string, std::string>> indexes, triggers;
-        sqlite3_stmt* list = nullptr;
-        sqlite3_prepare_v2(handle,
-                           "SELECT type, name, sql FROM sqlite_master WHERE type IN ('index', "
-                           "'trigger') AND tbl_name IN ('results', 'bests') AND sql IS NOT NULL",
-                           -1, &list, nullptr);
-        while (sqlite3_step(list) == SQLITE_ROW)
-            (std::string(reinterpret_cast<const char*>(sqlite3_column_text(list, 0))) == "index"
-                 ? indexes
-                 : triggers)
-                .emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 1)),
-                              reinterpret_cast<const char*>(sqlite3_column_text(list, 2)));
-        sqlite3_finalize(list);
-        ASSERT_GE(indexes.size(), 6u);
-        ASSERT_GE(triggers.size(), 4u);
-        std::string fill;
-        for (const auto& index : indexes) fill += "DROP INDEX " + index.first + ";\n";
-        for (const auto& trigger : triggers) fill += "DROP TRIGGER " + trigger.first + ";\n";
-        fill += kFillSqlite;
-        fill += std::string(scoreserver::kFillBests);
-        for (const auto& index : indexes) fill += index.second + ";\n";
-        for (const auto& trigger : triggers) fill += trigger.second + ";\n";
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(handle, fill.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(handle);
-    } else {
-        PGconn* conn = PQconnectdb(db.c_str());
-        PGresult* listed = PQexec(
-            conn, "SELECT indexname, indexdef FROM pg_indexes WHERE tablename IN "
-                  "('results', 'bests') AND indexname NOT IN ('results_pkey', 'bests_pkey')");
-        std::string fill = "ALTER TABLE results DISABLE TRIGGER results_bests;\n";
-        for (int row = 0; row < PQntuples(listed); ++row)
-            fill += std::string("DROP INDEX ") + PQgetvalue(listed, row, 0) + ";\n";
-        fill += kFillPostgres;
-        fill += std::string(scoreserver::kFillBests);
-        for (int row = 0; row < PQntuples(listed); ++row)
-            fill += std::string(PQgetvalue(listed, row, 1)) + ";\n";
-        fill += "ALTER TABLE results ENABLE TRIGGER results_bests;\n";
-        EXPECT_GE(PQntuples(listed), 6);
-        PQclear(listed);
-        PGresult* filled = PQexec(conn, (fill + "ANALYZE results;").c_str());
-        EXPECT_EQ(PQresultStatus(filled), PGRES_COMMAND_OK) << PQerrorMessage(conn);
-        PQclear(filled);
-        PQfinish(conn);
-    }
+    ASSERT_EQ(scoretest::FillMillionRows(db), "");
     std::printf("a million rows in %.1f s\n", SecondsSince(fillStart));
 
     // The page's clock is the system's: the fill's times are relative to 2027, so every
@@ -185,11 +86,12 @@ TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
                     }
         // Player pages: the prolific player's (100,000 results), one of ten, and no one's.
         for (const char* format : {"", "&format=json"})
-            for (const std::string& player : {std::string(kProlific), std::string(63, '0') + "7",
-                                              std::string(64, 'e'), std::string("Nobody")}) {
+            for (const std::string& player :
+                 {std::string(scoretest::kProlific), std::string(63, '0') + "7",
+                  std::string(64, 'e'), std::string("Nobody")}) {
                 std::string body =
                     fetch("/cgi/version.pl?prg=Korvanta&show&type=0&player=" + player + format);
-                if (player == kProlific) {
+                if (player == scoretest::kProlific) {
                     EXPECT_NE(body.find("P999999"), std::string::npos) << body.substr(0, 500);
                 }
             }
@@ -269,6 +171,27 @@ TEST_P(ScaleTest, EveryFilterStaysCheapAtAMillionRows) {
                     }
                 }
     EXPECT_LT(most, 0.25);
+
+    // A new result's place at a million rows, the best, the worst and between, of the
+    // prolific player (its own best is ahead of all but the best) and of a new one: what a
+    // count of every other player's best ahead says, when within the first thousand.
+    for (bool verified : {false, true})
+        for (const std::string& pk : {std::string(scoretest::kProlific), std::string(64, 'e')})
+            for (std::int64_t score : {5'000'000, 999'990, 999'000, 0}) {
+                scoreserver::StoredResult result{"Zed", "Peru", score, kNow, 5'000'000};
+                result.pk = pk;
+                std::string s = std::to_string(score);
+                std::int64_t others = scoretest::Number(
+                    GetParam(), db,
+                    "SELECT count(*) FROM bests WHERE kind = 2 AND period = 0 AND verified = " +
+                        std::to_string(verified) + " AND player <> '" + pk + "' AND (score > " + s +
+                        " OR (score = " + s + " AND at < " + std::to_string(kNow) + "))");
+                auto rank = storage->Rank(result, 1000, verified);
+                if (others < 1000)
+                    EXPECT_EQ(rank, others + 1) << score << " " << pk << " " << verified;
+                else
+                    EXPECT_FALSE(rank) << score << " " << pk << " " << verified;
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ScaleTest, testing::Values(Backend::Sqlite, Backend::Postgres),

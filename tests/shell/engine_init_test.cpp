@@ -9,6 +9,7 @@
 #include "scores/score_request.h"
 #include "shell/engine_init.h"
 #include "shell/restart.h"
+#include "view/world_ops.h"
 #include "world/hero/hero.h"
 
 #include <fstream>
@@ -132,7 +133,7 @@ TEST_F(EngineStart, RestartWhilePausedComesBackPausedWithTheGame) {
     EXPECT_EQ(P->GameState(), gsPaused);
     EXPECT_EQ(P->Game.WorldReady, 1);
     EXPECT_EQ(P->Game.GetScore(), 1234);
-    EXPECT_TRUE(Visible(P->Game.Hero->BSprite));
+    EXPECT_TRUE(Visible(P->View.Hero.BSprite));
     EXPECT_FALSE(Visible(P->Assets.CursorSprite));
     EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
     EXPECT_TRUE(std::filesystem::exists(saveRoot / "data/boss.dat")) << "kept for a crash";
@@ -143,7 +144,7 @@ TEST_F(EngineStart, RestartInTheLevelCaptionStartsTheNextLevel) {
     Start();
     P->MainMenuObj.ChooseStart();
     Frame(3);
-    P->Game.ClearLevel();
+    ClearLevel(*P);
     P->Game.SetLevel(2);
     P->ChangeState(gsLevelIntro);
     KeepForRestart(*P, 1);
@@ -153,7 +154,7 @@ TEST_F(EngineStart, RestartInTheLevelCaptionStartsTheNextLevel) {
     EXPECT_EQ(P->GameState(), gsPlaying);
     EXPECT_EQ(P->Game.GetLevel(), 3);
     EXPECT_FALSE(P->Game.Wagons.empty()) << "level 3 is a train level";
-    EXPECT_TRUE(Visible(P->Game.Hero->BSprite));
+    EXPECT_TRUE(Visible(P->View.Hero.BSprite));
 }
 
 TEST_F(EngineStart, SavedGameThatCannotBeReadOpensTheMainMenu) {
@@ -174,7 +175,7 @@ TEST_F(EngineStart, RestartInTheEntryFormShowsTheFormOverTheWorld) {
     Start();
     EXPECT_EQ(P->GameState(), gsEntryName);
     EXPECT_TRUE(Visible(P->RecordInputMenuObj.FrameSprite));
-    EXPECT_TRUE(Visible(P->Game.EnergySprite));
+    EXPECT_TRUE(Visible(HUD().EnergySprite));
     EXPECT_TRUE(Visible(P->Assets.CursorSprite));
     EXPECT_FALSE(Visible(P->Assets.MenuBackgroundSprite));
 }

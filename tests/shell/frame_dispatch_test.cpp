@@ -1,9 +1,10 @@
 #include "core/keys.h"
 #include "core_fixture.h"
 #include "shell/frame.h"
+#include "view/hud.h"
+#include "view/world_ops.h"
 #include "world/actors/props.h"
 #include "world/hero/hero.h"
-#include "world/hud.h"
 
 #include <functional>
 #include <optional>
@@ -20,7 +21,7 @@ class FrameDispatch : public CoreFixture {
     void SetUp() override {
         CoreFixture::SetUp();
         Start();
-        P->Game.SetUpWorld();
+        SetUpWorld(*P);
     }
 
     Sounds HeroSounds() {
@@ -210,26 +211,25 @@ TEST_F(FrameDispatch, LevelCaptionNamesTheLevelAboutToStart) {
 
 TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
     // A hero with the gun in hand and fire held would shoot in any frame of play.
+    P->Game.SetWeapon(1);
+    P->Game.Hero->Charge = 0;
     RecreateHud(*P);
     E().keyDown(scan::LCtrl);
-    // The count outlives the fire, which the new game that the menus bring clears away.
-    struct CountingFire : TWindowFire {
-        CountingFire(World& w, int& count) : TWindowFire(w), emits(count) {}
-        void Emit() override { ++emits; }
-        int& emits;
-    };
-    int emits = 0;
-    auto fire = std::make_unique<CountingFire>(*P, emits);
     P->Game.Props.push_back(std::make_unique<TBox>(*P));
-    P->Game.Props.push_back(std::move(fire));
+    P->Game.Props.push_back(std::make_unique<TWindowFire>(*P));
     P->Game.SetLevel(4);
     P->Game.SetScore(1250);
     P->ChangeState(gsPaused);
     int cursor = P->Assets.CursorFrame;
-    Frame(3, 50);
+    const Handle flames = LookOf(V().Props.Props, P->Game.Props.back()->Serial).Particle;
+    // The fire burns on in each paused frame: more flames after each.
+    for (int i = 0, burning = 0; i < 3; ++i) {
+        Frame(1, 50);
+        EXPECT_GT(E().particle(flames).alive, burning) << "frame " << i;
+        burning = E().particle(flames).alive;
+    }
     E().keyUp(scan::LCtrl);
     for (auto& m : P->Game.Hero->MissilesA) EXPECT_TRUE(m->MissileFree) << "nothing moves";
-    EXPECT_EQ(emits, 3);
     EXPECT_EQ(P->Assets.CursorFrame, cursor);
 
     // The caption over a dark rim of the same letters: texts are drawn after every sprite,
@@ -266,7 +266,7 @@ TEST_F(FrameDispatch, PauseShowsItsCaptionTheHudAndTheFiresButNothingMoves) {
 
     P->ChangeState(gsMainMenu); // no world on screen: no fires, no HUD
     Frame();
-    EXPECT_EQ(emits, 3);
+    EXPECT_FALSE(E().particle(flames).exists) << "the new game the menus bring cleared it away";
     EXPECT_TRUE(Prints().empty()) << "the texts of the screen before went with it";
 }
 

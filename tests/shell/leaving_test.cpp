@@ -6,6 +6,7 @@
 
 #include "app/stop_signals.h"
 #include "menus/score_screens.h"
+#include "view/world_ops.h"
 
 #include <csignal>
 #include <string>
@@ -65,7 +66,7 @@ class Leaving : public ShellFixture, public ::testing::WithParamInterface<LeaveC
         switch (state) {
         case gsLevelIntro: // the level was walked to its end
         case gsLevelStart:
-            G().ClearLevel();
+            ClearLevel(*P);
             P->ChangeState(gsLevelIntro);
             if (state == gsLevelStart) P->ChangeState(gsLevelStart);
             break;
@@ -112,7 +113,7 @@ TEST_P(Leaving, TheNextStartResumesTheGamePausedOrCarriesItsResultOnOnce) {
         EXPECT_EQ(G().GetLives(), lives);
         EXPECT_EQ(G().GetEnergy(), energy);
         EXPECT_EQ(G().GetScore(), score);
-        EXPECT_TRUE(Visible(H().BSprite)) << "the world is on screen";
+        EXPECT_TRUE(Visible(HL().BSprite)) << "the world is on screen";
         EXPECT_FALSE(Visible(P->ExitMenuObj.FrameSprite));
         break;
     case gsLevelIntro:

@@ -45,7 +45,7 @@ TEST_F(ScreenChange, TextsOfAnAbandonedScreenGo) {
     EXPECT_FALSE(Printed("LEFT BEHIND"));
 }
 
-std::vector<Handle> HeroLayers(const THero& h) {
+std::vector<Handle> HeroLayers(const HeroLook& h) {
     return {h.BSprite,   h.WSprite,   h.SSprite,   h.BShSprite,  h.ShSprite,
             h.LieSprite, h.SitSprite, h.DieSprite, h.ArmorSprite};
 }
@@ -62,7 +62,7 @@ TEST_F(ScreenChange, QuittingWhileLyingLeavesNoHeroOverTheMainMenu) {
     P->ExitMenuObj.Selected = dcYes;
     Press(scan::Enter);
     ASSERT_EQ(P->GameState(), gsMainMenu);
-    for (Handle s : HeroLayers(H())) EXPECT_FALSE(Visible(s)) << "sprite " << s;
+    for (Handle s : HeroLayers(HL())) EXPECT_FALSE(Visible(s)) << "sprite " << s;
 
     // The last life lost while lying ends the same way, through the game-over wait.
     StartPlaying();
@@ -70,7 +70,7 @@ TEST_F(ScreenChange, QuittingWhileLyingLeavesNoHeroOverTheMainMenu) {
     P->ChangeState(gsGameOver);
     OpenEntryFormOrMenus(*P);
     ASSERT_EQ(P->GameState(), gsMainMenu);
-    for (Handle s : HeroLayers(H())) EXPECT_FALSE(Visible(s)) << "sprite " << s;
+    for (Handle s : HeroLayers(HL())) EXPECT_FALSE(Visible(s)) << "sprite " << s;
 }
 
 // The game-over picture lies over the play screen, whose HUD shows how the game ended: its
@@ -96,13 +96,13 @@ TEST_F(ScreenChange, GameOverPictureCoversTheHudAndShowsTheFinalScore) {
         SCOPED_TRACE(int(state));
         EXPECT_TRUE(Printed("4321"));
         EXPECT_TRUE(Printed("LEVEL" + std::to_string(G().GetLevel())));
-        EXPECT_EQ(E().sprite(G().LivesSprite()).texturePath, "data/LF0.png");
+        EXPECT_EQ(E().sprite(HUD().LivesSprite).texturePath, "data/LF0.png");
     }
     // A new game counts its lives again.
     P->ChangeState(gsMainMenu);
     StartPlaying();
     Frame();
-    EXPECT_EQ(E().sprite(G().LivesSprite()).texturePath, "data/LF3.png");
+    EXPECT_EQ(E().sprite(HUD().LivesSprite).texturePath, "data/LF3.png");
 }
 
 struct RestoredScreen {

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "app/stop_signals.h"
+#include "view/world_ops.h"
 
 #include <csignal>
 
@@ -91,7 +92,7 @@ TEST_F(Window, LevelStartingWhileMinimizedStartsPaused) {
     Start();
     StartPlaying();
     // The level's end: its caption comes up and the next level waits behind it.
-    G().ClearLevel();
+    ClearLevel(*P);
     P->ChangeState(gsLevelIntro);
     Report(WindowEvent::Minimize);
     Frame(400);

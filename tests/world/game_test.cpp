@@ -1,5 +1,7 @@
 #include "world/actors/bonus.h"
+#include "world/actors/bonuses.h"
 #include "world/actors/enemy.h"
+#include "world/actors/terrorists.h"
 #include "world/world_fixture.h"
 
 #include <algorithm>
@@ -8,70 +10,13 @@
 
 namespace {
 
-// Stand-ins for the terrorist and bonus kinds: they make engine objects the way the real
-// kinds do, so that clearing a level can be checked for what it releases.
-class TestMissile : public TMissile {
-  public:
-    using TMissile::TMissile;
-    void Build() override { MissileSprite = iSpriteCreate("data/sprite.x", 0); }
-    void Update() override {}
-};
-
-class TestPopup : public TScore {
-  public:
-    using TScore::TScore;
-    ~TestPopup() override { iSpriteDestroy(Sprite); }
-    void Build() override {
-        Sprite = iSpriteCreate("data/sprite.x", 0);
-        BonusHitSound = iSoundCreate("sound/bonus_hit.wav", 0);
-        TakeSound = iSoundCreate("sound/Score_take.wav", 0);
-    }
-    void Update(int32_t, int32_t) override {}
-    void Spawn() override {}
-};
-
-class TestEnemy : public TEnemy {
-  public:
-    using TEnemy::TEnemy;
-    void Build() override {
-        Sprite = iSpriteCreate("data/sprite.x", 0);
-        for (int i = 1; i <= 8; ++i) {
-            TexLeft[i] = iTextureCreate("data/terr1sl" + std::to_string(i) + ".png");
-            TexRight[i] = iTextureCreate("data/terr1sr" + std::to_string(i) + ".png");
-        }
-        for (int i = 0; i < 10; ++i) {
-            Missiles.push_back(std::make_unique<TestMissile>(P));
-            Missiles.back()->Build();
-        }
-        Popup = std::make_unique<TestPopup>(P);
-        Popup->Build();
-        DieSound = iSoundCreate("sound/terr1_die.wav", 0);
-    }
-    void Update(int32_t, int32_t) override {}
-    void Hit(int32_t) override {}
-};
-
-class TestBonus : public TBonus {
-  public:
-    using TBonus::TBonus;
-    void Build() override {
-        Sprite = iSpriteCreate("data/sprite.x", 0);
-        FlashSprite = iSpriteCreate("data/sprite.x", 0);
-        for (int i = 1; i <= 16; ++i)
-            FlashTextures[i] = iTextureCreate("data/be" + std::to_string(i) + ".png");
-        BonusHitSound = iSoundCreate("sound/bonus_hit.wav", 0);
-        TakeSound = iSoundCreate("sound/A_take.wav", 0);
-    }
-    void Spawn() override {}
-};
-
 class GameTest : public WorldFixture {
   protected:
     void AddActors() {
         for (int i = 0; i < 3; ++i) {
-            G().Enemies.push_back(std::make_unique<TestEnemy>(*P));
+            G().Enemies.push_back(MakeTerrorist(*P, 1 + i));
             G().Enemies.back()->Build();
-            G().Bonuses.push_back(std::make_unique<TestBonus>(*P));
+            G().Bonuses.push_back(MakeBonus(*P, 1 + i));
             G().Bonuses.back()->Build();
         }
     }
@@ -112,44 +57,49 @@ TEST_F(GameTest, CountersReadBackButAreNeverStoredInTheClear) {
     }
     g.SetWeapon(3);
     EXPECT_EQ(g.Weapon(), 3);
-    EXPECT_EQ(g.HudSlots[hud::Weapon], 3);
 }
 
 TEST_F(GameTest, SetUpWorldStartsTheCountersAndBuildsOnce) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     EXPECT_EQ(G().WorldReady, 1);
     EXPECT_EQ(G().GetScore(), 0);
     EXPECT_EQ(G().GetLevel(), 0);
     EXPECT_EQ(G().GetEnergy(), 5);
     EXPECT_EQ(G().GetLives(), 3);
     EXPECT_EQ(G().GetArmor(), 0);
-    for (int k = 1; k <= 8; ++k) EXPECT_GT(G().BuildingImages[k].Size(), 0) << k;
-    for (int k = 1; k <= 4; ++k) EXPECT_GT(G().WagonImages[k].Size(), 0) << k;
-    EXPECT_EQ(E().texturePath(G().EnergyTexture(0)), "data/energy0.png");
-    EXPECT_EQ(E().texturePath(G().LivesTexture(9)), "data/LF9.png");
-    EXPECT_EQ(E().texturePath(G().ChargeTexture(10)), "data/sw10.png");
-    EXPECT_EQ(E().texturePath(G().WeaponSignTexture(5)), "data/Ewep_sign.png");
-    EXPECT_EQ(E().texturePath(G().TerrMissileTexture(7)), "data/terr7m.png");
-    EXPECT_EQ(E().texturePath(G().PopupTexture(15)), "data/wEdown.png");
-    for (int i = 0; i < hud::Weapon; ++i) {
-        if (i == hud::WeaponSignSprite || i == hud::LivesSprite || i == hud::ChargeSprite) continue;
-        EXPECT_TRUE(E().texture(G().HudSlots[i]).loaded) << "slot " << i;
-    }
+    for (int k = 1; k <= 8; ++k) EXPECT_GT(V().Scenery.BuildingImages[k].Size(), 0) << k;
+    for (int k = 1; k <= 4; ++k) EXPECT_GT(V().Scenery.WagonImages[k].Size(), 0) << k;
+    EXPECT_EQ(E().texturePath(HUD().EnergyTexture(0)), "data/energy0.png");
+    EXPECT_EQ(E().texturePath(HUD().LivesTexture(9)), "data/LF9.png");
+    EXPECT_EQ(E().texturePath(HUD().ChargeTexture(10)), "data/sw10.png");
+    EXPECT_EQ(E().texturePath(HUD().WeaponSignTexture(5)), "data/Ewep_sign.png");
+    EXPECT_EQ(E().texturePath(HUD().TerrMissileTexture(7)), "data/terr7m.png");
+    EXPECT_EQ(E().texturePath(HUD().PopupTexture(15)), "data/wEdown.png");
+    const HudView& hud = HUD();
+    for (const auto* table : {&hud.EnergyTextures, &hud.WeaponSignTextures})
+        for (size_t i = table == &hud.EnergyTextures ? 0 : 1; i < table->size(); ++i)
+            EXPECT_TRUE(E().texture((*table)[i]).loaded) << i;
+    for (size_t i = 1; i < hud.LivesTextures.size(); ++i)
+        EXPECT_TRUE(E().texture(hud.LivesTextures[i]).loaded) << "lives " << i;
+    for (Handle t : hud.ChargeTextures) EXPECT_TRUE(E().texture(t).loaded);
+    for (size_t i = 1; i < hud.TerrMissileTextures.size(); ++i)
+        EXPECT_TRUE(E().texture(hud.TerrMissileTextures[i]).loaded) << "missile " << i;
+    for (Handle t : hud.PopupTextures) EXPECT_TRUE(E().texture(t).loaded);
 
     const int sprites = E().spriteCount(), textures = E().textureCount();
-    G().SetUpWorld();
+    SetUpWorld(*P);
     EXPECT_EQ(E().spriteCount(), sprites);
     EXPECT_EQ(E().textureCount(), textures);
 }
 
 TEST_F(GameTest, NewGameBeforeAnyLevelOnlyResetsTheCounters) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     G().SetScore(700);
     G().SetLevel(4);
     G().SetEnergy(1);
     G().SetLives(1);
     const int sprites = E().spriteCount();
-    G().NewGame();
+    NewGame(*P);
     EXPECT_EQ(E().spriteCount(), sprites);
     EXPECT_EQ(G().GetScore(), 0);
     EXPECT_EQ(G().GetLevel(), 0);
@@ -162,8 +112,8 @@ TEST_F(GameTest, NewGameBeforeAnyLevelOnlyResetsTheCounters) {
 TEST_F(GameTest, HidingTheGameBeforeAnyWorldLeavesEverythingAsItWas) {
     ASSERT_EQ(G().Hero, nullptr);
     const int sprites = E().spriteCount();
-    G().HideGameSprites();
-    G().NewGame();
+    HideGameSprites(*P);
+    NewGame(*P);
     EXPECT_EQ(G().Hero, nullptr);
     EXPECT_EQ(E().spriteCount(), sprites);
     EXPECT_EQ(G().GetLives(), 3);
@@ -171,17 +121,17 @@ TEST_F(GameTest, HidingTheGameBeforeAnyWorldLeavesEverythingAsItWas) {
 }
 
 TEST_F(GameTest, TwoNewGamesInARowReuseTheWorld) {
-    G().SetUpWorld();
-    const Handle hero = H().BSprite, tile = G().BackTiles[0].Sprite;
+    SetUpWorld(*P);
+    const Handle hero = HL().BSprite, tile = V().Scenery.Back[0].Sprite;
     BuildLevel(false);
     G().SetScore(1234);
-    G().NewGame();
-    EXPECT_EQ(G().EnergySprite, 0);
-    EXPECT_EQ(G().LivesSprite(), 0);
+    NewGame(*P);
+    EXPECT_EQ(HUD().EnergySprite, 0);
+    EXPECT_EQ(HUD().LivesSprite, 0);
     BuildLevel(false);
-    G().NewGame();
-    EXPECT_EQ(H().BSprite, hero);
-    EXPECT_EQ(G().BackTiles[0].Sprite, tile);
+    NewGame(*P);
+    EXPECT_EQ(HL().BSprite, hero);
+    EXPECT_EQ(V().Scenery.Back[0].Sprite, tile);
     EXPECT_TRUE(E().sprite(hero).exists);
     EXPECT_EQ(G().GetScore(), 0);
     EXPECT_EQ(G().GetLevel(), 0);
@@ -190,7 +140,10 @@ TEST_F(GameTest, TwoNewGamesInARowReuseTheWorld) {
 }
 
 TEST_F(GameTest, ClearLevelReleasesTheLevelAndResetsHeroAndCamera) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
+    // A level starts with gun A and no charge; the HUD shows what the rules hold.
+    G().SetWeapon(1);
+    H().Charge = 0;
     RecreateHud(*P);
     const int sprites = E().spriteCount(), textures = E().textureCount();
 
@@ -201,24 +154,22 @@ TEST_F(GameTest, ClearLevelReleasesTheLevelAndResetsHeroAndCamera) {
         H().SetAim(3);
         H().StartWalk(0);
         H().X = 7;
-        H().Retexture({HeroLayer::Die}, [&] { H().DieFrame = 4; });
+        H().DieFrame = 4;
         H().Dying = 1;
-        G().ClearLevel();
+        ClearLevel(*P);
 
         EXPECT_TRUE(G().Buildings.empty());
         EXPECT_TRUE(G().Wagons.empty());
         EXPECT_TRUE(G().Props.empty());
         EXPECT_TRUE(G().Enemies.empty());
         EXPECT_TRUE(G().Bonuses.empty());
-        for (int k = 1; k <= 8; ++k) EXPECT_EQ(G().BuildingTextures[k], 0);
+        for (int k = 1; k <= 8; ++k) EXPECT_EQ(V().Scenery.BuildingTextures[k], 0);
         // What stays: the HUD and the hero, and the tiles' pictures of the last level;
         // the wagon and prop textures are made once and kept for the run.
         EXPECT_EQ(E().spriteCount(), sprites);
         int kept = 8;
-        for (Handle t : G().WagonTextures) kept += t != 0;
-        for (Handle t : {G().BoxTexture, G().BlackCarTexture, G().YellowCarTexture,
-                         G().TruckTexture, G().LowBeamTexture})
-            kept += t != 0;
+        for (Handle t : V().Scenery.WagonTextures) kept += t != 0;
+        for (Handle t : V().Props.KindTextures) kept += t != 0;
         EXPECT_EQ(E().textureCount(), textures + kept) << "train " << train;
 
         EXPECT_EQ(H().X, 0);
@@ -227,92 +178,92 @@ TEST_F(GameTest, ClearLevelReleasesTheLevelAndResetsHeroAndCamera) {
         EXPECT_EQ(H().Aim, 1);
         EXPECT_EQ(H().FacingRight, 1);
         EXPECT_EQ(H().DieFrame, 1);
-        EXPECT_EQ(E().sprite(H().DieSprite).texturePath, "data/hdr1.png");
-        EXPECT_EQ(E().sprite(H().BSprite).texturePath, "data/hbr1.png");
+        EXPECT_EQ(E().sprite(HL().DieSprite).texturePath, "data/hdr1.png");
+        EXPECT_EQ(E().sprite(HL().BSprite).texturePath, "data/hbr1.png");
         EXPECT_FALSE(H().Walking || H().Dying || H().Lying || H().Falling || H().Rising);
         EXPECT_EQ(E().cameraLocation().x, 0);
         EXPECT_EQ(E().cameraLocation().z, -10);
-        EXPECT_FALSE(E().sprite(H().BSprite).visible);
-        EXPECT_FALSE(E().sprite(G().PanelSprite).visible);
+        EXPECT_FALSE(E().sprite(HL().BSprite).visible);
+        EXPECT_FALSE(E().sprite(HUD().PanelSprite).visible);
     }
 }
 
 TEST_F(GameTest, ClearLevelWithEmptyListsStillResetsHeroAndCamera) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     H().X = 3;
     H().ScrollDistance = 40;
     P->Assets.CameraPos.x = 5;
     iCameraLocationSet(P->Assets.MainCamera, P->Assets.CameraPos);
-    G().ClearLevel();
+    ClearLevel(*P);
     EXPECT_EQ(H().X, 0);
     EXPECT_EQ(H().ScrollDistance, 0);
     EXPECT_EQ(E().cameraLocation().x, 0);
 }
 
 TEST_F(GameTest, ClearLevelStandsALyingHeroUp) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     BuildLevel(false);
-    H().HideOnFoot();
-    iSpriteShow(H().LieSprite);
+    H().Pose(kOnFootHidden);
+    iSpriteShow(HL().LieSprite);
     H().Lying = 1;
     H().Crawling = 1;
-    H().Retexture({HeroLayer::Lie}, [&] { H().LieFrame = 2; });
-    G().ClearLevel();
+    H().LieFrame = 2;
+    ClearLevel(*P);
     EXPECT_EQ(H().Lying, 0);
     EXPECT_EQ(H().Crawling, 0);
     EXPECT_EQ(H().LieFrame, 1);
-    EXPECT_EQ(E().sprite(H().LieSprite).texturePath, "data/hlr1.png");
+    EXPECT_EQ(E().sprite(HL().LieSprite).texturePath, "data/hlr1.png");
     EXPECT_EQ(H().HalfHeight, 1.9L);
     EXPECT_EQ(H().HalfWidth, 1.5L);
 }
 
 TEST_F(GameTest, ShowAndHideTheGame) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     BuildLevel(false);
     G().Hero->Lying = 0;
     for (Handle s :
-         {G().BackTiles[2].Sprite, G().FrontTiles[3].Sprite, G().Buildings[0].Sprite,
-          G().Props[0]->Sprite, H().BSprite, H().ShSprite, G().PanelSprite, G().EnergySprite,
-          G().WeaponSignSprite(), G().ChargeSprite(), G().LivesSprite()})
+         {V().Scenery.Back[2].Sprite, V().Scenery.Front[3].Sprite, V().Scenery.Buildings[0].Sprite,
+          V().Props.Props[0].Sprite, HL().BSprite, HL().ShSprite, HUD().PanelSprite,
+          HUD().EnergySprite, HUD().WeaponSignSprite, HUD().ChargeSprite, HUD().LivesSprite})
         EXPECT_TRUE(E().sprite(s).visible) << s;
-    EXPECT_FALSE(E().sprite(H().LieSprite).visible);
-    EXPECT_FALSE(E().sprite(H().MissilesA[0]->MissileSprite).visible);
+    EXPECT_FALSE(E().sprite(HL().LieSprite).visible);
+    EXPECT_FALSE(E().sprite(HL().MissilesA[0]).visible);
 
-    G().HideGameSprites();
+    HideGameSprites(*P);
     for (Handle h : E().spriteHandles()) EXPECT_FALSE(E().sprite(h).visible) << h;
 }
 
 TEST_F(GameTest, RaiseAndLowerMoveOnlyTheMovingSprites) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     BuildLevel(false);
     AddActors();
-    G().RaiseMovingSprites();
-    EXPECT_EQ(E().sprite(H().BSprite).priority, 2);
-    EXPECT_EQ(E().sprite(H().MissilesS[4]->MissileSprite).priority, 2);
-    EXPECT_EQ(E().sprite(G().Enemies[0]->Missiles[9]->MissileSprite).priority, 2);
-    EXPECT_EQ(E().sprite(G().Bonuses[2]->FlashSprite).priority, 2);
-    EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);
-    G().LowerMovingSprites();
-    EXPECT_EQ(E().sprite(H().ArmorSprite).priority, 0);
-    EXPECT_EQ(E().sprite(G().Enemies[1]->Popup->Sprite).priority, 0);
-    EXPECT_EQ(E().sprite(G().BackTiles[0].Sprite).priority, 2);
-    EXPECT_EQ(E().sprite(G().PanelSprite).priority, 1);
+    RaiseMovingSprites(*P);
+    EXPECT_EQ(E().sprite(HL().BSprite).priority, 2);
+    EXPECT_EQ(E().sprite(HL().MissilesS[4]).priority, 2);
+    EXPECT_EQ(E().sprite(Look(*G().Enemies[0]).Missiles[9]).priority, 2);
+    EXPECT_EQ(E().sprite(Look(*G().Bonuses[2]).FlashSprite).priority, 2);
+    EXPECT_EQ(E().sprite(HUD().PanelSprite).priority, 1);
+    LowerMovingSprites(*P);
+    EXPECT_EQ(E().sprite(HL().ArmorSprite).priority, 0);
+    EXPECT_EQ(E().sprite(Look(*G().Enemies[1]->Popup).Sprite).priority, 0);
+    EXPECT_EQ(E().sprite(V().Scenery.Back[0].Sprite).priority, 2);
+    EXPECT_EQ(E().sprite(HUD().PanelSprite).priority, 1);
 }
 
 // Run under AddressSanitizer, this shows that no object of a level outlives it.
 TEST_F(GameTest, RepeatedCyclesLeakNothing) {
     for (int round = 0; round < 2; ++round) {
-        G().SetUpWorld();
+        SetUpWorld(*P);
         int sprites = -1;
         for (int level = 0; level < 4; ++level) {
             BuildLevel(level % 3 == 2);
             AddActors();
-            PlaceWorldSprites(*P);
-            G().ClearLevel();
+            EndFrame();
+            ClearLevel(*P);
             if (sprites < 0) sprites = E().spriteCount();
             EXPECT_EQ(E().spriteCount(), sprites);
         }
-        G().NewGame();
+        NewGame(*P);
         MakeProgram();
     }
 }

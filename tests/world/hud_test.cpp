@@ -6,46 +6,46 @@ class HudTest : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        G().SetUpWorld();
+        SetUpWorld(*P);
         BuildLevel(false);
     }
     std::string Shows(Handle sprite) { return E().sprite(sprite).texturePath; }
 };
 
 TEST_F(HudTest, TheHudIsMadeWithWeaponAAndNoCharge) {
-    EXPECT_EQ(Shows(G().PanelSprite), "data/Panel.png");
-    EXPECT_EQ(Shows(G().EnergySprite), "data/energy5.png");
-    EXPECT_EQ(Shows(G().WeaponSignSprite()), "data/Awep_sign.png");
-    EXPECT_EQ(Shows(G().LivesSprite()), "data/LF3.png");
-    EXPECT_EQ(Shows(G().ChargeSprite()), "data/sw0.png");
+    EXPECT_EQ(Shows(HUD().PanelSprite), "data/Panel.png");
+    EXPECT_EQ(Shows(HUD().EnergySprite), "data/energy5.png");
+    EXPECT_EQ(Shows(HUD().WeaponSignSprite), "data/Awep_sign.png");
+    EXPECT_EQ(Shows(HUD().LivesSprite), "data/LF3.png");
+    EXPECT_EQ(Shows(HUD().ChargeSprite), "data/sw0.png");
     EXPECT_EQ(G().Weapon(), 1);
-    const auto panel = E().sprite(G().PanelSprite);
+    const auto panel = E().sprite(HUD().PanelSprite);
     EXPECT_FLOAT_EQ(panel.location.y, 9.34f);
     EXPECT_FLOAT_EQ(panel.scale.x, 20.05f);
-    EXPECT_FLOAT_EQ(E().sprite(G().ChargeSprite()).location.x, 6.55f);
+    EXPECT_FLOAT_EQ(E().sprite(HUD().ChargeSprite).location.x, 6.55f);
 }
 
 TEST_F(HudTest, PicturesFollowTheirCounters) {
     for (int e : {4, 0, 5}) {
         ChangeEnergy(*P, e);
         EXPECT_EQ(G().GetEnergy(), e);
-        EXPECT_EQ(Shows(G().EnergySprite), "data/energy" + std::to_string(e) + ".png");
+        EXPECT_EQ(Shows(HUD().EnergySprite), "data/energy" + std::to_string(e) + ".png");
     }
     const char* signs[] = {"", "A", "B", "C", "D", "E"};
     for (int w : {3, 5, 1, 2}) {
         ChangeWeapon(*P, w);
-        EXPECT_EQ(Shows(G().WeaponSignSprite()), std::string("data/") + signs[w] + "wep_sign.png");
+        EXPECT_EQ(Shows(HUD().WeaponSignSprite), std::string("data/") + signs[w] + "wep_sign.png");
     }
     for (int l : {9, 1, 2}) {
         ChangeLives(*P, l);
-        EXPECT_EQ(Shows(G().LivesSprite()), "data/LF" + std::to_string(l) + ".png");
+        EXPECT_EQ(Shows(HUD().LivesSprite), "data/LF" + std::to_string(l) + ".png");
     }
     for (int c = 1; c <= 10; ++c) ChangeCharge(*P, c);
-    EXPECT_EQ(Shows(G().ChargeSprite()), "data/sw10.png");
+    EXPECT_EQ(Shows(HUD().ChargeSprite), "data/sw10.png");
     EXPECT_EQ(H().Charge, 10);
 }
 
-TEST_F(HudTest, RemakingTheHudResetsSignAndChargeAndKeepsTheRest) {
+TEST_F(HudTest, RemakingTheHudShowsTheCountersAsTheyAre) {
     ChangeWeapon(*P, 4);
     ChangeCharge(*P, 7);
     ChangeEnergy(*P, 2);
@@ -53,11 +53,11 @@ TEST_F(HudTest, RemakingTheHudResetsSignAndChargeAndKeepsTheRest) {
     const int sprites = E().spriteCount();
     RecreateHud(*P);
     EXPECT_EQ(E().spriteCount(), sprites);
-    EXPECT_EQ(Shows(G().WeaponSignSprite()), "data/Awep_sign.png");
-    EXPECT_EQ(Shows(G().ChargeSprite()), "data/sw0.png");
-    EXPECT_EQ(Shows(G().EnergySprite), "data/energy2.png");
-    EXPECT_EQ(Shows(G().LivesSprite()), "data/LF2.png");
-    EXPECT_EQ(H().Charge, 0);
+    EXPECT_EQ(Shows(HUD().WeaponSignSprite), "data/Dwep_sign.png");
+    EXPECT_EQ(Shows(HUD().ChargeSprite), "data/sw7.png");
+    EXPECT_EQ(Shows(HUD().EnergySprite), "data/energy2.png");
+    EXPECT_EQ(Shows(HUD().LivesSprite), "data/LF2.png");
+    EXPECT_EQ(H().Charge, 7);
 }
 
 TEST_F(HudTest, HudLines) {

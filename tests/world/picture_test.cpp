@@ -13,14 +13,14 @@ class PictureTest : public WorldFixture {
 };
 
 TEST_F(PictureTest, TheHeroIsDrawnWhereHeStandsAndNothingElseChangesWithHim) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     BuildLevel(false);
     H().X = -4;
     H().PlaceLayers();
     const Picture with = Shoot("city.png");
     ASSERT_EQ(with.width, 800);
     ASSERT_EQ(with.height, 600);
-    H().HideOnFoot();
+    H().Pose(kOnFootHidden);
     const Picture without = Shoot("city-without-hero.png");
     const PixelBox hero = BoxAround(H().X, H().Y, H().HalfWidth, H().HalfHeight);
     EXPECT_GT(ShareChanged(with, without, hero), 0.25) << "the hero's box shows the hero";
@@ -29,10 +29,10 @@ TEST_F(PictureTest, TheHeroIsDrawnWhereHeStandsAndNothingElseChangesWithHim) {
     EXPECT_EQ(ShareChanged(with, without, {400, 0, 800, 600}), 0);
 
     // Aiming up-diagonally, facing left, in the air: drawn higher up.
-    H().ShowOnFoot();
+    H().Pose(kOnFootShown);
     H().SetAim(2);
     H().Face(0);
-    H().Retexture({HeroLayer::S, HeroLayer::Sh}, [&] { H().LegsFrame = 6; });
+    H().LegsFrame = 6;
     H().JumpStep = 10;
     H().Y = H().GroundY + 3;
     H().PlaceLayers();
@@ -42,12 +42,12 @@ TEST_F(PictureTest, TheHeroIsDrawnWhereHeStandsAndNothingElseChangesWithHim) {
 }
 
 TEST_F(PictureTest, TheTrainsWagonsStandWhereTheirSpritesAre) {
-    G().SetUpWorld();
+    SetUpWorld(*P);
     BuildLevel(true);
-    for (int frame = 0; frame < 40; ++frame) PlaceWorldSprites(*P);
+    for (int frame = 0; frame < 40; ++frame) EndFrame();
     const Picture train = Shoot("train.png");
     ASSERT_FALSE(G().Wagons.empty());
-    for (const TSceneryItem& w : G().Wagons) iSpriteHide(w.Sprite);
+    for (const SceneryLook& w : V().Scenery.Wagons) iSpriteHide(w.Sprite);
     const Picture empty = Shoot("train-without-wagons.png");
     for (const TSceneryItem& w : G().Wagons) {
         if (w.Pos.x < -14 || w.Pos.x > 14) continue; // mostly out of the view

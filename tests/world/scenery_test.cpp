@@ -9,7 +9,7 @@ class SceneryTest : public WorldFixture {
   protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        G().SetUpWorld();
+        SetUpWorld(*P);
     }
     static bool OnGrid(float v) {
         const double tenths = static_cast<double>(v) * 10;
@@ -26,39 +26,39 @@ TEST(LevelKind, EveryThirdLevelIsATrainLevel) {
 
 TEST_F(SceneryTest, LayersOfACityAndATrainLevel) {
     BuildLevel(false);
-    EXPECT_EQ(E().sprite(G().BackTiles[3].Sprite).texturePath, "data/BackgroundCity4.jpg");
-    EXPECT_EQ(E().sprite(G().FrontTiles[2].Sprite).texturePath, "data/ForegroundCity1.png");
-    EXPECT_FLOAT_EQ(E().sprite(G().BackTiles[1].Sprite).location.x, 32);
-    EXPECT_FLOAT_EQ(E().sprite(G().BackTiles[1].Sprite).location.y, 3.0f);
-    EXPECT_FLOAT_EQ(E().sprite(G().FrontTiles[3].Sprite).location.x, 96);
-    EXPECT_FLOAT_EQ(E().sprite(G().FrontTiles[3].Sprite).scale.y, 5);
-    G().ClearLevel();
+    EXPECT_EQ(E().sprite(V().Scenery.Back[3].Sprite).texturePath, "data/BackgroundCity4.jpg");
+    EXPECT_EQ(E().sprite(V().Scenery.Front[2].Sprite).texturePath, "data/ForegroundCity1.png");
+    EXPECT_FLOAT_EQ(E().sprite(V().Scenery.Back[1].Sprite).location.x, 32);
+    EXPECT_FLOAT_EQ(E().sprite(V().Scenery.Back[1].Sprite).location.y, 3.0f);
+    EXPECT_FLOAT_EQ(E().sprite(V().Scenery.Front[3].Sprite).location.x, 96);
+    EXPECT_FLOAT_EQ(E().sprite(V().Scenery.Front[3].Sprite).scale.y, 5);
+    ClearLevel(*P);
 
     BuildLevel(true);
-    EXPECT_EQ(E().sprite(G().BackTiles[3].Sprite).texturePath, "data/BackgroundTrain4.png");
-    EXPECT_EQ(E().sprite(G().FrontTiles[1].Sprite).texturePath, "data/ForegroundTrain2.png");
-    EXPECT_FLOAT_EQ(E().sprite(G().BackTiles[0].Sprite).location.y, 2.8f);
-    EXPECT_FLOAT_EQ(E().sprite(G().FrontTiles[0].Sprite).location.y, -9.2f);
-    EXPECT_FLOAT_EQ(E().sprite(G().BackTiles[0].Sprite).scale.y, 11.5f);
-    EXPECT_EQ(E().sprite(G().BackTiles[0].Sprite).priority, 2);
+    EXPECT_EQ(E().sprite(V().Scenery.Back[3].Sprite).texturePath, "data/BackgroundTrain4.png");
+    EXPECT_EQ(E().sprite(V().Scenery.Front[1].Sprite).texturePath, "data/ForegroundTrain2.png");
+    EXPECT_FLOAT_EQ(E().sprite(V().Scenery.Back[0].Sprite).location.y, 2.8f);
+    EXPECT_FLOAT_EQ(E().sprite(V().Scenery.Front[0].Sprite).location.y, -9.2f);
+    EXPECT_FLOAT_EQ(E().sprite(V().Scenery.Back[0].Sprite).scale.y, 11.5f);
+    EXPECT_EQ(E().sprite(V().Scenery.Back[0].Sprite).priority, 2);
 }
 
 TEST_F(SceneryTest, BuildingsAndWagonsShareOneTexturePerKind) {
     BuildLevel(false);
     AddBuilding(*P, 3, TVector2{90, BuildingKinds[3].y});
-    const auto& b = G().Buildings;
-    EXPECT_EQ(E().sprite(b[1].Sprite).texture, E().sprite(b.back().Sprite).texture);
-    EXPECT_EQ(E().sprite(b[1].Sprite).texture, G().BuildingTextures[3]);
-    EXPECT_TRUE(E().texture(G().BuildingTextures[3]).loaded);
-    EXPECT_EQ(E().sprite(b[0].Sprite).priority, 2);
-    EXPECT_FLOAT_EQ(E().sprite(b[0].Sprite).scale.x, 21.15f);
-    G().ClearLevel();
+    EXPECT_EQ(E().sprite(V().Scenery.Buildings[1].Sprite).texture,
+              E().sprite(V().Scenery.Buildings.back().Sprite).texture);
+    EXPECT_EQ(E().sprite(V().Scenery.Buildings[1].Sprite).texture, V().Scenery.BuildingTextures[3]);
+    EXPECT_TRUE(E().texture(V().Scenery.BuildingTextures[3]).loaded);
+    EXPECT_EQ(E().sprite(V().Scenery.Buildings[0].Sprite).priority, 2);
+    EXPECT_FLOAT_EQ(E().sprite(V().Scenery.Buildings[0].Sprite).scale.x, 21.15f);
+    ClearLevel(*P);
     BuildLevel(true);
-    EXPECT_TRUE(E().texture(G().WagonTextures[4]).loaded);
-    const Handle wagon4 = G().WagonTextures[4];
-    G().ClearLevel();
+    EXPECT_TRUE(E().texture(V().Scenery.WagonTextures[4]).loaded);
+    const Handle wagon4 = V().Scenery.WagonTextures[4];
+    ClearLevel(*P);
     BuildLevel(true);
-    EXPECT_EQ(G().WagonTextures[4], wagon4); // wagon textures stay for the run
+    EXPECT_EQ(V().Scenery.WagonTextures[4], wagon4); // wagon textures stay for the run
 }
 
 TEST_F(SceneryTest, ATrainLandscapeMovesWithTheHeroStandingStill) {
@@ -66,11 +66,11 @@ TEST_F(SceneryTest, ATrainLandscapeMovesWithTheHeroStandingStill) {
     const float wagon = G().Wagons[0].Pos.x;
     const long double roof = G().Props[0]->X;
     const float back = G().BackTiles[0].Pos.x, front = G().FrontTiles[0].Pos.x;
-    for (int frame = 0; frame < 10; ++frame) PlaceWorldSprites(*P);
+    for (int frame = 0; frame < 10; ++frame) EndFrame();
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(G().BackTiles[i].Pos.x, back + 32 * i - 1.0, 1e-4);
         EXPECT_NEAR(G().FrontTiles[i].Pos.x, front + 32 * i - 2.0, 1e-4);
-        EXPECT_FLOAT_EQ(E().sprite(G().BackTiles[i].Sprite).location.x, G().BackTiles[i].Pos.x);
+        EXPECT_FLOAT_EQ(E().sprite(V().Scenery.Back[i].Sprite).location.x, G().BackTiles[i].Pos.x);
     }
     EXPECT_EQ(G().Wagons[0].Pos.x, wagon);
     EXPECT_EQ(G().Props[0]->X, roof);
@@ -79,7 +79,7 @@ TEST_F(SceneryTest, ATrainLandscapeMovesWithTheHeroStandingStill) {
 
 TEST_F(SceneryTest, ACityLandscapeStandsStillWithoutTheHero) {
     BuildLevel(false);
-    for (int frame = 0; frame < 10; ++frame) PlaceWorldSprites(*P);
+    for (int frame = 0; frame < 10; ++frame) EndFrame();
     EXPECT_EQ(G().BackTiles[1].Pos.x, 32);
     EXPECT_EQ(G().FrontTiles[1].Pos.x, 32);
 }
@@ -88,15 +88,15 @@ TEST_F(SceneryTest, TilesStayOnTheGridAndWrapBelowMinus32) {
     BuildLevel(true);
     // Background tiles step one tenth a frame: tile 1 reaches -32 after 320 frames (the
     // level start placed them once already).
-    for (int frame = 1; frame < 320; ++frame) PlaceWorldSprites(*P);
+    for (int frame = 1; frame < 320; ++frame) EndFrame();
     EXPECT_NEAR(G().BackTiles[0].Pos.x, -32, 1e-4);
-    PlaceWorldSprites(*P); // -32.1 goes round in the same frame
+    EndFrame(); // -32.1 goes round in the same frame
     EXPECT_NEAR(G().BackTiles[0].Pos.x, 95.9, 1e-4);
-    EXPECT_NEAR(E().sprite(G().BackTiles[0].Sprite).location.x, 95.9, 1e-4);
+    EXPECT_NEAR(E().sprite(V().Scenery.Back[0].Sprite).location.x, 95.9, 1e-4);
 
     for (int frame = 0; frame < 5000; ++frame) {
         if (frame % 3 == 0) ScrollWorld(*P);
-        PlaceWorldSprites(*P);
+        EndFrame();
         for (auto* tiles : {&G().BackTiles, &G().FrontTiles})
             for (const TTileSprite& t : *tiles) {
                 ASSERT_TRUE(OnGrid(t.Pos.x)) << t.Pos.x << " frame " << frame;
@@ -121,13 +121,13 @@ TEST_F(SceneryTest, AScrollStepMovesTheWorldAndTheCamera) {
     EXPECT_EQ(G().Props[0]->X, prop - 0.2L);
     EXPECT_NEAR(G().BackTiles[1].Pos.x, 31.9, 1e-5);
     EXPECT_NEAR(G().FrontTiles[1].Pos.x, 31.8, 1e-5);
-    EXPECT_NEAR(E().sprite(G().FrontTiles[1].Sprite).location.x, 31.8, 1e-5);  // at once
-    EXPECT_FLOAT_EQ(E().sprite(G().Buildings[0].Sprite).location.x, building); // next frame
+    // Drawn where the step left them.
+    EXPECT_NEAR(E().sprite(V().Scenery.Front[1].Sprite).location.x, 31.8, 1e-5);
+    EXPECT_FLOAT_EQ(E().sprite(V().Scenery.Buildings[0].Sprite).location.x, building - 0.2f);
+    EXPECT_NEAR(E().sprite(V().Props.Props[0].Sprite).location.x, static_cast<float>(prop - 0.2L),
+                1e-5);
     EXPECT_FLOAT_EQ(E().cameraLocation().x, 0.06875f);
     EXPECT_EQ(H().ScrollDistance, 2);
-    PlaceWorldSprites(*P);
-    EXPECT_FLOAT_EQ(E().sprite(G().Buildings[0].Sprite).location.x, building - 0.2f);
-    EXPECT_NEAR(E().sprite(G().Props[0]->Sprite).location.x, static_cast<float>(prop - 0.2L), 1e-5);
 }
 
 TEST_F(SceneryTest, PastTheEndOfTheLevelTheHeroWalksInstead) {
@@ -142,7 +142,7 @@ TEST_F(SceneryTest, PastTheEndOfTheLevelTheHeroWalksInstead) {
     EXPECT_NEAR(G().Props[0]->X, 6 - 0.2L, 1e-9);
     EXPECT_EQ(E().cameraLocation().x, camera);
     EXPECT_NEAR(H().X, 0.2L, 1e-12);
-    EXPECT_NEAR(E().sprite(H().BSprite).location.x, 0.2f, 1e-6); // layers placed at once
+    EXPECT_NEAR(E().sprite(HL().BSprite).location.x, 0.2f, 1e-6); // layers placed at once
     EXPECT_EQ(H().ScrollDistance, 4804);
 }
 

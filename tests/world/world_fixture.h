@@ -3,11 +3,14 @@
 // hand here; the generators and the level start build them in the game.
 #pragma once
 
+#include "common/looks.h"
+#include "view/hud.h"
+#include "view/image_cache.h"
+#include "view/stage.h"
+#include "view/world_ops.h"
 #include "world/actors/props.h"
-#include "world/hero/hero.h"
 #include "world/game.h"
-#include "world/hud.h"
-#include "world/image_cache.h"
+#include "world/hero/hero.h"
 #include "world/scenery.h"
 #include "world/world.h"
 
@@ -15,31 +18,51 @@
 
 #include <memory>
 
-class WorldFixture : public ::testing::Test {
+// The manual clock, whose time is also the time of the frame the rules play.
+class FrameClock : public engine::ManualClock {
+  public:
+    void advance(uint32_t ms) {
+        ManualClock::advance(ms);
+        if (world) world->Now = nowMs();
+    }
+    void set(uint32_t ms) {
+        ManualClock::set(ms);
+        if (world) world->Now = nowMs();
+    }
+    World* world = nullptr;
+};
+
+class WorldFixture : public ::testing::Test, public DrawnStage {
   protected:
     void SetUp() override { MakeProgram(); }
 
     void MakeProgram() {
         P.reset();
-        WorldConfig config;
+        StageConfig config;
         config.engine.backend = engine::Backend::Headless;
         config.engine.assetRoot = KORVANTA_BUILD_DIR;
         config.engine.clock = &clock;
-        P = std::make_unique<World>(config);
+        P = std::make_unique<Stage>(config);
+        clock.world = P.get();
+        P->Now = clock.nowMs();
         PrepareWorld(*P);
         ASSERT_GT(P->Assets.SpriteMeshData.Size(), 0);
     }
 
     TGame& G() { return P->Game; }
     THero& H() { return *P->Game.Hero; }
-    engine::Engine& E() { return P->engine; }
+    Stage& TheStage() override { return *P; }
+    // The end of a frame of play: the landscape moves on, everything is placed and drawn.
+    void EndFrame() {
+        MoveScenery(*P);
+        DrawWorld(*P);
+    }
 
     template <class T> T& AddProp(long double x, long double y) {
         auto prop = std::make_unique<T>(*P);
         prop->Build();
         prop->X = x;
         prop->Y = y;
-        prop->Place();
         T& ref = *prop;
         G().Props.push_back(std::move(prop));
         return ref;
@@ -54,6 +77,8 @@ class WorldFixture : public ::testing::Test {
         H().Y = H().GroundY;
         H().SupportLift = 0;
         SetUpLayers(*P, train);
+        for (bool front : {false, true})
+            for (int tile = 1; tile <= 4; ++tile) SetUpTileLook(*P, train, front, tile);
         if (train) {
             float cursor = -20;
             for (uint8_t kind : {2, 1, 4, 3}) {
@@ -81,13 +106,17 @@ class WorldFixture : public ::testing::Test {
             AddProp<TLowBeam>(30, ground + 5);
             AddProp<TWindowFire>(-2, 2);
         }
+        DrawWorld(*P);
         H().PlaceLayers();
+        // A level starts with gun A and no charge; the HUD shows what the rules hold.
+        G().SetWeapon(1);
+        H().Charge = 0;
         RecreateHud(*P);
-        G().LowerMovingSprites();
-        G().ShowGameSprites();
-        PlaceWorldSprites(*P);
+        LowerMovingSprites(*P);
+        ShowGameSprites(*P);
+        EndFrame();
     }
 
-    engine::ManualClock clock;
-    std::unique_ptr<World> P;
+    FrameClock clock;
+    std::unique_ptr<Stage> P;
 };

@@ -1,18 +1,16 @@
 // The seven bonus kinds: energy, armor and the five weapons. They share every rule and
-// differ only in their row of the kind table: pictures, size, mesh, sound and effect.
+// differ only in their row of the kind table: their effect (and how they look and sound,
+// view/bonus_view.cpp).
 #pragma once
 
 #include "world/actors/bonus.h"
+#include "world/events.h"
 
 #include <memory>
 
 enum class BonusEffect { Energy, Armor, Weapon };
 
 struct BonusKindRow {
-    int flySlot;    // the fly picture among the game's pop-up textures; the down one follows
-    TVector2 scale; // sprite scale
-    int meshId;
-    const char* takeSound;
     BonusEffect effect;
     int weapon; // 1..5 for the weapon kinds
 };
@@ -62,6 +60,8 @@ class TArmorPlus : public TKindBonus {
 // The caller builds it, then sets X (ahead of the play field) and Y.
 std::unique_ptr<TBonus> MakeBonus(World& P, int kind);
 
+// A bonus comes into play, flying, as the scroll brings it near.
+void ActivateBonus(World& P, TBonus& bonus);
 // One frame of an active bonus: the drift while it flies; once shot, the burst and the fall.
 void UpdateBonus(World& P, TBonus& bonus);
 

@@ -2,10 +2,20 @@
 
 #include "world/world.h"
 
-void PlayEffect(World& P, Handle sound, int loops) {
-    if (P.Settings.SoundOn == 1) iSoundPlayNow(sound, loops);
+namespace {
+void Tell(World& P, WorldSound sound, SoundDone done) {
+    P.Events.Add({Event::Sound, static_cast<int32_t>(sound), done});
+}
+} // namespace
+
+void PlaySound(World& P, WorldSound sound) {
+    Tell(P, sound, kSoundPlay);
 }
 
-void KeepEffectLooping(World& P, Handle sound) {
-    if (!iSoundPlaying(sound)) PlayEffect(P, sound, -1);
+void LoopSound(World& P, WorldSound sound) {
+    Tell(P, sound, kSoundLoop);
+}
+
+void StopSound(World& P, WorldSound sound) {
+    Tell(P, sound, kSoundStop);
 }

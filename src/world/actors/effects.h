@@ -1,12 +1,11 @@
-// Sound effects of the hero and the world, silent while the player has sound effects off.
+// Sound effects of the hero and the world, told to whoever presents it (world/events.h).
 #pragma once
 
-#include "engine/engine.h"
+#include "world/events.h"
 
 class World;
 
-// Plays the sound from its start, once or, with loops -1, repeating until stopped.
-void PlayEffect(World& P, Handle sound, int loops = 0);
-
-// Starts a repeating sound unless it is already going.
-void KeepEffectLooping(World& P, Handle sound);
+void PlaySound(World& P, WorldSound sound);
+// Starts the sound going round unless it goes already.
+void LoopSound(World& P, WorldSound sound);
+void StopSound(World& P, WorldSound sound);

@@ -23,19 +23,6 @@ bool RectsIntersect(THitRect a, THitRect b) {
 }
 
 TFirstPlaneThing* FirstSolidProp(const TGame& game, const THitRect& box, double raiseTop) {
-    // Every shot and walker asks this of every prop in every frame: a prop whose x range
-    // misses the box's cannot meet it (no edge of either lies across the other), so only
-    // the others are tested whole.
-    const bool boxOrdered = box.Left <= box.Right;
-    for (const auto& prop : game.Props) {
-        if (prop->IsFire()) continue;
-        const TFirstPlaneThing& p = *prop;
-        const double left = static_cast<double>(p.X - p.HalfWidth);
-        const double right = static_cast<double>(p.X + p.HalfWidth);
-        if (boxOrdered && left <= right && (box.Right < left || box.Left > right)) continue;
-        THitRect r = BoxOf(p);
-        r.Top += raiseTop;
-        if (RectsIntersect(box, r)) return prop.get();
-    }
-    return nullptr;
+    // Every shot and walker asks this in every frame: the props are looked up by x.
+    return game.PropsByX.FirstSolid(game.Props, box, raiseTop);
 }

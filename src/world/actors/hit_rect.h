@@ -27,7 +27,21 @@ template <class Thing> THitRect BoxOf(const Thing& t) {
 // rectangles that cross like a plus sign therefore do not meet; every caller relies on it.
 bool RectsIntersect(THitRect a, THitRect b);
 
+// RectsIntersect(box, BoxOf(t)), the top of t's box raised by `raiseTop`, asked first of the
+// x ranges alone: two ranges apart have no edge of either across the other, and most things
+// a shot or a walker is tested against stand apart from it.
+template <class Thing> bool Meets(const THitRect& box, const Thing& t, double raiseTop = 0) {
+    const double left = static_cast<double>(t.X - t.HalfWidth);
+    const double right = static_cast<double>(t.X + t.HalfWidth);
+    if (box.Left <= box.Right && left <= right && (box.Right < left || box.Left > right))
+        return false;
+    THitRect r = BoxOf(t);
+    r.Top += raiseTop;
+    return RectsIntersect(box, r);
+}
+
 // The first solid prop of the game's list (fires never block) whose box meets `box`, or
 // null. `raiseTop` lifts each prop's top edge first: the hero standing on a prop stays
-// on it while its feet are a little above it.
+// on it while its feet are a little above it. Whatever moves a prop tells the game's index
+// (TGame::PropsByX).
 TFirstPlaneThing* FirstSolidProp(const TGame& game, const THitRect& box, double raiseTop = 0);

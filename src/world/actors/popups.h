@@ -7,14 +7,13 @@
 class TScore100 : public TScore {
   public:
     using TScore::TScore;
-    ~TScore100() override;
     void Build() override;
     void Update(int32_t a, int32_t b) override;
     void Spawn() override;
 };
 
-// Lets the pop-up go from (x, y): active, rising, shown there.
-void ReleasePopup(TScore& popup, long double x, long double y);
+// Lets the pop-up go from (x, y): active and rising there.
+void ReleasePopup(World& P, TScore& popup, long double x, long double y);
 
-// The hero has touched a shot-down pop-up: hide it, play its sound, add its worth.
+// The hero has touched a shot-down pop-up: it goes, with its worth.
 void CollectPopup(World& P, TScore& popup);

@@ -3,7 +3,7 @@
 // which every collision test skips.
 #pragma once
 
-#include "engine/engine.h"
+#include "engine/types.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,24 +22,26 @@ enum class PropKind : uint8_t {
     RoundFire = 8,
 };
 
-class TFirstPlaneThing {
+// What a saved game keeps of a prop besides its kind, all of which a game read back takes
+// again (world/save_fields.h): its place and box.
+struct PropState {
+    long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0;
+};
+
+class TFirstPlaneThing : public PropState {
   public:
-    explicit TFirstPlaneThing(World& program, bool fire = false) : P(program), fire_(fire) {}
+    explicit TFirstPlaneThing(World& program, bool fire = false);
     virtual ~TFirstPlaneThing() = default;
     TFirstPlaneThing(const TFirstPlaneThing&) = delete;
     TFirstPlaneThing& operator=(const TFirstPlaneThing&) = delete;
 
+    // Its size (and place) as the kind makes it.
     virtual void Build() = 0;
-    virtual void Show() = 0;
-    virtual void Hide() = 0;
-    virtual void Place() = 0;
-
     virtual PropKind Kind() const = 0;
     // Asked of every prop by every collision test in every frame: kept, not looked up.
     bool IsFire() const { return fire_; }
 
-    Handle Sprite = 0;
-    long double X = 0, Y = 0, HalfHeight = 0, HalfWidth = 0;
+    const uint32_t Serial; // see World::NewSerial
 
   protected:
     World& P;
@@ -48,15 +50,11 @@ class TFirstPlaneThing {
     const bool fire_;
 };
 
-// Boxes, cars, trucks and beams: one sprite each, one texture shared by the kind.
+// Boxes, cars, trucks and beams: one picture each.
 class TSpriteProp : public TFirstPlaneThing {
   public:
     TSpriteProp(World& program, PropKind kind) : TFirstPlaneThing(program), kind_(kind) {}
-    ~TSpriteProp() override;
     void Build() override;
-    void Show() override;
-    void Hide() override;
-    void Place() override;
     PropKind Kind() const override { return kind_; }
 
   private:
@@ -89,48 +87,28 @@ class TVagonRectangle : public TFirstPlaneThing {
   public:
     using TFirstPlaneThing::TFirstPlaneThing;
     void Build() override;
-    void Show() override {}
-    void Hide() override {}
-    void Place() override {}
     PropKind Kind() const override { return PropKind::VagonRectangle; }
 };
 
-// A fire burns in the particle space seen through the camera; its emitter is put there once
-// and then stays, so the flames drift back as the camera follows the scroll.
+// A fire: flames in the particle space seen through the camera.
 class TFire : public TFirstPlaneThing {
   public:
     explicit TFire(World& program) : TFirstPlaneThing(program, true) {}
-    ~TFire() override;
     void Build() override;
-    void Show() override;
-    void Hide() override;
-    void Place() override;
-    virtual void Emit();
-    Handle Particle = 0;
-    Handle Emitter = 0;
-    TVector3 Gravity;
-    uint8_t FirstPlace = 0;
-
-  protected:
-    virtual const char* ParticleTexture() const = 0;
+    // The flames' size at birth and at death; the generator chooses them for each fire.
+    TVector2 SizeFirst{1, 2}, SizeSecond{2, 4};
 };
 
 class TWindowFire : public TFire {
   public:
     using TFire::TFire;
     PropKind Kind() const override { return PropKind::WindowFire; }
-
-  protected:
-    const char* ParticleTexture() const override { return "data/particle.dds"; }
 };
 
 class TRoundFire : public TFire {
   public:
     using TFire::TFire;
     PropKind Kind() const override { return PropKind::RoundFire; }
-
-  protected:
-    const char* ParticleTexture() const override { return "data/particle_clot.dds"; }
 };
 
 // A new, unbuilt prop of a kind (the class code the saved game stores); null for a code

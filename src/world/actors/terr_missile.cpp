@@ -5,35 +5,27 @@
 #include "world/hero/hero.h"
 #include "world/hero/hero_damage.h"
 #include "world/hit_effects.h"
-#include "world/image_cache.h"
 #include "world/world.h"
 
 #include <cmath>
 
 namespace {
-constexpr int FirstMeshId = 1000030; // + kind
 constexpr long double Speed = 0.5L;
 constexpr int32_t Range = 80; // frames of flight before the missile is spent
 } // namespace
 
 void TTerrMissile::Build() {
-    MissileSprite = MeshSprite(P, FirstMeshId + Kind);
-    iSpriteTextureSet(MissileSprite, P.Game.TerrMissileTexture(Kind));
     MissileX = MissileY = 0;
-    iSpriteLocationSet(MissileSprite, TVector2{0, 0});
     MissileHalfHeight = MissileHalfWidth = 0.48L;
-    iSpriteScaleSet(MissileSprite, TVector2{static_cast<float>(MissileHalfWidth * 0.625L * 2),
-                                            static_cast<float>(MissileHalfHeight * 0.625L * 2)});
     MissileAge = 0;
     MissileFree = 0;
 }
 
 void TTerrMissile::Update() {
     TGame& G = P.Game;
-    MissileX += std::cos(MissileAngle) * Speed;
-    MissileY += std::sin(MissileAngle) * Speed;
-    iSpriteLocationSet(MissileSprite,
-                       TVector2{static_cast<float>(MissileX), static_cast<float>(MissileY)});
+    const CosSin::Pair& turn = turn_.Of(MissileAngle);
+    MissileX += turn.cos * Speed;
+    MissileY += turn.sin * Speed;
     // The last frame of range still counts: the checks below run in it.
     if (++MissileAge > Range) MissileFree = 1;
 
@@ -47,7 +39,6 @@ void TTerrMissile::Update() {
         ShowShotImpact(P, MissileX, MissileY, 1);
     }
     if (MissileY < -10 || MissileY > 14) MissileFree = 1;
-    if (MissileFree) iSpriteHide(MissileSprite);
 }
 
 std::unique_ptr<TMissile> MakeTerrMissile(World& P, int kind) {

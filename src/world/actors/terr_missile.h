@@ -9,7 +9,7 @@
 
 class TTerrMissile : public TMissile {
   public:
-    // kind: the owner's kind, 1..7; it picks the mesh number and the shared picture.
+    // kind: the owner's kind, 1..7 (which shows in its picture).
     TTerrMissile(World& program, int kind) : TMissile(program), Kind(kind) {}
     void Build() override;
     void Update() override;

@@ -1,6 +1,5 @@
 #include "world/actors/terrorists.h"
 
-#include "core/asset_names.h"
 #include "world/actors/effects.h"
 #include "world/actors/hit_rect.h"
 #include "world/actors/popups.h"
@@ -14,13 +13,13 @@
 
 const TerrKindRow TerrKinds[8] = {
     {},
-    {8, 3.0f, 181, false, 1.5L, 0.4L},
-    {9, 3.0f, 101, true, 1.5L, 0.4L},
-    {9, 3.0f, 101, true, 1.5L, 0.4L},
-    {7, 3.0f, 181, false, 1.8L, 0.7L},
-    {7, 3.2f, 181, false, 1.5L, 0.9L},
-    {7, 3.2f, 181, false, 1.5L, 0.9L},
-    {8, 3.2f, 101, true, 1.5L, 0.4L},
+    {8, 181, false, 1.5L, 0.4L},
+    {9, 101, true, 1.5L, 0.4L},
+    {9, 101, true, 1.5L, 0.4L},
+    {7, 181, false, 1.8L, 0.7L},
+    {7, 181, false, 1.5L, 0.9L},
+    {7, 181, false, 1.5L, 0.9L},
+    {8, 101, true, 1.5L, 0.4L},
 };
 
 namespace {
@@ -33,29 +32,20 @@ constexpr long double Sight = 16;    // the hero is seen closer than this, in fr
 constexpr long double Pace = 0.2L;
 constexpr long double WorldEdge = 1000;
 
-Handle TextureOfPattern(const char* pattern, int kind, int frame) {
-    return iTextureCreate(NumberedName(pattern, kind, frame));
+void Tell(World& P, Event what, const TEnemy& t, int32_t j = 0) {
+    P.Events.Add({what, static_cast<int32_t>(t.Serial), j});
 }
 
 } // namespace
 
 void TTerrorist::Build() {
-    const TerrKindRow& row = Row();
-    Sprite = iSpriteCreate("data/sprite.x", P.Assets.MainCamera);
-    iSpriteScaleSet(Sprite, TVector2{row.scale, row.scale});
-    for (int i = 1; i <= row.frames; ++i)
-        TexLeft[i] = TextureOfPattern("data/terr%dsl%d.png", Kind, i);
-    for (int i = 1; i <= row.frames; ++i)
-        TexRight[i] = TextureOfPattern("data/terr%dsr%d.png", Kind, i);
     FacingRight = 1;
-    iSpriteTextureSwap(Sprite, TexRight[1]);
     Frame = 1;
     Walking = 1;
     HalfWidth = 1.0L;
     HalfHeight = 1.5L;
     X = 0;
     Y = P.Game.Hero->GroundY - 0.2L;
-    iSpriteLocationSet(Sprite, TVector2{static_cast<float>(X), static_cast<float>(Y)});
     Dying = 0;
     Energy = StartEnergy;
     Missiles.clear();
@@ -67,15 +57,12 @@ void TTerrorist::Build() {
     }
     Popup = std::make_unique<TScore100>(P);
     Popup->Build();
-    DieSound = iSoundCreate(NumberedName("sound/terr%d_die.wav", Kind), 0);
 }
 
 void TTerrorist::ShowFrame(uint8_t facingRight, int32_t frame) {
     if (frame < 1 || frame > Row().frames) return;
-    iSpriteTextureSwap(Sprite, TextureOf(Frame));
     FacingRight = facingRight;
     Frame = frame;
-    iSpriteTextureSwap(Sprite, TextureOf(Frame));
 }
 
 void TTerrorist::Update(int32_t a, int32_t b) {
@@ -92,10 +79,10 @@ void TTerrorist::Update(int32_t a, int32_t b) {
 
 void TTerrorist::DeathStep() {
     if (Frame >= Row().frames) {
-        if (Row().vanishes) iSpriteHide(Sprite);
+        if (Row().vanishes) Tell(P, Event::EnemyGone, *this);
         return;
     }
-    const uint32_t now = GetTickCount();
+    const uint32_t now = P.Now;
     if (now - AnimTick >= Row().deathStepMs) {
         AnimTick = now;
         ShowFrame(FacingRight, Frame + 1);
@@ -109,11 +96,11 @@ bool TTerrorist::Vanished() const {
 void TTerrorist::ShowDead() {
     Dying = 1;
     ShowFrame(FacingRight, Row().frames);
-    if (Row().vanishes) iSpriteHide(Sprite);
+    if (Row().vanishes) Tell(P, Event::EnemyGone, *this);
 }
 
 void TTerrorist::TryShot() {
-    const uint32_t now = GetTickCount();
+    const uint32_t now = P.Now;
     const long double d = X - P.Game.Hero->X;
     const bool inFront = (d > 0 && !FacingRight) || (d < 0 && FacingRight);
     if (now - ShotTick <= ShotGapMs || !(d < Sight && d > -Sight) || !inFront) return;
@@ -123,6 +110,8 @@ void TTerrorist::TryShot() {
     const TerrKindRow& row = Row();
     m->Launch(FacingRight ? 0 : std::numbers::pi_v<long double>,
               FacingRight ? X + row.gunX : X - row.gunX, Y + row.gunY);
+    for (size_t i = 0; i < Missiles.size(); ++i)
+        if (Missiles[i].get() == m) Tell(P, Event::EnemyShot, *this, static_cast<int32_t>(i));
 }
 
 void TTerrorist::Walk() {
@@ -131,7 +120,7 @@ void TTerrorist::Walk() {
         return;
     }
     X += FacingRight ? Pace : -Pace;
-    const uint32_t now = GetTickCount();
+    const uint32_t now = P.Now;
     if (now - AnimTick > WalkStepMs) {
         AnimTick = now;
         ShowFrame(FacingRight, Frame >= 4 ? 1 : Frame + 1);
@@ -149,14 +138,13 @@ bool TTerrorist::BlockedAhead() const {
 
 void TTerrorist::Hit(int32_t damage) {
     Energy -= damage;
-    PlayEffect(P, P.Assets.HitSound);
+    PlaySound(P, WorldSound::Hit);
     ShowTerroristHit(P, *this);
     if (Energy > 0) return;
-    PlayEffect(P, DieSound);
+    Tell(P, Event::EnemyDied, *this);
     Dying = 1;
     ShowFrame(FacingRight, 5);
-    for (auto& m : Missiles) iSpriteHide(m->MissileSprite);
-    if (Popup) ReleasePopup(*Popup, X, Y + 3.0L);
+    if (Popup) ReleasePopup(P, *Popup, X, Y + 3.0L);
 }
 
 std::unique_ptr<TEnemy> MakeTerrorist(World& P, int kind) {

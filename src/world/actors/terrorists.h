@@ -1,5 +1,6 @@
 // The seven terrorist kinds. They share every rule and differ only in their row of the kind
-// table: pictures, size, death animation, where the gun sits and the death sound.
+// table: their death's frames and pace, and where the gun sits (and how they look and sound,
+// view/enemy_view.cpp).
 #pragma once
 
 #include "world/actors/enemy.h"
@@ -9,9 +10,8 @@
 
 struct TerrKindRow {
     int frames;             // pictures per facing: 1-4 walk, 5..frames dying
-    float scale;            // sprite scale, both axes
     uint32_t deathStepMs;   // at least this long between death frames
-    bool vanishes;          // hidden after the last death frame, else the body stays
+    bool vanishes;          // gone after the last death frame, else the body stays
     long double gunX, gunY; // where a shot leaves, from the centre, toward the facing
 };
 
@@ -33,13 +33,12 @@ class TTerrorist : public TEnemy {
 
     const int Kind; // 1..7, as the saved game stores it
 
-    // Shows another frame (1..frames of the kind) and facing with the swap-out / swap-in
-    // pair; the saved-game reader uses it to restore what it read.
+    // Turns to another frame (1..frames of the kind) and facing; the saved-game reader uses
+    // it to restore what it read.
     void ShowFrame(uint8_t facingRight, int32_t frame);
 
   private:
     const TerrKindRow& Row() const { return TerrKinds[Kind]; }
-    Handle TextureOf(int frame) const { return FacingRight ? TexRight[frame] : TexLeft[frame]; }
     void DeathStep();
     void TryShot();
     void Walk();

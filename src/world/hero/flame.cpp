@@ -13,10 +13,6 @@ namespace {
 
 constexpr long double Pi = std::numbers::pi_v<long double>;
 
-// The flame's particles live in the camera's particle space: world units scaled by
-// 5.5 / 16 and shifted by how far the camera has followed the scroll.
-constexpr long double ParticleScale = 5.5L / 16;
-
 } // namespace
 
 long double FlameAimAngle(int32_t aim, bool facingRight) {
@@ -38,16 +34,11 @@ void FlameStep(World& P, TFlameThrowlerMissile& f) {
     else
         a += a < target ? f.TurnRate : -f.TurnRate;
 
-    const long double ca = std::cos(a), sa = std::sin(a);
-    iParticleEmitterLocationSet(
-        f.Emitter,
-        TVector3{static_cast<float>((ca * (f.Reach + 2.5L) + H.ScrollDistance / 10.0L + H.X) *
-                                    ParticleScale),
-                 static_cast<float>((sa * (f.Reach + 1.8L) + H.Y + 0.35L) * ParticleScale), 0});
-    f.Gravity = TVector3{static_cast<float>((ca * 15 + H.X) * 4.4L / 16),
-                         static_cast<float>((sa * 5 + H.Y) * ParticleScale + 0.7L), 8};
-    iParticleGravitySet(f.Particle, f.Gravity);
-    iParticleEmitterEmit(f.Emitter, 10, 1);
+    const auto [ca, sa] = f.Turn.Of(a);
+    if (P.Events.on) {
+        const int32_t element = static_cast<int32_t>(&f - H.Flames.data());
+        P.Events.Add({Event::FlameBurnt, H.ScrollDistance, element, H.X, H.Y});
+    }
     f.FlameX = ca * (f.Reach + 2.5L) + H.X;
     f.FlameY = sa * (f.Reach + 1.8L) + H.Y + 0.35L;
     StrikeFirst(P, MakeHitRect(f.FlameX, f.FlameY, f.FlameHalfWidth, f.FlameHalfHeight), false);
@@ -55,7 +46,7 @@ void FlameStep(World& P, TFlameThrowlerMissile& f) {
 
 void FlameThrowerStep(World& P) {
     for (auto& f : P.Game.Hero->Flames) {
-        KeepEffectLooping(P, P.Assets.FireSound);
+        LoopSound(P, WorldSound::Fire);
         FlameStep(P, f);
     }
 }

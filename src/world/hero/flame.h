@@ -1,5 +1,5 @@
-// The flame thrower: fifteen particle elements along the flame, each turning toward the
-// aim at its own rate and burning what its point touches.
+// The flame thrower: fifteen elements along the flame, each turning toward the aim at its
+// own rate and burning what its point touches.
 #pragma once
 
 #include <cstdint>

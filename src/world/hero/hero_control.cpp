@@ -53,11 +53,11 @@ void SetAirFacing(THero& H, uint8_t d) {
     const int32_t air = AirFrame(H);
     if (d == H.FacingRight && (air == 0 || H.LegsFrame == air)) return;
     H.Face(d);
-    if (air != 0) H.Retexture({HeroLayer::S, HeroLayer::Sh}, [&] { H.LegsFrame = air; });
+    if (air != 0) H.LegsFrame = air;
 }
 
 void SetLegsFrame(THero& H, int32_t frame) {
-    H.Retexture({HeroLayer::S, HeroLayer::Sh}, [&] { H.LegsFrame = frame; });
+    H.LegsFrame = frame;
 }
 
 // Rise per frame by jump step; the fall runs the table backward and then keeps at 0.4.
@@ -83,7 +83,7 @@ void EndCrouchStep(World& P) {
         H.Falling = 0;
         H.Walking = 0;
         // A walk off an edge kept its steps going through the fall; the landing ends them.
-        iSoundStop(P.Assets.StepSound, 0);
+        StopSound(P, WorldSound::Step);
         H.JumpStep = 0;
         H.SetAim(1);
         H.PlaceLayers();
@@ -93,7 +93,7 @@ void EndCrouchStep(World& P) {
 
 void WalkingStep(World& P, WorldScroll& scroll, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
-    KeepEffectLooping(P, P.Assets.StepSound);
+    LoopSound(P, WorldSound::Step);
     if (!k.up && !k.down) H.SetAim(1);
     if (!H.FacingRight) {
         if (!MayStepLeft(H)) {
@@ -115,7 +115,7 @@ void WalkingStep(World& P, WorldScroll& scroll, const HeldKeys& k) {
         Shift(H, -2);
         PushMissilesA(H);
     }
-    const uint32_t now = GetTickCount();
+    const uint32_t now = P.Now;
     // In the air (walked off an edge) the legs keep the falling picture.
     if (AirFrame(H) != 0) return;
     if (now - H.PoseTick > LegStepMs && H.LineOffset <= LeftLimitOf(H) + LimitReach &&
@@ -171,7 +171,7 @@ void AirControl(World& P, WorldScroll& scroll, const HeldKeys& k) {
 
 void RisingStep(World& P, WorldScroll& scroll, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
-    H.PoseTick = GetTickCount();
+    H.PoseTick = P.Now;
     if (H.JumpStep >= 20) {
         H.Rising = 0;
         H.Falling = 1;
@@ -194,7 +194,7 @@ void Land(World& P) {
 void FallingStep(World& P, WorldScroll& scroll, const HeldKeys& k) {
     THero& H = *P.Game.Hero;
     H.Rising = 0;
-    H.PoseTick = GetTickCount();
+    H.PoseTick = P.Now;
     --H.JumpStep;
     const long double dy = JumpRise(H.JumpStep);
     AirControl(P, scroll, k);
@@ -284,7 +284,7 @@ void Keys(World& P, const HeldKeys& k) {
         } else {
             if (!k.left && !k.right && !H.Falling && !H.Rising && !H.Lying &&
                 H.StandCooldown == 5) {
-                const uint32_t now = GetTickCount();
+                const uint32_t now = P.Now;
                 if (H.JumpHoldTick == 0) {
                     H.JumpHoldTick = now;
                 } else if (now - H.JumpHoldTick > JumpHoldMs) {
@@ -341,14 +341,14 @@ void StopWalk(World& P) {
     THero& H = *P.Game.Hero;
     SetLegsFrame(H, 1);
     H.Walking = 0;
-    iSoundStop(P.Assets.StepSound, 0);
+    StopSound(P, WorldSound::Step);
     H.PlaceLayers();
 }
 
 void LieDown(World& P) {
     THero& H = *P.Game.Hero;
-    H.HideOnFoot();
-    iSpriteShow(H.LieSprite);
+    H.Pose(kOnFootHidden);
+    H.Pose(kLieShown);
     H.Lying = 1;
     H.Y -= 1.5L;
     H.PlaceLayers();
@@ -362,7 +362,7 @@ void StartCrawl(World& P, uint8_t d) {
     THero& H = *P.Game.Hero;
     if (H.Crawling) return;
     H.Face(d);
-    H.Retexture({HeroLayer::Lie}, [&] { H.LieFrame = 2; });
+    H.LieFrame = 2;
     H.CrawlFrames = 0;
     H.PlaceLayers();
     H.Crawling = 1;
@@ -370,16 +370,15 @@ void StartCrawl(World& P, uint8_t d) {
 
 void ShowCrouch(World& P) {
     THero& H = *P.Game.Hero;
-    H.HideOnFoot();
-    iSpriteLocationSet(H.SitSprite, TVector2{static_cast<float>(H.X), static_cast<float>(H.Y - 1)});
-    iSpriteShow(H.SitSprite);
-    H.PoseTick = GetTickCount();
+    H.Pose(kOnFootHidden);
+    H.Pose(kSitShown, H.X, H.Y - 1);
+    H.PoseTick = P.Now;
 }
 
 void EndCrouch(World& P) {
     THero& H = *P.Game.Hero;
-    iSpriteHide(H.SitSprite);
-    H.ShowOnFoot();
+    H.Pose(kSitHidden);
+    H.Pose(kOnFootShown);
 }
 
 HeroStep UpdateHero(World& P, WorldScroll& scroll) {
@@ -393,13 +392,13 @@ HeroStep UpdateHero(World& P, WorldScroll& scroll) {
     EndRecoil(P);
 
     if (H.JumpCrouch || H.LandCrouch) {
-        if (GetTickCount() - H.PoseTick > CrouchMs) EndCrouchStep(P);
+        if (P.Now - H.PoseTick > CrouchMs) EndCrouchStep(P);
         return HeroStep::Going;
     }
     if (H.StandCooldown < 5) H.StandCooldown = H.StandCooldown <= 0 ? 5 : H.StandCooldown - 1;
 
     CollectPickups(P);
-    const HeldKeys k = ReadHeldKeys(P.Controls);
+    const HeldKeys k = HeldKeysOf(P.Actions);
     Keys(P, k);
 
     const bool fellOff = !H.Falling && !H.Rising && SupportStep(P, scroll);

@@ -8,17 +8,14 @@
 
 namespace {
 
-// Every hero sprite but the dying pose goes; the dying pose shows the current facing. A
+// Every part of the hero but the dying pose goes; the dying pose shows the current facing. A
 // dying hero walks no more, so his steps stop.
 void ShowDyingPose(World& P) {
     THero& H = *P.Game.Hero;
     H.Dying = 1;
     H.Walking = 0;
-    iSoundStop(P.Assets.StepSound, 0);
-    H.HideOnFoot();
-    iSpriteHide(H.LieSprite);
-    iSpriteHide(H.SitSprite);
-    iSpriteShow(H.DieSprite);
+    StopSound(P, WorldSound::Step);
+    H.Pose(kDieShown);
 }
 
 // The gap behind a wagon, a thin strip at its back end: tall between two tall wagons,
@@ -53,19 +50,19 @@ void DamageHero(World& P, int32_t amount) {
     THero& H = *G.Hero;
     // A dying hero is out of reach, also one that fell into a wagon gap with energy left.
     if (G.GetEnergy() <= 0 || H.Dying) return;
-    PlayEffect(P, P.Assets.HitSound);
+    PlaySound(P, WorldSound::Hit);
     ShowHeroHit(P);
     if (G.GetArmor() > 0) {
         G.SetArmor(G.GetArmor() - amount);
         if (G.GetArmor() <= 0) {
             G.SetArmor(0);
-            iSpriteHide(H.ArmorSprite);
+            H.Pose(kArmorHidden);
         }
         return;
     }
     int32_t energy = G.GetEnergy() - amount;
     if (energy <= 0) {
-        PlayEffect(P, P.Assets.HeroDieSound);
+        PlaySound(P, WorldSound::HeroDie);
         energy = 0;
         ShowDyingPose(P);
     }
@@ -90,10 +87,10 @@ bool WagonGapTest(World& P) {
 
 bool DyingStep(World& P) {
     THero& H = *P.Game.Hero;
-    const uint32_t now = GetTickCount();
+    const uint32_t now = P.Now;
     if (now - H.DieTick <= 200) return false;
     H.DieTick = now;
     if (H.DieFrame >= 4) return true;
-    H.Retexture({HeroLayer::Die}, [&] { ++H.DieFrame; });
+    ++H.DieFrame;
     return false;
 }

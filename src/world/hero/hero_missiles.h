@@ -1,5 +1,5 @@
-// The hero's missiles. Every kind is built the same way from its row of the kind table and
-// flies the same straight course; the weapons give E its alternating pictures and S its size.
+// The hero's missiles. Every kind is built the same way and flies the same straight course;
+// the weapons give S its size, and E turns between its two pictures as it flies.
 #pragma once
 
 #include "world/actors/hit_rect.h"

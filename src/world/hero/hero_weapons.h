@@ -8,6 +8,21 @@ class World;
 class THero;
 class TMissile;
 
+// Where a shot leaves the gun, by aim 1..5 (index 0 unused): x is out in front by the
+// facing, y follows the shot's angle; lying, the gun sits low and far in front.
+struct MuzzleRow {
+    long double ahead[6];
+    long double reach, lift;
+    long double lyingAhead;
+};
+struct MuzzleSpot {
+    long double x, y;
+};
+MuzzleSpot MuzzleSpotOf(const THero& H, const MuzzleRow& row, long double angle);
+
+// The flashes a shot makes (an Event::MuzzleFlash's i).
+constexpr int kGunFlash = 0, kLaserFlash = 1;
+
 // Direction of a shot in radians for aim 1..5 and the facing (0 right, pi/2 up).
 long double AimAngle(int32_t aim, bool facingRight);
 
@@ -20,8 +35,5 @@ void ChargeStep(World& P);
 // The fire key with the selected weapon A, B, C or E (the flame runs with the missiles).
 void FireStep(World& P);
 
-// Moves the upper-body layers a tenth along the last shot's direction: back, or forward to
-// undo it.
-void RecoilLayers(World& P, bool back);
 // The frame after a shot: flashes off, recoil undone.
 void EndRecoil(World& P);

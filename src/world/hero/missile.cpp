@@ -4,8 +4,6 @@ void TMissile::Launch(long double angle, long double x, long double y) {
     MissileAngle = angle;
     MissileX = x;
     MissileY = y;
-    iSpriteLocationSet(MissileSprite, TVector2{static_cast<float>(x), static_cast<float>(y)});
-    iSpriteShow(MissileSprite);
     MissileFree = 0;
     MissileAge = 0;
 }

@@ -2,7 +2,7 @@
 // pools built once and recycled through MissileFree; nothing allocates during play.
 #pragma once
 
-#include "engine/engine.h"
+#include "world/actors/cos_sin.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +10,16 @@
 
 class World;
 
-class TMissile {
+// A missile's flight: what a saved game keeps of it (world/save_fields.h), in the order the
+// records hold it.
+struct MissileState {
+    long double MissileX = 0, MissileY = 0;
+    int32_t MissileAge = 0;
+    long double MissileAngle = 0; // radians: 0 right, pi/2 up
+    uint8_t MissileFree = 0;
+};
+
+class TMissile : public MissileState {
   public:
     explicit TMissile(World& program) : P(program) {}
     virtual ~TMissile() = default;
@@ -20,19 +29,15 @@ class TMissile {
     virtual void Build() = 0;
     virtual void Update() = 0;
 
-    // Off from (x, y) at the angle: shown where it starts, no longer free, its flight new.
+    // Off from (x, y) at the angle: no longer free, its flight new.
     void Launch(long double angle, long double x, long double y);
 
-    Handle MissileSprite = 0;
-    long double MissileX = 0, MissileY = 0;
     long double MissileHalfHeight = 0, MissileHalfWidth = 0;
-    int32_t MissileAge = 0;
-    long double MissileAngle = 0; // radians: 0 right, pi/2 up
-    uint8_t MissileFree = 0;
     uint8_t BuiltFacing = 0; // the hero's facing when Build ran
 
   protected:
     World& P;
+    CosSin turn_; // of MissileAngle
 };
 
 // Firing takes the free missile with the highest index; null when the pool is all in flight.

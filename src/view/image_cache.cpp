@@ -1,7 +1,7 @@
-#include "world/image_cache.h"
+#include "view/image_cache.h"
 
 #include "core/asset_names.h"
-#include "world/world.h"
+#include "view/stage.h"
 
 #include <fstream>
 #include <string>
@@ -24,43 +24,16 @@ bool LoadFileToMemory(TMemFile& target, const std::filesystem::path& file) {
     return true;
 }
 
-bool LoadAssetToMemory(World& P, TMemFile& target, const std::string& relative) {
+bool LoadAssetToMemory(Stage& P, TMemFile& target, const std::string& relative) {
     return LoadFileToMemory(target, P.AssetPath(relative));
 }
 
-void LoadBuildingImages(World& P) {
-    for (int k = 1; k <= 8; ++k)
-        LoadAssetToMemory(P, P.Game.BuildingImages[k], NumberedName("data/Bld%d.png", k));
-}
-
-void LoadWagonImages(World& P) {
-    for (int k = 1; k <= 4; ++k)
-        LoadAssetToMemory(P, P.Game.WagonImages[k], NumberedName("data/vagon%d.png", k));
-}
-
-namespace {
-Handle CachedTexture(Handle& slot, const TMemFile& image, int id) {
-    if (slot == 0) slot = iTextureCreateFromMemory(image.data(), image.Size(), id);
-    return slot;
-}
-} // namespace
-
-Handle BuildingTexture(World& P, int kind) {
-    return CachedTexture(P.Game.BuildingTextures[kind], P.Game.BuildingImages[kind],
-                         BuildingTextureId(kind));
-}
-
-Handle WagonTexture(World& P, int kind) {
-    return CachedTexture(P.Game.WagonTextures[kind], P.Game.WagonImages[kind],
-                         WagonTextureId(kind));
-}
-
-Handle MeshSprite(World& P, int id) {
+Handle MeshSprite(Stage& P, int id) {
     const TMemFile& mesh = P.Assets.SpriteMeshData;
     return iSpriteCreateFromMemory(mesh.data(), mesh.Size(), 0, 0, id, P.Assets.MainCamera);
 }
 
-void LoadSounds(World& P) {
+void LoadSounds(Stage& P) {
     struct SoundFile {
         Handle SharedAssets::*handle;
         const char* file;
@@ -78,7 +51,7 @@ void LoadSounds(World& P) {
     for (const auto& sound : kSounds) P.Assets.*sound.handle = iSoundCreate(sound.file, 0);
 }
 
-void PrepareWorld(World& P) {
+void PrepareWorld(Stage& P) {
     SharedAssets& s = P.Assets;
     s.MainCamera = iCameraCreate(0, 0, 1.0f, 1.0f);
     s.CameraPos = {0, 0, -10};
