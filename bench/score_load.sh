@@ -202,5 +202,5 @@ PY
 # The verdicts on the recordings uploaded; any refusal is a fault of the load's games.
 judged() { grep -Ec " run [0-9]+ $1 \\(" "$work/server.log" || true; }
 echo "runs judged by the server's verifiers: $(judged verified) verified, $(judged refused) refused"
-grep -E " run [0-9]+ refused \\(" "$work/server.log" | head -n 3 >&2
+grep -E " run [0-9]+ refused \\(" "$work/server.log" | head -n 3 >&2 || true
 tail -n 3 "$work/server.log" >&2
