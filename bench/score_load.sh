@@ -1,15 +1,18 @@
 #!/bin/bash
 # Ten minutes (or SECONDS) of mixed load on korvanta-scores with the attacks running, and its
-# resident memory sampled every ten seconds: honest players checking and submitting, world
-# pages and JSON for ever new countries, slowloris and idle keep-alive connections, header
-# floods, range requests, check floods from many networks, forged log lines, and players
-# uploading the recordings of their runs for the verifiers (real ones, made by the game
-# beforehand with bench/make_recordings.sh). Every client
-# is on this machine's loopback address; the players' own addresses travel in
-# X-Forwarded-For through the trusted loopback proxy. Not part of CI.
+# resident memory sampled every ten seconds: honest players of older games checking and
+# submitting without a key, world pages and JSON for ever new countries, slowloris and idle
+# keep-alive connections, header floods, range requests, check floods from many networks,
+# forged log lines, and players uploading the recordings of their runs for the verifiers:
+# players of keys of their own (bench/players.py), each sending a signed result of a game the
+# real game played headless beforehand on a number the service issued (the load starts a
+# game's played time after the numbers' issue, as the service asks). Every client is on this
+# machine's loopback address; the players' own addresses travel in X-Forwarded-For through
+# the trusted loopback proxy. Not part of CI. Needs Python's cryptography (Debian's
+# python3-cryptography).
 #   bench/score_load.sh BUILD_DIR [SECONDS]   (PostgreSQL when KORVANTA_TEST_PG_URL is set)
 set -euo pipefail
-build=${1:?usage: score_load.sh BUILD_DIR [SECONDS]}
+build=$(realpath "${1:?usage: score_load.sh BUILD_DIR [SECONDS]}")
 seconds=${2:-600}
 work=$(mktemp -d /tmp/korvanta-load.XXXXXX)
 server_pid=
@@ -19,45 +22,35 @@ cleanup() {
 }
 trap cleanup EXIT
 db=${KORVANTA_TEST_PG_URL:-$work/scores.sqlite}
+key=()
+case "$db" in postgres*) key=(--signing-key "$work/signing.key") ;; esac
 # Below the ephemeral ports, which the load's own client connections take.
 port=$((20000 + RANDOM % 12000))
-runs=$work/runs
-if [ -x "$build/korvanta" ]; then
-    bash "$(dirname "$0")/make_recordings.sh" "$build" "$runs" 16 4000
-else
-    mkdir -p "$runs"
-    echo "score_load: no game in $build, so no recordings are uploaded" >&2
-fi
+[ -x "$build/korvanta" ] || echo "score_load: no game in $build, so no recordings are uploaded" >&2
 # KORVANTA_LOAD_WRAPPER runs the server under a tool (say, heaptrack); the memory sampled is
 # then the tool's.
 ${KORVANTA_LOAD_WRAPPER:-} "$build/korvanta-scores" --listen "127.0.0.1:$port" --db "$db" --trusted-proxy 127.0.0.1/32 \
-    --rate-limit 30 2>"$work/server.log" &
+    --rate-limit 30 "${key[@]}" 2>"$work/server.log" &
 server_pid=$!
 for _ in $(seq 100); do
     curl -s -m 1 -o /dev/null "http://127.0.0.1:$port/health" && break
     sleep 0.1
 done
 echo "score_load: korvanta-scores (pid $server_pid) on port $port, ${db%%\?*}" >&2
-python3 - "$port" "$seconds" "$server_pid" "$runs" <<'PY'
-import glob, random, socket, string, sys, threading, time, urllib.request
+/usr/bin/python3 - "$port" "$seconds" "$server_pid" "$build" "$(dirname "$(realpath "$0")")" <<'PY'
+import os, random, socket, string, sys, threading, time, urllib.request
 
-port, seconds, pid, runs = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
-recordings = [(open(f, "rb").read(), int(open(f[:-5] + ".score").read()))
-              for f in sorted(glob.glob(runs + "/*.krun"))]
-end = time.time() + seconds
-base = f"http://127.0.0.1:{port}/cgi/version.pl"
-alphabet = "Q7mZk2XpR9cVt4LwN8bHs3JfY6dGe5Ua"
+port, seconds, pid, build = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+sys.path.insert(0, sys.argv[5])
+import players
+root = f"http://127.0.0.1:{port}"
+base = root + "/cgi/version.pl"
 counts = {}
 lock = threading.Lock()
 
 def count(kind):
     with lock:
         counts[kind] = counts.get(kind, 0) + 1
-
-def encode(text):
-    bits = "".join(f"{b:08b}" for b in text.encode())
-    bits = "0" * (-len(bits) % 5) + bits
-    return "".join(alphabet[int(bits[i:i + 5], 2)] for i in range(0, len(bits), 5))
 
 def get(url, xff=None, headers=None, data=None):
     request = urllib.request.Request(url, headers=headers or {}, data=data)
@@ -70,6 +63,25 @@ def get(url, xff=None, headers=None, data=None):
     except Exception:
         return 0, ""
 
+# The uploaders' games, about four a second for the whole load, each of a player of its own,
+# played ahead: a minute each.
+games = []
+if os.access(os.path.join(build, "korvanta"), os.X_OK):
+    for i in range(seconds * 4 + 100):
+        person = players.Player(players.letters_name(i, "Run"))
+        status, body = get(root + person.game_target(),
+                           f"198.19.{random.randrange(256)}.{random.randrange(1, 255)}")
+        if status != 200:
+            sys.exit(f"score_load: no game number for a player ({status})")
+        games.append(players.Game(person, body))
+    missing = players.record(build, games, 4000)
+    games = [game for game in games if game.recording is not None]
+    wait = max([game.ready_at() for game in games] + [time.time()]) - time.time()
+    print(f"score_load: {len(games)} games played ahead ({missing} left no recording of their "
+          f"number); the load starts in {wait:.0f} s", file=sys.stderr, flush=True)
+    time.sleep(max(0, wait))
+end = time.time() + seconds
+
 def player():
     while time.time() < end:
         xff = f"198.18.{random.randrange(256)}.{random.randrange(1, 255)}"
@@ -79,28 +91,31 @@ def player():
             name = "".join(random.choice(string.ascii_letters) for _ in range(8))
             text = f"type=0|name={name}|score={random.randrange(10**6)}|key=K|p={p}|add=Peru|z="
             text += "0" * (-len(text) % 5)
-            status, body = get(base + "?hs&prg=Korvanta&inf=" + encode(text), xff)
+            status, body = get(base + "?hs&prg=Korvanta&inf=" + players.encode(text), xff)
             count("submit %d" % status)
         time.sleep(0.01)
 
 def uploader():
     # About four a second, as many players as that ending their games.
-    while recordings and time.time() < end:
+    for game in games:
+        if time.time() >= end:
+            break
         xff = f"198.19.{random.randrange(256)}.{random.randrange(1, 255)}"
-        recording, score = random.choice(recordings)
         status, body = get(base + "?version&prg=Korvanta", xff)
         if status != 200:
             continue
-        p = body.split("|")[4]
-        name = "Run" + "".join(random.choice(string.ascii_letters) for _ in range(6))
-        text = f"type=0|name={name}|score={score}|key=K|p={p}|add=Chile|z="
-        text += "0" * (-len(text) % 5)
-        status, _ = get(base + "?hs&prg=Korvanta&inf=" + encode(text), xff)
+        p = players.check_value(body)
+        status, _ = get(root + game.submission_target(p, "Chile"), xff)
         if status == 200:
-            status, _ = get(base + f"?run&prg=Korvanta&p={p}", xff, data=recording,
-                            headers={"Content-Type": "application/x-korvanta-run"})
+            status, _ = get(root + players.upload_target(p), xff, data=game.recording,
+                            headers={"Content-Type": "application/octet-stream"})
             count("upload %d" % status)
+        else:
+            count("signed submit %d" % status)
         time.sleep(0.25)
+    else:
+        if games:
+            count("uploader out of games")
 
 def viewer():
     while time.time() < end:
@@ -184,4 +199,8 @@ print(f"{time.time() - start:7.0f} {resident()}", flush=True)
 for t in threads: t.join(timeout=40)
 print("requests:", ", ".join(f"{k} {v}" for k, v in sorted(counts.items())), flush=True)
 PY
+# The verdicts on the recordings uploaded; any refusal is a fault of the load's games.
+judged() { grep -Ec " run [0-9]+ $1 \\(" "$work/server.log" || true; }
+echo "runs judged by the server's verifiers: $(judged verified) verified, $(judged refused) refused"
+grep -E " run [0-9]+ refused \\(" "$work/server.log" | head -n 3 >&2 || true
 tail -n 3 "$work/server.log" >&2

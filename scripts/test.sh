@@ -12,7 +12,7 @@ bash scripts/deps.sh libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth \
   libseccomp-dev postgresql postgresql-client \
   nginx chromium \
   desktop-file-utils appstream dpkg-dev clang libclang-rt-14-dev curl openssl python3 openbox \
-  x11-utils xdotool strace
+  x11-utils xdotool strace python3-cryptography
 
 # Every case runs here: one that would skip for want of the PostgreSQL cluster, nginx, a
 # browser or a display fails instead, and a run in which any case skipped fails. They run

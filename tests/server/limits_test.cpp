@@ -12,6 +12,7 @@
 #include <fcntl.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -135,9 +136,15 @@ TEST(ChildLimits, TheChildSeesNothingOfTheServers) {
     auto root = seen.output.find("\"root\":\"");
     ASSERT_NE(root, std::string::npos) << seen.output;
     std::string names = seen.output.substr(root + 8, seen.output.find('"', root + 8) - root - 8);
-    for (const char* host : {"etc", "tmp", "proc", "dev", "home", "root", "var", "run", "sys"})
+    // The fixture is bound at its own path, so that path's first folder is seen (a build
+    // under /tmp shows "tmp" holding only the fixture).
+    const auto fixture = std::filesystem::path(KORVANTA_LIMITS_FIXTURE).relative_path();
+    const std::string own = fixture.begin()->string();
+    for (const char* host : {"etc", "tmp", "proc", "dev", "home", "root", "var", "run", "sys"}) {
+        if (host == own) continue;
         EXPECT_EQ(("," + names + ",").find(std::string(",") + host + ","), std::string::npos)
             << host << " in " << names;
+    }
 }
 
 TEST(ChildLimits, AStoppingServerKillsItsChildAtOnce) {
