@@ -1,6 +1,7 @@
 #include "scores/json_reader.h"
 
 #include <limits>
+#include <utility>
 
 namespace scores {
 
@@ -68,7 +69,7 @@ class Reader {
             if (!Take(':')) return false;
             JsonValue field;
             if (!Value(field, depth)) return false;
-            v.fields.emplace_back(std::move(name), std::move(field));
+            v.fields.push_back({std::move(name), std::move(field)});
             Space();
             if (Take('}')) return true;
             if (!Take(',')) return false;

@@ -8,10 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace scores {
+
+// An object's field. A type of its own rather than a pair: a pair of a type not yet complete
+// is refused by some standard libraries.
+struct JsonField;
 
 struct JsonValue {
     enum class Kind : uint8_t { Null, Bool, Number, Text, Array, Object };
@@ -22,14 +25,19 @@ struct JsonValue {
     int64_t number = 0;
     bool whole = false;
     std::string text;
-    std::vector<JsonValue> items;                          // an array's
-    std::vector<std::pair<std::string, JsonValue>> fields; // an object's, in their order
+    std::vector<JsonValue> items;  // an array's
+    std::vector<JsonField> fields; // an object's, in their order
 
     // An object's field of that name (the first, when a name comes twice), or null.
     const JsonValue* Field(std::string_view name) const;
     // The text or whole number of a field of that kind; nothing for any other.
     std::optional<std::string> TextField(std::string_view name) const;
     std::optional<int64_t> NumberField(std::string_view name) const;
+};
+
+struct JsonField {
+    std::string name;
+    JsonValue value;
 };
 
 // The most levels of arrays and objects inside one another that a text may have.
