@@ -171,6 +171,19 @@ int main(int argc, char** argv) {
                                                                              digest, number))));
         Put("player_files", "number_reply", text(4, "OK|907|1767225600|" + std::string(128, 'a')));
         Put("player_files", "run_state", text(5, "OK|verified"));
+        // The world view's and the daily run's (fuzz/world_board.cpp).
+        Put("world_board", "week",
+            text(0,
+                 R"({"period":"week","view":"best","country":"","archives":{"day":)"
+                 R"("2027-01-04"},"results":[{"rank":1,"name":"Ada","country":"Peru",)"
+                 R"("score":4200,"date":"2027-01-05","check":"verified","run":"/runs/7.krun",)"
+                 R"("player":"ab"},{"rank":2,"name":"B\u00f6b","score":9,"check":"pending"}]})"));
+        Put("world_board", "daily_reply",
+            text(1,
+                 "OK|2027-01-05|3735928559|907|1767225600|" + std::string(128, 'a') + "|ranked"));
+        const auto daily = scores::EncodeKeptDaily(
+            {key->Public(), {number, "2027-01-05", 3735928559u, true}, false});
+        Put("world_board", "daily_kept", tagged(2, daily));
     }
 
     if (!WriteRestartRecord(P, 1)) return 1;

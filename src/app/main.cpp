@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
     // Without a window nobody can bring a minimized copy back: it goes on at once.
     if (o.headless) FormActivate(p);
     if (o.start) StartGameAtLaunch(p, o.level.value_or(1));
+    if (o.daily) StartDailyRunAtLaunch(p);
 
     RunControl control;
     control.maxFrames = o.frames;
@@ -154,6 +155,10 @@ int main(int argc, char** argv) {
     RunForm(p, control);
 
     int status = 0;
+    if (!p.DailyFailure.empty()) {
+        std::cerr << "korvanta: the daily run cannot begin: " << p.DailyFailure << "\n";
+        status = 1;
+    }
     if (!o.screenshot.empty() && !p.engine.screenshot(o.screenshot)) {
         std::cerr << "korvanta: cannot write the screenshot " << o.screenshot.string() << "\n";
         status = 1;

@@ -32,6 +32,7 @@ const OptionRow kOptions[] = {
     {"--version", Kind::Flag, &CommandLine::version},
     {"--headless", Kind::Flag, &CommandLine::headless},
     {"--start", Kind::Flag, &CommandLine::start},
+    {"--daily", Kind::Flag, &CommandLine::daily},
     {"--windowed", Kind::Flag},
     {"--fullscreen", Kind::Flag},
     {"--frames", Kind::Count},
@@ -126,12 +127,15 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> args) {
         }
     }
     if (o.level && !o.start) return fail("--level needs --start");
+    if (o.daily && (o.start || o.seed || o.watch || !o.replay.empty()))
+        return fail("--daily plays the day's levels from the score service: it takes no "
+                    "--start, --seed, --watch or --replay");
     if (o.watch && (o.start || !o.replay.empty() || !o.record.empty() || o.seed))
         return fail("--watch plays a recording: it takes no --start, --seed, --record or --replay");
     if (!o.exportPlayer.empty() || !o.importPlayer.empty()) {
-        const bool alone = !o.headless && !o.start && !o.frames && !o.seed && !o.windowed &&
-                           o.screenshot.empty() && o.record.empty() && o.replay.empty() &&
-                           o.dumpState.empty() && !o.scoreService && !o.watch;
+        const bool alone = !o.headless && !o.start && !o.daily && !o.frames && !o.seed &&
+                           !o.windowed && o.screenshot.empty() && o.record.empty() &&
+                           o.replay.empty() && o.dumpState.empty() && !o.scoreService && !o.watch;
         if (!o.exportPlayer.empty() && !o.importPlayer.empty())
             return fail("--export-player and --import-player cannot be used together");
         if (!alone)
@@ -150,6 +154,10 @@ std::string UsageText() {
            "  --start            begin a new game at once instead of showing the main menu\n"
            "  --level N          with --start, begin at level N (a testing aid; every third\n"
            "                     level is a train level)\n"
+           "  --daily            play the daily run at once: the day's levels, the same for\n"
+           "                     every player, from the score service (the first daily game\n"
+           "                     of the day ranks, later ones are practice); exits with 1 and\n"
+           "                     the reason when the service cannot give the day's game\n"
            "  --frames N         run N frames, then exit\n"
            "  --screenshot FILE  after the last frame, write it to FILE as a PNG picture\n"
            "  --windowed         play in a window this time (the setting is not changed)\n"

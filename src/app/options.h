@@ -13,6 +13,7 @@ constexpr int32_t kHighestStartLevel = 999;
 struct CommandLine {
     bool help = false, version = false, headless = false;
     bool start = false; // a new game begins at once, as the main menu's Start begins one
+    bool daily = false; // the daily run begins at once, as START's DAILY begins it
     std::optional<uint64_t> frames;   // run this many frames, then exit
     std::optional<int32_t> level;     // with start: the level the new game begins at
     std::filesystem::path screenshot; // PNG of the last frame

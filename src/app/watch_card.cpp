@@ -10,11 +10,9 @@ namespace {
 // The texts inside the dialog's box, at its left edge as the dialog's own.
 constexpr float kTextX = -3.5f, kTextWidest = 7.4f;
 
+// A long verdict ("invalid: ...") is made smaller to stay inside the box.
 void Print(const std::string& text, float y, float scale, Handle font) {
-    // A long verdict ("invalid: ...") is made smaller to stay inside the box.
-    const float wide = iTextWidth(text, {scale, scale}, 0.1f, font);
-    if (wide > kTextWidest) scale *= kTextWidest / wide;
-    iPrint(text, {kTextX, y}, {scale, scale}, 0.1f, font);
+    menus::PrintWithin(text, {kTextX, y}, scale, kTextWidest, font);
 }
 
 } // namespace

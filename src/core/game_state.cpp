@@ -45,6 +45,10 @@ constexpr StateInfo kStates[] = {
     {gsSending,            "sending",              kGameEnd | kWorldBehind | kHudLines},
     {gsConnectFailed,      "connect failed",       kOverWorld},
     {gsNameTaken,          "name taken",           kOverWorld},
+    {gsStartChoice,        "start choice",         kMenus},
+    {gsDailyWait,          "daily wait",           kMenus},
+    {gsWorldScores,        "world scores",         kSideScreen | kMainMenuAtRest},
+    {gsWatchingRun,        "watching run",         kHeroSounds | kRailway | kCursorStill | kWorldOnScreen | kHudLines},
 };
 // clang-format on
 

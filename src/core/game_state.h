@@ -31,6 +31,10 @@ enum : uint8_t {
     gsControls = 26,        // the play keys beside the main menu, reached from the options
     gsControlsKeyWait = 27, // the Controls screen, waiting for the key of the selected column
     gsNameTaken = 28,       // the service refused the result's name: another is typed
+    gsStartChoice = 29,     // after START: a game, or the daily run
+    gsDailyWait = 30,       // the daily game is asked of the score service
+    gsWorldScores = 31,     // the high-score screen's world view beside the main menu
+    gsWatchingRun = 32,     // a run of the world view played in the watch mode
 };
 
 // What a state's frame does besides its own screen, and how a restart treats it.

@@ -1,5 +1,6 @@
 #include "menus/exit_menu.h"
 
+#include "menus/daily_run.h"
 #include "menus/menu_common.h"
 #include "menus/music.h"
 #include "menus/player_files.h"
@@ -35,6 +36,10 @@ constexpr DialogText kTexts[] = {
     {gsSending, {{"Please wait...", 0}}, 0.5f, true},
     {gsConnectFailed, {{"Can't connect", 1}, {"to server!", 0}}, 0.4f, true},
 };
+// A daily game's result goes to the day's board.
+constexpr DialogText kSendDaily = {
+    gsConfirmSendResult, {{"Send The Result", 2}, {"To The Daily", 1}, {"Run's Board?", 0}}, 0.4f,
+    false};
 // The service answered, but would not take the result.
 constexpr DialogText kRefused = {
     gsConnectFailed, {{"Result refused", 1}, {"by the server!", 0}}, 0.4f, true};
@@ -107,6 +112,7 @@ void TExitMenu::DrawScreen() {
     for (const DialogText& t : kTexts)
         if (t.state == state && !text) text = &t;
     if (state == gsConnectFailed && P.SendRefused) text = &kRefused;
+    if (state == gsConfirmSendResult && IsDailyGame(P)) text = &kSendDaily;
     if (text) {
         if (text->red) iPrintColorSet(1, 0, 0, 1);
         for (const DialogLine& line : text->lines)

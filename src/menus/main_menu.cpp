@@ -1,5 +1,6 @@
 #include "menus/main_menu.h"
 
+#include "menus/daily_run.h"
 #include "menus/menu_common.h"
 #include "menus/player_files.h"
 #include "menus/screens.h"
@@ -94,6 +95,16 @@ void TMainMenu::MoveSelection(bool up) {
 }
 
 void TMainMenu::ChooseStart() {
+    // A program of no player's games (a chosen seed) has no daily run to offer; one without
+    // the player's key offers the choice, and DAILY says why it cannot be.
+    if (!P.PlayerGames) return StartGame();
+    P.DailyRefusal.clear();
+    P.StartChoiceObj.Selected = scGame;
+    P.ChangeState(gsStartChoice);
+}
+
+void TMainMenu::StartGame() {
+    P.DailyChosen = false;
     P.ChangeState(gsLevelStart);
 }
 

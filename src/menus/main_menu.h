@@ -45,7 +45,11 @@ class TMainMenu {
     Handle ActiveSprite(uint8_t item) const;
     double HighlightOf(uint8_t item) const;
 
+    // START: the choice between a game and the daily run in a program of the player's
+    // games, a game at once elsewhere.
     void ChooseStart();
+    // A game of the game's own levels begins (START's GAME; --start).
+    void StartGame();
     void ChooseHelp();
     void ChooseOptions();
     void ChooseHighScores();

@@ -30,6 +30,12 @@ void HideSprites(std::span<const Handle> sprites) {
     for (Handle s : sprites) iSpriteHide(s);
 }
 
+void PrintWithin(const std::string& text, TVector2 at, float scale, float widest, Handle font) {
+    const float wide = iTextWidth(text, {scale, scale}, 0.1f, font);
+    if (wide > widest) scale *= widest / wide;
+    iPrint(text, at, {scale, scale}, 0.1f, font);
+}
+
 void PrintCenteredOverRim(const std::string& text, TVector2 nudge, TVector2 scale, float advance,
                           Handle font, PrintColour colour, float rim) {
     const float d = std::round(rim * 2 / 3);

@@ -45,6 +45,10 @@ template <class Real> void SetLight(Handle sprite, Real level) {
 // The change sound, restarted (iSoundPlayNow) when sound is on.
 void PlayChangeSound(Stage& p);
 
+// A text at `at` in `scale`, made smaller when it would reach further right than `widest`
+// world units (a reason the service gave, a name): it stays inside its box.
+void PrintWithin(const std::string& text, TVector2 at, float scale, float widest, Handle font);
+
 struct PrintColour {
     float r, g, b, a = 1;
 };

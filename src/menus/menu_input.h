@@ -14,6 +14,9 @@ void ControlsKeyWaitKeys(Screens& p);
 void HelpKeys(Screens& p);
 void DialogKeys(Screens& p); // the five dialog states with buttons
 void HighScoresKeys(Screens& p);
+void WorldScoresKeys(Screens& p);
+void StartChoiceKeys(Screens& p);
+void DailyWaitKeys(Screens& p);
 void EntryFormKeys(Screens& p);
 void EntryNameKeys(Screens& p);
 void EntryCountryKeys(Screens& p);
@@ -29,9 +32,15 @@ void ControlsHover(Screens& p, double x, double y);
 void ControlsClick(Screens& p, double x, double y);
 void HelpHover(Screens& p, double x, double y);
 void HelpClick(Screens& p, double x, double y);
-// The table's two buttons and the main-menu items beside it.
+// The table's three buttons and the main-menu items beside it.
 void HighScoresHover(Screens& p, double x, double y);
 void HighScoresClick(Screens& p, double x, double y);
+// The world view's rows, tabs and LOCAL SCORES, and the main-menu items beside it.
+void WorldScoresHover(Screens& p, double x, double y);
+void WorldScoresClick(Screens& p, double x, double y);
+// GAME and DAILY of the choice after START.
+void StartChoiceHover(Screens& p, double x, double y);
+void StartChoiceClick(Screens& p, double x, double y);
 void EntryFormHover(Screens& p, double x, double y); // the three entry states
 void EntryFormClick(Screens& p, double x, double y);
 // The name line, SEND and CANCEL of the screen for a name the service refused.

@@ -128,6 +128,21 @@ void HelpKeys(Screens& p) {
     if (iKeyClick(scan::Esc)) help.LeaveHelp();
 }
 
+void StartChoiceKeys(Screens& p) {
+    TStartChoice& choice = p.StartChoiceObj;
+    if (EitherClicked(scan::Up, scan::Down) || EitherClicked(scan::Left, scan::Right))
+        choice.Toggle();
+    if (iKeyClick(scan::Enter)) {
+        choice.Answer(choice.Selected);
+        return;
+    }
+    if (iKeyClick(scan::Esc)) choice.Back();
+}
+
+void DailyWaitKeys(Screens& p) {
+    if (iKeyClick(scan::Esc)) p.StartChoiceObj.Back();
+}
+
 void DialogKeys(Screens& p) {
     TExitMenu& dialog = p.ExitMenuObj;
     if (EitherClicked(scan::Up, scan::Down) || EitherClicked(scan::Left, scan::Right))

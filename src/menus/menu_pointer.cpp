@@ -69,8 +69,29 @@ constexpr HitArea kHelpButtons[] = {{-7, -2, -9, -6.7}, {-13, -7.8, -9, -6.7}};
 constexpr HitArea kDialogButtons[] = {{-3, 0, -3.3, -2}, {1, 4, -3.3, -2}};
 constexpr HitArea kClearDialogClicks[] = {{-3, 0, -3, -2}, {1, 4, -3, -2}};
 
-// Table buttons by their number: 1 Clear, 2 View.
-constexpr HitArea kTableButtons[] = {{-13.8, -8, -9, -7}, {-6.6, -1, -9, -7}};
+// Table buttons by their number: 1 Clear, 2 View, 3 WORLD SCORES under them.
+constexpr HitArea kTableButtons[] = {
+    {-13.8, -8, -9, -7}, {-6.6, -1, -9, -7}, {-14, -1, -11.4, -9.8}};
+
+// The world view: its rows (1..10), its two tabs and LOCAL SCORES, where it draws them.
+HitArea WorldRowArea(int row) {
+    const double top = WorldRowY(row);
+    return {kWorldRowLeft, kWorldRowRight, top - 0.65, top + 0.25};
+}
+int WorldRowAt(double x, double y) {
+    for (int row = 1; row <= static_cast<int>(scores::kBoardRows); ++row)
+        if (WorldRowArea(row).Contains(x, y)) return row;
+    return 0;
+}
+int WorldTabAt(double x, double y) {
+    for (uint8_t tab : {wtWeek, wtYesterday})
+        if (HitArea{kWorldTabX[tab] - kWorldTabHalfWidth, kWorldTabX[tab] + kWorldTabHalfWidth,
+                    kWorldTabY - 0.65, kWorldTabY + 0.25}
+                .Contains(x, y))
+            return tab + 1;
+    return 0;
+}
+constexpr HitArea kWorldLocalBar = kTableButtons[2];
 
 // Entry-form items by their number: 1 name line, 2 country line, 3 OK, 4 CANCEL: the
 // fields and the buttons' plates as the form draws them.
@@ -227,10 +248,55 @@ void HighScoresClick(Screens& p, double x, double y) {
     case 2:
         p.RecordsMenuObj.OpenWorldPage();
         return;
+    case 3:
+        p.RecordsMenuObj.OpenWorldScores();
+        return;
     default:
         p.MainMenuObj.Choose(MainMenuItemAt(x, y));
         return;
     }
+}
+
+void WorldScoresHover(Screens& p, double x, double y) {
+    TWorldScoresMenu& world = p.WorldScoresObj;
+    const int before = world.Row;
+    if (world.Fetching) return;
+    if (const int row = WorldRowAt(x, y); row != 0 && row <= static_cast<int>(world.Shown().size()))
+        world.FocusRow(row);
+    else if (kWorldLocalBar.Contains(x, y))
+        world.Row = 0;
+    if (world.Row != before) menus::PlayChangeSound(p);
+    SelectMainMenuItemAt(p, x, y);
+}
+
+void WorldScoresClick(Screens& p, double x, double y) {
+    TWorldScoresMenu& world = p.WorldScoresObj;
+    if (world.Fetching) return;
+    if (const int row = WorldRowAt(x, y);
+        row != 0 && row <= static_cast<int>(world.Shown().size())) {
+        world.FocusRow(row);
+        world.Watch(row);
+    } else if (const int tab = WorldTabAt(x, y)) {
+        world.SwitchTab(static_cast<uint8_t>(tab - 1));
+    } else if (kWorldLocalBar.Contains(x, y)) {
+        world.ToLocalTable();
+    } else if (world.Status == TWorldScoresMenu::Boards::Offline &&
+               HitArea{-15.7, 2.4, -6.6, 6.2}.Contains(x, y)) {
+        world.Open(); // a click on the notice tries again
+    } else if (const uint8_t item = MainMenuItemAt(x, y)) {
+        p.OnlineClient.CancelRunFetch();
+        p.MainMenuObj.Choose(item);
+    }
+}
+
+void StartChoiceHover(Screens& p, double x, double y) {
+    if (int button = AreaAt(kDialogButtons, x, y))
+        p.StartChoiceObj.Selected = static_cast<uint8_t>(button);
+}
+
+void StartChoiceClick(Screens& p, double x, double y) {
+    if (int button = AreaAt(kDialogButtons, x, y))
+        p.StartChoiceObj.Answer(static_cast<uint8_t>(button));
 }
 
 void EntryFormHover(Screens& p, double x, double y) {

@@ -1,6 +1,7 @@
 #include "menus/player_games.h"
 
 #include "core/files.h"
+#include "menus/daily_run.h"
 #include "menus/notice.h"
 #include "menus/screens.h"
 #include "scores/game_numbers.h"
@@ -86,12 +87,14 @@ void LoadPlayer(Screens& p) {
     LoadKey(p);
     if (!p.Player) return;
     LoadKeptNumber(p);
+    LoadDailyGame(p);
     SendKeptUploads(p);
     if (!p.KeptNumber) p.OnlineClient.AskGameNumber(p.Player->Public());
 }
 
 GameOrigin TakeGameOrigin(Screens& p) {
     if (!p.Player) return {};
+    if (const auto daily = TakeDailyOrigin(p)) return *daily;
     GameOrigin o{RunOrigin::Offline, p.Player->Public(), {}};
     if (p.KeptNumber) {
         o.origin = RunOrigin::Issued;
@@ -110,7 +113,7 @@ std::optional<scores::SubmissionSigner> SignerOf(const Screens& p, const RunFile
     if (run.origin.origin == RunOrigin::None || !p.Player ||
         p.Player->Public() != run.origin.player)
         return std::nullopt;
-    return scores::SubmissionSigner{*p.Player, run.origin.number};
+    return scores::SubmissionSigner{*p.Player, run.origin.number, DailySealOf(run)};
 }
 
 void KeepUpload(Screens& p, const scores::RunUpload& upload) {
@@ -145,6 +148,8 @@ void SendKeptUploads(Screens& p) {
 }
 
 void TakeClientNews(Screens& p) {
+    TakeDailyNews(p);
+    p.WorldScoresObj.TakeNews();
     if (auto number = p.OnlineClient.TakeGameNumber();
         number && p.Player && number->player == p.Player->Public()) {
         const auto file = p.SavePath(scores::kGameNumberFile);

@@ -18,13 +18,14 @@ struct RunFile;
 // for when none is on hand.
 void LoadPlayer(Screens& p);
 
-// A new game begins: the number on hand, or one of its own when there is none (the game is
-// offline then), and the next one is asked for. A game of no player without a key.
+// A new game begins: the daily game when the player chose the daily run; else the number on
+// hand, or one of its own when there is none (the game is offline then), and the next one
+// is asked for. A game of no player without a key.
 GameOrigin TakeGameOrigin(Screens& p);
 
-// What the online client brought at the start of a frame: a game number is kept, a
-// recording taken or refused for good is no longer kept, and the player hears whether a
-// recording taken was verified.
+// What the online client brought at the start of a frame: a daily game (menus/daily_run.h)
+// and a game number are kept, a recording taken or refused for good is no longer kept, and
+// the player hears whether a recording taken was verified.
 void TakeClientNews(Screens& p);
 
 // The signer of a recording's submission: the player's key, when the game was played with

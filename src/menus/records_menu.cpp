@@ -10,6 +10,8 @@
 namespace {
 constexpr TVector2 kButtonScale{5, 2.5f};
 constexpr TVector2 kClearAt{-11, -8}, kViewAt{-4, -8};
+// Under Clear and View, as wide as both.
+constexpr TVector2 kWorldScale{10.2f, 1.5f}, kWorldAt{-7.5f, -10.6f};
 constexpr float kTextScale = 0.4f;
 } // namespace
 
@@ -33,22 +35,25 @@ void TRecordsMenu::MakeSprites() {
     ClearLitSprite = MakeMenuSprite({"data/ARMClear.png", kButtonScale, kClearAt});
     ViewSprite = MakeMenuSprite({"data/PRMView.png", kButtonScale, kViewAt});
     ViewLitSprite = MakeMenuSprite({"data/ARMView.png", kButtonScale, kViewAt});
-    Selection = tbClear;
+    WorldSprite = MakeMenuSprite({"data/PRMWorld.png", kWorldScale, kWorldAt});
+    WorldLitSprite = MakeMenuSprite({"data/ARMWorld.png", kWorldScale, kWorldAt});
+    Selection = RowButton = tbClear;
     ClearLight = 1.0;
-    ViewLight = 0.0;
+    ViewLight = WorldLight = 0.0;
     menus::SetLight(ClearLitSprite, ClearLight);
     menus::SetLight(ViewLitSprite, ViewLight);
+    menus::SetLight(WorldLitSprite, WorldLight);
 }
 
 void TRecordsMenu::ShowScreen() {
-    const Handle all[] = {TableSprite,    TitleSprite, ClearSprite,
-                          ClearLitSprite, ViewSprite,  ViewLitSprite};
+    const Handle all[] = {TableSprite, TitleSprite,   ClearSprite, ClearLitSprite,
+                          ViewSprite,  ViewLitSprite, WorldSprite, WorldLitSprite};
     menus::ShowSprites(all);
 }
 
 void TRecordsMenu::HideScreen() {
-    const Handle all[] = {TableSprite,    TitleSprite, ClearSprite,
-                          ClearLitSprite, ViewSprite,  ViewLitSprite};
+    const Handle all[] = {TableSprite, TitleSprite,   ClearSprite, ClearLitSprite,
+                          ViewSprite,  ViewLitSprite, WorldSprite, WorldLitSprite};
     menus::HideSprites(all);
     P.engine.letGoOfPictures(all); // decoded again when the table is next opened
     NewEntry = 0;
@@ -70,13 +75,32 @@ void TRecordsMenu::DrawScreen() {
     menus::PrintWhite();
     menus::FadeLight(ClearLight, Selection == tbClear);
     menus::FadeLight(ViewLight, Selection == tbView);
+    menus::FadeLight(WorldLight, Selection == tbWorld);
     menus::SetLight(ClearLitSprite, ClearLight);
     menus::SetLight(ViewLitSprite, ViewLight);
+    menus::SetLight(WorldLitSprite, WorldLight);
 }
 
 void TRecordsMenu::ToggleButton() {
-    Selection = Selection == tbClear ? tbView : tbClear;
+    if (Selection == tbWorld) return;
+    Selection = RowButton = Selection == tbClear ? tbView : tbClear;
     menus::PlayChangeSound(P);
+}
+
+void TRecordsMenu::MoveRow() {
+    if (Selection == tbWorld) {
+        Selection = RowButton;
+    } else {
+        RowButton = Selection;
+        Selection = tbWorld;
+    }
+    menus::PlayChangeSound(P);
+}
+
+void TRecordsMenu::OpenWorldScores() {
+    iPrintsHide();
+    P.WorldScoresObj.Open();
+    P.ChangeState(gsWorldScores);
 }
 
 void TRecordsMenu::AskClearTable() {

@@ -1,5 +1,6 @@
 // Keys of the high-score table and the entry form.
 #include "core/keys.h"
+#include "core/play_keys.h"
 #include "menus/menu_common.h"
 #include "menus/menu_input.h"
 #include "menus/name_taken.h"
@@ -51,16 +52,34 @@ void AbandonEntry(Screens& p) {
 
 void HighScoresKeys(Screens& p) {
     TRecordsMenu& table = p.RecordsMenuObj;
-    if (iKeyClick(scan::Up) || iKeyClick(scan::Right)) table.ToggleButton();
-    if (iKeyClick(scan::Down) || iKeyClick(scan::Left)) table.ToggleButton();
+    if (EitherClicked(scan::Up, scan::Down)) table.MoveRow();
+    if (iKeyClick(scan::Right)) table.ToggleButton();
+    if (iKeyClick(scan::Left)) table.ToggleButton();
     if (iKeyClick(scan::Enter)) {
         if (table.Selection == tbClear)
             table.AskClearTable();
-        else
+        else if (table.Selection == tbView)
             table.OpenWorldPage();
+        else
+            table.OpenWorldScores();
         if (p.GameState() != gsHighScores) return;
     }
     if (iKeyClick(scan::Esc)) table.LeaveTable();
+}
+
+void WorldScoresKeys(Screens& p) {
+    TWorldScoresMenu& world = p.WorldScoresObj;
+    if (iKeyClick(scan::Esc)) {
+        world.Back();
+        return;
+    }
+    // While a run's recording comes, the view waits for it (or for Esc).
+    if (world.Fetching) return;
+    for (bool up : {true, false})
+        if (iKeyClick(up ? scan::Up : scan::Down)) world.MoveFocus(up);
+    if (iKeyClick(scan::Left)) world.SwitchTab(wtWeek);
+    if (iKeyClick(scan::Right)) world.SwitchTab(wtYesterday);
+    if (iKeyClick(scan::Enter)) world.Activate();
 }
 
 void EntryFormKeys(Screens& p) {

@@ -1,5 +1,6 @@
 #include "menus/score_screens.h"
 
+#include "menus/daily_run.h"
 #include "menus/screens.h"
 #include "menus/table_ops.h"
 #include "menus/text_field.h"
@@ -14,7 +15,8 @@ void FillEntryCountry(Screens& p) {
 
 bool OpenEntryForm(Screens& p) {
     const int32_t position = HighScorePosition(p);
-    if (position == 0) return false;
+    // A daily game's result goes to the day's board whatever the local table holds.
+    if (position == 0 && !IsDailyGame(p)) return false;
     p.EntryPosition = position;
     FillEntryCountry(p);
     p.ChangeState(gsEntryName);

@@ -4,8 +4,9 @@
 
 class Screens;
 
-// When the score enters the table: the entry form opens over the finished game, typing
-// the name, with the country from the settings. False, changing nothing, when it does not.
+// When the score enters the table, or the game was a daily one: the entry form opens over
+// the finished game, typing the name, with the country from the settings. False, changing
+// nothing, otherwise.
 bool OpenEntryForm(Screens& p);
 // The entry form's country line from the settings, as it opens.
 void FillEntryCountry(Screens& p);

@@ -15,6 +15,8 @@
 #include "menus/opt_menu.h"
 #include "menus/record_input_menu.h"
 #include "menus/records_menu.h"
+#include "menus/start_choice.h"
+#include "menus/world_scores.h"
 #include "scores/high_scores.h"
 #include "scores/score_client.h"
 #include "view/stage.h"
@@ -84,6 +86,10 @@ class Screens : public Stage {
     TRecordsMenu RecordsMenuObj{*this};
     TRecordInputMenu RecordInputMenuObj{*this};
     TControlsMenu ControlsMenuObj{*this};
+    TStartChoice StartChoiceObj{*this};
+    TWorldScoresMenu WorldScoresObj{*this};
+    // The recording the world view fetched, while the game plays it.
+    std::optional<RunFile> WatchedRun;
     // The local high-score table and the place in it whose entry is being typed (0 when
     // none).
     THighScoreTable HighScores = DefaultHighScores();
@@ -121,6 +127,14 @@ class Screens : public Stage {
     const bool PlayerGames;
     std::optional<scores::PlayerKey> Player;
     std::optional<scores::KeptNumber> KeptNumber;
+    // The daily run (menus/daily_run.h): the daily game kept, whether the game about to
+    // begin is it, why the last one asked for did not come; and, for a daily run asked for
+    // on the command line, that no daily game ends the program, and why none came.
+    std::optional<scores::KeptDaily> DailyGame;
+    bool DailyChosen = false;
+    std::string DailyRefusal;
+    bool DailyLaunch = false;
+    std::string DailyFailure;
 
     // What web pages and other programs are opened with.
     Desktop& Desk() const { return desktop_ ? *desktop_ : RealDesktop(); }

@@ -1,5 +1,6 @@
 #include "menus/sending.h"
 
+#include "menus/daily_run.h"
 #include "menus/name_taken.h"
 #include "menus/notice.h"
 #include "menus/player_games.h"
@@ -17,6 +18,14 @@ std::vector<uint8_t> RecordingOf(const Screens& p, int32_t score) {
     const RunRecorder& run = p.Run;
     if (!run.Has() || run.Recording() || run.Run().claimedScore != score) return {};
     return EncodeRunFile(run.Run());
+}
+
+// What the menus say of a result the service took: the place it took on the world table, or
+// on the day's board for a daily game (a practice one takes none).
+std::string SentNotice(const Screens& p, int rank) {
+    if (IsDailyPractice(p)) return "Result sent for practice";
+    const std::string board = IsDailyGame(p) ? "daily rank " : "world rank ";
+    return rank > 0 ? "Result sent: " + board + std::to_string(rank) : std::string("Result sent");
 }
 
 } // namespace
@@ -41,8 +50,7 @@ bool CarryOutSendOutcome(Screens& p) {
     p.SendRefused = result->outcome == scores::SendOutcome::Refused;
     switch (result->outcome) {
     case scores::SendOutcome::Sent:
-        NoticeFor(p, result->rank > 0 ? "Result sent: world rank " + std::to_string(result->rank)
-                                      : std::string("Result sent"));
+        NoticeFor(p, SentNotice(p, result->rank));
         p.ChangeState(gsMainMenu);
         break;
     case scores::SendOutcome::Refused:

@@ -36,9 +36,11 @@ SendResult RunScoreSubmission(HttpFetcher& http, const ScoreClientConfig& config
         encoded.inf = EncodeText(SubmissionText(s.name, s.score, p, s.country));
         if (s.signer) {
             const std::string digest = RunDigest(s.run);
-            encoded.signature = SignedFields(
-                s.signer->key, s.signer->number, digest,
-                SubmissionSigningText(s.name, s.score, s.country, p, digest, s.signer->number));
+            encoded.signature =
+                SignedFields(s.signer->key, s.signer->number, digest,
+                             SubmissionSigningText(s.name, s.score, s.country, p, digest,
+                                                   s.signer->number, s.signer->daily),
+                             s.signer->daily);
         }
     }
     if (submitted) submitted(encoded);
@@ -50,6 +52,13 @@ SendResult RunScoreSubmission(HttpFetcher& http, const ScoreClientConfig& config
     const SubmissionReply r = ReadSubmissionReply(reply->body);
     if (!r.accepted || reply->status != 200) return {SendOutcome::Refused, 0, r.reason};
     return {SendOutcome::Sent, r.rank, {}};
+}
+
+std::string NoAnswerReason(const std::optional<HttpReply>& reply) {
+    if (!reply) return "the score service did not answer";
+    if (reply->body.starts_with("ERR|")) return ReadSubmissionReply(reply->body).reason;
+    return "the score service gave no answer the game knows (status " +
+           std::to_string(reply->status) + ")";
 }
 
 UploadResult PostRun(HttpFetcher& http, const ScoreClientConfig& config, const RunUpload& upload) {
@@ -94,13 +103,70 @@ bool ScoreClient::Start(ScoreSubmission submission, std::optional<EncodedSubmiss
     outcome_.reset();
     stopped_ = false;
     running_ = true;
-    // A game number or a question under way gives way; it is asked again after.
+    Preempt();
+    Wake();
+    return true;
+}
+
+void ScoreClient::Preempt() {
     if (current_ && (*current_ == Work::Number || *current_ == Work::State) && http_) {
         preempted_ = true;
         http_->Cancel();
     }
+}
+
+void ScoreClient::AskDailyGame(const PlayerPublicKey& player) {
+    std::lock_guard lock(mutex_);
+    // One at a time: each answer is a number spent.
+    if (dailyFor_ || dailyUnderWay_ || daily_) return;
+    dailyFor_ = player;
+    Preempt();
     Wake();
-    return true;
+}
+
+bool ScoreClient::AskingDailyGame() const {
+    std::lock_guard lock(mutex_);
+    return dailyFor_ || dailyUnderWay_;
+}
+
+std::optional<DailyAnswer> ScoreClient::TakeDailyGame() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(daily_, std::nullopt);
+}
+
+void ScoreClient::AskBoards() {
+    std::lock_guard lock(mutex_);
+    boardsAsked_ = true;
+    boards_.reset();
+    Preempt();
+    Wake();
+}
+
+std::optional<BoardsAnswer> ScoreClient::TakeBoards() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(boards_, std::nullopt);
+}
+
+void ScoreClient::FetchRun(std::string path, size_t most) {
+    std::lock_guard lock(mutex_);
+    ++runFetches_;
+    runToFetch_.emplace(std::move(path), most);
+    fetched_.reset();
+    Preempt();
+    Wake();
+}
+
+void ScoreClient::CancelRunFetch() {
+    std::lock_guard lock(mutex_);
+    ++runFetches_;
+    runToFetch_.reset();
+    fetched_.reset();
+    if (current_ == Work::RunFetch && http_) http_->Cancel();
+}
+
+std::optional<FetchedRun> ScoreClient::TakeFetchedRun() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(fetched_, std::nullopt);
 }
 
 bool ScoreClient::Running() const {
@@ -198,6 +264,72 @@ void ScoreClient::DoUpload(HttpFetcher& http, const ScoreClientConfig& c, const 
     if (result.kind == UploadResult::Taken) AskState(upload.digest);
 }
 
+void ScoreClient::DoDaily(HttpFetcher& http, const ScoreClientConfig& c) {
+    std::unique_lock lock(mutex_);
+    const PlayerPublicKey player = *std::exchange(dailyFor_, std::nullopt);
+    dailyUnderWay_ = true;
+    lock.unlock();
+    const auto reply = http.GetReply(DailyGameRequestUrl(c.service, player), c.limits);
+    DailyAnswer answer{player, std::nullopt, {}};
+    if (reply && reply->status == 200) answer.game = ReadDailyGameReply(reply->body);
+    if (!answer.game)
+        answer.reason = reply && reply->status == 200
+                            ? "the score service's answer was not a daily game"
+                            : NoAnswerReason(reply);
+    lock.lock();
+    dailyUnderWay_ = false;
+    daily_ = std::move(answer);
+}
+
+void ScoreClient::DoBoards(HttpFetcher& http, const ScoreClientConfig& c) {
+    std::unique_lock lock(mutex_);
+    boardsAsked_ = false;
+    lock.unlock();
+    BoardsAnswer answer;
+    for (const Board board : {Board::Week, Board::Yesterday}) {
+        const auto reply = http.GetReply(BoardUrl(c.service, board), c.limits);
+        // A service that does not answer is not asked twice.
+        if (!reply) break;
+        answer.answered = answer.answered || reply->status < 500;
+        auto rows = reply->status == 200 ? ReadBoard(reply->body) : std::nullopt;
+        (board == Board::Week ? answer.week : answer.yesterday) = std::move(rows);
+    }
+    lock.lock();
+    if (!boardsAsked_) boards_ = std::move(answer);
+}
+
+void ScoreClient::DoRunFetch(HttpFetcher& http, const ScoreClientConfig& c) {
+    std::unique_lock lock(mutex_);
+    const auto [path, most] = *std::exchange(runToFetch_, std::nullopt);
+    const uint64_t fetch = runFetches_;
+    lock.unlock();
+    FetchLimits limits = c.limits;
+    limits.totalTimeout *= 3; // a recording takes longer to come than a line
+    limits.maxBody = most;
+    FetchedRun fetched{path, std::nullopt, {}};
+    const auto reply =
+        IsRunPath(path) ? http.GetReply(RunUrl(c.service, path), limits) : std::nullopt;
+    if (reply && reply->status == 200)
+        fetched.bytes.emplace(reply->body.begin(), reply->body.end());
+    else
+        fetched.reason = IsRunPath(path) ? NoAnswerReason(reply) : "not a recording's address";
+    lock.lock();
+    if (fetch == runFetches_) fetched_ = std::move(fetched);
+}
+
+std::optional<ScoreClient::Work>
+ScoreClient::NextWork(std::chrono::steady_clock::time_point now,
+                      std::vector<StateQuestion>::iterator question) const {
+    if (send_) return Work::Send;
+    if (dailyFor_) return Work::Daily;
+    if (runToFetch_) return Work::RunFetch;
+    if (boardsAsked_) return Work::Boards;
+    if (!uploads_.empty()) return Work::Upload;
+    if (numberFor_) return Work::Number;
+    if (question != questions_.end() && question->due <= now) return Work::State;
+    return std::nullopt;
+}
+
 void ScoreClient::Loop() {
     std::unique_lock lock(mutex_);
     while (!quitting_) {
@@ -205,15 +337,7 @@ void ScoreClient::Loop() {
         auto question = std::min_element(
             questions_.begin(), questions_.end(),
             [](const StateQuestion& a, const StateQuestion& b) { return a.due < b.due; });
-        std::optional<Work> work;
-        if (send_)
-            work = Work::Send;
-        else if (!uploads_.empty())
-            work = Work::Upload;
-        else if (numberFor_)
-            work = Work::Number;
-        else if (question != questions_.end() && question->due <= now)
-            work = Work::State;
+        const std::optional<Work> work = NextWork(now, question);
         if (!work) {
             if (question != questions_.end())
                 wake_.wait_until(lock, question->due);
@@ -232,6 +356,18 @@ void ScoreClient::Loop() {
             DoSend(http, c);
             lock.lock();
             break;
+        case Work::Daily:
+        case Work::Boards:
+        case Work::RunFetch: {
+            lock.unlock();
+            using Step = void (ScoreClient::*)(HttpFetcher&, const ScoreClientConfig&);
+            const Step step = *work == Work::Daily    ? &ScoreClient::DoDaily
+                              : *work == Work::Boards ? &ScoreClient::DoBoards
+                                                      : &ScoreClient::DoRunFetch;
+            (this->*step)(http, c);
+            lock.lock();
+            break;
+        }
         case Work::Upload: {
             const RunUpload upload = std::move(uploads_.front());
             uploads_.pop_front();

@@ -1,10 +1,12 @@
 // The online client: a thread of its own that does what the game asks of the score service,
 // one request after another, and touches nothing of the game. A send asks the check request,
 // takes the check value from its reply, sends the submission (signed, for a game of a
-// player) and then the game's recording. Between sends it asks for the player's next game
-// number, sends recordings that an earlier run could not, and asks whether a recording it
-// sent was verified. A send goes first: a game number or a question under way gives way to
-// it. The frame thread starts the work and, at the start of a frame, takes what came of it.
+// player) and then the game's recording. Between sends it asks for a daily game, the world
+// view's boards and the recordings of their runs, for the player's next game number, sends
+// recordings that an earlier run could not, and asks whether a recording it sent was
+// verified. What the player waits for goes first (a send, then a daily game, a recording to
+// watch, the boards): a game number or a question under way gives way to it. The frame
+// thread starts the work and, at the start of a frame, takes what came of it.
 #pragma once
 
 #include "core/game_number.h"
@@ -12,6 +14,7 @@
 #include "scores/http_fetch.h"
 #include "scores/player_key.h"
 #include "scores/score_request.h"
+#include "scores/world_board.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -46,6 +49,8 @@ struct SendResult {
 struct SubmissionSigner {
     PlayerKey key;
     GameNumber number;
+    // A daily game's day and seed, signed and sent with it.
+    std::optional<DailySeal> daily;
 };
 
 struct ScoreSubmission {
@@ -89,6 +94,30 @@ struct RunState {
     std::string state; // "verified", "refused", "not checked", ...
     bool operator==(const RunState&) const = default;
 };
+
+// What came of asking for a daily game: the game, or why there is none.
+struct DailyAnswer {
+    PlayerPublicKey player{};
+    std::optional<DailyGame> game;
+    std::string reason; // the service's refusal, or that it did not answer
+};
+
+// The world view's two boards; nothing for one that could not be had.
+struct BoardsAnswer {
+    std::optional<std::vector<BoardRow>> week, yesterday;
+    // Whether the service answered at all (a board it refused still shows it is there).
+    bool answered = false;
+};
+
+// A board row's recording as it came, or why it did not.
+struct FetchedRun {
+    std::string path;
+    std::optional<std::vector<uint8_t>> bytes;
+    std::string reason;
+};
+
+// What the service said to a request: its "ERR|" reason, or that it did not answer.
+std::string NoAnswerReason(const std::optional<HttpReply>& reply);
 
 // One run, on the calling thread: the check and the submission, or, with `known`, the
 // submission of an earlier run sent again without a new check. `submitted` learns the
@@ -134,6 +163,20 @@ class ScoreClient {
     std::vector<UploadResult> TakeUploads();
     std::vector<RunState> TakeRunStates();
 
+    // Asks for a daily game for the key, unless one is asked for or its answer not yet
+    // taken (each answer is a number spent); once it came (or did not), taken once.
+    void AskDailyGame(const PlayerPublicKey& player);
+    bool AskingDailyGame() const;
+    std::optional<DailyAnswer> TakeDailyGame();
+    // Asks for the world view's boards; taken once.
+    void AskBoards();
+    std::optional<BoardsAnswer> TakeBoards();
+    // Fetches a recording of the service's (a board row's "run"), of at most `most` bytes;
+    // a later fetch replaces one not yet under way. Cancelled, it leaves nothing to take.
+    void FetchRun(std::string path, size_t most);
+    void CancelRunFetch();
+    std::optional<FetchedRun> TakeFetchedRun();
+
     ScoreClientConfig config;
     // Called on the client's thread with a run's recording just before its submission goes
     // out: what keeps the recording until the service has taken it, so that a crash while
@@ -144,7 +187,7 @@ class ScoreClient {
     int stateQuestions = 30;
 
   private:
-    enum class Work : uint8_t { Send, Upload, Number, State };
+    enum class Work : uint8_t { Send, Daily, RunFetch, Boards, Upload, Number, State };
     struct StateQuestion {
         std::string digest;
         std::chrono::steady_clock::time_point due;
@@ -153,6 +196,14 @@ class ScoreClient {
     void Loop();
     // Under the lock: wakes the thread, starting it the first time.
     void Wake();
+    // Under the lock: a game number or a question under way gives way to what the player
+    // waits for; it is asked again after.
+    void Preempt();
+    std::optional<Work> NextWork(std::chrono::steady_clock::time_point now,
+                                 std::vector<StateQuestion>::iterator question) const;
+    void DoDaily(HttpFetcher& http, const ScoreClientConfig& c);
+    void DoBoards(HttpFetcher& http, const ScoreClientConfig& c);
+    void DoRunFetch(HttpFetcher& http, const ScoreClientConfig& c);
     void DoSend(HttpFetcher& http, const ScoreClientConfig& c);
     void DoUpload(HttpFetcher& http, const ScoreClientConfig& c, const RunUpload& upload);
     void AskState(const std::string& digest);
@@ -178,6 +229,15 @@ class ScoreClient {
     std::vector<UploadResult> uploaded_;
     std::vector<StateQuestion> questions_;
     std::vector<RunState> states_;
+
+    std::optional<PlayerPublicKey> dailyFor_;
+    bool dailyUnderWay_ = false;
+    std::optional<DailyAnswer> daily_;
+    bool boardsAsked_ = false;
+    std::optional<BoardsAnswer> boards_;
+    std::optional<std::pair<std::string, size_t>> runToFetch_;
+    uint64_t runFetches_ = 0; // each fetch asked for, so that a cancel leaves nothing behind
+    std::optional<FetchedRun> fetched_;
 };
 
 } // namespace scores

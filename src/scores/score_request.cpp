@@ -2,6 +2,7 @@
 
 #include "core/hex.h"
 #include "scores/codec.h"
+#include "scores/game_numbers.h"
 #include "scores/player_key.h"
 
 #include <sodium.h>
@@ -110,12 +111,14 @@ std::string RunDigest(std::span<const uint8_t> run) {
 
 std::string SubmissionSigningText(std::string_view name, long long score, std::string_view country,
                                   std::string_view p, std::string_view digest,
-                                  const GameNumber& number) {
+                                  const GameNumber& number, const std::optional<DailySeal>& daily) {
     std::string text = "korvanta submit 1\n";
     const std::string points = std::to_string(score);
     for (std::string_view field : {name, std::string_view(points), country, p, digest})
         (text += field) += '\n';
-    return text + std::to_string(number.number) + "\n" + std::to_string(number.issued);
+    text += std::to_string(number.number) + "\n" + std::to_string(number.issued);
+    if (daily) text += "\n" + daily->day + "\n" + std::to_string(daily->seed);
+    return text;
 }
 
 namespace {
@@ -127,17 +130,35 @@ struct SignedField {
 };
 constexpr SignedField kSignedFields[] = {{"&pk=", 64},  {"&g=", 0},  {"&t=", 0},
                                          {"&gs=", 128}, {"&d=", 64}, {"&sig=", 128}};
+constexpr std::string_view kDayField = "&day=", kDailySeedField = "&ds=";
+
+// "&day=YYYY-MM-DD&ds=SEED", the daily game's fields after the signed ones.
+bool IsDailyFields(std::string_view fields) {
+    if (!fields.starts_with(kDayField)) return false;
+    fields.remove_prefix(kDayField.size());
+    if (fields.size() < 10 || !IsDay(fields.substr(0, 10))) return false;
+    fields.remove_prefix(10);
+    if (!fields.starts_with(kDailySeedField)) return false;
+    fields.remove_prefix(kDailySeedField.size());
+    uint32_t seed = 0;
+    const auto [end, ec] = std::from_chars(fields.data(), fields.data() + fields.size(), seed);
+    return ec == std::errc() && end == fields.data() + fields.size() && !fields.empty() &&
+           std::isdigit(static_cast<unsigned char>(fields.front()));
+}
 
 } // namespace
 
 std::string SignedFields(const PlayerKey& key, const GameNumber& number, std::string_view digest,
-                         std::string_view signingText) {
+                         std::string_view signingText, const std::optional<DailySeal>& daily) {
     const std::string values[] = {HexOf(key.Public()),           std::to_string(number.number),
                                   std::to_string(number.issued), HexOf(number.service),
                                   std::string(digest),           HexOf(key.Sign(signingText))};
     std::string out;
     for (size_t i = 0; i < std::size(kSignedFields); ++i)
         (out += kSignedFields[i].name) += values[i];
+    if (daily)
+        out += std::string(kDayField) + daily->day + std::string(kDailySeedField) +
+               std::to_string(daily->seed);
     return out;
 }
 
@@ -147,8 +168,7 @@ bool IsSignedFields(std::string_view fields) {
         const size_t hexDigits = kSignedFields[i].hexDigits;
         if (!fields.starts_with(name)) return false;
         fields.remove_prefix(name.size());
-        const size_t end = i + 1 < std::size(kSignedFields) ? fields.find('&') : fields.size();
-        if (end == std::string_view::npos) return false;
+        const size_t end = std::min(fields.find('&'), fields.size());
         const std::string_view value = fields.substr(0, end);
         const auto digit = [hexDigits](unsigned char c) {
             return hexDigits ? std::isxdigit(c) && !std::isupper(c) : std::isdigit(c);
@@ -158,7 +178,7 @@ bool IsSignedFields(std::string_view fields) {
             return false;
         fields.remove_prefix(end);
     }
-    return fields.empty();
+    return fields.empty() || IsDailyFields(fields);
 }
 
 std::string KeptSubmissionText(const EncodedSubmission& submission) {

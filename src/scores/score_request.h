@@ -45,16 +45,28 @@ std::string CheckValue(std::string_view reply);
 // Whether an encoded text is a submission as SubmissionText makes and the encoder writes it.
 bool IsSubmission(std::string_view encoded);
 
+// A daily game's day and the day's seed, which its submission carries and its player signs
+// (docs/daily.md).
+struct DailySeal {
+    std::string day; // "YYYY-MM-DD"
+    uint32_t seed = 0;
+    bool operator==(const DailySeal&) const = default;
+};
+
 // The hexadecimal SHA-256 of a recording's bytes: D, the digest a signed submission names.
 std::string RunDigest(std::span<const uint8_t> run);
 // What the player signs: "korvanta submit 1\n" and the name, score, country, check value, D,
-// G and T, one a line, as the submission's text holds them.
+// G and T, one a line, as the submission's text holds them; a daily game's day and seed on
+// two lines more.
 std::string SubmissionSigningText(std::string_view name, long long score, std::string_view country,
                                   std::string_view p, std::string_view digest,
-                                  const GameNumber& number);
-// The signed fields for the submission of that text.
+                                  const GameNumber& number,
+                                  const std::optional<DailySeal>& daily = std::nullopt);
+// The signed fields for the submission of that text, and a daily game's "&day=..&ds=.." after
+// them.
 std::string SignedFields(const PlayerKey& key, const GameNumber& number, std::string_view digest,
-                         std::string_view signingText);
+                         std::string_view signingText,
+                         const std::optional<DailySeal>& daily = std::nullopt);
 // Whether a text is signed fields as SignedFields writes them (the digits of each, in order).
 bool IsSignedFields(std::string_view fields);
 

@@ -1,4 +1,5 @@
 #include "shell/engine_init.h"
+#include "menus/daily_run.h"
 
 #include "core/asset_names.h"
 #include "core/controls.h"
@@ -16,6 +17,7 @@
 #include "world/scenery.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -124,6 +126,8 @@ void EngineInit(Shell& p) {
     p.RecordInputMenuObj.MakeSprites();
     BarStep(p, 8);
     p.ExitMenuObj.MakeSprites();
+    p.StartChoiceObj.MakeSprites();
+    p.WorldScoresObj.MakeSprites();
     BarStep(p, 9);
 
     iTextureMipLevelsSet(0);
@@ -163,9 +167,10 @@ void EngineInit(Shell& p) {
         SetUpWorld(p);
         // The level start raises the number before it builds.
         p.Game.SetLevel(level - 1);
-        p.MainMenuObj.ChooseStart();
+        p.MainMenuObj.StartGame();
     }
     p.Form.LaunchLevel = 0;
+    if (std::exchange(p.Form.LaunchDaily, false) && state == gsMainMenu) ChooseDailyRun(p);
 }
 
 void EngineExit(Shell&) {
@@ -175,4 +180,10 @@ void EngineExit(Shell&) {
 void StartGameAtLaunch(Shell& p, int32_t firstLevel) {
     // A restart brings back its own game.
     if (p.GameState() == gsMainMenu) p.Form.LaunchLevel = firstLevel;
+}
+
+void StartDailyRunAtLaunch(Shell& p) {
+    if (p.GameState() != gsMainMenu) return;
+    p.Form.LaunchDaily = true;
+    p.DailyLaunch = true;
 }

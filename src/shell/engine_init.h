@@ -22,3 +22,7 @@ void EngineExit(Shell& p);
 // Nothing when the program resumes something other than the main menu. The game begins at
 // `firstLevel` (a testing aid for reaching later levels at once).
 void StartGameAtLaunch(Shell& p, int32_t firstLevel = 1);
+// The daily run begins as soon as the engine has started, as START's DAILY begins it; when
+// the score service gives no daily game, the program ends, and DailyFailure says why.
+// Nothing when the program resumes something other than the main menu.
+void StartDailyRunAtLaunch(Shell& p);

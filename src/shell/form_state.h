@@ -36,4 +36,6 @@ struct FormState {
     int RestartKind = 0;
     // A new game begins at this level as soon as the engine has started (0: none).
     int32_t LaunchLevel = 0;
+    // The daily run begins as soon as the engine has started.
+    bool LaunchDaily = false;
 };

@@ -3,6 +3,7 @@
 
 #include "core/controls.h"
 #include "core/play_keys.h"
+#include "menus/daily_run.h"
 #include "menus/menu_common.h"
 #include "menus/music.h"
 #include "menus/notice.h"
@@ -163,7 +164,9 @@ void FadeMainMenuHighlights(Shell& p) {
 
 void PrintHudStep(Shell& p) {
     // A finished game's screens that came back without their world have no HUD.
-    if (Has(p, kHudLines) && p.Game.WorldReady) PrintHudLines(p);
+    if (!Has(p, kHudLines) || !p.Game.WorldReady) return;
+    PrintHudLines(p);
+    PrintHudMark(p, DailyMark(p));
 }
 
 void UndoSelfMinimize(Shell& p) {

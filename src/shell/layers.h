@@ -22,6 +22,9 @@ enum Layer : uint16_t {
     lyGameOver = 1 << 9, // the game-over picture
     lyLoading = 1 << 10, // the next level's loading picture and its bar at the first step
     lyCursor = 1 << 11,
+    lyStartChoice = 1 << 13, // the choice after START's two buttons (in the dialog's box)
+    lyDailyWait = 1 << 14,   // its spinner while the daily game is asked for
+    lyWorldScores = 1 << 15, // the world view
 };
 
 // The layers the program shows in a state.

@@ -6,9 +6,19 @@
 #include "menus/screens.h"
 #include "shell/form_state.h"
 #include "shell/mouse.h"
+#include "view/shown_replay.h"
+#include "world/run_replay.h"
 
 #include <cstdint>
 #include <optional>
+
+// A run of the world view being watched (shell/watch_run.h): its replay shown on the
+// program's world, and the watcher's pause and speed.
+struct RunWatch {
+    std::optional<ShownReplay> shown;
+    std::optional<RunReplay> replay;
+    bool paused = false, fast = false;
+};
 
 // The door comes first among its bases, so that it stands before the screens are made.
 class Shell : private ShellDoor, public Screens {
@@ -38,4 +48,5 @@ class Shell : private ShellDoor, public Screens {
     bool ResumedGameKept = false;
     // The submission of the resumed game's result kept beside its record.
     std::optional<scores::EncodedSubmission> ResumedSubmission;
+    RunWatch Watching;
 };

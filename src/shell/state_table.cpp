@@ -10,6 +10,7 @@
 #include "shell/loading_bar.h"
 
 #include "core/game_state.h"
+#include "menus/daily_run.h"
 #include "menus/menu_input.h"
 #include "menus/music.h"
 #include "menus/name_taken.h"
@@ -21,6 +22,7 @@
 #include "shell/layers.h"
 #include "shell/shell.h"
 #include "shell/timers.h"
+#include "shell/watch_run.h"
 #include "view/hud.h"
 #include "view/world_ops.h"
 
@@ -65,6 +67,12 @@ void DrawHighScores(Shell& p) {
 }
 void DrawEntryForm(Shell& p) {
     p.RecordInputMenuObj.DrawEntryForm();
+}
+void DrawStartChoice(Shell& p) {
+    p.StartChoiceObj.DrawScreen();
+}
+void DrawWorldScores(Shell& p) {
+    p.WorldScoresObj.DrawScreen();
 }
 // The score the game ended with, on the game-over picture (after a restart too, from the
 // result that came back without the world).
@@ -159,6 +167,14 @@ void BackToRenaming(Shell& p) {
     p.RecordInputMenuObj.Selection = eiName;
     p.RecordInputMenuObj.Typing.Open();
 }
+// A restart taken while the daily game was asked for asks again (one that came before it
+// is kept, and begins at once); the world view asks for its boards afresh.
+void AskDailyAgain(Shell& p) {
+    ChooseDailyRun(p);
+}
+void ReopenWorldScores(Shell& p) {
+    p.WorldScoresObj.Open();
+}
 
 using enum CloseAction;
 
@@ -217,6 +233,14 @@ constexpr StateRow kStates[] = {
          DrawDialog,     Menu<DialogKeys>,          Menu<DialogHover>,        Menu<DialogClick>,        NoEnter,           Nothing,            KeepAndQuit},
     {gsNameTaken,          kOverWorld | lyEntryForm,
          DrawRenaming,   Menu<NameTakenKeys>,       Menu<NameTakenHover>,     Menu<NameTakenClick>,     OpenEntryLine,     BackToRenaming,     KeepAndQuit},
+    {gsStartChoice,        kMenuScreen | lyDialog | lyStartChoice,
+         DrawStartChoice, Menu<StartChoiceKeys>,    Menu<StartChoiceHover>,   Menu<StartChoiceClick>,   NoEnter,           Nothing,            AskToExit},
+    {gsDailyWait,          kMenuScreen | lyDialog | lyDailyWait,
+         DrawStartChoice, Menu<DailyWaitKeys>,      NoPointer,                NoPointer,                NoEnter,           AskDailyAgain,      AskToExit},
+    {gsWorldScores,        kMenuScreen | lyWorldScores,
+         DrawWorldScores, Menu<WorldScoresKeys>,    Menu<WorldScoresHover>,   Menu<WorldScoresClick>,   NoEnter,           ReopenWorldScores,  AskToExit},
+    {gsWatchingRun,        lyWorld,
+         DrawWatchingRun, WatchingRunKeys,          NoPointer,                NoPointer,                BeginWatchingRun,  BackToWorldScores,  AskToExit},
 };
 // clang-format on
 

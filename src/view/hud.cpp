@@ -202,3 +202,13 @@ void PrintHudLines(Stage& p) {
            font);
     iPrintColorSet(1, 1, 1, 1);
 }
+
+void PrintHudMark(Stage& p, const std::string& mark) {
+    if (mark.empty()) return;
+    // Between the weapon's sign and the score's box.
+    const TVector2 scale{0.35f, 0.35f};
+    const float width = iTextWidth(mark, scale, 0.1f, p.Assets.MainFont);
+    iPrintColorSet(1, 0.82f, 0.29f, 1);
+    iPrint(mark, {2.2f - width / 2, 9.9f}, scale, 0.1f, p.Assets.MainFont);
+    iPrintColorSet(1, 1, 1, 1);
+}

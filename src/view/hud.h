@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class Stage;
 
@@ -80,6 +81,8 @@ void DestroyLivesSprite(Stage& p);
 
 // The level and score lines, printed every frame of play.
 void PrintHudLines(Stage& p);
+// A word in the panel on the kind of game played (a daily run's); nothing when empty.
+void PrintHudMark(Stage& p, const std::string& mark);
 
 // The sixteen pop-up and bonus pictures, in their order.
 extern const char* const PopupTextureFiles[16];

@@ -45,6 +45,7 @@ TEST(CommandLine, UnderstandsEveryOption) {
     EXPECT_EQ(Parse({"--export-player", "me.key", "--save-dir", "d"}).options.exportPlayer,
               "me.key");
     EXPECT_EQ(Parse({"--import-player=me.key"}).options.importPlayer, "me.key");
+    EXPECT_TRUE(Parse({"--daily", "--headless", "--dump-state", "s.json"}).options.daily);
 }
 
 TEST(CommandLine, RejectsBadLinesWithAReason) {
@@ -71,6 +72,11 @@ TEST(CommandLine, RejectsBadLinesWithAReason) {
         {{"--export-player", "k", "--import-player", "k"}, "cannot be used together"},
         {{"--import-player", "k", "--start"}, "take no other options"},
         {{"--export-player"}, "needs a value"},
+        // The daily run's levels are the service's: nothing else may choose them.
+        {{"--daily", "--start"}, "takes no --start"},
+        {{"--daily", "--seed", "5"}, "takes no --start"},
+        {{"--daily", "--watch", "a.krun"}, "takes no --start"},
+        {{"--daily", "--export-player", "k"}, "take no other options"},
     };
     for (const auto& [args, reason] : cases) {
         auto r = ParseCommandLine(args);

@@ -126,7 +126,7 @@ class AssetsTest : public ::testing::Test {
 
 TEST_F(AssetsTest, EveryListedFileLoadsWithTheEngine) {
     auto rows = assetList();
-    ASSERT_EQ(rows.size(), 413u);
+    ASSERT_EQ(rows.size(), 426u);
     Handle camera = iCameraCreate(0, 0, 1.0f, 1.0f);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);

@@ -144,7 +144,8 @@ ended=$work/save/data/last.krun
 one_game() {
   rm -f "$ended"
   xdotool windowactivate --sync "$(game_window)" mousemove 512 700
-  key Return # Start
+  key Return # START: GAME or DAILY, GAME lit
+  key Return # GAME
   sleep 2
   shot "1-playing-$1"
   play 20
@@ -265,7 +266,8 @@ wait_for 20 has_game_window || fail "no window for Eve's game"
 sleep 2
 ended=$work/eve/data/last.krun
 xdotool windowactivate --sync "$(game_window)" mousemove 512 700
-key Return # Start
+key Return # START: GAME or DAILY, GAME lit
+key Return # GAME
 sleep 2
 play 3
 for _ in 1 2 3 4 5 6; do

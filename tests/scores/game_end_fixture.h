@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -68,15 +69,32 @@ class GameEndFixture : public ProgramFixture {
         return P->GameState() == state;
     }
 
+    // Frames, a little apart for the online client's thread, until `done` (at most `limit`).
+    bool FramesUntil(const std::function<bool()>& done, int limit = 500) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+
     // Starts a game and plays it to its end: the last life's energy is shot away.
     void PlayToTheEnd(int32_t score) {
         PlayToTheDeathWait(score);
         ASSERT_TRUE(RunUntil(gsEntryName, 400)); // the two waits of the game-over picture
     }
 
-    void PlayToTheDeathWait(int32_t score) {
+    // START, and GAME where START offers the daily run beside a game.
+    void StartAGame() {
         P->MainMenuObj.Select(miStart);
         Press(scan::Enter);
+        if (P->GameState() != gsStartChoice) return;
+        EXPECT_EQ(P->StartChoiceObj.Selected, scGame) << "a game is the choice at hand";
+        Press(scan::Enter);
+    }
+
+    void PlayToTheDeathWait(int32_t score) {
+        StartAGame();
         ASSERT_EQ(P->GameState(), gsPlaying);
         Frame(20);
         P->Game.SetLives(1);

@@ -70,11 +70,8 @@ class Player : public GameEndFixture {
 
     PlayerPublicKey Key() const { return P->Player->Public(); }
 
-    // The main menu's Start: the game begins at once.
-    void NewGame() {
-        P->MainMenuObj.Select(miStart);
-        Press(scan::Enter);
-    }
+    // The main menu's Start, then GAME: the game begins at once.
+    void NewGame() { StartAGame(); }
 
     std::vector<fs::path> KeptUploads() {
         std::vector<fs::path> files;

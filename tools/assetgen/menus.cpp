@@ -112,6 +112,57 @@ void drawTable(Canvas& c, const Kit& kit) {
     }
 }
 
+// The world view's panel, where the high-score table stands: two tabs (the game prints their
+// titles), the columns' headings and ten numbered rows (menus/world_scores.h places them).
+void drawWorldTable(Canvas& c, const Kit& kit) {
+    c.translate(7, 0.5); // world coordinates; the panel is centred at (-7, -0.5)
+    framePanel(c, -15.7, -6.6, 2.4, 6.2, 0.9);
+    for (double x : {-11.2, -4.3}) {
+        c.roundRect(x - 3.2, 5.25 - 0.48, 6.4, 0.96, 0.25);
+        c.outlined(hex(0x10141c, 0.6), 0.04, hex(0x5a6a88));
+    }
+    TextStyle st;
+    st.cap = 0.36;
+    st.fill = hex(0x9fb4d8);
+    const struct {
+        const char* text;
+        double x;
+        Align align;
+    } headings[] = {{"NAME", -12.9, Align::Left},
+                    {"COUNTRY", -7.6, Align::Left},
+                    {"SCORE", -2.3, Align::Right},
+                    {"RUN", 0.3, Align::Centre}};
+    for (const auto& h : headings) {
+        st.align = h.align;
+        drawText(c, kit.type, h.text, {h.x, 4.45}, st);
+    }
+    st.cap = 0.42;
+    st.align = Align::Right;
+    for (int i = 1; i <= 10; ++i) {
+        const double y = 3.85 - 0.98 * (i - 1) - 0.2;
+        if (i % 2 == 0) {
+            c.roundRect(-14.6, y - 0.45, 16.5, 0.9, 0.2);
+            c.fill({1, 1, 1, 0.05});
+        }
+        st.fill = i <= 3 ? kGold : hex(0x9fb4d8);
+        drawText(c, kit.type, std::to_string(i) + ".", {-13.2, y}, st);
+    }
+}
+
+// The world view's row with the focus, and its tab shown: a lit plate behind them.
+void drawLitPlate(Canvas& c, double w, double h) {
+    c.roundRect(-w / 2, -h / 2, w, h, h * 0.3);
+    c.fill(withAlpha(kMenuLit, 0.16));
+    c.roundRect(-w / 2, -h / 2, w, h, h * 0.3);
+    c.stroke(withAlpha(kGold, 0.85), 0.05);
+}
+
+// A dot of the spinner, soft at its edge.
+void drawSpinDot(Canvas& c, const Kit&) {
+    c.circle(0, 0, 0.27);
+    c.radialFill(0, 0, 0.27, {{0, hex(0xfff0c0)}, {0.55, kGold}, {1, withAlpha(kGold, 0)}});
+}
+
 // A text field of the entry form, as the options draw theirs; the selected one in gold.
 void drawField(Canvas& c, bool selected) {
     c.roundRect(-6.5, -0.6, 13.0, 1.2, 0.2);
@@ -143,6 +194,8 @@ void addMenus(Registry& r) {
         {"MMExit", "EXIT", 11.5, 2.3},
         {"EMYes", "YES", 4.2, 1.7},
         {"EMNo", "NO", 4.2, 1.7},
+        {"EMGame", "GAME", 4.2, 1.7},
+        {"EMDaily", "DAILY", 4.2, 1.7},
         {"EMOk", "OK", 4.2, 1.7},
         {"EMCancel", "CANCEL", 4.2, 1.7},
         {"HMNext", "NEXT", 4.6, 1.7},
@@ -154,6 +207,8 @@ void addMenus(Registry& r) {
         {"Controls", "CONTROLS", 5.2, 1.3, 0.2},
         {"RMClear", "CLEAR", 6.0, 1.8},
         {"RMView", "VIEW", 6.0, 1.8},
+        {"RMWorld", "WORLD SCORES", 13.0, 1.6},
+        {"RMLocal", "LOCAL SCORES", 13.0, 1.6},
     };
     for (const Button& b : buttons)
         for (bool lit : {false, true})
@@ -169,11 +224,19 @@ void addMenus(Registry& r) {
               [](Canvas& c, const Kit& k) { drawTitle(c, k, "Controls"); });
     r.picture("data/HighScore.png",
               [](Canvas& c, const Kit& k) { drawTitle(c, k, "High Scores"); });
+    r.picture("data/WorldTitle.png",
+              [](Canvas& c, const Kit& k) { drawTitle(c, k, "World Scores"); });
     r.picture("data/Options.png", drawOptions);
     r.picture("data/Frame.png", drawHelpFrame);
     r.picture("data/Query.png", drawQuery);
     r.picture("data/Table.png", drawTable);
     r.picture("data/Underline.png", drawUnderline, 2.0);
+    r.picture("data/WorldTable.png", drawWorldTable);
+    r.picture(
+        "data/WorldRow.png", [](Canvas& c, const Kit&) { drawLitPlate(c, 16.4, 0.9); }, 2.0);
+    r.picture(
+        "data/WorldTab.png", [](Canvas& c, const Kit&) { drawLitPlate(c, 6.3, 0.9); }, 2.0);
+    r.picture("data/SpinDot.png", drawSpinDot, 3.0);
     for (bool selected : {false, true})
         r.picture(
             selected ? "data/AField.png" : "data/PField.png",
