@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the verifier benchmarks: a serving process on the throw-away PostgreSQL with no
 # verifiers of its own and no limits a benchmark's players would meet, the processes a
 # benchmark starts (stopped on its exit), and the queue as the service's /health tells it.
@@ -13,6 +14,7 @@ verifier_bench_start() {
     build=$(realpath "$1")
     shift
     db=${KORVANTA_TEST_PG_URL:?run it under scripts/throwaway-postgres.sh}
+    # shellcheck disable=SC2034  # for the script that sources this
     here=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
     work=$(mktemp -d /tmp/korvanta-verifier-bench.XXXXXX)
     trap 'stop_all; kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true

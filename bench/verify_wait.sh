@@ -114,6 +114,8 @@ print(f"verify_wait: {len(statuses)} sent, {refused} refused (503), {len(other)}
 if other:
     print(f"verify_wait: failures: {sorted(set(map(str, other)))[:5]}", file=sys.stderr)
 if other or now["verified"] != now["stored"]:
+    with open(f"{work}/verifier-1.log", errors="replace") as log:
+        print("".join([line for line in log if " verified (" not in line][-5:]), file=sys.stderr)
     sys.exit("verify_wait: some runs failed or were not verified")
 if longest > bound + 5:
     sys.exit(f"verify_wait: the queue kept a run {longest:.0f} s, past --verify-wait {bound}")
