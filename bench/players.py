@@ -16,7 +16,11 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
+import time
+import urllib.error
+import urllib.request
 from concurrent.futures import ThreadPoolExecutor
 
 from cryptography.hazmat.primitives import serialization
@@ -233,3 +237,53 @@ def record(build, games, frames, jumps=True, jobs=None):
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return sum(1 for game in games if game.recording is None)
+
+
+class Service:
+    """The service on a port of this machine, its clients' addresses told in X-Forwarded-For
+    (the service trusts it from 127.0.0.1 where the benchmarks start it)."""
+
+    def __init__(self, port):
+        self.port = port
+
+    def reply(self, target, data=None, address=None):
+        """The status and the text of the service's reply."""
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}" + target, data=data)
+        if address:
+            request.add_header("X-Forwarded-For", address)
+        try:
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                return answer.status, answer.read().decode()
+        except urllib.error.HTTPError as refused:
+            return refused.code, refused.read().decode()
+
+    def get(self, target, data=None, address=None):
+        status, text = self.reply(target, data, address)
+        if status != 200:
+            raise RuntimeError(f"{target.split('&')[0]}: {status} {text.strip()}")
+        return text
+
+
+def play_ahead(service, count, build, frames=12000, prefix="Run"):
+    """COUNT players' games, each of a player of its own, played on numbers the service issued,
+    once they may be sent (no sooner than their play after their numbers' issue)."""
+    people = [Player(letters_name(i, prefix)) for i in range(count)]
+    games = [Game(person, service.get(person.game_target())) for person in people]
+    missing = record(build, games, frames)
+    games = [game for game in games if game.recording is not None]
+    if missing or not games:
+        sys.exit(f"{missing} games left no recording of their number")
+    wait = max(game.ready_at() for game in games) - time.time()
+    print(f"{len(games)} games of {sum(g.played for g in games) / len(games) / 60:.1f} min on"
+          f" average played ahead; {max(0, wait):.0f} s until they may be sent", file=sys.stderr)
+    time.sleep(max(0, wait))
+    return games
+
+
+def send(service, game, address):
+    """A game as the player's program sends it: a check, the signed result, the recording.
+    The answer is the upload's status (503 where the verifiers are busy)."""
+    p = check_value(service.get(BASE + "version&prg=Korvanta", address=address))
+    service.get(game.submission_target(p), address=address)
+    status, _ = service.reply(upload_target(p), game.recording, address)
+    return status
