@@ -286,7 +286,9 @@ const std::vector<Prepared>& Statements() {
             {"queue_standing",
              "SELECT GREATEST(coalesce((SELECT max(due) FROM run_queue WHERE network = $1::text),"
              " 0), coalesce((SELECT max(due) FROM run_queue WHERE $2::text <> ''"
-             " AND player = $2::text), 0)), coalesce((SELECT min(due) FROM run_queue), 0)"},
+             " AND player = $2::text), 0)), coalesce((SELECT min(due) FROM run_queue), 0),"
+             " (SELECT count(*) FROM run_queue WHERE due <= $3::bigint),"
+             " (SELECT count(*) FROM runs WHERE checked >= $4::bigint)"},
             {"verified_recording",
              std::string("SELECT ") + kResultColumnsOfR +
                  ", runs.recording FROM runs JOIN results r ON r.id = runs.result_id"
@@ -948,9 +950,9 @@ class PostgresStorage final : public Storage {
         const std::string whose = player.Text(0, 0);
         std::optional<std::int64_t> due = 0;
         if (upload.queue) {
-            Result standing = connection->Run("queue_standing", {upload.network, whose});
-            due = DueOf(*upload.queue, {standing.Int(0, 0), standing.Int(0, 1)}, upload.nowMs,
-                        upload.frames);
+            due =
+                DueOf(*upload.queue, StandingOf(*connection, {upload.network, whose}, upload.nowMs),
+                      upload.nowMs, upload.frames);
         }
         // Twice at most: a recording another process is storing for the same result at this
         // moment is seen by the second statement.
@@ -1068,8 +1070,7 @@ class PostgresStorage final : public Storage {
     }
 
     QueueStanding Standing(const Submitter& submitter) override {
-        Result row = Borrow()->Run("queue_standing", {submitter.network, submitter.player});
-        return {row.Int(0, 0), row.Int(0, 1)};
+        return StandingOf(*Borrow(), submitter, NowMs());
     }
 
     std::vector<RunInfo> LatestRuns(int limit) override {
@@ -1099,6 +1100,14 @@ class PostgresStorage final : public Storage {
         std::vector<StoredResult> results;
         for (int row = 0; row < rows.Rows(); ++row) results.push_back(rows.Stored(row));
         return results;
+    }
+
+    static QueueStanding StandingOf(Connection& connection, const Submitter& submitter,
+                                    std::int64_t nowMs) {
+        Result row = connection.Run("queue_standing",
+                                    {submitter.network, submitter.player, std::to_string(nowMs),
+                                     std::to_string(nowMs / 1000 - kPaceSeconds)});
+        return {row.Int(0, 0), row.Int(0, 1), row.Int(0, 2), row.Int(0, 3)};
     }
 
     ConnectionPool<Connection>::Lease Borrow() {

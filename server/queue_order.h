@@ -3,8 +3,8 @@
 // a share of the time it claims to play: so one submitter's runs take turns with everyone
 // else's, a short run comes before long ones sent a little earlier, and no run waits for
 // ever, since the verifiers take the run due first. A run that would be due further off than
-// the wait allowed, or that comes while the verifiers are further behind than that, is not
-// taken in: the game may send it again later.
+// the wait allowed, or that would wait longer than that behind the runs already late at the
+// verifiers' pace of the last minute, is not taken in: the game may send it again later.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +30,18 @@ struct Submitter {
 };
 
 // Where a new run of a submitter would stand: the latest due of the runs of that submitter
-// still queued (any of its fields), and the earliest due of all; 0 when there is none.
+// still queued (any of its fields), and the earliest due of all (0 when there is none); the
+// runs queued that are due by now (every new run comes after them), and the runs that left
+// the queue with a verdict over the last kPaceSeconds (by every verifier, on any machine).
 struct QueueStanding {
     std::int64_t submitterDue = 0;
     std::int64_t earliestDue = 0;
+    std::int64_t lateRuns = 0;
+    std::int64_t recentlyJudged = 0;
 };
+
+// The span the verifiers' pace is measured over.
+inline constexpr std::int64_t kPaceSeconds = 60;
 
 // The system clock in milliseconds since the epoch.
 std::int64_t NowMs();

@@ -8,7 +8,7 @@
 
 namespace scoreserver {
 
-inline constexpr int kSchemaVersion = 6;
+inline constexpr int kSchemaVersion = 7;
 // Every table of the schema, the ones that refer to others first.
 inline constexpr const char* kSchemaTables =
     "run_queue, runs, bests, archive_places, archive_periods, daily_attempts, results, checks, "
@@ -475,6 +475,9 @@ CREATE INDEX archive_places_result ON archive_places (result_id);
                {},
                kBestsSqlite,
                kBestsPostgres},
+    // Version 7: the runs judged lately, found by when: the verifiers' pace the queue's room
+    // is measured by.
+    SchemaStep{7, "", "", "CREATE INDEX runs_checked ON runs (checked);\n"},
 };
 
 static_assert(kMigrations.back().version == kSchemaVersion);

@@ -289,7 +289,9 @@ struct Statements {
                    "SELECT max((SELECT coalesce(max(due), 0) FROM run_queue WHERE network = ?1),"
                    " (SELECT coalesce(max(due), 0) FROM run_queue"
                    " WHERE ?2 <> '' AND player = ?2)),"
-                   " (SELECT coalesce(min(due), 0) FROM run_queue)"),
+                   " (SELECT coalesce(min(due), 0) FROM run_queue),"
+                   " (SELECT count(*) FROM run_queue WHERE due <= ?3),"
+                   " (SELECT count(*) FROM runs WHERE checked >= ?4)"),
           judge(db, "UPDATE runs SET verdict = ?2, checked = ?3,"
                     " verifications = verifications + 1 WHERE result_id = ?1"),
           unqueue(db, "DELETE FROM run_queue WHERE result_id = ?1"),
@@ -349,6 +351,18 @@ struct Statements {
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+QueueStanding StandingOf(Statements& sql, const Submitter& submitter, std::int64_t nowMs) {
+    auto& statement = sql.standing.Bind(1, submitter.network)
+                          .Bind(2, submitter.player)
+                          .Bind(3, nowMs)
+                          .Bind(4, nowMs / 1000 - kPaceSeconds);
+    QueueStanding standing;
+    if (statement.Step())
+        standing = {statement.Int(0), statement.Int(1), statement.Int(2), statement.Int(3)};
+    statement.Reset();
+    return standing;
 }
 
 // A connection for reads only, with every statement prepared on it.
@@ -699,10 +713,7 @@ class SqliteStorage final : public Storage {
             if (outcome != UploadOutcome::Stored && outcome != UploadOutcome::Kept) return;
             std::optional<std::int64_t> due = 0;
             if (outcome == UploadOutcome::Stored && upload.queue) {
-                auto& standing = sql_.standing.Bind(1, upload.network).Bind(2, player);
-                QueueStanding stands;
-                if (standing.Step()) stands = {standing.Int(0), standing.Int(1)};
-                standing.Reset();
+                QueueStanding stands = StandingOf(sql_, {upload.network, player}, upload.nowMs);
                 due = DueOf(*upload.queue, stands, upload.nowMs, upload.frames);
                 if (!due) {
                     outcome = UploadOutcome::Busy;
@@ -770,11 +781,7 @@ class SqliteStorage final : public Storage {
 
     QueueStanding Standing(const Submitter& submitter) override {
         auto read = readers_.Borrow();
-        auto& statement = read->sql.standing.Bind(1, submitter.network).Bind(2, submitter.player);
-        QueueStanding standing;
-        if (statement.Step()) standing = {statement.Int(0), statement.Int(1)};
-        statement.Reset();
-        return standing;
+        return StandingOf(read->sql, submitter, NowMs());
     }
 
     std::vector<RunInfo> LatestRuns(int limit) override {

@@ -33,6 +33,11 @@ TEST(QueueOrder, ARunIsDueByItsPlayAfterItsSubmittersLastAndOnlyWhileThereIsRoom
         {"...but a short one still fits", {kNow + 590'000, kNow}, kShort, 590'360},
         {"the verifiers are 599 s behind", {0, kNow - 599'000}, kShort, 360},
         {"the verifiers are 601 s behind", {0, kNow - 601'000}, kShort, std::nullopt},
+        // With a pace known, what counts is how long the late runs keep a new one.
+        {"far behind, but 60 late at 60 a minute", {0, kNow - 900'000, 60, 60}, kShort, 360},
+        {"600 late at one a second: just room", {0, kNow - 1000, 600, 60}, kShort, 360},
+        {"601 late at one a second", {0, kNow - 1000, 601, 60}, kShort, std::nullopt},
+        {"only a second behind, but too slow", {0, kNow - 1000, 20, 1}, kShort, std::nullopt},
         {"claims beyond four hours count as four", {}, 10 * kLong, 144'000},
         {"no frames", {}, 0, 0},
     };
@@ -171,6 +176,24 @@ TEST_P(QueueTest, ARunWithoutRoomIsNotKeptAndMaySendAgain) {
     // queued.
     EXPECT_EQ(StoreRun("queue5", flooder.network, kLong, kNow + 144'000),
               scoreserver::UploadOutcome::Stored);
+}
+
+TEST_P(QueueTest, TheRoomIsMeasuredByThePaceOfTheLastMinute) {
+    policy.mostWaitSeconds = 60;
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(Send({"10.1." + std::to_string(i), ""}, kShort, kNow));
+    const std::int64_t later = kNow + 70'000; // every run queued 70 s late
+    auto queue = storage->OpenRunQueue();
+    auto judge = [&](std::int64_t at) {
+        auto job = queue->Take();
+        ASSERT_TRUE(job);
+        queue->Finish(*job, {scoreserver::CheckState::Verified, "fine", at});
+    };
+    judge(later / 1000 - 61); // before the last minute: no pace known
+    EXPECT_FALSE(Send({"10.2.0", ""}, kShort, later)) << "the first run is 70 s late";
+    for (int i = 0; i < 4; ++i) judge(later / 1000 - 5);
+    EXPECT_TRUE(Send({"10.2.1", ""}, kShort, later)) << "4 late, 4 judged a minute: 60 s";
+    EXPECT_FALSE(Send({"10.2.2", ""}, kShort, later + 360))
+        << "5 late now (the one just taken in too): 75 s";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QueueTest,
