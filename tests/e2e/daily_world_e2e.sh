@@ -26,6 +26,8 @@ fail() {
 }
 
 players="$(dirname "$0")/players.py"
+# shellcheck source=score_server.sh
+. "$(dirname "$0")/score_server.sh"
 
 # The service's key and Cy's, made of fixed words, and a game number the service issued to
 # Cy in November 2023 (signed here with the service's key, as the service signs the numbers
@@ -40,28 +42,7 @@ python3 "$players" number "$work/service.key" "$work/cy.key" 1012 1700000000 \
 # Every place of the table below nothing: Cy's score is entered and offered.
 python3 "$players" records "$work/cy/data/records.dat" -1
 
-# A sanitized verifier reserves terabytes of address space: no memory limit will do.
-extra=()
-[ -n "${KORVANTA_SANITIZED:-}" ] && extra=(--verify-memory 0)
-
-for attempt in 1 2 3 4 5 6 7 8; do
-    port=$((20000 + RANDOM % 30000))
-    "$server" --listen "127.0.0.1:$port" --db "$work/scores.sqlite" --workers 2 "${extra[@]}" \
-        --signing-key "$work/service.key" \
-        2>"$work/server.log" &
-    server_pid=$!
-    for _ in $(seq 50); do
-        curl -s -m 2 -o /dev/null "http://127.0.0.1:$port/cgi/version.pl?prg=Korvanta&show&type=0" &&
-            break
-        kill -0 "$server_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$server_pid" 2>/dev/null && break
-    wait "$server_pid" 2>/dev/null
-    server_pid=
-done
-[ -n "$server_pid" ] || fail "the score server did not start"
-url="http://127.0.0.1:$port"
+start_score_server "$server" "$work"
 
 # A daily game from the command line, a few frames played; its state in $work/NAME.json.
 daily() {

@@ -23,6 +23,8 @@ fail() {
     exit 1
 }
 players="$(dirname "$0")/players.py"
+# shellcheck source=score_server.sh
+. "$(dirname "$0")/score_server.sh"
 verify="$(dirname "$game")/korvanta-verify"
 save=$work/save
 
@@ -41,29 +43,7 @@ python3 "$players" number "$work/service.key" "$work/ada.key" "$first" 170000000
 # Every place of the table below nothing: the game's score is entered and offered.
 python3 "$players" records "$save/data/records.dat" -1
 
-# A sanitized verifier reserves terabytes of address space: no memory limit will do.
-extra=()
-[ -n "${KORVANTA_SANITIZED:-}" ] && extra=(--verify-memory 0)
-
-# A free port: try a few from a random start until the server stays up on one.
-for attempt in 1 2 3 4 5 6 7 8; do
-    port=$((20000 + RANDOM % 30000))
-    "$server" --listen "127.0.0.1:$port" --db "$work/scores.sqlite" --workers 2 "${extra[@]}" \
-        --signing-key "$work/service.key" \
-        2>"$work/server.log" &
-    server_pid=$!
-    for _ in $(seq 50); do
-        curl -s -m 2 -o /dev/null "http://127.0.0.1:$port/cgi/version.pl?prg=Korvanta&show&type=0" &&
-            break
-        kill -0 "$server_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$server_pid" 2>/dev/null && break
-    wait "$server_pid" 2>/dev/null
-    server_pid=
-done
-[ -n "$server_pid" ] || fail "the score server did not start"
-url="http://127.0.0.1:$port"
+start_score_server "$server" "$work"
 
 python3 - "$work/keys.txt" <<'PY'
 import sys
